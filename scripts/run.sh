@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+# Sets everything up, builds and starts Zolvo 13 on the embedded database.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+exec "${ZOLVO_BUILD_DIR:-$root/build}/Zolvo13" "$@"

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QApplication>
+#include <QTest>
+
+#include "app/UfrmMain.h"
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Zolvo13"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Zolvo 13"));
+    }
+
+    void opensWithTheProgramTitle()
+    {
+        TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
