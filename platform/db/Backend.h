@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The engine connections under a session: one for SQLite's C API, one for libpq. Values cross
+// this line as QVariant in the program's types (Currency for MONEY, QDate for DATE, ...).
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "platform/db/Dialect.h"
+#include "platform/db/Schema.h"
+
+namespace db {
+
+struct ResultColumn {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    QString originTable;  // empty for expressions
+    QString originColumn;
+};
+
+// Tells the engines the program's type of a stored column (MONEY and FLOAT look alike to them).
+using ColumnTypeLookup = std::function<const ColumnDef*(const QString& table, const QString& col)>;
+
+class StatementImpl {
+public:
+    virtual ~StatementImpl() = default;
+    virtual int parameterCount() const = 0;
+    virtual void bind(int index, const QVariant& value) = 0; // 0-based
+    virtual void execute() = 0;
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual const ResultColumn& column(int index) const = 0;
+    virtual QVariant value(int index) const = 0;
+    virtual bool isNull(int index) const = 0;
+    virtual qint64 affectedRows() const = 0;
+};
+
+struct ConnectionParams;
+
+class ConnectionImpl {
+public:
+    virtual ~ConnectionImpl() = default;
+    virtual const Dialect& dialect() const = 0;
+    // `sql` already carries the engine's placeholders.
+    virtual std::unique_ptr<StatementImpl> prepare(const QString& sql, int parameterCount) = 0;
+    // Runs statements without parameters or results.
+    virtual void execute(const QString& sql) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // Waits for locks held by others this long (SQLite busy timeout; PostgreSQL lock_timeout).
+    virtual void setLockWait(int milliseconds) = 0;
+    virtual void setColumnTypeLookup(ColumnTypeLookup lookup) = 0;
+    // Exclusive use: true when no other session has the database open.
+    virtual bool tryExclusiveUse() = 0;
+    // The row number of the last insert (SQLite) or 0.
+    virtual qint64 lastInsertRowId() const = 0;
+    virtual QStringList tableNames() = 0;
+};
+
+std::unique_ptr<ConnectionImpl> openSqlite(const ConnectionParams& params);
+std::unique_ptr<ConnectionImpl> openPostgres(const ConnectionParams& params);
+
+// Shared value helpers of both engines.
+namespace values {
+QString timestampText(const QDateTime& dt);
+QDate parseDate(const char* text, int length);
+QDateTime parseTimestamp(const char* text, int length);
+QString doubleText(double v); // shortest text that reads back as the same double
+} // namespace values
+
+} // namespace db

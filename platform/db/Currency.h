@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Fixed-point money value: a 64-bit count of ten-thousandths, as MONEY columns are read.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+
+#include "platform/db/Decimal.h"
+
+namespace db {
+
+class Currency {
+public:
+    static constexpr std::int64_t kScale = 10000;
+
+    constexpr Currency() = default;
+
+    static constexpr Currency fromRaw(std::int64_t raw)
+    {
+        Currency c;
+        c.raw_ = raw;
+        return c;
+    }
+    static constexpr Currency fromUnits(std::int64_t units) { return fromRaw(units * kScale); }
+
+    // Floating point into the money type: nearest 0.0001, halves to even (on the decimal value).
+    static Currency fromDouble(double value,
+                               decimal::Rounding mode = decimal::Rounding::HalfEven);
+
+    // Plain decimal text with "." as separator ("-12.5", "1234.5678"); throws
+    // std::invalid_argument for anything else or more than four decimals.
+    static Currency fromString(const QString& text);
+
+    constexpr std::int64_t raw() const { return raw_; }
+    double toDouble() const { return static_cast<double>(raw_) / kScale; }
+
+    // Locale-independent text with exactly `decimals` places (0 to 4), rounding halves away from
+    // zero when places are dropped: for SQL, URLs and files.
+    QString toString(int decimals = 4) const;
+
+    // Rounded to `decimals` places (0 to 4), halves away from zero.
+    Currency rounded(int decimals) const;
+
+    constexpr Currency operator-() const { return fromRaw(-raw_); }
+    constexpr Currency& operator+=(Currency o)
+    {
+        raw_ += o.raw_;
+        return *this;
+    }
+    constexpr Currency& operator-=(Currency o)
+    {
+        raw_ -= o.raw_;
+        return *this;
+    }
+    friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
+    friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
+    friend constexpr bool operator==(Currency a, Currency b) = default;
+    friend constexpr auto operator<=>(Currency a, Currency b) = default;
+
+private:
+    std::int64_t raw_ = 0;
+};
+
+} // namespace db
+
+Q_DECLARE_METATYPE(db::Currency)

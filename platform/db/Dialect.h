@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// What differs between the embedded engine (SQLite) and the server (PostgreSQL): DDL types,
+// case-insensitive comparison, date parts, LIKE, literals. Nothing outside this layer asks
+// which engine it runs on.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/Schema.h"
+#include "platform/db/SqlText.h"
+
+namespace db {
+
+enum class Engine { Sqlite, Postgres };
+
+// Hidden tables of the layer, left out of every table list.
+inline const QString kCatalogTable = QStringLiteral("_zolvo_catalog");
+inline const QString kAutoIncTable = QStringLiteral("_zolvo_autoinc");
+
+class Dialect {
+public:
+    explicit Dialect(Engine engine)
+        : engine_(engine)
+    {
+    }
+
+    Engine engine() const { return engine_; }
+    PlaceholderStyle placeholders() const
+    {
+        return engine_ == Engine::Sqlite ? PlaceholderStyle::Sqlite : PlaceholderStyle::Postgres;
+    }
+
+    // Statements that create the table with its key and autoinc machinery (not its indexes).
+    QStringList createTable(const TableDef& table) const;
+    QString createIndex(const QString& table, const IndexDef& index) const;
+    QString dropIndex(const QString& table, const QString& index) const;
+    QStringList dropTable(const QString& table) const;
+    QStringList addColumn(const QString& table, const ColumnDef& column) const;
+    // Type or size change of a column; SQLite keeps sizes in the catalog only.
+    QStringList redefineColumn(const QString& table, const ColumnDef& column) const;
+    QStringList dropColumn(const QString& table, const QString& column) const;
+    QStringList renameColumn(const QString& table, const QString& from, const QString& to) const;
+    QStringList createLayerTables() const;
+
+    // Index names are global on both engines: the program's index name qualified by its table.
+    static QString physicalIndexName(const QString& table, const QString& index);
+
+    QString caseInsensitive(const QString& expr) const;
+    // expr LIKE pattern ignoring letter case; `pattern` is a placeholder or literal whose
+    // % and _ are meant as wildcards (use escapeLike on the user's own text).
+    QString likeInsensitive(const QString& expr, const QString& pattern) const;
+    QString yearOf(const QString& expr) const;
+    QString monthOf(const QString& expr) const;
+    QString dateLiteral(const QDate& date) const;
+    QString timestampLiteral(const QDateTime& dt) const;
+    static QString booleanLiteral(bool value);
+    // The engine's three-argument IFNULL(value, when-null, when-not-null).
+    static QString ifNull(const QString& value, const QString& whenNull, const QString& otherwise);
+    // Appended to a SELECT that locks its rows without waiting (nothing where the transaction
+    // itself holds the write lock).
+    QString lockRowsNoWait() const;
+
+private:
+    QString columnType(const ColumnDef& c) const;
+    QString defaultClause(const ColumnDef& c) const;
+    QString autoIncSequence(const QString& table, const QString& column) const;
+    QStringList autoIncSetup(const QString& table, const ColumnDef& c, bool isSoleKey,
+                             qint64 last) const;
+
+    Engine engine_;
+};
+
+} // namespace db

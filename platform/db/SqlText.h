@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Lexing of the program's SQL text: splitting scripts into statements and turning the
+// parameters (":Name" and "?") into the placeholders of each engine.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace db {
+
+enum class TokenKind { Word, QuotedName, String, Number, Parameter, Symbol, End };
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    QString text; // unquoted value for QuotedName and String; name without ':' for Parameter
+    int line = 1;
+    int column = 1;
+    int begin = 0; // offsets into the source
+    int end = 0;
+
+    bool isWord(const char* w) const
+    {
+        return kind == TokenKind::Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    }
+    bool isSymbol(char c) const { return kind == TokenKind::Symbol && text == QLatin1Char(c); }
+};
+
+// Tokens of `sql`, comments and white space dropped. Throws db::EngineError (SqlError) on an
+// unterminated literal or quoted name, naming line and column.
+std::vector<Token> tokenize(const QString& sql);
+
+// The statements of a script separated by ";" outside literals, names and comments; empty ones
+// are dropped.
+QStringList splitStatements(const QString& script);
+
+enum class PlaceholderStyle { Sqlite, Postgres };
+
+struct PreparedText {
+    QString sql;            // with engine placeholders (?N or $N)
+    QStringList slotNames;  // per placeholder number (1-based index - 1); empty for "?"
+};
+
+// Rewrites ":Name" and "?" into numbered placeholders; the same name shares one number.
+PreparedText prepareText(const QString& sql, PlaceholderStyle style);
+
+// "name" with embedded quotes doubled: the one quoting rule of every hand-written statement.
+QString quoteIdentifier(const QString& name);
+// 'text' with embedded quotes doubled.
+QString quoteString(const QString& text);
+// A user's text for LIKE with %, _ and the escape character '\' made literal.
+QString escapeLike(const QString& text);
+
+} // namespace db

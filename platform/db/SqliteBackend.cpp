@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The embedded engine: a folder holding one SQLite file, plus a lock file that every open
+// session holds shared, so that exclusive use can be tested across processes.
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/db/Backend.h"
+#include "platform/db/Currency.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Session.h"
+
+namespace db {
+
+namespace {
+
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+[[noreturn]] void raise(sqlite3* db, int rc)
+{
+    throw sqliteError(db ? sqlite3_extended_errcode(db) : rc,
+                      db ? errorText(db) : QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+class SqliteStatement final : public StatementImpl {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, const ColumnTypeLookup& lookup)
+        : db_(db)
+        , stmt_(stmt)
+    {
+        const int n = sqlite3_column_count(stmt_);
+        columns_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            ResultColumn& c = columns_[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            if (const char* t = sqlite3_column_table_name(stmt_, i)) {
+                c.originTable = QString::fromUtf8(t);
+                c.originColumn = QString::fromUtf8(sqlite3_column_origin_name(stmt_, i));
+                if (c.originColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+                    c.originColumn == kRecordIdColumn)
+                    c.type = FieldType::Integer;
+                if (lookup) {
+                    if (const ColumnDef* def = lookup(c.originTable, c.originColumn)) {
+                        c.type = def->type;
+                        c.size = def->size;
+                        c.originColumn = def->name;
+                    }
+                }
+            }
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    int parameterCount() const override { return sqlite3_bind_parameter_count(stmt_); }
+
+    void bind(int index, const QVariant& v) override
+    {
+        if (pending_ || done_) {
+            sqlite3_reset(stmt_);
+            pending_ = done_ = false;
+        }
+        const int i = index + 1;
+        int rc = SQLITE_OK;
+        const int type = v.metaType().id();
+        if (!v.isValid()) {
+            rc = sqlite3_bind_null(stmt_, i);
+        } else if (type == QMetaType::QString) {
+            const QString& s = *static_cast<const QString*>(v.constData());
+            rc = s.isNull() ? sqlite3_bind_null(stmt_, i)
+                            : sqlite3_bind_text16(stmt_, i, s.utf16(),
+                                                  static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        } else if (type == qMetaTypeId<Currency>()) {
+            rc = sqlite3_bind_double(stmt_, i, v.value<Currency>().toDouble());
+        } else if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt_, i);
+        } else {
+            switch (type) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt_, i, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(stmt_, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt_, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray t = v.toDate().toString(Qt::ISODate).toLatin1();
+                rc = sqlite3_bind_text(stmt_, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray t = values::timestampText(v.toDateTime()).toLatin1();
+                rc = sqlite3_bind_text(stmt_, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString s = v.toString();
+                rc = sqlite3_bind_text16(stmt_, i, s.utf16(), static_cast<int>(s.size() * 2),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            raise(db_, rc);
+    }
+
+    void execute() override
+    {
+        if (pending_ || done_)
+            sqlite3_reset(stmt_);
+        pending_ = done_ = false;
+        step();
+        if (!done_)
+            pending_ = true;
+        changes_ = sqlite3_changes64(db_);
+    }
+
+    bool next() override
+    {
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        if (done_)
+            return false;
+        step();
+        return !done_;
+    }
+
+    int columnCount() const override { return static_cast<int>(columns_.size()); }
+    const ResultColumn& column(int index) const override { return columns_[index]; }
+
+    bool isNull(int index) const override
+    {
+        return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+    }
+
+    QVariant value(int i) const override
+    {
+        const int native = sqlite3_column_type(stmt_, i);
+        if (native == SQLITE_NULL)
+            return {};
+        switch (columns_[i].type) {
+        case FieldType::Char:
+        case FieldType::VarChar:
+        case FieldType::Memo:
+            return text(i);
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            return sqlite3_column_int(stmt_, i);
+        case FieldType::Float:
+            return sqlite3_column_double(stmt_, i);
+        case FieldType::Money:
+            return QVariant::fromValue(Currency::fromDouble(sqlite3_column_double(stmt_, i)));
+        case FieldType::Boolean:
+            return sqlite3_column_int(stmt_, i) != 0;
+        case FieldType::Date:
+            if (native == SQLITE_TEXT)
+                return values::parseDate(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                         sqlite3_column_bytes(stmt_, i));
+            return {};
+        case FieldType::Timestamp:
+            if (native == SQLITE_TEXT)
+                return values::parseTimestamp(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                    sqlite3_column_bytes(stmt_, i));
+            return {};
+        case FieldType::Blob:
+        case FieldType::Graphic:
+            return blob(i);
+        case FieldType::Unknown:
+            break;
+        }
+        switch (native) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(stmt_, i);
+            if (v >= INT_MIN && v <= INT_MAX)
+                return static_cast<int>(v);
+            return v;
+        }
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, i);
+        case SQLITE_BLOB:
+            return blob(i);
+        default:
+            return text(i);
+        }
+    }
+
+    qint64 affectedRows() const override { return changes_; }
+
+private:
+    QString text(int i) const
+    {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        const int n = sqlite3_column_bytes(stmt_, i);
+        return n == 0 ? QStringLiteral("") : QString::fromUtf8(p, n);
+    }
+    QByteArray blob(int i) const
+    {
+        const void* p = sqlite3_column_blob(stmt_, i);
+        const int n = sqlite3_column_bytes(stmt_, i);
+        return n == 0 ? QByteArray("") : QByteArray(static_cast<const char*>(p), n);
+    }
+    void step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return;
+        done_ = true;
+        if (rc != SQLITE_DONE) {
+            const int ext = sqlite3_extended_errcode(db_);
+            const QString msg = errorText(db_);
+            sqlite3_reset(stmt_);
+            throw sqliteError(ext, msg);
+        }
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    std::vector<ResultColumn> columns_;
+    bool pending_ = false;
+    bool done_ = false;
+    qint64 changes_ = 0;
+};
+
+class SqliteConnection final : public ConnectionImpl {
+public:
+    explicit SqliteConnection(const ConnectionParams& p)
+        : dialect_(Engine::Sqlite)
+    {
+        const QDir dir(p.folder);
+        if (p.folder.isEmpty() || !dir.exists())
+            throw EngineError(err::TableNotFound,
+                              QStringLiteral("The database folder %1 does not exist").arg(p.folder),
+                              p.folder);
+        const QByteArray lockPath = QFile::encodeName(dir.filePath(kLocalLockFile));
+        lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        if (lockFd_ < 0)
+            throw EngineError(err::TableNotFound,
+                              QStringLiteral("Cannot open the database folder %1").arg(p.folder),
+                              QString::fromLocal8Bit(strerror(errno)));
+        if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
+            ::close(lockFd_);
+            throw EngineError(err::TableLocked,
+                              QStringLiteral("The database is in exclusive use by another user"));
+        }
+        const QByteArray path = QFile::encodeName(dir.filePath(kLocalDatabaseFile));
+        const int rc = sqlite3_open_v2(path.constData(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                           SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        if (rc != SQLITE_OK) {
+            const EngineError e = sqliteError(sqlite3_extended_errcode(db_), errorText(db_));
+            cleanup();
+            throw e;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        busyTimeout_ = p.busyTimeoutMs;
+        sqlite3_busy_timeout(db_, busyTimeout_);
+        try {
+            // DELETE journal: nothing but the database file stays in the folder once closed, so
+            // copying or zipping the folder takes a consistent database.
+            execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            execute(QStringLiteral("PRAGMA synchronous=FULL"));
+            execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+            // Reading the schema finds a file that is not a database (or a damaged header) now.
+            execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (...) {
+            cleanup();
+            throw;
+        }
+    }
+    ~SqliteConnection() override { cleanup(); }
+
+    const Dialect& dialect() const override { return dialect_; }
+
+    std::unique_ptr<StatementImpl> prepare(const QString& sql, int /*params*/) override
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v3(db_, text.constData(), text.size(),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            raise(db_, rc);
+        return std::make_unique<SqliteStatement>(db_, stmt, lookup_);
+    }
+
+    void execute(const QString& sql) override
+    {
+        char* msg = nullptr;
+        const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+        if (rc != SQLITE_OK) {
+            const QString text = msg ? QString::fromUtf8(msg) : errorText(db_);
+            sqlite3_free(msg);
+            throw sqliteError(sqlite3_extended_errcode(db_), text);
+        }
+    }
+
+    // IMMEDIATE: the write lock is taken at the start, so a transaction never fails half-way
+    // because another session started writing in the meantime.
+    void begin() override { execute(QStringLiteral("BEGIN IMMEDIATE")); }
+    void commit() override { execute(QStringLiteral("COMMIT")); }
+    void rollback() override
+    {
+        if (!sqlite3_get_autocommit(db_))
+            execute(QStringLiteral("ROLLBACK"));
+    }
+    void setLockWait(int ms) override { sqlite3_busy_timeout(db_, ms); }
+    void setColumnTypeLookup(ColumnTypeLookup lookup) override { lookup_ = std::move(lookup); }
+
+    bool tryExclusiveUse() override
+    {
+        // Converting our shared lock: it succeeds only when no other session holds one.
+        const bool ok = ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+        ::flock(lockFd_, LOCK_SH);
+        return ok;
+    }
+
+    qint64 lastInsertRowId() const override { return sqlite3_last_insert_rowid(db_); }
+
+    QStringList tableNames() override
+    {
+        QStringList out;
+        auto st = prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+            "ESCAPE '!' AND name NOT IN ('_zolvo_catalog', '_zolvo_autoinc') ORDER BY name"), 0);
+        st->execute();
+        while (st->next())
+            out << st->value(0).toString();
+        return out;
+    }
+
+private:
+    void cleanup()
+    {
+        if (db_) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+        if (lockFd_ >= 0) {
+            ::close(lockFd_);
+            lockFd_ = -1;
+        }
+    }
+
+    Dialect dialect_;
+    sqlite3* db_ = nullptr;
+    int lockFd_ = -1;
+    int busyTimeout_ = 5000;
+    ColumnTypeLookup lookup_;
+};
+
+} // namespace
+
+std::unique_ptr<ConnectionImpl> openSqlite(const ConnectionParams& params)
+{
+    return std::make_unique<SqliteConnection>(params);
+}
+
+} // namespace db

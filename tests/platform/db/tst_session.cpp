@@ -1,0 +1,431 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Sessions on both engines: schema scripts, values, keys, transactions, locks and upkeep.
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/db/Backend.h"
+#include "platform/db/Currency.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Session.h"
+#include "tests/support/TestDatabase.h"
+
+using db::Currency;
+using db::EngineError;
+using db::Params;
+
+namespace {
+
+const char* kAllTypes = R"(
+CREATE TABLE IF NOT EXISTS "Sample" (
+  "ID" VARCHAR(12),
+  "Code" CHAR(4),
+  "Small" SMALLINT,
+  "Whole" INTEGER,
+  "Ratio" FLOAT,
+  "Amount" MONEY DEFAULT 1.25,
+  "Flag" BOOLEAN DEFAULT FALSE,
+  "Day" DATE,
+  "Stamp" TIMESTAMP,
+  "Notes" MEMO,
+  "Data" BLOB,
+  "Picture" GRAPHIC,
+  PRIMARY KEY ("ID")
+) USER MAJOR VERSION 1 USER MINOR VERSION 1 DESCRIPTION 'Sample rows';
+CREATE TABLE IF NOT EXISTS "User" (
+  "ID" AUTOINC,
+  "UserName" VARCHAR(20),
+  "To" VARCHAR(10),
+  PRIMARY KEY ("ID")
+) LAST AUTOINC 1;
+CREATE UNIQUE NOCASE INDEX IF NOT EXISTS "ByUserName" ON "User" ("UserName");
+CREATE TABLE IF NOT EXISTS "Company" (
+  "Name" VARCHAR(60),
+  PRIMARY KEY ("RecordID")
+);
+)";
+
+// Child process modes: the test executable started again with ZOLVO_CHILD set.
+int runChild(const QString& mode, const QString& params)
+{
+    db::Session s(QStringLiteral("child"));
+    s.open(testsupport::TestDatabase::decodeParams(params));
+    if (mode == QLatin1String("lock")) {
+        db::RecordLock lock(s, QStringLiteral("User"), {QStringLiteral("ID")}, {2});
+        std::cout << "ready" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        lock.commit();
+    } else {
+        std::cout << "ready" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    }
+    return 0;
+}
+
+class Child {
+public:
+    Child(const QString& mode, const testsupport::TestDatabase& database)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZOLVO_CHILD"), mode);
+        env.insert(QStringLiteral("ZOLVO_CHILD_PARAMS"), database.encodedParams());
+        process_.setProcessEnvironment(env);
+        process_.start(QCoreApplication::applicationFilePath(), {});
+    }
+    bool waitReady()
+    {
+        while (process_.waitForReadyRead(10000))
+            if (process_.readAll().contains("ready"))
+                return true;
+        return false;
+    }
+    ~Child()
+    {
+        process_.write("done\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+
+private:
+    QProcess process_;
+};
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyColumnTypeRoundTrips()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+
+        const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+        const QByteArray blob("\x00\x01\xff'%\"", 6);
+        s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Code\", \"Small\", \"Whole\", "
+                                  "\"Ratio\", \"Amount\", \"Flag\", \"Day\", \"Stamp\", \"Notes\", "
+                                  "\"Data\", \"Picture\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {QStringLiteral("240229ABCDEF"), QStringLiteral("ÄbC"), -32768, 2147483647,
+                    0.1 + 0.2, QVariant::fromValue(Currency::fromString("-1234.5678")), true,
+                    QDate(1999, 12, 31), stamp, QStringLiteral("line 1\nline 2 – ü"), blob,
+                    QByteArray("")});
+        s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\") VALUES ('NULLS')"));
+
+        const db::Result r = s->select(QStringLiteral("SELECT * FROM \"Sample\" ORDER BY \"ID\""));
+        QCOMPARE(r.size(), 2u);
+        QCOMPARE(r.value(0, "code").toString(), QStringLiteral("ÄbC"));
+        QCOMPARE(r.value(0, "Small").toInt(), -32768);
+        QCOMPARE(r.value(0, "Whole").toInt(), 2147483647);
+        QCOMPARE(r.value(0, "Ratio").toDouble(), 0.1 + 0.2);
+        QCOMPARE(r.value(0, "Amount").value<Currency>(), Currency::fromString("-1234.5678"));
+        QCOMPARE(r.value(0, "Flag").metaType().id(), QMetaType::Bool);
+        QCOMPARE(r.value(0, "Flag").toBool(), true);
+        QCOMPARE(r.value(0, "Day").toDate(), QDate(1999, 12, 31));
+        QCOMPARE(r.value(0, "Stamp").toDateTime(), stamp);
+        QCOMPARE(r.value(0, "Notes").toString(), QStringLiteral("line 1\nline 2 – ü"));
+        QCOMPARE(r.value(0, "Data").toByteArray(), blob);
+        QVERIFY(!r.value(0, "Picture").isNull());
+        QCOMPARE(r.value(0, "Picture").toByteArray(), QByteArray());
+
+        // The second row: defaults where declared, NULL (not empty) elsewhere.
+        QCOMPARE(r.value(1, "Amount").value<Currency>(), Currency::fromString("1.25"));
+        QCOMPARE(r.value(1, "Flag").toBool(), false);
+        QVERIFY(!r.value(1, "Code").isValid());
+        QVERIFY(!r.value(1, "Day").isValid());
+
+        QCOMPARE(s->tableDef("sample")->column("Code")->size, 4);
+        QCOMPARE(s->userVersion("Sample"), (db::TableVersion{1, 1}));
+        QCOMPARE(s->tableDescription("Sample"), QStringLiteral("Sample rows"));
+    }
+
+    void tableListsLeaveOutTheCatalog()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        QStringList names = s->tableNames();
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, (QStringList{"Company", "Sample", "User"}));
+        QVERIFY(s->tableExists("user"));
+        QVERIFY(!s->tableExists(db::kCatalogTable));
+
+        QCOMPARE(s->tableFormat("Sample"), QStringLiteral("4.00"));
+        s->setTableFormat("Sample", QStringLiteral("3.00"));
+        s->setUserVersion("Company", {13, 0});
+        auto again = database.openSession(QStringLiteral("second"));
+        QCOMPARE(again->tableFormat("Sample"), QStringLiteral("3.00"));
+        QCOMPARE(again->userVersion("company"), (db::TableVersion{13, 0}));
+        QCOMPARE(again->tableDef("Sample")->columns.size(), 12);
+    }
+
+    void caseInsensitiveUniqueIndexRefusesSecondSpelling()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {"Admin"});
+        try {
+            s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {"ADMIN"});
+            QFAIL("the second spelling was stored");
+        } catch (const EngineError& e) {
+            QCOMPARE(e.errorNumber(), db::err::KeyViolation);
+        }
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
+    }
+
+    void autoIncStartsAfterLastValueAndFollowsExplicitIds()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        const auto insert = [&](const QString& name) {
+            s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {name});
+            return s->selectValue(QStringLiteral("SELECT \"ID\" FROM \"User\" WHERE \"UserName\" = ?"),
+                                  {name})
+                .toInt();
+        };
+        QCOMPARE(insert("first"), 2); // declared last value 1
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"ID\", \"UserName\") VALUES (40, 'x')"));
+        QCOMPARE(insert("after explicit"), 41);
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"ID\", \"UserName\") VALUES (10, 'y')"));
+        QCOMPARE(insert("below explicit"), 42);
+
+        // Tables keyed by the engine's row number get one.
+        s->execute(QStringLiteral("INSERT INTO \"Company\" (\"Name\") VALUES ('A'), ('B')"));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT max(\"RecordID\") FROM \"Company\"")).toInt(), 2);
+    }
+
+    void failedScriptLeavesNothing()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        const QString script = QStringLiteral(
+            "CREATE TABLE \"Good\" (\"A\" INTEGER, PRIMARY KEY (\"A\"));\n"
+            "INSERT INTO \"Good\" (\"A\") VALUES (1);\n"
+            "CREATE INDEX \"Bad\" ON \"Good\" (\"Missing\");\n");
+        QVERIFY_THROWS_EXCEPTION(EngineError, s->runSchemaScript(script));
+        QVERIFY(!s->tableExists("Good"));
+        QVERIFY(s->tableDef("Good") == nullptr);
+        // and the same script without its fault runs afterwards
+        s->runSchemaScript(script.section('\n', 0, 1));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"Good\"")).toInt(), 1);
+    }
+
+    void nestedTransactionsAreSavepoints()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        {
+            db::Transaction outer(*s);
+            s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('kept')"));
+            try {
+                db::Transaction inner(*s);
+                s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('gone')"));
+                throw std::runtime_error("fault");
+            } catch (const std::runtime_error&) {
+            }
+            QVERIFY(s->inTransaction());
+            outer.commit();
+        }
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT \"UserName\" FROM \"User\"")).toString(),
+                 QStringLiteral("kept"));
+    }
+
+    void boundValuesStayValues()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        for (const char* n : {"O'Brien", "100% sure", "a_b", "plain", "x\"; DROP TABLE \"User"})
+            s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"To\") VALUES (?, 'x')"),
+                       {QString::fromUtf8(n)});
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE \"UserName\" = :n"),
+                                Params::named({{"n", "O'Brien"}}))
+                     .toInt(),
+                 1);
+        const QString like = s->dialect().likeInsensitive(QStringLiteral("\"UserName\""),
+                                                          QStringLiteral("?"));
+        const auto count = [&](const QString& pattern) {
+            return s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE ") + like,
+                                  {pattern})
+                .toInt();
+        };
+        QCOMPARE(count(db::escapeLike("100%") + "%"), 1);
+        QCOMPARE(count("%" + db::escapeLike("_") + "%"), 1);
+        QCOMPARE(count("%" + db::escapeLike("o'b") + "%"), 1);
+        QCOMPARE(count("%"), 5);
+        QVERIFY(s->tableExists("User"));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE \"To\" = 'x'"))
+                     .toInt(),
+                 5);
+    }
+
+    void dialectHelpersAgree()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Day\", \"Flag\") VALUES ('a', ?, ?)"),
+                   {QDate(2023, 3, 5), true});
+        const auto& d = s->dialect();
+        const db::Result r = s->select(
+            QStringLiteral("SELECT %1 AS y, %2 AS m, 1 AS n FROM \"Sample\" WHERE \"Day\" = %3 "
+                           "AND \"Flag\" = %4")
+                .arg(d.yearOf("\"Day\""), d.monthOf("\"Day\""), d.dateLiteral(QDate(2023, 3, 5)),
+                     db::Dialect::booleanLiteral(true)));
+        QCOMPARE(r.value(0, "y").toInt(), 2023);
+        QCOMPARE(r.value(0, "m").toInt(), 3);
+        QCOMPARE(r.value(0, "n").toInt(), 1);
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT ") +
+                                db::Dialect::ifNull("\"Code\"", "'none'", "'some'") +
+                                QStringLiteral(" FROM \"Sample\""))
+                     .toString(),
+                 QStringLiteral("none"));
+    }
+
+    void recordLockIsRefusedToAnotherProcess()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('a')"));
+        {
+            Child child(QStringLiteral("lock"), database);
+            QVERIFY(child.waitReady());
+            try {
+                db::RecordLock lock(*s, QStringLiteral("User"), {QStringLiteral("ID")}, {2});
+                QFAIL("two sessions held the same record lock");
+            } catch (const EngineError& e) {
+                QCOMPARE(e.errorNumber(), db::err::RecordLocked);
+            }
+            QVERIFY(!s->inTransaction());
+        }
+        db::RecordLock lock(*s, QStringLiteral("User"), {QStringLiteral("ID")}, {2});
+        QVERIFY(lock.rowExists());
+        s->execute(QStringLiteral("UPDATE \"User\" SET \"To\" = 'me' WHERE \"ID\" = 2"));
+        lock.commit();
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT \"To\" FROM \"User\"")).toString(),
+                 QStringLiteral("me"));
+    }
+
+    void exclusiveUseSeesIdleSessionOfAnotherProcess()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        QVERIFY(s->tryExclusiveUse());
+        {
+            Child child(QStringLiteral("idle"), database);
+            QVERIFY(child.waitReady());
+            QVERIFY(!s->tryExclusiveUse());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(s->tryExclusiveUse(), 10000);
+    }
+
+    void repairAndOptimize()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('a')"));
+        QList<int> steps;
+        s->repairTable(QStringLiteral("User"), [&](int p) { steps << p; });
+        QCOMPARE(steps.front(), 0);
+        QCOMPARE(steps.back(), 100);
+        s->optimizeTable(QStringLiteral("User"));
+        QVERIFY(s->checkIntegrity().isEmpty());
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
+    }
+
+    void damagedFileIsReportedAsCorruption()
+    {
+        if (testsupport::backend() != testsupport::Backend::Sqlite)
+            QSKIP("the server keeps its own files");
+        ZOLVO_TEST_DATABASE(database);
+        {
+            auto s = database.openSession();
+            s->runSchemaScript(QString::fromLatin1(kAllTypes));
+            for (int i = 0; i < 200; ++i)
+                s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Notes\") VALUES (?, ?)"),
+                           {QString::number(i), QString(300, QLatin1Char('x'))});
+        }
+        QFile f(database.params().folder + "/" + db::kLocalDatabaseFile);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        for (qint64 at = 4096; at + 512 < size; at += 4096) {
+            f.seek(at + 100);
+            f.write(QByteArray(400, '\x5a'));
+        }
+        f.close();
+        try {
+            auto s = database.openSession();
+            s->select(QStringLiteral("SELECT * FROM \"Sample\""));
+            const QStringList problems = s->checkIntegrity();
+            QVERIFY(!problems.isEmpty());
+            s->repairTable(QStringLiteral("Sample"));
+            QFAIL("the damage went unnoticed");
+        } catch (const EngineError& e) {
+            QVERIFY2(db::isCorruption(e.errorNumber()), qPrintable(e.message()));
+        }
+
+        QFile junk(database.params().folder + "/" + db::kLocalDatabaseFile);
+        QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write(QByteArray(8192, 'j'));
+        junk.close();
+        try {
+            database.openSession();
+            QFAIL("a file that is not a database was opened");
+        } catch (const EngineError& e) {
+            QCOMPARE(e.errorNumber(), db::err::HeaderCorrupt);
+        }
+    }
+
+    void connectionFailuresCarryTheirNumbers()
+    {
+        if (testsupport::backend() != testsupport::Backend::Postgres)
+            QSKIP("server connections only");
+        ZOLVO_TEST_DATABASE(database);
+        const auto expect = [](db::ConnectionParams p, int number) {
+            db::Session s;
+            try {
+                s.open(p);
+                QFAIL("the connection was made");
+            } catch (const EngineError& e) {
+                QCOMPARE(e.errorNumber(), number);
+            }
+        };
+        db::ConnectionParams p = database.params();
+        p.password = QStringLiteral("wrong");
+        expect(p, db::err::LoginRefused);
+        p = database.params();
+        p.database = QStringLiteral("no_such_database");
+        expect(p, db::err::DatabaseNotFound);
+        p = database.params();
+        p.port = 1;
+        p.connectTimeoutSeconds = 0; // must not wait for ever
+        expect(p, db::err::CannotConnect);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString child = qEnvironmentVariable("ZOLVO_CHILD");
+    if (!child.isEmpty())
+        return runChild(child, qEnvironmentVariable("ZOLVO_CHILD_PARAMS"));
+    TestSession t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_session.moc"
