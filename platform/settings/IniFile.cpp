@@ -67,8 +67,8 @@ void IniFile::reload()
             continue;
         }
         const qsizetype equals = row.indexOf(QLatin1Char('='));
-        const bool comment = trimmed.startsWith(QLatin1Char(';'))
-                             || trimmed.startsWith(QLatin1Char('#'));
+        const bool comment =
+            trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
         if (equals > 0 && !comment && !row.left(equals).trimmed().isEmpty())
             lines->append(Line{row.left(equals).trimmed(), row.mid(equals + 1).trimmed(), {}});
         else
@@ -122,9 +122,14 @@ bool IniFile::readBool(const QString& section, const QString& name, bool default
 
 void IniFile::writeString(const QString& section, const QString& name, const QString& value)
 {
-    // A line break in a name or value would start a new line of the file.
-    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char('\n'))
-        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+    // Anything that would read back as another line, header or comment is refused.
+    const auto breaksLine = [](const QString& text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    const QString key = name.trimmed();
+    if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char(';'))
+        || key.startsWith(QLatin1Char('#')) || key.startsWith(QLatin1Char('[')) || breaksLine(key)
+        || breaksLine(value) || breaksLine(section) || section.contains(QLatin1Char(']')))
         throw Error(QStringLiteral("Cannot write \"%1\" to %2").arg(name, m_fileName));
 
     Section* s = findSection(section);
@@ -190,7 +195,8 @@ QStringList IniFile::names(const QString& section) const
 
 void IniFile::eraseSection(const QString& section)
 {
-    const auto removed = m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
+    const auto removed =
+        m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
     if (removed > 0)
         save();
 }

@@ -10,8 +10,9 @@ namespace settings {
 
 // A standard INI file ("Admin.ini", "GridSettings.ini", connection files) kept as written: the
 // letter case and order of sections and names, comments and blank lines survive a rewrite.
-// Look-ups ignore letter case, as they do for INI files on Windows. Every write is saved at
-// once, atomically, so a crash never leaves half a file. A missing file reads as empty.
+// Look-ups ignore letter case and values lose surrounding spaces, as with INI files on Windows.
+// Every write is saved at once, atomically, so a crash never leaves half a file. A missing file
+// reads as empty; a write that cannot be saved throws settings::Error.
 class IniFile {
 public:
     explicit IniFile(const QString& fileName);

@@ -72,19 +72,19 @@ QString InstallationSettings::secret(const QString& name) const
     if (!stored.isEmpty())
         return stored;
 
-    const bool shared = (!m_systemFile.isEmpty() && QFileInfo::exists(m_systemFile))
-                        || terminalServerMode();
+    const bool shared =
+        (!m_systemFile.isEmpty() && QFileInfo::exists(m_systemFile)) || terminalServerMode();
     if (shared)
-        throw Error(QStringLiteral("The installation setting %1 is not set. Add it to section [%2] "
-                                   "of %3 so that every user of this computer shares it")
-                        .arg(name, SecretsSection,
-                             m_systemFile.isEmpty() ? m_userFile : m_systemFile));
+        throw Error(
+            QStringLiteral("The installation setting %1 is not set. Add it to section [%2] "
+                           "of %3 so that every user of this computer shares it")
+                .arg(name, SecretsSection, m_systemFile.isEmpty() ? m_userFile : m_systemFile));
 
     const QFileInfo info(m_userFile);
     if (!QDir().mkpath(info.absolutePath()))
         throw Error(QStringLiteral("Unable to create folder at %1").arg(info.absolutePath()));
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ExeOwner);
+    QFile::setPermissions(info.absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Two programs starting together must not each keep a different secret.
     QLockFile lock(m_userFile + QStringLiteral(".lock"));

@@ -22,8 +22,7 @@ QString findIgnoringCase(const QStringList& list, const QString& name)
 
 RegistrySettings::RegistrySettings()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Quorvane"),
-                                             QStringLiteral("Zolvo13")))
+                                             QStringLiteral("Quorvane"), QStringLiteral("Zolvo13")))
 {
 }
 
@@ -127,7 +126,8 @@ void RegistrySettings::sync()
 {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        throw Error(QStringLiteral("Unable to save the settings file %1").arg(m_settings->fileName()));
+        throw Error(
+            QStringLiteral("Unable to save the settings file %1").arg(m_settings->fileName()));
 }
 
 } // namespace settings

@@ -15,8 +15,8 @@ QString nameFilter(const QString& mask)
     return mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask;
 }
 
-constexpr QDir::Filters AnyEntry = QDir::AllEntries | QDir::Hidden | QDir::System
-                                   | QDir::NoDotAndDotDot;
+constexpr QDir::Filters AnyEntry =
+    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 constexpr QDir::Filters AnyFile = QDir::Files | QDir::Hidden | QDir::System;
 
 } // namespace

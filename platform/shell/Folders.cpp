@@ -41,8 +41,7 @@ QString join(const QString& folder, const QString& name)
 }
 
 // Creates the folder with its parents; a failure carries the message and notice of that folder.
-QString ensureFolder(const QString& path, const QString& message, const QString& notice,
-                     bool fatal)
+QString ensureFolder(const QString& path, const QString& message, const QString& notice, bool fatal)
 {
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
         throw Error(message.arg(QDir::toNativeSeparators(path)), notice, fatal);
@@ -79,8 +78,7 @@ bool makePrivateFolder(const QString& base, const QString& relative, QString* pa
         if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
             return false;
         struct stat st {};
-        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
-            || st.st_uid != ::geteuid())
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             return false;
         if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
             return false;
@@ -187,8 +185,8 @@ QString Folders::restoredFolder() const
 QString Folders::attachmentsFolder(const QString& connectionName) const
 {
     if (!m_terminalServerMode)
-        return ensureDataFolder(join(join(documentsFolder(), ProgramSubfolder),
-                                     QStringLiteral("Attachments")));
+        return ensureDataFolder(
+            join(join(documentsFolder(), ProgramSubfolder), QStringLiteral("Attachments")));
     QString path = join(sharedProgramFolder(), QStringLiteral("Attachments"));
     const QString safeName = MakeSafeFileName(connectionName);
     if (!safeName.isEmpty())
@@ -198,7 +196,8 @@ QString Folders::attachmentsFolder(const QString& connectionName) const
 
 QString Folders::gridSettingsFile(const QString& connectionName) const
 {
-    const QString folder = ensureDataFolder(join(appDataFolder(), MakeSafeFileName(connectionName)));
+    const QString folder =
+        ensureDataFolder(join(appDataFolder(), MakeSafeFileName(connectionName)));
     return join(folder, QStringLiteral("GridSettings.ini"));
 }
 

@@ -48,9 +48,12 @@ private slots:
                          "[SMTPServer]\r\n"
                          "ActiveSMTPServerID=260101ABCDEF\r\n");
         IniFile ini(m_file);
-        ini.writeString(QStringLiteral("doctype1"), QStringLiteral("COL_QTY"), QStringLiteral("55"));
-        ini.writeString(QStringLiteral("DocType1"), QStringLiteral("Col_Amount"), QStringLiteral("80"));
-        ini.writeString(QStringLiteral("DocType5"), QStringLiteral("Col_Qty"), QStringLiteral("30"));
+        ini.writeString(QStringLiteral("doctype1"), QStringLiteral("COL_QTY"),
+                        QStringLiteral("55"));
+        ini.writeString(QStringLiteral("DocType1"), QStringLiteral("Col_Amount"),
+                        QStringLiteral("80"));
+        ini.writeString(QStringLiteral("DocType5"), QStringLiteral("Col_Qty"),
+                        QStringLiteral("30"));
 
         QCOMPARE(readAll(m_file), QByteArray("; grid layouts\n"
                                              "[DocType1]\n"
@@ -63,9 +66,9 @@ private slots:
                                              "[DocType5]\n"
                                              "Col_Qty=30\n"));
         const IniFile again(m_file);
-        QCOMPARE(again.sections(), (QStringList{QStringLiteral("DocType1"),
-                                                QStringLiteral("SMTPServer"),
-                                                QStringLiteral("DocType5")}));
+        QCOMPARE(again.sections(),
+                 (QStringList{QStringLiteral("DocType1"), QStringLiteral("SMTPServer"),
+                              QStringLiteral("DocType5")}));
         QCOMPARE(again.names(QStringLiteral("DocType1")),
                  (QStringList{QStringLiteral("Col_Qty"), QStringLiteral("col_Description"),
                               QStringLiteral("Col_Amount")}));

@@ -105,8 +105,9 @@ private slots:
     {
         QVERIFY(QDir().mkpath(QFileInfo(m_system).absolutePath()));
         QVERIFY(QDir().mkpath(QFileInfo(m_user).absolutePath()));
-        writeAll(m_system, "[Secrets]\nTablePassword=shared\n"
-                           "[Installation]\nTerminalServerMode=1\nSharedDocumentsFolder=/srv/zolvo/\n");
+        writeAll(m_system,
+                 "[Secrets]\nTablePassword=shared\n"
+                 "[Installation]\nTerminalServerMode=1\nSharedDocumentsFolder=/srv/zolvo/\n");
         writeAll(m_user, "[Secrets]\nTablePassword=mine\nRemoteAdminPassword=mine too\n"
                          "[Installation]\nTerminalServerMode=0\nUpdateServer=https://u.example\n");
         const InstallationSettings installation(m_system, m_user);
@@ -124,7 +125,8 @@ private slots:
         QTest::addColumn<bool>("systemFileExists");
         QTest::addColumn<QByteArray>("userFile");
         QTest::newRow("system file") << true << QByteArray();
-        QTest::newRow("terminal server") << false << QByteArray("[Installation]\nTerminalServerMode=1\n");
+        QTest::newRow("terminal server")
+            << false << QByteArray("[Installation]\nTerminalServerMode=1\n");
     }
 
     void sharedInstallationRefusesToMakeSecrets()

@@ -44,10 +44,12 @@ private slots:
     void missingValueGivesTheDefault()
     {
         RegistrySettings store(m_file);
-        QCOMPARE(store.readBool(QStringLiteral("Options"), QStringLiteral("BackupAppendDateTime"), true),
-                 true);
-        QCOMPARE(store.readInteger(QStringLiteral("Forms"), QStringLiteral("InvtList_LPanelWidth"), 315),
-                 315);
+        QCOMPARE(
+            store.readBool(QStringLiteral("Options"), QStringLiteral("BackupAppendDateTime"), true),
+            true);
+        QCOMPARE(
+            store.readInteger(QStringLiteral("Forms"), QStringLiteral("InvtList_LPanelWidth"), 315),
+            315);
         QCOMPARE(store.readString(QStringLiteral("BarCode"), QStringLiteral("Prefix"),
                                   QStringLiteral("F7")),
                  QStringLiteral("F7"));
@@ -63,7 +65,8 @@ private slots:
         store.writeBool(QStringLiteral("Tips"), QStringLiteral("SupressTips"), false);
 
         const QSettings onDisk(m_file, QSettings::IniFormat);
-        QCOMPARE(onDisk.value(QStringLiteral("Screen/SCR_HSize")).toString(), QStringLiteral("1024"));
+        QCOMPARE(onDisk.value(QStringLiteral("Screen/SCR_HSize")).toString(),
+                 QStringLiteral("1024"));
         QCOMPARE(onDisk.value(QStringLiteral("Screen/DocAutoSerialNo")).toString(),
                  QStringLiteral("1"));
         QCOMPARE(onDisk.value(QStringLiteral("Tips/SupressTips")).toString(), QStringLiteral("0"));
@@ -94,7 +97,8 @@ private slots:
         store.writeBool(QStringLiteral("Tips"), QStringLiteral("NewCustomer"), true);
         store.eraseSection(QStringLiteral("Tips"));
         QVERIFY(!store.sectionExists(QStringLiteral("Tips")));
-        QCOMPARE(store.readBool(QStringLiteral("Tips"), QStringLiteral("NewDocument"), false), false);
+        QCOMPARE(store.readBool(QStringLiteral("Tips"), QStringLiteral("NewDocument"), false),
+                 false);
     }
 
 private:

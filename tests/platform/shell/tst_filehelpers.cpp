@@ -43,15 +43,23 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("slash, colon, question mark") << "A/B: C?" << "AB C";
-        QTest::newRow("every forbidden character") << "a\"<>:?|/\\*b" << "ab";
-        QTest::newRow("nothing to remove") << "Invoice IN-1001.pdf" << "Invoice IN-1001.pdf";
-        QTest::newRow("path leaving the folder") << "../../etc/passwd" << "....etcpasswd";
-        QTest::newRow("parent folder") << ".." << "";
-        QTest::newRow("parent folder after removal") << ".:." << "";
-        QTest::newRow("current folder") << "." << "";
+        QTest::newRow("slash, colon, question mark") << "A/B: C?"
+                                                     << "AB C";
+        QTest::newRow("every forbidden character") << "a\"<>:?|/\\*b"
+                                                   << "ab";
+        QTest::newRow("nothing to remove") << "Invoice IN-1001.pdf"
+                                           << "Invoice IN-1001.pdf";
+        QTest::newRow("path leaving the folder") << "../../etc/passwd"
+                                                 << "....etcpasswd";
+        QTest::newRow("parent folder") << ".."
+                                       << "";
+        QTest::newRow("parent folder after removal") << ".:."
+                                                     << "";
+        QTest::newRow("current folder") << "."
+                                        << "";
         QTest::newRow("control characters") << QString::fromUtf8("a\nb\tc\0d", 7) << "abcd";
-        QTest::newRow("letters of other scripts") << "Müller & Söhne" << "Müller & Söhne";
+        QTest::newRow("letters of other scripts") << "Müller & Söhne"
+                                                  << "Müller & Söhne";
     }
 
     void makeSafeFileName()
@@ -104,7 +112,8 @@ private slots:
         const QString target = m_dir->filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(target));
         writeAll(m_dir->filePath(QStringLiteral("a.idx")), "x");
-        QCOMPARE(shell::CopyFilesByMask(m_dir->path(), target, QStringLiteral("*.blb"), true), false);
+        QCOMPARE(shell::CopyFilesByMask(m_dir->path(), target, QStringLiteral("*.blb"), true),
+                 false);
         QCOMPARE(shell::CopyFilesByMask(m_dir->filePath(QStringLiteral("missing")), target,
                                         QStringLiteral("*.*"), true),
                  false);
@@ -129,9 +138,12 @@ private slots:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("folder without slash") << "" << "Dat";
-        QTest::newRow("folder with slash") << "/" << "Dat";
-        QTest::newRow("extension with dot") << "" << ".dat";
+        QTest::newRow("folder without slash") << ""
+                                              << "Dat";
+        QTest::newRow("folder with slash") << "/"
+                                           << "Dat";
+        QTest::newRow("extension with dot") << ""
+                                            << ".dat";
     }
 
     void deleteFilesByExtension()

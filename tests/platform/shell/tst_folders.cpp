@@ -84,24 +84,27 @@ private slots:
         const auto restored = FolderGetter(&Folders::restoredFolder);
         const auto admin = FolderGetter(&Folders::adminFolder);
         const auto appData = FolderGetter(&Folders::appDataFolder);
-        const auto personalBackups = FolderGetter([](const Folders& f) { return f.backupsFolder(false); });
-        const auto sharedBackups = FolderGetter([](const Folders& f) { return f.backupsFolder(true); });
+        const auto personalBackups =
+            FolderGetter([](const Folders& f) { return f.backupsFolder(false); });
+        const auto sharedBackups =
+            FolderGetter([](const Folders& f) { return f.backupsFolder(true); });
         const auto attachments = [](const QString& connection) {
-            return FolderGetter([connection](const Folders& f) { return f.attachmentsFolder(connection); });
+            return FolderGetter(
+                [connection](const Folders& f) { return f.attachmentsFolder(connection); });
         };
 
         QTest::newRow("data") << false << data << "srv/Quorvane/Zolvo13/Data";
         QTest::newRow("data, terminal server") << true << data << "srv/Quorvane/Zolvo13/Data";
         QTest::newRow("restored") << false << restored << "srv/Quorvane/Zolvo13/Restored";
-        QTest::newRow("restored, terminal server") << true << restored << "srv/Quorvane/Zolvo13/Data";
+        QTest::newRow("restored, terminal server")
+            << true << restored << "srv/Quorvane/Zolvo13/Data";
         QTest::newRow("admin") << false << admin << "srv/Quorvane/Zolvo13/Admin";
         QTest::newRow("app data") << false << appData << "home/.config/Quorvane/Zolvo13";
         QTest::newRow("personal backups")
             << false << personalBackups << "home/Documents/Quorvane/Zolvo13/Backups";
         QTest::newRow("shared backups") << false << sharedBackups << "srv/Quorvane/Zolvo13/Backups";
-        QTest::newRow("attachments")
-            << false << attachments(QStringLiteral("Main"))
-            << "home/Documents/Quorvane/Zolvo13/Attachments";
+        QTest::newRow("attachments") << false << attachments(QStringLiteral("Main"))
+                                     << "home/Documents/Quorvane/Zolvo13/Attachments";
         QTest::newRow("attachments, terminal server")
             << true << attachments(QStringLiteral("A/B: C?"))
             << "srv/Quorvane/Zolvo13/Attachments/AB C";
@@ -125,7 +128,8 @@ private slots:
     void installationFileChoosesSharedFolderAndMode()
     {
         const Folders defaults{settings::InstallationSettings()};
-        QCOMPARE(defaults.sharedProgramFolder(), m_home + QStringLiteral("/.local/share/Quorvane/Zolvo13"));
+        QCOMPARE(defaults.sharedProgramFolder(),
+                 m_home + QStringLiteral("/.local/share/Quorvane/Zolvo13"));
         QCOMPARE(defaults.terminalServerMode(), false);
 
         writeAll(m_installation, "[Installation]\nSharedDocumentsFolder=" + m_shared.toLocal8Bit()
@@ -186,9 +190,9 @@ private slots:
     // A runtime folder others can enter is not used; the user's cache folder takes its place.
     void tempFolderAvoidsAnOpenRuntimeFolder()
     {
-        QVERIFY(QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                     | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                           | QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString temp = Folders(m_shared, false).tempFolder();
         QCOMPARE(temp, m_home + QStringLiteral("/.cache/Quorvane/Zolvo13"));
         QCOMPARE(modeOf(temp).bits, 0700);
@@ -214,8 +218,9 @@ private slots:
             Folders(m_shared, false).tempFolder();
             QFAIL("no error");
         } catch (const shell::Error& error) {
-            QCOMPARE(error.message(), QStringLiteral("Unable to create temp folder at %1/Quorvane/Zolvo13")
-                                          .arg(m_runtime));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Unable to create temp folder at %1/Quorvane/Zolvo13")
+                         .arg(m_runtime));
             QVERIFY(error.fatal());
         }
     }
@@ -226,10 +231,12 @@ private slots:
         QTest::addColumn<bool>("custom");
         QTest::addColumn<QString>("expected");
         QTest::newRow("invoice") << 1 << false << "Templates/Documents/Standard/Invoice.fr3";
-        QTest::newRow("user-defined type") << 101 << false << "Templates/Documents/Standard/Invoice.fr3";
+        QTest::newRow("user-defined type")
+            << 101 << false << "Templates/Documents/Standard/Invoice.fr3";
         QTest::newRow("payment voucher, custom")
             << 42 << true << "Templates/Documents/Custom/Payment-Voucher.fr3";
-        QTest::newRow("stock receipt") << 50 << false << "Templates/Documents/Standard/Stock-Receipt.fr3";
+        QTest::newRow("stock receipt")
+            << 50 << false << "Templates/Documents/Standard/Stock-Receipt.fr3";
     }
 
     void layoutFiles()
@@ -241,12 +248,14 @@ private slots:
         folders.setApplicationFolder(path(QStringLiteral("opt/zolvo13/")));
         QCOMPARE(folders.documentTemplateFile(docType, custom),
                  path(QStringLiteral("opt/zolvo13/")) + expected);
-        QCOMPARE(folders.reportTemplatePath(), path(QStringLiteral("opt/zolvo13/Templates/Reports")));
+        QCOMPARE(folders.reportTemplatePath(),
+                 path(QStringLiteral("opt/zolvo13/Templates/Reports")));
     }
 
     void applicationFolderIsTheExecutables()
     {
-        QCOMPARE(Folders(m_shared, false).applicationFolder(), QCoreApplication::applicationDirPath());
+        QCOMPARE(Folders(m_shared, false).applicationFolder(),
+                 QCoreApplication::applicationDirPath());
     }
 
     void gridSettingsStayInsideAppData()
