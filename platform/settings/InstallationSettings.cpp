@@ -80,11 +80,14 @@ QString InstallationSettings::secret(const QString& name) const
                            "of %3 so that every user of this computer shares it")
                 .arg(name, SecretsSection, m_systemFile.isEmpty() ? m_userFile : m_systemFile));
 
-    const QFileInfo info(m_userFile);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw Error(QStringLiteral("Unable to create folder at %1").arg(info.absolutePath()));
-    QFile::setPermissions(info.absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A folder made here is private; one that already exists (the home folder) is left alone.
+    const QString folder = QFileInfo(m_userFile).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Unable to create folder at %1").arg(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+    }
 
     // Two programs starting together must not each keep a different secret.
     QLockFile lock(m_userFile + QStringLiteral(".lock"));

@@ -58,7 +58,12 @@ QString RegistrySettings::readString(const QString& section, const QString& name
                                      const QString& defaultValue) const
 {
     const QVariant value = m_settings->value(storedKey(section, name));
-    return value.isValid() ? value.toString() : defaultValue;
+    if (!value.isValid())
+        return defaultValue;
+    // An unquoted "a, b" edited into the file reads back as a list; it is still one text.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
 }
 
 int RegistrySettings::readInteger(const QString& section, const QString& name,

@@ -10,7 +10,7 @@ class QSettings;
 
 namespace settings {
 
-// The per-user settings store ("Quorvane"/"Zolvo13", ~/.config/Quorvane/Zolvo13.conf), a section
+// The per-user settings store ("Quorvane"/"Zolvo13", ~/.config/Quorvane/Zolvo13.ini), a section
 // per group. Every value is kept as text: integers in decimal, booleans as 0 or 1, and any
 // non-zero integer reads as true. A missing or unreadable value gives the caller's default.
 // Names are matched ignoring letter case, as in the registry. Every write reaches the disk at

@@ -12,7 +12,7 @@ namespace shell {
 
 bool OpenFile(const QString& fileName)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(fileName).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
 }
 
 bool OpenUrl(const QUrl& url)

@@ -37,8 +37,10 @@ QString MakeSafeFileName(const QString& text)
 
 bool IsFolderEmpty(const QString& folder)
 {
+    // A folder that cannot be listed is not known to be empty.
     const QFileInfo info(folder);
-    return info.isDir() && QDir(folder).isEmpty(AnyEntry);
+    return info.isDir() && info.isReadable() && info.isExecutable()
+           && QDir(folder).isEmpty(AnyEntry);
 }
 
 bool CopyFilesByMask(const QString& source, const QString& target, const QString& mask,

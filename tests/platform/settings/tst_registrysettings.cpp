@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +89,18 @@ private slots:
         QCOMPARE(store.readString(QStringLiteral("EMAIL"), QStringLiteral("fromemail"), QString()),
                  QStringLiteral("c@d.com"));
         QCOMPARE(store.names(QStringLiteral("Email")), QStringList{QStringLiteral("FromEmail")});
+    }
+
+    // QSettings turns an unquoted comma into a list; the store must still give the text.
+    void handEditedCommaStaysText()
+    {
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Email]\nFromName=Smith, Jones and Co\n");
+        file.close();
+        const RegistrySettings store(m_file);
+        QCOMPARE(store.readString(QStringLiteral("Email"), QStringLiteral("FromName"), QString()),
+                 QStringLiteral("Smith, Jones and Co"));
     }
 
     void eraseSectionRemovesItsValues()
