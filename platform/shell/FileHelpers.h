@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace shell {
+
+// The text with the characters that file names may not hold removed: " < > : ? | / \ * and
+// control characters. A name of dots only ("." or "..") comes back empty, so that a result never
+// names a folder above the one it is put in.
+QString MakeSafeFileName(const QString& text);
+
+// True for an existing folder with no entries at all (hidden ones count); false for a missing one.
+bool IsFolderEmpty(const QString& folder);
+
+// Copies every file of source matching mask ("*.dat", "*.*") into target under the same name.
+// An existing target file is replaced only when overwrite is set, otherwise it is kept and the
+// other files are still copied. True when at least one entry of source matched. Masks match
+// ignoring letter case.
+bool CopyFilesByMask(const QString& source, const QString& target, const QString& mask,
+                     bool overwrite);
+
+// Size in bytes of a file (relative names from the current folder); -1 when there is no such file.
+qint64 FileSize64(const QString& fileName);
+
+// Deletes every file of folder whose extension is extension ("tmp" or ".tmp", any letter case).
+// Files that cannot be deleted are left in place: this is clean-up.
+void DeleteFilesByExtension(const QString& folder, const QString& extension);
+
+} // namespace shell

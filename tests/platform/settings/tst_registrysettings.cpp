@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/settings/RegistrySettings.h"
+
+using settings::RegistrySettings;
+
+class TestRegistrySettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath(QStringLiteral("Zolvo13-%1.conf").arg(++m_count));
+    }
+
+    void booleansReadFromStoredText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("defaultValue");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("one") << "1" << false << true;
+        QTest::newRow("any non-zero") << "7" << false << true;
+        QTest::newRow("negative") << "-1" << false << true;
+        QTest::newRow("zero") << "0" << true << false;
+        QTest::newRow("not a number") << "yes" << false << false;
+        QTest::newRow("not a number, default true") << "no" << true << true;
+    }
+
+    void booleansReadFromStoredText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, defaultValue);
+        QFETCH(bool, expected);
+        RegistrySettings store(m_file);
+        store.writeString(QStringLiteral("BarCode"), QStringLiteral("Enabled"), stored);
+        QCOMPARE(store.readBool(QStringLiteral("BarCode"), QStringLiteral("Enabled"), defaultValue),
+                 expected);
+    }
+
+    void missingValueGivesTheDefault()
+    {
+        RegistrySettings store(m_file);
+        QCOMPARE(
+            store.readBool(QStringLiteral("Options"), QStringLiteral("BackupAppendDateTime"), true),
+            true);
+        QCOMPARE(
+            store.readInteger(QStringLiteral("Forms"), QStringLiteral("InvtList_LPanelWidth"), 315),
+            315);
+        QCOMPARE(store.readString(QStringLiteral("BarCode"), QStringLiteral("Prefix"),
+                                  QStringLiteral("F7")),
+                 QStringLiteral("F7"));
+        QVERIFY(!store.valueExists(QStringLiteral("BarCode"), QStringLiteral("Prefix")));
+    }
+
+    // Another program (or the next run) must find text values on disk straight after a write.
+    void valuesReachTheDiskAsText()
+    {
+        RegistrySettings store(m_file);
+        store.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 1024);
+        store.writeBool(QStringLiteral("Screen"), QStringLiteral("DocAutoSerialNo"), true);
+        store.writeBool(QStringLiteral("Tips"), QStringLiteral("SupressTips"), false);
+
+        const QSettings onDisk(m_file, QSettings::IniFormat);
+        QCOMPARE(onDisk.value(QStringLiteral("Screen/SCR_HSize")).toString(),
+                 QStringLiteral("1024"));
+        QCOMPARE(onDisk.value(QStringLiteral("Screen/DocAutoSerialNo")).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(onDisk.value(QStringLiteral("Tips/SupressTips")).toString(), QStringLiteral("0"));
+
+        const RegistrySettings again(m_file);
+        QCOMPARE(again.readInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 0), 1024);
+        QCOMPARE(again.readBool(QStringLiteral("Screen"), QStringLiteral("DocAutoSerialNo"), false),
+                 true);
+    }
+
+    // Registry names ignore letter case; a second spelling must not make a second value.
+    void namesIgnoreLetterCase()
+    {
+        RegistrySettings store(m_file);
+        store.writeString(QStringLiteral("Email"), QStringLiteral("FromEmail"),
+                          QStringLiteral("a@b.com"));
+        store.writeString(QStringLiteral("email"), QStringLiteral("FROMEMAIL"),
+                          QStringLiteral("c@d.com"));
+        QCOMPARE(store.readString(QStringLiteral("EMAIL"), QStringLiteral("fromemail"), QString()),
+                 QStringLiteral("c@d.com"));
+        QCOMPARE(store.names(QStringLiteral("Email")), QStringList{QStringLiteral("FromEmail")});
+    }
+
+    // QSettings turns an unquoted comma into a list; the store must still give the text.
+    void handEditedCommaStaysText()
+    {
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Email]\nFromName=Smith, Jones and Co\n");
+        file.close();
+        const RegistrySettings store(m_file);
+        QCOMPARE(store.readString(QStringLiteral("Email"), QStringLiteral("FromName"), QString()),
+                 QStringLiteral("Smith, Jones and Co"));
+    }
+
+    void eraseSectionRemovesItsValues()
+    {
+        RegistrySettings store(m_file);
+        store.writeBool(QStringLiteral("Tips"), QStringLiteral("NewDocument"), true);
+        store.writeBool(QStringLiteral("Tips"), QStringLiteral("NewCustomer"), true);
+        store.eraseSection(QStringLiteral("Tips"));
+        QVERIFY(!store.sectionExists(QStringLiteral("Tips")));
+        QCOMPARE(store.readBool(QStringLiteral("Tips"), QStringLiteral("NewDocument"), false),
+                 false);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    int m_count = 0;
+};
+
+QTEST_GUILESS_MAIN(TestRegistrySettings)
+#include "tst_registrysettings.moc"

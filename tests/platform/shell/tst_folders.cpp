@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/settings/InstallationSettings.h"
+#include "platform/shell/Error.h"
+#include "platform/shell/Folders.h"
+
+using shell::Folders;
+
+namespace {
+
+using FolderGetter = std::function<QString(const Folders&)>;
+
+struct Mode {
+    int bits = -1;
+    uid_t owner = 0;
+};
+
+Mode modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {int(st.st_mode & 07777), st.st_uid};
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(fileName).absolutePath()));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FolderGetter)
+
+// Every test runs in a home of its own: HOME, the XDG folders and the installation file all
+// point into a temporary folder.
+class TestFolders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_home = path(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(m_home));
+        qputenv("HOME", m_home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_home + QStringLiteral("/.config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (m_home + QStringLiteral("/.local/share")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (m_home + QStringLiteral("/.cache")).toLocal8Bit());
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        m_runtime = path(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(m_runtime));
+        QVERIFY(QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit());
+        m_installation = path(QStringLiteral("installation.ini"));
+        qputenv("ZOLVO_INSTALLATION_SETTINGS", m_installation.toLocal8Bit());
+        m_shared = path(QStringLiteral("srv"));
+    }
+
+    void placesFollowTheMode_data()
+    {
+        QTest::addColumn<bool>("terminalServer");
+        QTest::addColumn<FolderGetter>("folder");
+        QTest::addColumn<QString>("expected");
+
+        const auto data = FolderGetter(&Folders::dataFolder);
+        const auto restored = FolderGetter(&Folders::restoredFolder);
+        const auto admin = FolderGetter(&Folders::adminFolder);
+        const auto appData = FolderGetter(&Folders::appDataFolder);
+        const auto personalBackups =
+            FolderGetter([](const Folders& f) { return f.backupsFolder(false); });
+        const auto sharedBackups =
+            FolderGetter([](const Folders& f) { return f.backupsFolder(true); });
+        const auto attachments = [](const QString& connection) {
+            return FolderGetter(
+                [connection](const Folders& f) { return f.attachmentsFolder(connection); });
+        };
+
+        QTest::newRow("data") << false << data << "srv/Quorvane/Zolvo13/Data";
+        QTest::newRow("data, terminal server") << true << data << "srv/Quorvane/Zolvo13/Data";
+        QTest::newRow("restored") << false << restored << "srv/Quorvane/Zolvo13/Restored";
+        QTest::newRow("restored, terminal server")
+            << true << restored << "srv/Quorvane/Zolvo13/Data";
+        QTest::newRow("admin") << false << admin << "srv/Quorvane/Zolvo13/Admin";
+        QTest::newRow("app data") << false << appData << "home/.config/Quorvane/Zolvo13";
+        QTest::newRow("personal backups")
+            << false << personalBackups << "home/Documents/Quorvane/Zolvo13/Backups";
+        QTest::newRow("shared backups") << false << sharedBackups << "srv/Quorvane/Zolvo13/Backups";
+        QTest::newRow("attachments") << false << attachments(QStringLiteral("Main"))
+                                     << "home/Documents/Quorvane/Zolvo13/Attachments";
+        QTest::newRow("attachments, terminal server")
+            << true << attachments(QStringLiteral("A/B: C?"))
+            << "srv/Quorvane/Zolvo13/Attachments/AB C";
+        QTest::newRow("attachments, terminal server, not connected")
+            << true << attachments(QString()) << "srv/Quorvane/Zolvo13/Attachments";
+        QTest::newRow("attachments, terminal server, name leaving the folder")
+            << true << attachments(QStringLiteral("..")) << "srv/Quorvane/Zolvo13/Attachments";
+    }
+
+    void placesFollowTheMode()
+    {
+        QFETCH(bool, terminalServer);
+        QFETCH(FolderGetter, folder);
+        QFETCH(QString, expected);
+        const Folders folders(m_shared, terminalServer);
+        const QString result = folder(folders);
+        QCOMPARE(result, path(expected));
+        QVERIFY(QFileInfo(result).isDir());
+    }
+
+    void installationFileChoosesSharedFolderAndMode()
+    {
+        const Folders defaults{settings::InstallationSettings()};
+        QCOMPARE(defaults.sharedProgramFolder(),
+                 m_home + QStringLiteral("/.local/share/Quorvane/Zolvo13"));
+        QCOMPARE(defaults.terminalServerMode(), false);
+
+        writeAll(m_installation, "[Installation]\nSharedDocumentsFolder=" + m_shared.toLocal8Bit()
+                                     + "\nTerminalServerMode=1\n");
+        const Folders configured{settings::InstallationSettings()};
+        QCOMPARE(configured.sharedProgramFolder(), m_shared + QStringLiteral("/Quorvane/Zolvo13"));
+        QCOMPARE(configured.restoredFolder(), configured.dataFolder());
+    }
+
+    void documentsFolderFollowsUserDirs()
+    {
+        writeAll(m_home + QStringLiteral("/.config/user-dirs.dirs"),
+                 "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+        QCOMPARE(Folders(m_shared, false).backupsFolder(false),
+                 m_home + QStringLiteral("/Dokumente/Quorvane/Zolvo13/Backups"));
+    }
+
+    // A regular file where a folder should be makes every folder below it impossible.
+    void folderThatCannotBeMade_data()
+    {
+        QTest::addColumn<FolderGetter>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fatal");
+        QTest::newRow("data") << FolderGetter(&Folders::dataFolder)
+                              << "Unable to create folder at %1/Data" << false;
+        QTest::newRow("restored") << FolderGetter(&Folders::restoredFolder)
+                                  << "Unable to create folder at %1/Restored" << false;
+        QTest::newRow("admin") << FolderGetter(&Folders::adminFolder)
+                               << "Unable to create app data folder at %1/Admin" << true;
+    }
+
+    void folderThatCannotBeMade()
+    {
+        QFETCH(FolderGetter, folder);
+        QFETCH(QString, message);
+        QFETCH(bool, fatal);
+        writeAll(m_shared + QStringLiteral("/Quorvane/Zolvo13"), "not a folder");
+        const Folders folders(m_shared, false);
+        try {
+            folder(folders);
+            QFAIL("no error");
+        } catch (const shell::Error& error) {
+            QCOMPARE(error.message(), message.arg(folders.sharedProgramFolder()));
+            QCOMPARE(error.fatal(), fatal);
+            QVERIFY(error.notice().startsWith(fatal ? QStringLiteral("Program will shut down now. ")
+                                                    : QStringLiteral("Ensure that")));
+        }
+    }
+
+    void tempFolderIsPrivate()
+    {
+        const QString temp = Folders(m_shared, false).tempFolder();
+        QCOMPARE(temp, m_runtime + QStringLiteral("/Quorvane/Zolvo13"));
+        QCOMPARE(modeOf(temp).bits, 0700);
+        QCOMPARE(modeOf(temp).owner, ::geteuid());
+    }
+
+    // A runtime folder others can enter is not used; the user's cache folder takes its place.
+    void tempFolderAvoidsAnOpenRuntimeFolder()
+    {
+        QVERIFY(QFile::setPermissions(
+            m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                           | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString temp = Folders(m_shared, false).tempFolder();
+        QCOMPARE(temp, m_home + QStringLiteral("/.cache/Quorvane/Zolvo13"));
+        QCOMPARE(modeOf(temp).bits, 0700);
+    }
+
+    void tempFolderLeftOpenIsClosed()
+    {
+        const QString temp = m_runtime + QStringLiteral("/Quorvane/Zolvo13");
+        QVERIFY(QDir().mkpath(temp));
+        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0777) == 0);
+        QCOMPARE(Folders(m_shared, false).tempFolder(), temp);
+        QCOMPARE(modeOf(temp).bits, 0700);
+    }
+
+    // A link planted in place of the folder would send temporary files elsewhere.
+    void tempFolderRefusesALink()
+    {
+        const QString elsewhere = path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(m_runtime + QStringLiteral("/Quorvane")));
+        QVERIFY(QFile::link(elsewhere, m_runtime + QStringLiteral("/Quorvane/Zolvo13")));
+        try {
+            Folders(m_shared, false).tempFolder();
+            QFAIL("no error");
+        } catch (const shell::Error& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Unable to create temp folder at %1/Quorvane/Zolvo13")
+                         .arg(m_runtime));
+            QVERIFY(error.fatal());
+        }
+    }
+
+    void layoutFiles_data()
+    {
+        QTest::addColumn<int>("docType");
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invoice") << 1 << false << "Templates/Documents/Standard/Invoice.fr3";
+        QTest::newRow("user-defined type")
+            << 101 << false << "Templates/Documents/Standard/Invoice.fr3";
+        QTest::newRow("payment voucher, custom")
+            << 42 << true << "Templates/Documents/Custom/Payment-Voucher.fr3";
+        QTest::newRow("stock receipt")
+            << 50 << false << "Templates/Documents/Standard/Stock-Receipt.fr3";
+    }
+
+    void layoutFiles()
+    {
+        QFETCH(int, docType);
+        QFETCH(bool, custom);
+        QFETCH(QString, expected);
+        Folders folders(m_shared, false);
+        folders.setApplicationFolder(path(QStringLiteral("opt/zolvo13/")));
+        QCOMPARE(folders.documentTemplateFile(docType, custom),
+                 path(QStringLiteral("opt/zolvo13/")) + expected);
+        QCOMPARE(folders.reportTemplatePath(),
+                 path(QStringLiteral("opt/zolvo13/Templates/Reports")));
+    }
+
+    void applicationFolderIsTheExecutables()
+    {
+        QCOMPARE(Folders(m_shared, false).applicationFolder(),
+                 QCoreApplication::applicationDirPath());
+    }
+
+    void gridSettingsStayInsideAppData()
+    {
+        const Folders folders(m_shared, false);
+        QCOMPARE(folders.gridSettingsFile(QStringLiteral("../../Shop")),
+                 folders.appDataFolder() + QStringLiteral("/....Shop/GridSettings.ini"));
+    }
+
+private:
+    QString path(const QString& relative) const { return m_root->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_home;
+    QString m_runtime;
+    QString m_shared;
+    QString m_installation;
+};
+
+QTEST_GUILESS_MAIN(TestFolders)
+#include "tst_folders.moc"
