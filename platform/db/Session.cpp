@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "platform/db/Backend.h"
 #include "platform/db/EngineError.h"
@@ -377,6 +378,9 @@ void Session::ensureLayerTables()
 void Session::loadCatalog()
 {
     catalog_.clear();
+    missed_.clear();
+    loadingCatalog_ = true;
+    const auto done = qScopeGuard([this] { loadingCatalog_ = false; });
     const QStringList tables = connection().tableNames();
     bool hasCatalog = false;
     {
@@ -426,8 +430,8 @@ void Session::writeCatalog(const TableDef& def, bool replace)
 
 const ColumnDef* Session::columnType(const QString& table, const QString& column)
 {
-    const auto it = catalog_.find(catalogKey(table));
-    return it == catalog_.end() ? nullptr : it->second.column(column);
+    const TableDef* def = tableDef(table);
+    return def ? def->column(column) : nullptr;
 }
 
 QStringList Session::tableNames()
@@ -445,7 +449,14 @@ bool Session::tableExists(const QString& table)
 
 const TableDef* Session::tableDef(const QString& table)
 {
-    const auto it = catalog_.find(catalogKey(table));
+    auto it = catalog_.find(catalogKey(table));
+    if (it == catalog_.end() && conn_ && !loadingCatalog_ && !missed_.contains(catalogKey(table))) {
+        // Another session may have created the table since the catalog was read.
+        loadCatalog();
+        it = catalog_.find(catalogKey(table));
+        if (it == catalog_.end())
+            missed_.insert(catalogKey(table));
+    }
     return it == catalog_.end() ? nullptr : &it->second;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -219,6 +220,8 @@ private:
     ConnectionParams params_;
     std::unique_ptr<ConnectionImpl> conn_;
     std::map<QString, TableDef> catalog_; // by lower-case table name
+    QSet<QString> missed_;                 // names not in the catalog when last read
+    bool loadingCatalog_ = false;
     int depth_ = 0;
     int lockWait_ = 5000;
     bool layerTablesReady_ = false;

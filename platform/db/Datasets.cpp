@@ -1,0 +1,602 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/db/Datasets.h"
+
+#include <algorithm>
+
+#include "platform/db/Backend.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/SqlText.h"
+
+namespace db {
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    return !a.isValid() || compareValues(a, b, false) == 0;
+}
+
+FieldType inferType(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return FieldType::Integer;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+        return FieldType::Timestamp;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return v.metaType().id() == qMetaTypeId<Currency>() ? FieldType::Money : FieldType::Memo;
+    }
+}
+
+} // namespace
+
+// --- RowWriter ---------------------------------------------------------------------------------
+
+RowWriter::RowWriter(Session& session, const TableDef& table, QStringList columns)
+    : session_(session)
+    , table_(table)
+    , columns_(std::move(columns))
+    , keys_(table.primaryKey)
+{
+    for (const QString& k : keys_)
+        for (int i = 0; i < columns_.size(); ++i)
+            if (columns_[i].compare(k, Qt::CaseInsensitive) == 0)
+                keyIndexes_.push_back(i);
+    for (const QString& c : columns_)
+        defs_.push_back(table_.column(c));
+}
+
+QString RowWriter::condition(const std::vector<QVariant>& original, Params& params) const
+{
+    QStringList parts;
+    const bool lite = session_.dialect().engine() == Engine::Sqlite;
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].isEmpty())
+            continue;
+        const QString col = quoteIdentifier(columns_[i]);
+        const QVariant& v = original[i];
+        if (!v.isValid()) {
+            parts << col + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const FieldType type = defs_[i] ? defs_[i]->type : FieldType::Unknown;
+        if (type == FieldType::Money) {
+            // Money is read rounded to four places; the stored double may carry more.
+            const double d = v.value<Currency>().toDouble();
+            parts << QStringLiteral("(%1 > ? AND %1 < ?)").arg(col);
+            params.add(d - 0.00005).add(d + 0.00005);
+        } else if (lite && type == FieldType::Timestamp) {
+            parts << QStringLiteral("julianday(%1) = julianday(?)").arg(col);
+            params.add(v);
+        } else if (lite && type == FieldType::Date) {
+            parts << QStringLiteral("date(%1) = ?").arg(col);
+            params.add(v);
+        } else {
+            parts << col + QStringLiteral(" = ?");
+            params.add(v);
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant>* original,
+                                                      const std::vector<QVariant>* values)
+{
+    const QString table = quoteIdentifier(table_.name);
+    const bool lite = session_.dialect().engine() == Engine::Sqlite;
+    QStringList all;
+    for (const QString& c : columns_)
+        all << (c.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(c));
+
+    if (!original) {
+        QStringList cols, marks;
+        Params params;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].isEmpty() || !(*values)[i].isValid())
+                continue;
+            cols << quoteIdentifier(columns_[i]);
+            marks << QStringLiteral("?");
+            params.add((*values)[i]);
+        }
+        QString sql = cols.isEmpty()
+                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, cols.join(QStringLiteral(", ")),
+                                     marks.join(QStringLiteral(", ")));
+        std::vector<QVariant> stored(columns_.size());
+        if (lite) {
+            session_.execute(sql, params);
+            SqlStatement st = session_.prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(all.join(QStringLiteral(", ")), table));
+            st.bind(0, session_.connection().lastInsertRowId()).exec();
+            if (st.next())
+                for (int i = 0; i < columns_.size(); ++i)
+                    stored[i] = st.value(i);
+        } else {
+            sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+            SqlStatement st = session_.prepare(sql);
+            st.bindAll(params).exec();
+            if (st.next())
+                for (int i = 0; i < columns_.size(); ++i)
+                    stored[i] = st.value(i);
+        }
+        return stored;
+    }
+
+    Params params;
+    QString sql;
+    if (values) {
+        QStringList sets;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].isEmpty() || sameValue((*values)[i], (*original)[i]))
+                continue;
+            sets << quoteIdentifier(columns_[i]) + QStringLiteral(" = ?");
+            params.add((*values)[i]);
+        }
+        if (sets.isEmpty())
+            return std::nullopt;
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(table, sets.join(QStringLiteral(", ")));
+    } else {
+        sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
+    }
+    sql += condition(*original, params);
+    if (session_.execute(sql, params) == 0)
+        throw EngineError(err::RecordChanged,
+                          QStringLiteral("Record was changed or deleted by another user"),
+                          table_.name);
+    return std::nullopt;
+}
+
+// --- Query -------------------------------------------------------------------------------------
+
+Query::Query(Session& session, QObject* parent)
+    : Dataset(parent)
+    , session_(session)
+{
+}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    sql_ = sql;
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    params_.bind(name, value);
+}
+
+QVariant Query::param(const QString& name) const
+{
+    return params_.named().value(name.toLower());
+}
+
+qint64 Query::execSql()
+{
+    return session_.execute(sql_, params_);
+}
+
+QString Query::liveTable() const
+{
+    return writer_ ? table_ : QString();
+}
+
+void Query::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
+{
+    writer_.reset();
+    SqlStatement st = session_.prepare(sql_);
+    st.bindAll(params_).exec();
+    const int n = st.columnCount();
+    for (int i = 0; i < n; ++i) {
+        const ResultColumn& c = st.column(i);
+        columns.push_back({c.name, c.type, c.size, c.originTable, c.originColumn});
+    }
+    while (st.next()) {
+        auto row = std::make_unique<Row>();
+        row->values.resize(n);
+        for (int i = 0; i < n; ++i)
+            row->values[i] = st.value(i);
+        rows.push_back(std::move(row));
+    }
+    for (int i = 0; i < n; ++i) {
+        if (columns[i].type != FieldType::Unknown)
+            continue;
+        for (const auto& r : rows)
+            if (r->values[i].isValid()) {
+                columns[i].type = inferType(r->values[i]);
+                break;
+            }
+    }
+    // Live when every column comes straight from one table whose key is among them.
+    QString table;
+    bool single = n > 0;
+    for (const Column& c : columns) {
+        if (c.originTable.isEmpty() ||
+            (!table.isEmpty() && c.originTable.compare(table, Qt::CaseInsensitive) != 0)) {
+            single = false;
+            break;
+        }
+        table = c.originTable;
+    }
+    const TableDef* def = single ? session_.tableDef(table) : nullptr;
+    if (def && !def->primaryKey.isEmpty()) {
+        QStringList cols;
+        for (const Column& c : columns)
+            cols << c.originColumn;
+        auto writer = std::make_unique<RowWriter>(session_, *def, cols);
+        if (writer->hasAllKeys()) {
+            writer_ = std::move(writer);
+            table_ = def->name;
+        }
+    }
+}
+
+std::optional<std::vector<QVariant>> Query::writeRow(const Row* original,
+                                                     const std::vector<QVariant>* values)
+{
+    if (!writer_)
+        throw EngineError(err::General, QStringLiteral("%1: Cannot modify a read-only dataset")
+                                            .arg(componentName()));
+    const std::vector<QVariant>* orig =
+        original ? (original->original ? original->original.get() : &original->values) : nullptr;
+    return writer_->write(orig, values);
+}
+
+void Query::beginWrite()
+{
+    tx_ = std::make_unique<Transaction>(session_);
+}
+
+void Query::commitWrite()
+{
+    tx_->commit();
+    tx_.reset();
+}
+
+void Query::rollbackWrite()
+{
+    tx_.reset();
+}
+
+QVariant Query::defaultValue(const Field& f) const
+{
+    if (!writer_)
+        return {};
+    const TableDef* def = session_.tableDef(table_);
+    const ColumnDef* c = def ? def->column(f.originColumn()) : nullptr;
+    return c ? c->defaultValue : QVariant();
+}
+
+QVariantList Query::rowKey(const Row& row) const
+{
+    if (!writer_)
+        return Dataset::rowKey(row);
+    QVariantList key;
+    for (const QString& k : writer_->keyColumns())
+        for (const auto& f : fields())
+            if (f->kind() == FieldKind::Data && f->originColumn().compare(k, Qt::CaseInsensitive) == 0)
+                key << row.values[f->index()];
+    return key;
+}
+
+// --- IndexedDataset ----------------------------------------------------------------------------
+
+void IndexedDataset::setIndexName(const QString& name)
+{
+    if (name.compare(indexName_, Qt::CaseInsensitive) == 0)
+        return;
+    const TableDef* def = definition();
+    if (!name.isEmpty() && def && !def->index(name))
+        throw EngineError(err::General, QStringLiteral("%1: Index '%2' not found")
+                                            .arg(componentName(), name));
+    indexName_ = name;
+    ranged_ = false;
+    if (isActive()) {
+        checkBrowseMode();
+        auto& r = const_cast<std::vector<std::unique_ptr<Row>>&>(rows());
+        sortRows(r);
+        rebuildView();
+        notifyData(nullptr);
+        first();
+    }
+}
+
+QStringList IndexedDataset::indexFields() const
+{
+    const TableDef* def = definition();
+    if (!def)
+        return {};
+    if (indexName_.isEmpty())
+        return def->primaryKey;
+    const IndexDef* i = def->index(indexName_);
+    return i ? i->columns : QStringList();
+}
+
+IndexedDataset::Order IndexedDataset::order() const
+{
+    Order o;
+    const TableDef* def = definition();
+    if (!def)
+        return o;
+    if (!indexName_.isEmpty())
+        if (const IndexDef* i = def->index(indexName_))
+            o.caseInsensitive = i->caseInsensitive;
+    for (const QString& c : indexFields())
+        if (const Field* f = findField(c))
+            o.columns.push_back(f->index());
+    return o;
+}
+
+int IndexedDataset::compareKey(const Row& row, const QVariantList& key, const Order& o) const
+{
+    const int n = std::min(static_cast<int>(o.columns.size()), static_cast<int>(key.size()));
+    for (int i = 0; i < n; ++i) {
+        const Field& f = *fields()[o.columns[i]];
+        const int c = compareValues(row.values[o.columns[i]], f.convert(key[i]), o.caseInsensitive);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+void IndexedDataset::sortRows(std::vector<std::unique_ptr<Row>>& rows)
+{
+    const Order o = order();
+    if (o.columns.empty())
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        for (int c : o.columns) {
+            const int r = compareValues(a->values[c], b->values[c], o.caseInsensitive);
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+}
+
+bool IndexedDataset::inRange(const Row& row) const
+{
+    if (!ranged_)
+        return true;
+    const Order o = order();
+    return compareKey(row, rangeStart_, o) >= 0 && compareKey(row, rangeEnd_, o) <= 0;
+}
+
+void IndexedDataset::setRange(const QVariantList& start, const QVariantList& end)
+{
+    requireActive();
+    checkBrowseMode();
+    rangeStart_ = start;
+    rangeEnd_ = end;
+    ranged_ = true;
+    rebuildView();
+    notifyData(nullptr);
+    first();
+}
+
+void IndexedDataset::cancelRange()
+{
+    if (!ranged_)
+        return;
+    ranged_ = false;
+    if (isActive()) {
+        checkBrowseMode();
+        rebuildView();
+        notifyData(nullptr);
+        first();
+    }
+}
+
+bool IndexedDataset::findKey(const QVariantList& key)
+{
+    requireActive();
+    checkBrowseMode();
+    const Order o = order();
+    const auto& v = view();
+    auto it = std::lower_bound(v.begin(), v.end(), key, [&](const Row* r, const QVariantList& k) {
+        return compareKey(*r, k, o) < 0;
+    });
+    if (it == v.end() || compareKey(**it, key, o) != 0)
+        return false;
+    moveToRow(*it);
+    return true;
+}
+
+void IndexedDataset::findNearest(const QVariantList& key)
+{
+    requireActive();
+    checkBrowseMode();
+    const Order o = order();
+    const auto& v = view();
+    auto it = std::lower_bound(v.begin(), v.end(), key, [&](const Row* r, const QVariantList& k) {
+        return compareKey(*r, k, o) < 0;
+    });
+    if (it == v.end()) {
+        last();
+        return;
+    }
+    moveToRow(*it);
+}
+
+QVariant IndexedDataset::defaultValue(const Field& f) const
+{
+    const TableDef* def = definition();
+    const ColumnDef* c = def ? def->column(f.name()) : nullptr;
+    return c ? c->defaultValue : QVariant();
+}
+
+QVariantList IndexedDataset::rowKey(const Row& row) const
+{
+    const TableDef* def = definition();
+    if (!def || def->primaryKey.isEmpty())
+        return Dataset::rowKey(row);
+    QVariantList key;
+    for (const QString& k : def->primaryKey)
+        if (const Field* f = findField(k))
+            key << row.values[f->index()];
+    return key;
+}
+
+// --- Table -------------------------------------------------------------------------------------
+
+Table::Table(Session& session, QObject* parent)
+    : IndexedDataset(parent)
+    , session_(session)
+{
+}
+
+Table::~Table() = default;
+
+void Table::setTableName(const QString& name)
+{
+    close();
+    tableName_ = name;
+}
+
+bool Table::exists() const
+{
+    return session_.tableExists(tableName_);
+}
+
+const TableDef* Table::definition() const
+{
+    return session_.tableDef(tableName_);
+}
+
+void Table::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
+{
+    const TableDef* def = definition();
+    if (!def && !session_.tableExists(tableName_))
+        throw EngineError(err::TableNotFound,
+                          QStringLiteral("Table %1 does not exist").arg(tableName_));
+    const QString name = def ? def->name : tableName_;
+    SqlStatement st = session_.prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name)));
+    st.exec();
+    const int n = st.columnCount();
+    QStringList cols;
+    for (int i = 0; i < n; ++i) {
+        const ResultColumn& c = st.column(i);
+        columns.push_back({c.name, c.type, c.size, name, c.name});
+        cols << c.name;
+    }
+    while (st.next()) {
+        auto row = std::make_unique<Row>();
+        row->values.resize(n);
+        for (int i = 0; i < n; ++i)
+            row->values[i] = st.value(i);
+        rows.push_back(std::move(row));
+    }
+    writer_.reset();
+    if (def)
+        writer_ = std::make_unique<RowWriter>(session_, *def, cols);
+}
+
+std::optional<std::vector<QVariant>> Table::writeRow(const Row* original,
+                                                     const std::vector<QVariant>* values)
+{
+    if (!writer_ || !writer_->hasAllKeys())
+        throw EngineError(err::General,
+                          QStringLiteral("Table %1 has no key: its rows cannot be changed").arg(tableName_));
+    const std::vector<QVariant>* orig =
+        original ? (original->original ? original->original.get() : &original->values) : nullptr;
+    return writer_->write(orig, values);
+}
+
+void Table::beginWrite()
+{
+    tx_ = std::make_unique<Transaction>(session_);
+}
+
+void Table::commitWrite()
+{
+    tx_->commit();
+    tx_.reset();
+}
+
+void Table::rollbackWrite()
+{
+    tx_.reset();
+}
+
+// --- MemoryTable -------------------------------------------------------------------------------
+
+MemoryTable::MemoryTable(MemoryCatalog& catalog, QObject* parent)
+    : IndexedDataset(parent)
+    , catalog_(catalog)
+{
+}
+
+void MemoryTable::createTable(const TableDef& def)
+{
+    close();
+    TableDef d = def;
+    if (d.name.isEmpty())
+        d.name = tableName_;
+    tableName_ = d.name;
+    catalog_.createTable(d);
+}
+
+void MemoryTable::emptyTable()
+{
+    const bool wasOpen = isActive();
+    if (wasOpen)
+        close();
+    catalog_.rows(tableName_).clear();
+    if (wasOpen)
+        open();
+}
+
+const TableDef* MemoryTable::definition() const
+{
+    return catalog_.definition(tableName_);
+}
+
+void MemoryTable::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
+{
+    const TableDef* def = definition();
+    if (!def)
+        throw EngineError(err::TableNotFound,
+                          QStringLiteral("Memory table %1 does not exist").arg(tableName_));
+    for (const ColumnDef& c : def->columns)
+        columns.push_back({c.name, c.type, c.size, def->name, c.name});
+    for (const auto& values : catalog_.rows(tableName_)) {
+        auto row = std::make_unique<Row>();
+        row->values = values;
+        rows.push_back(std::move(row));
+    }
+}
+
+std::optional<std::vector<QVariant>> MemoryTable::writeRow(const Row*, const std::vector<QVariant>*)
+{
+    // The dataset's own rows are the table while it is open; they go back to the catalog when
+    // it closes.
+    return std::nullopt;
+}
+
+void MemoryTable::save()
+{
+    auto& stored = catalog_.rows(tableName_);
+    stored.clear();
+    const int n = dataFieldCount();
+    for (const auto& r : rows()) {
+        if (r->status == RowStatus::Inserted && cachedUpdates())
+            continue;
+        const auto& v = r->original && cachedUpdates() ? *r->original : r->values;
+        stored.emplace_back(v.begin(), v.begin() + n);
+    }
+}
+
+} // namespace db

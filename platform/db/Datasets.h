@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The three kinds of dataset: a query (live when it reads one table with its key), a table in
+// the order of one of its indexes, and a memory table.
+#pragma once
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Session.h"
+
+namespace db {
+
+// Writes the rows of a live dataset back to one table: inserts, and updates and deletes that
+// find the row by its key and fail with 8708 when another session changed or deleted it since
+// it was read.
+class RowWriter {
+public:
+    RowWriter(Session& session, const TableDef& table, QStringList columns);
+    // `columns[i]` is the table column of value i; original null for an insert, values null
+    // for a delete. Returns the stored row after an insert.
+    std::optional<std::vector<QVariant>> write(const std::vector<QVariant>* original,
+                                               const std::vector<QVariant>* values);
+    const QStringList& keyColumns() const { return keys_; }
+    bool hasAllKeys() const { return keyIndexes_.size() == static_cast<std::size_t>(keys_.size()); }
+
+private:
+    QString condition(const std::vector<QVariant>& original, Params& params) const;
+
+    Session& session_;
+    TableDef table_;
+    QStringList columns_;
+    QStringList keys_;
+    std::vector<int> keyIndexes_;
+    std::vector<const ColumnDef*> defs_;
+};
+
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    explicit Query(Session& session, QObject* parent = nullptr);
+    ~Query() override;
+
+    Session& session() const { return session_; }
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    // Runs the statement (one that returns no rows) and gives the number of rows it touched.
+    qint64 execSql();
+    bool isLive() const override { return writer_ != nullptr; }
+    // The table that a live query writes to.
+    QString liveTable() const;
+
+protected:
+    void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
+    std::optional<std::vector<QVariant>> writeRow(const Row* original,
+                                                  const std::vector<QVariant>* values) override;
+    void beginWrite() override;
+    void commitWrite() override;
+    void rollbackWrite() override;
+    QVariant defaultValue(const Field& f) const override;
+    QVariantList rowKey(const Row& row) const override;
+
+private:
+    Session& session_;
+    QString sql_;
+    Params params_;
+    std::unique_ptr<RowWriter> writer_;
+    std::unique_ptr<Transaction> tx_;
+    QString table_;
+};
+
+// A dataset kept in the order of an index, with ranges on the index's leading columns and key
+// look-up; the base of tables and memory tables.
+class IndexedDataset : public Dataset {
+    Q_OBJECT
+public:
+    using Dataset::Dataset;
+
+    // Empty name: the primary key.
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return indexName_; }
+    QStringList indexFields() const;
+
+    // Rows whose leading index columns lie between the two keys (both included).
+    void setRange(const QVariantList& start, const QVariantList& end);
+    void cancelRange();
+    bool hasRange() const { return ranged_; }
+    // Exact match on the whole or the leading part of the index.
+    bool findKey(const QVariantList& key);
+    // The first row at or after the key.
+    void findNearest(const QVariantList& key);
+
+protected:
+    virtual const TableDef* definition() const = 0;
+    void sortRows(std::vector<std::unique_ptr<Row>>& rows) override;
+    bool inRange(const Row& row) const override;
+    QVariant defaultValue(const Field& f) const override;
+    QVariantList rowKey(const Row& row) const override;
+    void closing() override { ranged_ = false; }
+
+private:
+    struct Order {
+        std::vector<int> columns;
+        bool caseInsensitive = false;
+    };
+    Order order() const;
+    int compareKey(const Row& row, const QVariantList& key, const Order& o) const;
+
+    QString indexName_;
+    bool ranged_ = false;
+    QVariantList rangeStart_;
+    QVariantList rangeEnd_;
+};
+
+class Table : public IndexedDataset {
+    Q_OBJECT
+public:
+    explicit Table(Session& session, QObject* parent = nullptr);
+    ~Table() override;
+
+    Session& session() const { return session_; }
+    void setTableName(const QString& name);
+    const QString& tableName() const { return tableName_; }
+    bool exists() const;
+    bool isLive() const override { return true; }
+
+protected:
+    const TableDef* definition() const override;
+    void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
+    std::optional<std::vector<QVariant>> writeRow(const Row* original,
+                                                  const std::vector<QVariant>* values) override;
+    void beginWrite() override;
+    void commitWrite() override;
+    void rollbackWrite() override;
+
+private:
+    Session& session_;
+    QString tableName_;
+    std::unique_ptr<RowWriter> writer_;
+    std::unique_ptr<Transaction> tx_;
+};
+
+class MemoryTable : public IndexedDataset {
+    Q_OBJECT
+public:
+    explicit MemoryTable(MemoryCatalog& catalog, QObject* parent = nullptr);
+
+    void setTableName(const QString& name) { tableName_ = name; }
+    const QString& tableName() const { return tableName_; }
+    // Creates (or replaces) the table in the catalog from field and index definitions.
+    void createTable(const TableDef& def);
+    void emptyTable();
+    bool exists() const { return catalog_.exists(tableName_); }
+
+protected:
+    const TableDef* definition() const override;
+    void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
+    std::optional<std::vector<QVariant>> writeRow(const Row* original,
+                                                  const std::vector<QVariant>* values) override;
+
+    void closing() override
+    {
+        IndexedDataset::closing();
+        if (exists())
+            save();
+    }
+
+private:
+    void save();
+    MemoryCatalog& catalog_;
+    QString tableName_;
+};
+
+} // namespace db

@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Dataset behaviour that needs no database: states, events, field assignment, filters,
+// bookmarks and memory tables.
+#include <QTest>
+
+#include "platform/db/Datasets.h"
+
+using db::DatasetState;
+using db::EngineError;
+using db::FieldType;
+
+namespace {
+
+db::TableDef itemsDef()
+{
+    db::TableDef t;
+    t.name = QStringLiteral("Items");
+    t.columns = {{"Code", FieldType::VarChar, 6, {}},
+                 {"Name", FieldType::VarChar, 20, QStringLiteral("none")},
+                 {"Qty", FieldType::SmallInt, 0, {}},
+                 {"Price", FieldType::Money, 0, {}},
+                 {"Day", FieldType::Date, 0, {}}};
+    t.primaryKey = {"Code"};
+    t.indexes = {{"ByNameQty", {"Name", "Qty"}, false, true}};
+    return t;
+}
+
+struct Fixture {
+    db::MemoryCatalog catalog;
+    db::MemoryTable table{catalog};
+    Fixture()
+    {
+        table.setObjectName(QStringLiteral("tItems"));
+        table.createTable(itemsDef());
+        table.open();
+    }
+    void add(const QString& code, const QVariant& name, const QVariant& qty)
+    {
+        table.append();
+        table.setValue("Code", code);
+        table.setValue("Name", name);
+        table.setValue("Qty", qty);
+        table.post();
+    }
+};
+
+} // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+
+private slots:
+    void operationsPerState_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("after");
+        const struct {
+            const char *start, *op;
+            bool ok;
+            const char* after;
+        } cases[] = {
+            {"closed", "edit", false, "closed"},      {"closed", "append", false, "closed"},
+            {"closed", "next", false, "closed"},      {"closed", "assign", false, "closed"},
+            {"browse", "assign", false, "browse"},    {"browse", "edit", true, "edit"},
+            {"browse", "append", true, "insert"},     {"browse", "post", true, "browse"},
+            {"browse", "cancel", true, "browse"},     {"browse", "delete", true, "browse"},
+            {"edit", "assign", true, "edit"},         {"edit", "post", true, "browse"},
+            {"edit", "cancel", true, "browse"},       {"edit", "next", true, "browse"},
+            {"insert", "assign", true, "insert"},     {"insert", "post", true, "browse"},
+            {"insert", "cancel", true, "browse"},     {"insert", "delete", true, "browse"},
+            {"insert", "edit", true, "insert"},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(c.start, c.op)))
+                << c.start << c.op << c.ok << c.after;
+    }
+    void operationsPerState()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, operation);
+        QFETCH(bool, allowed);
+        QFETCH(QString, after);
+        Fixture f;
+        f.add("A1", "Apple", 1);
+        f.add("B2", "Bolt", 2);
+        if (start == "closed")
+            f.table.close();
+        else if (start == "edit")
+            f.table.edit();
+        else if (start == "insert") {
+            f.table.append();
+            f.table.setValue("Code", "C3");
+        }
+        bool ok = true;
+        try {
+            if (operation == "edit")
+                f.table.edit();
+            else if (operation == "append")
+                f.table.append();
+            else if (operation == "post")
+                f.table.post();
+            else if (operation == "cancel")
+                f.table.cancel();
+            else if (operation == "delete")
+                f.table.remove();
+            else if (operation == "next")
+                f.table.next();
+            else if (operation == "assign")
+                f.table.setValue("Name", "Changed");
+        } catch (const EngineError&) {
+            ok = false;
+        }
+        QCOMPARE(ok, allowed);
+        const QString states[] = {"closed", "browse", "edit", "insert"};
+        QCOMPARE(states[static_cast<int>(f.table.state())], after);
+    }
+
+    void eventsSeeTheRowTheyAreAbout()
+    {
+        Fixture f;
+        QStringList log;
+        f.table.beforeInsert = [&](db::Dataset&) { log << "beforeInsert"; };
+        f.table.onNewRecord = [&](db::Dataset& d) {
+            log << "onNewRecord:" + d.value("Name").toString();
+            d.setValue("Qty", 5);
+        };
+        f.table.afterInsert = [&](db::Dataset& d) { log << "afterInsert:" + d.value("Qty").toString(); };
+        f.table.beforePost = [&](db::Dataset& d) { log << "beforePost:" + d.value("Code").toString(); };
+        f.table.afterPost = [&](db::Dataset& d) { log << "afterPost:" + QString::number(d.recordCount()); };
+        f.table.beforeDelete = [&](db::Dataset& d) { log << "beforeDelete:" + d.value("Code").toString(); };
+        f.table.afterDelete = [&](db::Dataset& d) { log << "afterDelete:" + QString::number(d.recordCount()); };
+        f.table.append();
+        QVERIFY(!f.table.isModified()); // defaults and OnNewRecord do not count as changes
+        f.table.setValue("Code", "Z9");
+        f.table.post();
+        f.table.remove();
+        QCOMPARE(log, (QStringList{"beforeInsert", "onNewRecord:none", "afterInsert:5",
+                                   "beforePost:Z9", "afterPost:1", "beforeDelete:Z9",
+                                   "afterDelete:0"}));
+
+        // A handler that throws aborts the operation and keeps the state.
+        f.table.beforePost = [](db::Dataset&) { throw EngineError(db::err::General, "no"); };
+        f.table.append();
+        f.table.setValue("Code", "Y8");
+        QVERIFY_THROWS_EXCEPTION(EngineError, f.table.post());
+        QCOMPARE(f.table.state(), DatasetState::Insert);
+        QCOMPARE(f.table.value("Code").toString(), QStringLiteral("Y8"));
+    }
+
+    void untouchedNewRowIsCancelledWhenLeft()
+    {
+        Fixture f;
+        f.add("A1", "Apple", 1);
+        f.table.append();
+        f.table.first();
+        QCOMPARE(f.table.recordCount(), 1);
+        f.table.append();
+        f.table.setValue("Code", "B2");
+        f.table.first(); // a changed one is posted
+        QCOMPARE(f.table.recordCount(), 2);
+    }
+
+    void nestedValidateHandlers()
+    {
+        Fixture f;
+        f.add("A1", "Apple", 1);
+        QStringList log;
+        db::Field& qty = f.table.fieldByName("Qty");
+        db::Field& name = f.table.fieldByName("Name");
+        qty.onValidate = [&](db::Field& fld) {
+            log << "validate qty " + fld.asString();
+            if (fld.asInteger() < 0)
+                throw EngineError(db::err::InvalidValue, "Quantity cannot be negative");
+        };
+        qty.onChange = [&](db::Field& fld) { log << "change qty " + fld.asString(); };
+        name.onValidate = [&](db::Field& fld) {
+            log << "validate name " + fld.asString();
+            // Setting another field from inside a handler runs that field's handlers at once.
+            fld.dataset().setValue("Qty", fld.asString() == "Bad" ? -1 : 10);
+            log << "name sees qty " + fld.dataset().value("Qty").toString();
+        };
+        f.table.edit();
+        f.table.setValue("Name", "Good");
+        QCOMPARE(log, (QStringList{"validate name Good", "validate qty 10", "change qty 10",
+                                   "name sees qty 10"}));
+        log.clear();
+        QVERIFY_THROWS_EXCEPTION(EngineError, f.table.setValue("Name", "Bad"));
+        QCOMPARE(f.table.value("Name").toString(), QStringLiteral("Good"));
+        QCOMPARE(f.table.value("Qty").toInt(), 10);
+        // Clearing a value runs the handlers too.
+        log.clear();
+        qty.clear();
+        QCOMPARE(log, (QStringList{"validate qty ", "change qty "}));
+        QVERIFY(qty.isNull());
+    }
+
+    void assignmentsConvertAndCheck()
+    {
+        Fixture f;
+        f.table.append();
+        f.table.setValue("Code", "ABCDEFGHIJ");
+        QCOMPARE(f.table.value("Code").toString(), QStringLiteral("ABCDEF"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, f.table.setValue("Qty", 40000));
+        f.table.setValue("Qty", -32768);
+        f.table.setValue("Day", QDateTime(QDate(2024, 5, 6), QTime(13, 14)));
+        QCOMPARE(f.table.value("Day").metaType().id(), QMetaType::QDate);
+        f.table.setValue("Price", 2.675);
+        QCOMPARE(f.table.fieldByName("Price").asCurrency(), db::Currency::fromString("2.675"));
+        f.table.setValue("Name", QStringLiteral(""));
+        QVERIFY(!f.table.fieldByName("Name").isNull());
+        f.table.setValue("Name", QVariant());
+        QVERIFY(f.table.fieldByName("Name").isNull());
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("quote") << "Name = 'O''Brien'" << QStringList{"Q"};
+        QTest::newRow("percent literal") << "Name LIKE '100%'" << QStringList{"P"};
+        QTest::newRow("like") << "UPPER(Name) LIKE '%BOLT%'" << QStringList{"B", "b"};
+        QTest::newRow("is null") << "Name IS NULL" << QStringList{"N"};
+        QTest::newRow("null never equals") << "Name <> 'x'" << QStringList{"B", "P", "Q", "b"};
+        QTest::newRow("and or not") << "(Qty > 1 AND NOT Qty = 3) OR Code = 'Q'"
+                                    << QStringList{"B", "P", "Q"};
+        QTest::newRow("in") << "Code IN ('N', 'b')" << QStringList{"N", "b"};
+        QTest::newRow("bracketed name") << "[Qty] >= 3" << QStringList{"P", "b"};
+    }
+    void filters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, codes);
+        Fixture f;
+        f.add("B", "Bolt", 2);
+        f.add("b", "bolt nut", 3);
+        f.add("N", QVariant(), 0);
+        f.add("P", "100% wool", 4);
+        f.add("Q", "O'Brien", 1);
+        f.table.setFilterText(filter);
+        f.table.setFiltered(true);
+        QStringList seen;
+        for (f.table.first(); !f.table.eof(); f.table.next())
+            seen << f.table.value("Code").toString();
+        seen.sort();
+        QCOMPARE(seen, codes);
+        QCOMPARE(f.table.recordCount(), codes.size());
+    }
+
+    void badFilterIsRefused()
+    {
+        Fixture f;
+        QVERIFY_THROWS_EXCEPTION(EngineError, f.table.setFilterText("Name = 'open"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, f.table.setFilterText("Name == ; DROP"));
+    }
+
+    void bookmarksAndLocate()
+    {
+        Fixture f;
+        for (int i = 0; i < 50; ++i)
+            f.add(QString::number(i), QStringLiteral("Item %1").arg(i), i % 7);
+        f.table.setRecNo(20);
+        const db::Bookmark b = f.table.bookmark();
+        const QString code = f.table.value("Code").toString();
+        f.table.last();
+        f.table.gotoBookmark(b);
+        QCOMPARE(f.table.value("Code").toString(), code);
+        QVERIFY(f.table.locate({"Name"}, {"item 33"}, {.caseInsensitive = true}));
+        QCOMPARE(f.table.value("Code").toString(), QStringLiteral("33"));
+        QVERIFY(!f.table.locate({"Name"}, {"item 33"}));
+        QVERIFY(f.table.locate({"Name"}, {"Item 4"}, {.partialKey = true}));
+        QVERIFY(f.table.value("Name").toString().startsWith("Item 4"));
+        QCOMPARE(f.table.lookupValue({"Code"}, {"12"}, "Name").toString(), QStringLiteral("Item 12"));
+        f.table.remove();
+        QVERIFY(!f.table.bookmarkValid(0));
+    }
+
+    void memoryTableSortedByCompoundCaseInsensitiveIndex()
+    {
+        Fixture f;
+        f.add("1", "beta", 2);
+        f.add("2", "Alpha", 9);
+        f.add("3", "BETA", 1);
+        f.add("4", "alpha", 3);
+        f.table.setIndexName("ByNameQty");
+        QStringList order;
+        for (f.table.first(); !f.table.eof(); f.table.next())
+            order << f.table.value("Code").toString();
+        QCOMPARE(order, (QStringList{"4", "2", "3", "1"}));
+        QVERIFY(f.table.findKey({"BETA", 2}));
+        QCOMPARE(f.table.value("Code").toString(), QStringLiteral("1"));
+        f.table.setRange({"ALPHA"}, {"alpha"});
+        QCOMPARE(f.table.recordCount(), 2);
+
+        // Rows outlive the dataset in their catalog, and a second catalog knows nothing of them.
+        f.table.close();
+        f.table.open();
+        QCOMPARE(f.table.recordCount(), 4);
+        db::MemoryCatalog other;
+        db::MemoryTable stranger(other);
+        stranger.setTableName("Items");
+        QVERIFY_THROWS_EXCEPTION(EngineError, stranger.open());
+    }
+
+    void cachedChangesCanBeDropped()
+    {
+        Fixture f;
+        f.add("A", "Apple", 1);
+        f.table.beginCachedUpdates();
+        f.table.edit();
+        f.table.setValue("Name", "Changed");
+        f.table.post();
+        f.add("B", "Bolt", 2);
+        f.table.first();
+        f.table.remove();
+        QVERIFY(f.table.hasPendingUpdates());
+        f.table.cancelUpdates();
+        QCOMPARE(f.table.recordCount(), 1);
+        QCOMPARE(f.table.value("Name").toString(), QStringLiteral("Apple"));
+        QVERIFY(!f.table.cachedUpdates());
+    }
+
+    void observersAreHeldBackWhileDisabled()
+    {
+        Fixture f;
+        int changes = 0;
+        QObject::connect(&f.table, &db::Dataset::dataChanged, [&] { ++changes; });
+        f.table.disableControls();
+        f.table.disableControls();
+        f.add("A", "Apple", 1);
+        f.table.enableControls();
+        QCOMPARE(changes, 0);
+        f.table.enableControls();
+        QCOMPARE(changes, 1);
+    }
+
+    void calculatedFields()
+    {
+        db::MemoryCatalog catalog;
+        db::MemoryTable t(catalog);
+        t.createTable(itemsDef());
+        t.addCalculatedField("Total", FieldType::Money);
+        t.onCalcFields = [](db::Dataset& d) {
+            d.setValue("Total", QVariant::fromValue(db::Currency::fromDouble(
+                                    d.fieldByName("Price").asFloat() * d.fieldByName("Qty").asInteger())));
+        };
+        t.open();
+        t.append();
+        t.setValue("Code", "A");
+        t.setValue("Qty", 3);
+        t.setValue("Price", "1.25");
+        QCOMPARE(t.fieldByName("Total").asCurrency(), db::Currency::fromString("3.75"));
+        t.post();
+        QCOMPARE(t.valueAt(0, t.fieldByName("Total")).value<db::Currency>(),
+                 db::Currency::fromString("3.75"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
