@@ -11,7 +11,8 @@
 
 #include "platform/db/Decimal.h"
 
-db::Currency FloatToCurrency(db::Currency value) {
+db::Currency FloatToCurrency(db::Currency value)
+{
     // Quotient and remainder rather than adding half a step first, so that values at the ends of
     // the money range cannot overflow: the last two digits of the int64 limits are below 50.
     constexpr std::int64_t step = db::Currency::kScale / 100;
@@ -24,7 +25,8 @@ db::Currency FloatToCurrency(db::Currency value) {
     return db::Currency::fromRaw(units * step);
 }
 
-double RoundToDecimals(int decimals, double value) {
+double RoundToDecimals(int decimals, double value)
+{
     std::int64_t scaled = 0;
     try {
         scaled = db::decimal::roundScaled(value, decimals, db::decimal::Rounding::HalfAwayFromZero);
@@ -43,7 +45,8 @@ double RoundToDecimals(int decimals, double value) {
     return result;
 }
 
-int RoundToInteger(double value) {
+int RoundToInteger(double value)
+{
     constexpr double limit = 4294967296.0; // well past the 32-bit range, well inside roundScaled's
     if (!std::isfinite(value) || std::fabs(value) >= limit)
         throw std::range_error("value outside the range of a 32-bit integer");
@@ -54,7 +57,8 @@ int RoundToInteger(double value) {
     return static_cast<int>(rounded);
 }
 
-QString CurrencyToPlainText(db::Currency value) {
+QString CurrencyToPlainText(db::Currency value)
+{
     QString text = value.toString(4);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);

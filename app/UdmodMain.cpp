@@ -16,7 +16,8 @@ namespace {
 
 // Every byte but the unreserved ones (letters, digits, - . _ ~) is percent-encoded, so that a
 // value can hold "&", "=", "+", "#", spaces and quotes and still read back as itself.
-QString queryValue(const QString& value) {
+QString queryValue(const QString& value)
+{
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
@@ -27,7 +28,8 @@ TdModMain::TdModMain(const settings::InstallationSettings& installation,
     : QObject(parent)
     , m_installation(installation)
     , m_folders(m_installation)
-    , m_prompt(prompt) {
+    , m_prompt(prompt)
+{
     m_regSettings = registryFile.isEmpty()
                         ? std::make_unique<settings::RegistrySettings>()
                         : std::make_unique<settings::RegistrySettings>(registryFile);
@@ -37,11 +39,13 @@ TdModMain::TdModMain(const settings::InstallationSettings& installation,
 
 TdModMain::~TdModMain() = default;
 
-void TdModMain::SetApplicationFolder(const QString& folder) {
+void TdModMain::SetApplicationFolder(const QString& folder)
+{
     m_folders.setApplicationFolder(folder);
 }
 
-template <typename Get> QString TdModMain::checkedFolder(Get get) const {
+template <typename Get> QString TdModMain::checkedFolder(Get get) const
+{
     try {
         return get();
     } catch (const shell::Error& error) {
@@ -49,7 +53,8 @@ template <typename Get> QString TdModMain::checkedFolder(Get get) const {
     }
 }
 
-void TdModMain::ReportFolderError(const shell::Error& error) const {
+void TdModMain::ReportFolderError(const shell::Error& error) const
+{
     m_prompt.showError(error.message());
     m_prompt.showError(error.notice());
     if (error.fatal())
@@ -57,48 +62,58 @@ void TdModMain::ReportFolderError(const shell::Error& error) const {
     throw EAbort(error.what());
 }
 
-QString TdModMain::TempFolder() const {
+QString TdModMain::TempFolder() const
+{
     return checkedFolder([this] { return m_folders.tempFolder(); });
 }
 
-QString TdModMain::AppDataFolder() const {
+QString TdModMain::AppDataFolder() const
+{
     return checkedFolder([this] { return m_folders.appDataFolder(); });
 }
 
-QString TdModMain::AdminFolder() const {
+QString TdModMain::AdminFolder() const
+{
     return checkedFolder([this] { return m_folders.adminFolder(); });
 }
 
-QString TdModMain::DataFolder() const {
+QString TdModMain::DataFolder() const
+{
     return checkedFolder([this] { return m_folders.dataFolder(); });
 }
 
-QString TdModMain::BackupsFolder(bool shared) const {
+QString TdModMain::BackupsFolder(bool shared) const
+{
     return checkedFolder([this, shared] { return m_folders.backupsFolder(shared); });
 }
 
-QString TdModMain::RestoredFolder() const {
+QString TdModMain::RestoredFolder() const
+{
     return checkedFolder([this] { return m_folders.restoredFolder(); });
 }
 
-QString TdModMain::DocumentTemplateFile(int docType, bool custom) const {
+QString TdModMain::DocumentTemplateFile(int docType, bool custom) const
+{
     return m_folders.documentTemplateFile(docType, custom);
 }
 
-QUrl TdModMain::PaypalPaymentURL(const TPaypalLinkOptions& options) const {
+QUrl TdModMain::PaypalPaymentURL(const TPaypalLinkOptions& options) const
+{
     return PaypalPaymentURL(m_installation.paypalPaymentPage(), options);
 }
 
-QString TdModMain::PaypalLink(const TPaypalLinkOptions& options) const {
+QString TdModMain::PaypalLink(const TPaypalLinkOptions& options) const
+{
     return PaypalLink(m_installation.paypalPaymentPage(), options);
 }
 
-QUrl TdModMain::PaypalPaymentURL(const QString& paymentPage, const TPaypalLinkOptions& options) {
+QUrl TdModMain::PaypalPaymentURL(const QString& paymentPage, const TPaypalLinkOptions& options)
+{
     QUrl url(paymentPage, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     // The address goes into e-mails as a link: nothing but a web page may stand there.
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
         throw settings::Error(
             QStringLiteral("The PayPal payment page setting is not a web address: %1")
                 .arg(paymentPage));
@@ -117,16 +132,19 @@ QUrl TdModMain::PaypalPaymentURL(const QString& paymentPage, const TPaypalLinkOp
     return url;
 }
 
-QString TdModMain::PaypalLink(const QString& paymentPage, const TPaypalLinkOptions& options) {
+QString TdModMain::PaypalLink(const QString& paymentPage, const TPaypalLinkOptions& options)
+{
     const QString address = PaypalPaymentURL(paymentPage, options).toString(QUrl::FullyEncoded);
     return QStringLiteral("<a href=\"%1\">%2</a>")
         .arg(address.toHtmlEscaped(), options.DisplayText.toHtmlEscaped());
 }
 
-void TdModMain::DeleteFilesByExtension(const QString& folder, const QString& extension) {
+void TdModMain::DeleteFilesByExtension(const QString& folder, const QString& extension)
+{
     shell::DeleteFilesByExtension(folder, extension);
 }
 
-shell::EmailCheck TdModMain::ValidateEmailAddress(const QString& address) {
+shell::EmailCheck TdModMain::ValidateEmailAddress(const QString& address)
+{
     return shell::ValidateEmailAddress(address);
 }
