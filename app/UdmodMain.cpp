@@ -55,8 +55,13 @@ template <typename Get> QString TdModMain::checkedFolder(Get get) const
 
 void TdModMain::ReportFolderError(const shell::Error& error) const
 {
-    m_prompt.showError(error.message());
-    m_prompt.showError(error.notice());
+    ReportFolderError(m_prompt, error);
+}
+
+void TdModMain::ReportFolderError(IPrompt& prompt, const shell::Error& error)
+{
+    prompt.showError(error.message());
+    prompt.showError(error.notice());
     if (error.fatal())
         throw EProgramTerminate(error.what());
     throw EAbort(error.what());

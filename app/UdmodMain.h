@@ -4,11 +4,12 @@
 // made) and builds the PayPal payment links put into e-mails.
 #pragma once
 
+#include <memory>
+#include <stdexcept>
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <memory>
-#include <stdexcept>
 
 #include "platform/db/Currency.h"
 #include "platform/settings/InstallationSettings.h"
@@ -84,9 +85,11 @@ public:
     QString ReportTemplatePath() const { return m_folders.reportTemplatePath(); }
     QString DocumentTemplateFile(int docType, bool custom) const;
 
-    // The two messages of a folder that cannot be made, then EProgramTerminate or EAbort: for
-    // the other data modules' folders, so that every folder fails the same way.
+    // The two messages of a folder that cannot be made, then EProgramTerminate or EAbort, so
+    // that every folder fails the same way. The static form serves the data modules created
+    // before this one (the administrator database asks for its folder first).
     [[noreturn]] void ReportFolderError(const shell::Error& error) const;
+    [[noreturn]] static void ReportFolderError(IPrompt& prompt, const shell::Error& error);
 
     // The payment page of the installation with the payment as its query, every value
     // percent-encoded.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-#include <QLocale>
-#include <QTest>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+
+#include <QLocale>
+#include <QTest>
 
 #include "app/UCurr.h"
 

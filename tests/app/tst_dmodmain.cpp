@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <functional>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
-#include <memory>
 
 #include "app/UdmodMain.h"
 #include "platform/settings/Error.h"
