@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QUrlQuery>
 
-#include "app/Prompt.h"
+#include "platform/ui/Prompt.h"
 #include "app/UCurr.h"
 #include "platform/settings/Error.h"
 #include "platform/settings/IniFile.h"
@@ -24,7 +24,7 @@ QString queryValue(const QString& value)
 } // namespace
 
 TdModMain::TdModMain(const settings::InstallationSettings& installation,
-                     const QString& registryFile, IPrompt& prompt, QObject* parent)
+                     const QString& registryFile, ui::Prompt& prompt, QObject* parent)
     : QObject(parent)
     , m_installation(installation)
     , m_folders(m_installation)
@@ -58,10 +58,10 @@ void TdModMain::ReportFolderError(const shell::Error& error) const
     ReportFolderError(m_prompt, error);
 }
 
-void TdModMain::ReportFolderError(IPrompt& prompt, const shell::Error& error)
+void TdModMain::ReportFolderError(ui::Prompt& prompt, const shell::Error& error)
 {
-    prompt.showError(error.message());
-    prompt.showError(error.notice());
+    prompt.error(error.message());
+    prompt.error(error.notice());
     if (error.fatal())
         throw EProgramTerminate(error.what());
     throw EAbort(error.what());

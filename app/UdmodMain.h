@@ -16,7 +16,9 @@
 #include "platform/shell/Folders.h"
 #include "platform/shell/Utilities.h"
 
-class IPrompt;
+namespace ui {
+class Prompt;
+}
 
 namespace settings {
 class IniFile;
@@ -57,7 +59,7 @@ public:
     // administrator folder; when that fails the user is told and EProgramTerminate is thrown.
     // The prompt must outlive the data module.
     explicit TdModMain(const settings::InstallationSettings& installation,
-                       const QString& registryFile, IPrompt& prompt, QObject* parent = nullptr);
+                       const QString& registryFile, ui::Prompt& prompt, QObject* parent = nullptr);
     ~TdModMain() override;
 
     settings::RegistrySettings& RegSettings() { return *m_regSettings; }
@@ -89,7 +91,7 @@ public:
     // that every folder fails the same way. The static form serves the data modules created
     // before this one (the administrator database asks for its folder first).
     [[noreturn]] void ReportFolderError(const shell::Error& error) const;
-    [[noreturn]] static void ReportFolderError(IPrompt& prompt, const shell::Error& error);
+    [[noreturn]] static void ReportFolderError(ui::Prompt& prompt, const shell::Error& error);
 
     // The payment page of the installation with the payment as its query, every value
     // percent-encoded.
@@ -109,7 +111,7 @@ private:
 
     settings::InstallationSettings m_installation;
     shell::Folders m_folders;
-    IPrompt& m_prompt;
+    ui::Prompt& m_prompt;
     std::unique_ptr<settings::RegistrySettings> m_regSettings;
     std::unique_ptr<settings::IniFile> m_adminIni;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/Currency.h"
 
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -59,18 +60,30 @@ Currency Currency::rounded(int decimals) const
 {
     if (decimals < 0 || decimals > 4)
         throw std::invalid_argument("decimals out of range");
-    std::int64_t step = 1;
+    std::uint64_t step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    const std::int64_t magnitude = raw_ < 0 ? -raw_ : raw_;
-    std::int64_t r = (magnitude + step / 2) / step * step;
-    return fromRaw(raw_ < 0 ? -r : r);
+    // Unsigned, so that the ends of the range neither overflow nor negate INT64_MIN.
+    const std::uint64_t magnitude =
+        raw_ < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw_) : static_cast<std::uint64_t>(raw_);
+    const std::uint64_t rest = magnitude % step;
+    std::uint64_t r = magnitude - rest;
+    if (rest * 2 >= step)
+        r += step;
+    const std::uint64_t limit = raw_ < 0 ? static_cast<std::uint64_t>(INT64_MAX) + 1
+                                         : static_cast<std::uint64_t>(INT64_MAX);
+    if (r > limit)
+        throw std::overflow_error("amount out of range");
+    return fromRaw(raw_ < 0 ? static_cast<std::int64_t>(std::uint64_t(0) - r)
+                            : static_cast<std::int64_t>(r));
 }
 
 QString Currency::toString(int decimals) const
 {
     const Currency r = rounded(decimals);
-    const std::int64_t magnitude = r.raw_ < 0 ? -r.raw_ : r.raw_;
+    const std::uint64_t magnitude = r.raw_ < 0
+                                        ? std::uint64_t(0) - static_cast<std::uint64_t>(r.raw_)
+                                        : static_cast<std::uint64_t>(r.raw_);
     QString s = QString::number(magnitude / kScale);
     if (decimals > 0) {
         QString frac = QString::number(magnitude % kScale).rightJustified(4, QLatin1Char('0'));

@@ -2,6 +2,7 @@
 #include "platform/db/Decimal.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -54,9 +55,9 @@ std::int64_t roundScaled(double value, int decimals, Rounding mode)
     // value = 0.digits * 10^(exponent + 1); the integer part ends after (exponent + 1 + decimals)
     // digits of `digits`.
     const int keep = exponent + 1 + decimals;
-    if (keep > 18)
+    if (keep > 19)
         throw std::overflow_error("number too large");
-    std::int64_t scaled = 0;
+    std::uint64_t scaled = 0; // 19 digits always fit
     for (int i = 0; i < keep; ++i)
         scaled = scaled * 10 + (i < static_cast<int>(digits.size()) ? digits[i] - '0' : 0);
 
@@ -78,7 +79,10 @@ std::int64_t roundScaled(double value, int decimals, Rounding mode)
     }
     if (roundUp)
         ++scaled;
-    return negative ? -scaled : scaled;
+    if (scaled > static_cast<std::uint64_t>(INT64_MAX))
+        throw std::overflow_error("number too large");
+    const auto result = static_cast<std::int64_t>(scaled);
+    return negative ? -result : result;
 }
 
 double round(double value, int decimals, Rounding mode)

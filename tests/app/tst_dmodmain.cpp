@@ -14,7 +14,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/InstallationSettings.h"
 #include "platform/settings/RegistrySettings.h"
-#include "tests/support/RecordingPrompt.h"
+#include "tests/support/ScriptedPrompt.h"
 
 using db::Currency;
 
@@ -308,7 +308,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_root;
-    RecordingPrompt m_prompt;
+    testsupport::ScriptedPrompt m_prompt;
 };
 
 QTEST_GUILESS_MAIN(TestDmodMain)

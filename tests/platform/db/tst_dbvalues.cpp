@@ -74,6 +74,18 @@ private slots:
         QCOMPARE(Currency::fromString(c.toString()), c);
     }
 
+    void currencyAtTheEndsOfItsRange()
+    {
+        const Currency top = Currency::fromRaw(INT64_MAX);
+        const Currency bottom = Currency::fromRaw(INT64_MIN);
+        QCOMPARE(top.toString(), QStringLiteral("922337203685477.5807"));
+        QCOMPARE(bottom.toString(), QStringLiteral("-922337203685477.5808"));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, top.rounded(0));
+        QCOMPARE(top.rounded(2).toString(2), QStringLiteral("922337203685477.58"));
+        QCOMPARE(Currency::fromDouble(900000000000000.5).raw(), 9000000000000005000LL);
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromDouble(1e15));
+    }
+
     void currencyRefusesBadText()
     {
         for (const char* bad : {"", "1,5", "1.23456", "abc", "1e5", "--1"})
