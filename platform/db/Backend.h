@@ -37,6 +37,8 @@ public:
     virtual QVariant value(int index) const = 0;
     virtual bool isNull(int index) const = 0;
     virtual qint64 affectedRows() const = 0;
+    // Ends reading so that the statement holds no lock until it runs again.
+    virtual void reset() = 0;
 };
 
 struct ConnectionParams;
@@ -68,6 +70,8 @@ std::unique_ptr<ConnectionImpl> openPostgres(const ConnectionParams& params);
 // Shared value helpers of both engines.
 namespace values {
 QString timestampText(const QDateTime& dt);
+// "yyyy-MM-dd" into `out` (at least 11 bytes); returns the length.
+int dateText(const QDate& d, char* out);
 QDate parseDate(const char* text, int length);
 QDateTime parseTimestamp(const char* text, int length);
 QString doubleText(double v); // shortest text that reads back as the same double

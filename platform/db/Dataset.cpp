@@ -320,29 +320,39 @@ void Dataset::rebuildView(const Row* keep)
         current = view_[cursor_];
     view_.clear();
     view_.reserve(rows_.size());
-    for (const auto& r : rows_)
-        if (inRange(*r) && passesFilter(*r))
+    for (const auto& r : rows_) {
+        r->viewPos = -1;
+        if (inRange(*r) && passesFilter(*r)) {
+            r->viewPos = static_cast<int>(view_.size());
             view_.push_back(r.get());
-    cursor_ = -1;
-    if (current)
-        for (std::size_t i = 0; i < view_.size(); ++i)
-            if (view_[i] == current) {
-                cursor_ = static_cast<int>(i);
-                break;
-            }
+        }
+    }
+    cursor_ = viewIndex(current);
     if (cursor_ < 0 && !view_.empty())
         cursor_ = 0;
     bof_ = eof_ = view_.empty();
     invalidateLookups();
 }
 
+int Dataset::viewIndex(const Row* row) const
+{
+    if (row && row->viewPos >= 0 && row->viewPos < static_cast<int>(view_.size()) &&
+        view_[row->viewPos] == row)
+        return row->viewPos;
+    return -1;
+}
+
+void Dataset::renumberView(std::size_t from)
+{
+    for (std::size_t i = from; i < view_.size(); ++i)
+        view_[i]->viewPos = static_cast<int>(i);
+}
+
 void Dataset::positionOn(const Row* row)
 {
-    for (std::size_t i = 0; i < view_.size(); ++i)
-        if (view_[i] == row) {
-            cursor_ = static_cast<int>(i);
-            return;
-        }
+    const int i = viewIndex(row);
+    if (i >= 0)
+        cursor_ = i;
 }
 
 void Dataset::moveToRow(const Row* row)
@@ -440,6 +450,7 @@ bool Dataset::bookmarkValid(Bookmark b) const
     return b != 0 && std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
 }
 
+
 void Dataset::gotoBookmark(Bookmark b)
 {
     requireActive();
@@ -526,7 +537,7 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
     const Row* best = *it;
     std::ptrdiff_t bestPos = -1;
     for (auto j = it; j != index.end() && compareKey(*j, fs, keys, options) == 0; ++j) {
-        const auto pos = std::find(view_.begin(), view_.end(), *j) - view_.begin();
+        const std::ptrdiff_t pos = viewIndex(*j);
         if (bestPos < 0 || pos < bestPos) {
             bestPos = pos;
             best = *j;
@@ -557,8 +568,7 @@ QVariant Dataset::lookupValue(const QStringList& fields, const QVariantList& val
     });
     if (it == index.end() || compareKey(*it, fs, keys, o) != 0)
         return {};
-    return valueAt(static_cast<int>(std::find(view_.begin(), view_.end(), *it) - view_.begin()),
-                   fieldByName(resultField));
+    return valueAt(viewIndex(*it), fieldByName(resultField));
 }
 
 // --- values ------------------------------------------------------------------------------------
@@ -708,6 +718,7 @@ void Dataset::startInsert(bool atEnd)
     // The new row shows in the view at its place until it is posted or cancelled.
     const int at = atEnd || cursor_ < 0 ? static_cast<int>(view_.size()) : cursor_;
     view_.insert(view_.begin() + at, newRow_.get());
+    renumberView(at);
     cursor_ = at;
     bof_ = eof_ = false;
     modified_ = false;
@@ -764,7 +775,11 @@ void Dataset::cancel()
     if (beforeCancel)
         beforeCancel(*this);
     if (state_ == DatasetState::Insert && newRow_) {
-        view_.erase(std::remove(view_.begin(), view_.end(), newRow_.get()), view_.end());
+        const int at = viewIndex(newRow_.get());
+        if (at >= 0) {
+            view_.erase(view_.begin() + at);
+            renumberView(at);
+        }
         newRow_.reset();
         scrollTo(cursor_);
         bof_ = eof_ = view_.empty();
@@ -894,6 +909,7 @@ void Dataset::remove()
         deleted_.push_back(std::move(*it));
     rows_.erase(it);
     view_.erase(view_.begin() + pos);
+    renumberView(pos);
     invalidateLookups();
     scrollTo(pos);
     bof_ = eof_ = view_.empty();

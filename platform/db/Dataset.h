@@ -34,6 +34,7 @@ struct Row {
     std::unique_ptr<std::vector<QVariant>> original;
     RowStatus status = RowStatus::Unchanged;
     quint64 id = 0;
+    int viewPos = -1; // place in the dataset's visible rows, when it is there
 };
 
 using Bookmark = quint64; // 0: none
@@ -185,6 +186,8 @@ protected:
     // Called when the dataset is about to close, while its rows are still there.
     virtual void closing() {}
     void positionOn(const Row* row);
+    int viewIndex(const Row* row) const; // -1 when the row is not visible
+    void renumberView(std::size_t from);
     void notifyData(const Field* field);
     void requireActive() const;
     int dataFieldCount() const { return dataFields_; }

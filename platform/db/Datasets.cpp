@@ -53,8 +53,12 @@ RowWriter::RowWriter(Session& session, const TableDef& table, QStringList column
         for (int i = 0; i < columns_.size(); ++i)
             if (columns_[i].compare(k, Qt::CaseInsensitive) == 0)
                 keyIndexes_.push_back(i);
-    for (const QString& c : columns_)
+    QStringList all;
+    for (const QString& c : columns_) {
         defs_.push_back(table_.column(c));
+        all << (c.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(c));
+    }
+    selectList_ = all.join(QStringLiteral(", "));
 }
 
 QString RowWriter::condition(const std::vector<QVariant>& original, Params& params) const
@@ -90,46 +94,69 @@ QString RowWriter::condition(const std::vector<QVariant>& original, Params& para
     return parts.join(QStringLiteral(" AND "));
 }
 
+SqlStatement& RowWriter::statement(const QString& sql)
+{
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+        it = statements_.emplace(sql, session_.prepare(sql)).first;
+    return it->second;
+}
+
 std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant>* original,
                                                       const std::vector<QVariant>* values)
 {
     const QString table = quoteIdentifier(table_.name);
     const bool lite = session_.dialect().engine() == Engine::Sqlite;
-    QStringList all;
-    for (const QString& c : columns_)
-        all << (c.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(c));
 
     if (!original) {
-        QStringList cols, marks;
-        Params params;
-        for (int i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].isEmpty() || !(*values)[i].isValid())
-                continue;
-            cols << quoteIdentifier(columns_[i]);
-            marks << QStringLiteral("?");
-            params.add((*values)[i]);
+        // Rows that give values to the same columns share one prepared statement.
+        const int n = static_cast<int>(columns_.size());
+        QByteArray pattern(n, '0');
+        int given = 0;
+        for (int i = 0; i < n; ++i)
+            if (!columns_[i].isEmpty() && (*values)[i].isValid()) {
+                pattern[i] = '1';
+                ++given;
+            }
+        auto it = inserts_.find(pattern);
+        if (it == inserts_.end()) {
+            QStringList cols, marks;
+            for (int i = 0; i < n; ++i)
+                if (pattern[i] == '1') {
+                    cols << quoteIdentifier(columns_[i]);
+                    marks << QStringLiteral("?");
+                }
+            QString sql = cols.isEmpty()
+                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, cols.join(QStringLiteral(", ")),
+                                         marks.join(QStringLiteral(", ")));
+            if (!lite)
+                sql += QStringLiteral(" RETURNING ") + selectList_;
+            it = inserts_.emplace(pattern, session_.prepare(sql)).first;
         }
-        QString sql = cols.isEmpty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, cols.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
+        SqlStatement& st = it->second;
+        int slot = 0;
+        for (int i = 0; i < n; ++i)
+            if (pattern[i] == '1')
+                st.bind(slot++, (*values)[i]);
+        st.exec();
         std::vector<QVariant> stored(columns_.size());
         if (lite) {
-            session_.execute(sql, params);
-            SqlStatement st = session_.prepare(
-                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(all.join(QStringLiteral(", ")), table));
-            st.bind(0, session_.connection().lastInsertRowId()).exec();
-            if (st.next())
-                for (int i = 0; i < columns_.size(); ++i)
-                    stored[i] = st.value(i);
+            if (given == n)
+                return std::nullopt; // nothing left for the engine to fill in
+            SqlStatement& read =
+                statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList_, table));
+            read.bind(0, session_.connection().lastInsertRowId()).exec();
+            if (read.next())
+                for (int i = 0; i < n; ++i)
+                    stored[i] = read.value(i);
+            read.reset();
         } else {
-            sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
-            SqlStatement st = session_.prepare(sql);
-            st.bindAll(params).exec();
             if (st.next())
-                for (int i = 0; i < columns_.size(); ++i)
+                for (int i = 0; i < n; ++i)
                     stored[i] = st.value(i);
+            st.reset();
         }
         return stored;
     }
@@ -151,7 +178,8 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
         sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
     }
     sql += condition(*original, params);
-    if (session_.execute(sql, params) == 0)
+    SqlStatement& st = statement(sql);
+    if (st.bindAll(params).exec().affectedRows() == 0)
         throw EngineError(err::RecordChanged,
                           QStringLiteral("Record was changed or deleted by another user"),
                           table_.name);

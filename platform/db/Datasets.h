@@ -23,6 +23,7 @@ public:
 
 private:
     QString condition(const std::vector<QVariant>& original, Params& params) const;
+    SqlStatement& statement(const QString& sql);
 
     Session& session_;
     TableDef table_;
@@ -30,6 +31,9 @@ private:
     QStringList keys_;
     std::vector<int> keyIndexes_;
     std::vector<const ColumnDef*> defs_;
+    std::map<QString, SqlStatement> statements_; // by SQL text: rows of one shape share one
+    std::map<QByteArray, SqlStatement> inserts_; // by the pattern of columns given a value
+    QString selectList_;
 };
 
 class Query : public Dataset {

@@ -165,6 +165,11 @@ public:
     }
 
     qint64 affectedRows() const override { return affected_; }
+    void reset() override
+    {
+        result_.reset();
+        row_ = -1;
+    }
 
 private:
     static qint64 integer(const char* p, int n)

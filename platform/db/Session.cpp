@@ -117,6 +117,11 @@ qint64 SqlStatement::affectedRows() const
     return impl_->affectedRows();
 }
 
+void SqlStatement::reset()
+{
+    impl_->reset();
+}
+
 int Result::columnIndex(const QString& name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)

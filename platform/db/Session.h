@@ -109,6 +109,7 @@ public:
     QVariant value(const QString& name) const; // throws when the column is missing
     bool isNull(int index) const;
     qint64 affectedRows() const;
+    void reset();
     int slotCount() const { return static_cast<int>(slots_.size()); }
     const QStringList& slotNames() const { return slots_; }
 

@@ -73,9 +73,14 @@ public:
             rc = sqlite3_bind_null(stmt_, i);
         } else if (type == QMetaType::QString) {
             const QString& s = *static_cast<const QString*>(v.constData());
-            rc = s.isNull() ? sqlite3_bind_null(stmt_, i)
-                            : sqlite3_bind_text16(stmt_, i, s.utf16(),
-                                                  static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            if (s.isNull()) {
+                rc = sqlite3_bind_null(stmt_, i);
+            } else {
+                // Our own UTF-8 conversion is quicker than the engine's from UTF-16.
+                const QByteArray u = s.toUtf8();
+                rc = sqlite3_bind_text(stmt_, i, u.constData(), static_cast<int>(u.size()),
+                                       SQLITE_TRANSIENT);
+            }
         } else if (type == qMetaTypeId<Currency>()) {
             rc = sqlite3_bind_double(stmt_, i, v.value<Currency>().toDouble());
         } else if (v.isNull()) {
@@ -105,8 +110,9 @@ public:
                 break;
             }
             case QMetaType::QDate: {
-                const QByteArray t = v.toDate().toString(Qt::ISODate).toLatin1();
-                rc = sqlite3_bind_text(stmt_, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+                char t[16];
+                const int n = values::dateText(v.toDate(), t);
+                rc = sqlite3_bind_text(stmt_, i, t, n, SQLITE_TRANSIENT);
                 break;
             }
             case QMetaType::QDateTime: {
@@ -211,6 +217,11 @@ public:
     }
 
     qint64 affectedRows() const override { return changes_; }
+    void reset() override
+    {
+        sqlite3_reset(stmt_);
+        pending_ = done_ = false;
+    }
 
 private:
     QString text(int i) const

@@ -2,6 +2,7 @@
 #include <QTime>
 
 #include <charconv>
+#include <cstdio>
 
 #include "platform/db/Backend.h"
 
@@ -25,6 +26,13 @@ int digits(const char* p, int n)
 QString timestampText(const QDateTime& dt)
 {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+int dateText(const QDate& d, char* out)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    return std::snprintf(out, 16, "%04d-%02d-%02d", y, m, day);
 }
 
 QDate parseDate(const char* p, int n)

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Datasets on 100,000 rows of 30 columns: opening and walking a query, key look-ups and applying
+// cached inserts, each beside SQLite's C API doing the same reads and writes on the same file.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "platform/db/Datasets.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kLookups = 10000;
+constexpr int kInserts = 10000;
+
+QString script(const QString& table)
+{
+    QString cols = QStringLiteral("\"ID\" INTEGER, ");
+    for (int i = 0; i < 12; ++i)
+        cols += QStringLiteral("\"T%1\" VARCHAR(40), ").arg(i);
+    for (int i = 0; i < 8; ++i)
+        cols += QStringLiteral("\"I%1\" INTEGER, ").arg(i);
+    for (int i = 0; i < 5; ++i)
+        cols += QStringLiteral("\"F%1\" FLOAT, ").arg(i);
+    cols += QStringLiteral("\"M0\" MONEY, \"M1\" MONEY, \"D0\" DATE, \"B0\" BOOLEAN, ");
+    return QStringLiteral("CREATE TABLE \"%1\" (%2 PRIMARY KEY (\"ID\"));").arg(table, cols);
+}
+
+void bindRow(sqlite3_stmt* st, int r)
+{
+    int c = 1;
+    sqlite3_bind_int(st, c++, r);
+    for (int i = 0; i < 12; ++i) {
+        const std::string t = "value " + std::to_string(r) + "/" + std::to_string(i);
+        sqlite3_bind_text(st, c++, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    for (int i = 0; i < 8; ++i)
+        sqlite3_bind_int(st, c++, r + i);
+    for (int i = 0; i < 5; ++i)
+        sqlite3_bind_double(st, c++, r * 0.5 + i);
+    sqlite3_bind_double(st, c++, r * 0.01);
+    sqlite3_bind_double(st, c++, r * 0.02);
+    sqlite3_bind_text(st, c++, "2024-06-30", 10, SQLITE_STATIC);
+    sqlite3_bind_int(st, c++, r & 1);
+}
+
+double ms(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+void report(const char* name, double value, const char* unit, double baseline)
+{
+    std::printf("%s: %.2f %s; baseline %.2f %s; ratio %.2f\n", name, value, unit, baseline, unit,
+                value / baseline);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    db::Session s(QStringLiteral("bench"));
+    s.open(db::ConnectionParams::local(dir.path()));
+    s.runSchemaScript(script("Big") + script("InsLayer") + script("InsRaw"));
+
+    sqlite3* raw = nullptr;
+    sqlite3_open((dir.path() + "/" + db::kLocalDatabaseFile).toUtf8().constData(), &raw);
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    {
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO \"Big\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
+        for (int r = 0; r < kRows; ++r) {
+            bindRow(st, r);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    // Raw read of every value, keeping texts as the dataset must.
+    const double rawBefore = rssMb();
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::vector<std::string>> kept;
+    kept.reserve(kRows);
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT * FROM \"Big\"", -1, &st, nullptr);
+        double sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < 30; ++i) {
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                     sqlite3_column_bytes(st, i));
+                else
+                    sum += sqlite3_column_double(st, i);
+            }
+            kept.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        if (sum < 0)
+            return 2;
+    }
+    const double rawRead = ms(t);
+    const double rawMemory = rssMb() - rawBefore;
+    kept.clear();
+    kept.shrink_to_fit();
+
+    const double before = rssMb();
+    db::Query q(s);
+    q.setSql(QStringLiteral("SELECT * FROM \"Big\""));
+    t.start();
+    q.open();
+    qint64 check = 0;
+    const auto& fields = q.fields();
+    for (q.first(); !q.eof(); q.next())
+        for (const auto& f : fields)
+            check += f->value().isValid() ? 1 : 0;
+    const double layerRead = ms(t);
+    const double memory = rssMb() - before;
+
+    QRandomGenerator rng(42);
+    std::vector<int> keys(kLookups);
+    for (int& k : keys)
+        k = static_cast<int>(rng.bounded(kRows));
+    t.start();
+    int found = 0;
+    for (int k : keys)
+        found += q.locate({QStringLiteral("ID")}, {k}) ? 1 : 0;
+    const double layerLookup = ms(t) * 1000.0 / kLookups;
+    t.start();
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT * FROM \"Big\" WHERE \"ID\" = ?", -1, &st, nullptr);
+        for (int k : keys) {
+            sqlite3_bind_int(st, 1, k);
+            found -= sqlite3_step(st) == SQLITE_ROW ? 1 : 0;
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    const double rawLookup = ms(t) * 1000.0 / kLookups;
+
+    db::Query ins(s);
+    ins.setSql(QStringLiteral("SELECT * FROM \"InsLayer\""));
+    ins.open();
+    ins.beginCachedUpdates();
+    for (int r = 0; r < kInserts; ++r) {
+        ins.append();
+        int c = 0;
+        ins.fields()[c++]->setValue(r);
+        for (int i = 0; i < 12; ++i)
+            ins.fields()[c++]->setValue(QStringLiteral("value %1/%2").arg(r).arg(i));
+        for (int i = 0; i < 8; ++i)
+            ins.fields()[c++]->setValue(r + i);
+        for (int i = 0; i < 5; ++i)
+            ins.fields()[c++]->setValue(r * 0.5 + i);
+        ins.fields()[c++]->setValue(r * 0.01);
+        ins.fields()[c++]->setValue(r * 0.02);
+        ins.fields()[c++]->setValue(QDate(2024, 6, 30));
+        ins.fields()[c++]->setValue((r & 1) != 0);
+        ins.post();
+    }
+    t.start();
+    ins.applyUpdates();
+    const double layerApply = ms(t);
+    t.start();
+    {
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO \"InsRaw\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
+        for (int r = 0; r < kInserts; ++r) {
+            bindRow(st, r);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const double rawApply = ms(t);
+    sqlite3_close(raw);
+
+    report("open and walk 100000 x 30 (target ratio <= 3)", layerRead, "ms", rawRead);
+    report("key look-up at 100000 rows (target under 50 us)", layerLookup, "us", rawLookup);
+    report("apply 10000 cached inserts (target ratio <= 2)", layerApply, "ms", rawApply);
+    report("memory of the open dataset (target under 300 MB; baseline: raw texts kept)", memory,
+           "MB", rawMemory);
+    return found == 0 && check > 0 ? 0 : 1;
+}
