@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include "platform/report/Layout.h"
+
+namespace report {
+
+// Layouts name the usual office fonts; they print with their metric twins from
+// fonts-liberation2 so that a page breaks the same way on every machine.
+QString resolvedFamily(const QString& family);
+// A font of the spec at the given point size, without hinting so widths scale with the device.
+QFont makeFont(const FontSpec& spec, double pointSize);
+// Height in millimetres that text needs in a box of the given width, one line when not wrapped.
+double textHeight(const QString& text, const FontSpec& spec, double widthMm, bool wordWrap);
+
+} // namespace report

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+
+#include "platform/report/Prepared.h"
+
+namespace report {
+
+// Draws prepared pages on any QPainter: the one paint path of preview, printer and PDF.
+class PagePainter {
+public:
+    PagePainter() = default;
+
+    // Paints the page with its top-left corner at the painter's origin; pxPerMm is the number of
+    // device pixels in a millimetre (the zoom of a preview, the resolution of a printer).
+    void paint(QPainter& painter, const PreparedPage& page, double pxPerMm);
+
+private:
+    const QFont& font(const FontSpec& spec, double scale);
+    void paintText(QPainter& p, const PreparedItem& item, const QRectF& r, double pxPerMm);
+    void paintImage(QPainter& p, const PreparedItem& item, const QRectF& r);
+    void paintChart(QPainter& p, const ChartData& chart, const QRectF& r, double pxPerMm);
+    void paintFrame(QPainter& p, const Frame& frame, const QRectF& r, double pxPerMm);
+
+    QHash<QString, QFont> m_fonts;
+    double m_fontScale = 1.0;
+};
+
+} // namespace report
