@@ -569,15 +569,26 @@ private:
 
     NodePtr parseCompare()
     {
-        NodePtr n = parseAdd();
+        NodePtr n = parseConcat();
         static const std::pair<const char*, BinOp> ops[] = {
             {"=", BinOp::Eq}, {"<>", BinOp::Ne}, {"<", BinOp::Lt},
             {">", BinOp::Gt}, {"<=", BinOp::Le}, {">=", BinOp::Ge}};
         for (const auto& [text, op] : ops) {
             if (isOp(text)) {
                 advance();
-                return std::make_unique<Binary>(op, std::move(n), parseAdd());
+                return std::make_unique<Binary>(op, std::move(n), parseConcat());
             }
+        }
+        return n;
+    }
+
+    // "&" binds looser than arithmetic: 'No ' & 1 + 1 gives "No 2".
+    NodePtr parseConcat()
+    {
+        NodePtr n = parseAdd();
+        while (isOp("&")) {
+            advance();
+            n = std::make_unique<Binary>(BinOp::Concat, std::move(n), parseAdd());
         }
         return n;
     }
@@ -591,8 +602,6 @@ private:
                 op = BinOp::Add;
             else if (isOp("-"))
                 op = BinOp::Sub;
-            else if (isOp("&"))
-                op = BinOp::Concat;
             else
                 return n;
             advance();

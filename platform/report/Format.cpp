@@ -39,6 +39,7 @@ struct NumberPattern {
     int minDecimals = 0;
     int maxDecimals = 0;
     bool grouping = false;
+    bool hasDigits = false;
 };
 
 bool isPatternChar(QChar c)
@@ -66,6 +67,7 @@ NumberPattern parsePattern(const QString& section)
         if (state != Suffix && isPatternChar(c) &&
             (state == Digits || c == QLatin1Char('0') || c == QLatin1Char('#'))) {
             state = Digits;
+            p.hasDigits = true;
             if (c == QLatin1Char('.')) {
                 afterPoint = true;
             } else if (c == QLatin1Char(',')) {
@@ -89,6 +91,8 @@ NumberPattern parsePattern(const QString& section)
 QString applyPattern(const NumberPattern& p, double absValue, const FormatSettings& s,
                      const QString& symbol)
 {
+    if (!p.hasDigits)
+        return p.prefix + p.suffix;
     const double rounded = roundHalfAway(absValue, p.maxDecimals);
     QString digits = QString::number(rounded, 'f', p.maxDecimals);
     QString intPart = digits;
