@@ -145,5 +145,8 @@ int main(int argc, char* argv[])
                 directMs, engineMs / directMs);
     std::printf("report_prepare_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", prepareMs,
                 directMs, prepareMs / directMs);
+    // A path on the command line keeps the engine's PDF for a look at the pages.
+    if (argc > 1)
+        writePdf(report, QString::fromLocal8Bit(argv[1]));
     return engineMs <= 3 * directMs ? 0 : 1;
 }

@@ -510,14 +510,15 @@ private:
         }
     }
 
-    // Prints a band in the flow, moving to a new page when it does not fit.
-    bool printBand(const Band& band, bool body)
+    // Prints a band in the flow, moving to a new page when it does not fit together with the
+    // room that keepWith asks for below it.
+    bool printBand(const Band& band, bool body, double keepWith = 0)
     {
         CompiledBand& cb = m_bands[&band];
         if (!bandVisible(band, cb))
             return false;
         RenderedBand r = render(band, cb);
-        if (body && m_hasContent && m_y + r.height > m_bottom + 1e-6) {
+        if (body && m_hasContent && m_y + r.height + keepWith > m_bottom + 1e-6) {
             endPage(false);
             startPage();
         }
@@ -756,7 +757,8 @@ private:
                 printBand(*groups[i]->footer, true);
     }
 
-    void openGroups(const std::vector<const Group*>& groups, std::size_t from, CompiledBand& data)
+    void openGroups(const std::vector<const Group*>& groups, std::size_t from, const Band& band,
+                    CompiledBand& data)
     {
         for (std::size_t i = from; i < groups.size(); ++i) {
             const Group& g = *groups[i];
@@ -772,8 +774,13 @@ private:
             for (int a : m_groupResets[&g])
                 m_aggs[std::size_t(a)].reset();
             data.line = 0;
+            // A group header does not stay alone at the foot of a page: it needs the inner
+            // headers and one row below it.
+            double keepWith = band.height;
+            for (std::size_t j = i + 1; j < groups.size(); ++j)
+                keepWith += groups[j]->header ? groups[j]->header->height : 0.0;
             if (g.header)
-                printBand(*g.header, true);
+                printBand(*g.header, true, keepWith);
         }
     }
 
@@ -803,7 +810,7 @@ private:
                     closeGroups(groups, changed);
                     m_frozen[ds] = false;
                 }
-                openGroups(groups, changed, cb);
+                openGroups(groups, changed, band, cb);
                 current = values;
                 open = true;
             }

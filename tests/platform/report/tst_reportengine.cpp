@@ -69,6 +69,24 @@ private slots:
                  QStringLiteral("Sales of Zolvo 13"));
     }
 
+    void groupHeaderKeepsWithItsFirstRow()
+    {
+        // Eight Acme rows leave 6 mm on the first page: room for Best's header but not its row.
+        SalesReport r;
+        r.sales->clearRows();
+        for (int i = 1; i <= 8; ++i)
+            r.sales->appendRow({QStringLiteral("Acme"), QStringLiteral("A%1").arg(i), 1.0});
+        r.sales->appendRow({QStringLiteral("Best"), QStringLiteral("B1"), 1.0});
+        r.engine.layout().body.front().group->startNewPage = false;
+        r.engine.layout().body.front().group->resetPageNumber = false;
+        const PreparedReport report = r.engine.prepare();
+        QCOMPARE(report.pageCount(), 2);
+        QVERIFY(report.pages[0].find(QStringLiteral("txtCustomerTotal")));
+        QVERIFY(!report.pages[0].find(QStringLiteral("txtCustomer"), 1));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtCustomer"))->text, QStringLiteral("Customer Best"));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtPage"))->text, QStringLiteral("Page 2 of 2"));
+    }
+
     void bandsPrintInOrderAtTheirPlaces()
     {
         SalesReport r;
