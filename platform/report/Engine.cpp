@@ -215,6 +215,10 @@ public:
             cb.line = 0;
         m_resetPending = false;
         m_line = 0;
+        for (std::size_t i = 0; i < m_src.size(); ++i) {
+            m_frozen[i] = false;
+            std::fill(m_snapshots[i].begin(), m_snapshots[i].end(), QVariant());
+        }
         startPage();
         for (const Section& s : m_layout.body)
             runSection(s);
@@ -667,6 +671,9 @@ private:
         data->legend = chart.legend;
         data->title = co.chartTitle->evaluate(*this, {});
         DataSource* src = m_src[std::size_t(co.chartDataset)];
+        // The chart reads its dataset afresh, even when a finished list holds its last row.
+        const bool frozen = m_frozen[std::size_t(co.chartDataset)];
+        m_frozen[std::size_t(co.chartDataset)] = false;
         const double missing = std::numeric_limits<double>::quiet_NaN();
         std::vector<ChartData::Series> series(chart.series.size());
         std::vector<bool> hasValue(chart.series.size(), false);
@@ -680,6 +687,7 @@ private:
                 hasValue[i] = hasValue[i] || !empty;
             }
         }
+        m_frozen[std::size_t(co.chartDataset)] = frozen;
         for (std::size_t i = 0; i < series.size(); ++i) {
             if (!hasValue[i])
                 continue;
@@ -722,9 +730,16 @@ private:
         CompiledBand& cb = m_bands[&band];
         DataSource* src = m_src[std::size_t(cb.dataset)];
         cb.line = 0;
-        for (src->first(); !src->eof(); src->next())
+        m_frozen[std::size_t(cb.dataset)] = false;
+        for (src->first(); !src->eof(); src->next()) {
             printRow(band, cb);
+            snapshot(cb.dataset);
+        }
+        keepLastRow(cb.dataset);
     }
+
+    // Bands after a master list (summary, last page footer) still read its last row.
+    void keepLastRow(int ds) { m_frozen[std::size_t(ds)] = true; }
 
     void runDetail(const Band& detail, CompiledBand& master)
     {
@@ -793,6 +808,7 @@ private:
         std::vector<QVariant> values(groups.size());
         bool open = false;
         cb.line = 0;
+        m_frozen[ds] = false;
         for (src->first(); !src->eof(); src->next()) {
             for (std::size_t i = 0; i < groups.size(); ++i)
                 values[i] = m_groups[groups[i]].condition->evaluate(*this);
@@ -820,7 +836,6 @@ private:
         if (open) {
             m_frozen[ds] = true;
             closeGroups(groups, 0);
-            m_frozen[ds] = false;
         }
     }
 

@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(report.pages[3].find(QStringLiteral("txtCustomerTotal"))->text,
                  QStringLiteral("Total Best: 60.00 in 3 rows"));
         QCOMPARE(report.pages[3].find(QStringLiteral("txtGrandTotal"))->text,
-                 QStringLiteral("Grand total 385"));
+                 QStringLiteral("Grand total 385 up to INV-B3"));
         QCOMPARE(report.pages[0].find(QStringLiteral("txtHeading"))->text,
                  QStringLiteral("Sales of Zolvo 13"));
     }
