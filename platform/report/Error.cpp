@@ -9,9 +9,21 @@ Error::Error(const QString& message)
 {
 }
 
-LayoutError::LayoutError(const QString& message, qint64 line, qint64 column)
-    : Error(line > 0 ? QStringLiteral("Line %1, column %2: %3").arg(line).arg(column).arg(message)
-                     : message)
+namespace {
+
+QString positioned(const QString& message, qint64 line, qint64 column, const QString& source)
+{
+    if (line <= 0)
+        return source.isEmpty() ? message : QStringLiteral("%1: %2").arg(source, message);
+    if (source.isEmpty())
+        return QStringLiteral("Line %1, column %2: %3").arg(line).arg(column).arg(message);
+    return QStringLiteral("%1, line %2, column %3: %4").arg(source).arg(line).arg(column).arg(message);
+}
+
+} // namespace
+
+LayoutError::LayoutError(const QString& message, qint64 line, qint64 column, const QString& source)
+    : Error(positioned(message, line, column, source))
     , m_reason(message)
     , m_line(line)
     , m_column(column)

@@ -20,7 +20,8 @@ private:
 // A layout file or byte array that cannot be read; line and column are 1-based, 0 when unknown.
 class LayoutError : public Error {
 public:
-    LayoutError(const QString& message, qint64 line, qint64 column);
+    // source names the file, when there is one, in front of the position.
+    LayoutError(const QString& message, qint64 line, qint64 column, const QString& source = {});
     qint64 line() const { return m_line; }
     qint64 column() const { return m_column; }
     QString reason() const { return m_reason; }

@@ -813,13 +813,12 @@ Layout Layout::loadFromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw LayoutError(QStringLiteral("Cannot open the layout file \"%1\": %2")
-                              .arg(path, file.errorString()),
-                          0, 0);
+        throw LayoutError(QStringLiteral("Cannot open the layout file: %1").arg(file.errorString()),
+                          0, 0, path);
     try {
         return loadFromData(file.readAll());
     } catch (const LayoutError& e) {
-        throw LayoutError(QStringLiteral("%1: %2").arg(path, e.reason()), e.line(), e.column());
+        throw LayoutError(e.reason(), e.line(), e.column(), path);
     }
 }
 

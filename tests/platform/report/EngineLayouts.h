@@ -44,4 +44,15 @@ inline const char kChartLayout[] = R"xml(
               </chart>
             </band>)xml";
 
+// Three office fonts and a picture read from a field.
+inline const char kFontsAndImageLayout[] = R"xml(<zolvoReport version="1" name="Fonts">
+  <page paper="A5" orientation="landscape"/>
+  <band kind="reportTitle" name="Title" height="60">
+    <text name="sans" width="100" height="8" font="Arial">Arial text</text>
+    <text name="serif" top="10" width="100" height="8" font="Times New Roman">Times text</text>
+    <text name="mono" top="20" width="100" height="8" font="Courier New">Courier text</text>
+    <image name="logo" top="30" width="40" height="20" source="field" field='"Own Company".Logo'/>
+  </band>
+</zolvoReport>)xml";
+
 } // namespace fixtures

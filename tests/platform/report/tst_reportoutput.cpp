@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "EngineLayouts.h"
 #include "Fixtures.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
@@ -92,6 +94,34 @@ private slots:
         const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
         QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
         QVERIFY2(!fonts.contains(QStringLiteral("DejaVu")), qPrintable(fonts));
+    }
+
+    void officeFontsPrintWithTheirMetricTwinsAndPicturesFromFields()
+    {
+        QImage logo(64, 32, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        MemoryDataSource company(QStringLiteral("Own Company"), {QStringLiteral("Logo")});
+        company.appendRow({png});
+        company.open();
+        Engine engine;
+        engine.loadFromData(fixtures::kFontsAndImageLayout);
+        engine.addDataSource(company);
+        const PreparedReport report = engine.prepare();
+        QCOMPARE(report.pages.front().find(QStringLiteral("logo"))->image.size(), QSize(64, 32));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fonts.pdf"));
+        writePdf(report, pdf);
+        const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+        for (const char* family : {"LiberationSans", "LiberationSerif", "LiberationMono"})
+            QVERIFY2(fonts.contains(QLatin1String(family)), qPrintable(fonts));
+        const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\s64\\s+32\\s"))), qPrintable(images));
+        QVERIFY(pageText(pdf, 1).contains(QStringLiteral("Courier text")));
     }
 
     void unwritablePathFails()
