@@ -40,7 +40,8 @@ inline const QByteArray kSalesLayout = R"xml(<?xml version="1.0" encoding="UTF-8
     <text name="txtGrandTotal" left="0" top="0" width="90" height="6">Grand total [Sum(Sales."Amount", SalesRow)] up to [Sales."Doc No"]</text>
   </band>
   <band kind="pageFooter" name="PageFooter" height="6">
-    <text name="txtPage" left="0" top="0" width="90" height="6" hAlign="center">Page [Page] of [TotalPages]</text>
+    <text name="txtPage" left="0" top="0" width="45" height="6">Page [Page] of [TotalPages]</text>
+    <text name="txtPageSum" left="45" top="0" width="45" height="6" hAlign="right">[Sum(Sales."Amount")] on this page</text>
   </band>
 </zolvoReport>
 )xml";

@@ -50,10 +50,15 @@ private slots:
         const PreparedReport report = r.engine.prepare();
         QCOMPARE(report.pageCount(), 4);
         QStringList pageTexts;
-        for (const PreparedPage& page : report.pages)
+        QStringList pageSums;
+        for (const PreparedPage& page : report.pages) {
             pageTexts << page.find(QStringLiteral("txtPage"))->text;
+            pageSums << page.find(QStringLiteral("txtPageSum"))->text;
+        }
         QCOMPARE(pageTexts, (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
                                          QStringLiteral("Page 3 of 3"), QStringLiteral("Page 1 of 1")}));
+        QCOMPARE(pageSums, (QStringList{QStringLiteral("55 on this page"), QStringLiteral("176 on this page"),
+                                        QStringLiteral("94 on this page"), QStringLiteral("60 on this page")}));
         // Ten rows fit under Acme's header on its first page, eleven on the next.
         QCOMPARE(report.pages[0].findAll(QStringLiteral("txtDocNo")).size(), std::size_t(10));
         QCOMPARE(report.pages[1].findAll(QStringLiteral("txtDocNo")).size(), std::size_t(11));
@@ -143,8 +148,16 @@ private slots:
         QCOMPARE(memos[2]->rect.top(), memos[1]->rect.top() + 6.0 + grown);
     }
 
+    void masterDetailByKeyAndChildBands_data()
+    {
+        QTest::addColumn<bool>("byHook");
+        QTest::newRow("key field pair") << false;
+        QTest::newRow("master-changed hook") << true;
+    }
+
     void masterDetailByKeyAndChildBands()
     {
+        QFETCH(bool, byHook);
         MemoryDataSource orders(QStringLiteral("Orders"), {QStringLiteral("ID"), QStringLiteral("No")});
         orders.appendRow({1, QStringLiteral("A")});
         orders.appendRow({2, QStringLiteral("B")});
@@ -154,6 +167,15 @@ private slots:
         lines.appendRow({2, QStringLiteral("b2")});
         Engine engine;
         engine.setLayout(layoutFrom(fixtures::kMasterDetailLayout));
+        if (byHook) {
+            Band* detail = engine.findBand(QStringLiteral("Line"));
+            detail->masterField.clear();
+            detail->detailField.clear();
+            lines.setMasterChanged([&lines](DataSource&, const DataSource& master) {
+                const QVariant id = master.value(0);
+                lines.setFilter([id](const MemoryDataSource::Row& row) { return row[0] == id; });
+            });
+        }
         engine.addDataSource(orders);
         engine.addDataSource(lines);
         QCOMPARE(engine.usedDataSources().size(), std::size_t(2));
