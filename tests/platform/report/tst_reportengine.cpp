@@ -191,7 +191,13 @@ private slots:
         SalesReport r;
         r.sales->close();
         int asked = 0;
-        r.sales->setBeforeOpen([&](DataSource&) { return ++asked > 1; });
+        QStringList events;
+        r.sales->setBeforeOpen([&](DataSource& source) {
+            events << QStringLiteral("open ") + source.userName();
+            return ++asked > 1;
+        });
+        r.engine.setBeginReport([&](Engine&) { events << QStringLiteral("begin"); });
+        r.engine.setEndReport([&](Engine&) { events << QStringLiteral("end"); });
         try {
             r.engine.prepare();
             QFAIL("the report ran although the hook declined");
@@ -202,6 +208,8 @@ private slots:
         r.sales->setCloseAfterReport(true);
         QCOMPARE(r.engine.prepare().pageCount(), 4);
         QCOMPARE(asked, 2);
+        QCOMPARE(events, (QStringList{QStringLiteral("begin"), QStringLiteral("open Sales"), QStringLiteral("begin"),
+                                      QStringLiteral("open Sales"), QStringLiteral("end")}));
         QVERIFY(!r.sales->isOpen());
         QVERIFY(r.reportData->isOpen());
     }

@@ -88,6 +88,7 @@ private slots:
         writePdf(salesReport(), pdf);
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Zolvo 13"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales By Customer"))), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("Page size:       283 x 227 pts")),
                  qPrintable(info));
