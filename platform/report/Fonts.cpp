@@ -41,21 +41,21 @@ QString resolvedFamily(const QString& family)
     return f;
 }
 
-QFont makeFont(const FontSpec& spec, double pointSize)
+QFont makeFont(const FontStyle& style, double pointSize)
 {
-    QFont font(resolvedFamily(spec.family));
+    QFont font(resolvedFamily(style.family));
     font.setPointSizeF(pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
     return font;
 }
 
-double textHeight(const QString& text, const FontSpec& spec, double widthMm, bool wordWrap)
+double textHeight(const QString& text, const FontStyle& style, double widthMm, bool wordWrap)
 {
-    const QFont font = makeFont(spec, spec.size);
+    const QFont font = makeFont(style, style.size);
     const QFontMetricsF metrics(font, &measureDevice());
     const double lineHeight = metrics.height();
     if (text.isEmpty())

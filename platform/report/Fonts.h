@@ -11,9 +11,9 @@ namespace report {
 // Layouts name the usual office fonts; they print with their metric twins from
 // fonts-liberation2 so that a page breaks the same way on every machine.
 QString resolvedFamily(const QString& family);
-// A font of the spec at the given point size, without hinting so widths scale with the device.
-QFont makeFont(const FontSpec& spec, double pointSize);
+// A font of the style at the given point size, without hinting so widths scale with the device.
+QFont makeFont(const FontStyle& style, double pointSize);
 // Height in millimetres that text needs in a box of the given width, one line when not wrapped.
-double textHeight(const QString& text, const FontSpec& spec, double widthMm, bool wordWrap);
+double textHeight(const QString& text, const FontStyle& style, double widthMm, bool wordWrap);
 
 } // namespace report

@@ -37,7 +37,7 @@ struct Frame {
     bool any() const { return left || top || right || bottom; }
 };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("Arial");
     double size = 10.0;
     bool bold = false;
@@ -91,7 +91,7 @@ class TextObject : public ReportObject {
 public:
     TextObject() : ReportObject(ObjectKind::Text) {}
     QString text;
-    FontSpec font;
+    FontStyle font;
     QColor color = Qt::black;
     QColor fill; // invalid: transparent
     HAlign hAlign = HAlign::Left;

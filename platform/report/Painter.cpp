@@ -45,18 +45,18 @@ QRectF toDevice(const QRectF& mm, double pxPerMm)
 
 } // namespace
 
-const QFont& PagePainter::font(const FontSpec& spec, double scale)
+const QFont& PagePainter::font(const FontStyle& style, double scale)
 {
     const QString key = QStringLiteral("%1|%2|%3%4%5|%6")
-                            .arg(spec.family)
-                            .arg(spec.size)
-                            .arg(int(spec.bold))
-                            .arg(int(spec.italic))
-                            .arg(int(spec.underline))
+                            .arg(style.family)
+                            .arg(style.size)
+                            .arg(int(style.bold))
+                            .arg(int(style.italic))
+                            .arg(int(style.underline))
                             .arg(scale);
     auto it = m_fonts.find(key);
     if (it == m_fonts.end())
-        it = m_fonts.insert(key, makeFont(spec, spec.size * scale));
+        it = m_fonts.insert(key, makeFont(style, style.size * scale));
     return *it;
 }
 
@@ -196,9 +196,9 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
     p.save();
     p.setClipRect(box);
     QRectF area = box.adjusted(2 * pxPerMm, 2 * pxPerMm, -2 * pxPerMm, -2 * pxPerMm);
-    FontSpec small;
+    FontStyle small;
     small.size = 7;
-    FontSpec heading;
+    FontStyle heading;
     heading.size = 10;
     heading.bold = true;
     p.setPen(Qt::black);

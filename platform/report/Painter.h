@@ -19,7 +19,7 @@ public:
     void paint(QPainter& painter, const PreparedPage& page, double pxPerMm);
 
 private:
-    const QFont& font(const FontSpec& spec, double scale);
+    const QFont& font(const FontStyle& style, double scale);
     void paintText(QPainter& p, const PreparedItem& item, const QRectF& r, double pxPerMm);
     void paintImage(QPainter& p, const PreparedItem& item, const QRectF& r);
     void paintChart(QPainter& p, const ChartData& chart, const QRectF& r, double pxPerMm);

@@ -38,7 +38,7 @@ struct PreparedItem {
     QRectF rect;
 
     QString text;
-    FontSpec font;
+    FontStyle font;
     QColor color = Qt::black;
     QColor fill;
     HAlign hAlign = HAlign::Left;
