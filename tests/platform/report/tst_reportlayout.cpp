@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("unknown element")
             << head + "  <script>ShowMessage(1)</script>\n</zolvoReport>" << qint64(2)
             << "unexpected element <script>";
+        QTest::newRow("picture from a file path")
+            << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <image name=\"i\" source=\"file\"/>\n  </band>\n</zolvoReport>"
+            << qint64(3) << "\"source\" must be one of none, field, embedded, not \"file\"";
         QTest::newRow("data band without dataset")
             << head + "  <band kind=\"masterData\" name=\"m\"/>\n</zolvoReport>" << qint64(2)
             << "data band \"m\" needs a dataset";
