@@ -526,6 +526,8 @@ private:
             endPage(false);
             startPage();
         }
+        if (body && m_y + r.height > m_bottom + 1e-6)
+            clipToPage(r);
         append(r, m_y);
         m_y += r.height;
         if (body)
@@ -535,6 +537,22 @@ private:
         if (band.child)
             printBand(*band.child, body);
         return true;
+    }
+
+    // A band taller than a whole page is cut at the page footer rather than printed over it.
+    void clipToPage(RenderedBand& r)
+    {
+        const double room = std::max(0.0, m_bottom - m_y);
+        std::vector<PreparedItem> kept;
+        for (PreparedItem& item : r.items) {
+            if (item.rect.top() >= room)
+                continue;
+            if (item.rect.bottom() > room)
+                item.rect.setBottom(room);
+            kept.push_back(std::move(item));
+        }
+        r.items = std::move(kept);
+        r.height = room;
     }
 
     void printBandAt(const Band& band, double y)

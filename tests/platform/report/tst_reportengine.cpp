@@ -146,6 +146,12 @@ private slots:
         QCOMPARE(belows[1]->rect.top(), memos[1]->rect.top() + 5.0 + grown);
         QCOMPARE(sides[1]->rect.height(), 6.0 + grown);
         QCOMPARE(memos[2]->rect.top(), memos[1]->rect.top() + 6.0 + grown);
+
+        // A memo longer than a page is cut at the bottom margin.
+        notes->appendRow({QString(QStringLiteral("many words to wrap ")).repeated(900)});
+        const PreparedReport report = engine.prepare();
+        QCOMPARE(report.pageCount(), 2);
+        QCOMPARE(report.pages[1].find(QStringLiteral("memo"))->rect, QRectF(10, 10, 60, 277));
     }
 
     void masterDetailByKeyAndChildBands_data()
