@@ -527,7 +527,7 @@ private:
             startPage();
         }
         if (body && m_y + r.height > m_bottom + 1e-6)
-            clipToPage(r);
+            splitOverPages(r);
         append(r, m_y);
         m_y += r.height;
         if (body)
@@ -539,20 +539,64 @@ private:
         return true;
     }
 
-    // A band taller than a whole page is cut at the page footer rather than printed over it.
-    void clipToPage(RenderedBand& r)
+    // A band taller than a whole page: its memos go on over the next pages, anything else is cut
+    // at the page footer. Leaves the last part in r for the caller to place.
+    void splitOverPages(RenderedBand& r)
     {
-        const double room = std::max(0.0, m_bottom - m_y);
-        std::vector<PreparedItem> kept;
-        for (PreparedItem& item : r.items) {
-            if (item.rect.top() >= room)
-                continue;
-            if (item.rect.bottom() > room)
-                item.rect.setBottom(room);
-            kept.push_back(std::move(item));
+        for (;;) {
+            const double room = std::max(0.0, m_bottom - m_y);
+            if (r.height <= room + 1e-6)
+                return;
+            RenderedBand rest;
+            std::vector<PreparedItem> kept;
+            bool progress = false;
+            for (PreparedItem& item : r.items) {
+                if (item.rect.top() >= room) {
+                    item.rect.translate(0, -room);
+                    rest.items.push_back(std::move(item));
+                    continue;
+                }
+                if (item.rect.bottom() > room + 1e-6 && item.kind == ObjectKind::Text &&
+                    !item.text.isEmpty()) {
+                    const double width = std::max(0.1, item.rect.width() - 2 * item.padding);
+                    const double height = room - item.rect.top() - 2 * item.padding;
+                    const qsizetype n = height > 0 ? fittingLength(item.text, item.font, width,
+                                                                   item.wordWrap, height)
+                                                   : 0;
+                    PreparedItem tail = item;
+                    tail.text = item.text.mid(n);
+                    while (!tail.text.isEmpty() && tail.text.front().isSpace())
+                        tail.text.remove(0, 1);
+                    item.text.truncate(n);
+                    while (!item.text.isEmpty() && item.text.back().isSpace())
+                        item.text.chop(1);
+                    progress = progress || n > 0;
+                    if (!tail.text.isEmpty()) {
+                        const double needed =
+                            textHeight(tail.text, tail.font, width, tail.wordWrap) + 2 * tail.padding;
+                        tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), needed);
+                        rest.items.push_back(std::move(tail));
+                    }
+                }
+                if (item.rect.bottom() > room)
+                    item.rect.setBottom(room);
+                kept.push_back(std::move(item));
+            }
+            if (!progress) {
+                // Nothing moves on (not even one line fits): cut rather than loop for ever.
+                r.items = std::move(kept);
+                r.height = room;
+                return;
+            }
+            r.items = std::move(kept);
+            r.height = room;
+            append(r, m_y);
+            endPage(false);
+            startPage();
+            for (const PreparedItem& item : rest.items)
+                rest.height = std::max(rest.height, item.rect.bottom());
+            r = std::move(rest);
         }
-        r.items = std::move(kept);
-        r.height = room;
     }
 
     void printBandAt(const Band& band, double y)

@@ -82,4 +82,37 @@ double textHeight(const QString& text, const FontStyle& style, double widthMm, b
     return (lines * lineHeight + (lines - 1) * leading) / kDotsPerMm;
 }
 
+qsizetype fittingLength(const QString& text, const FontStyle& style, double widthMm, bool wordWrap,
+                        double heightMm)
+{
+    const QFont font = makeFont(style, style.size);
+    const QFontMetricsF metrics(font, &measureDevice());
+    const double leading = std::max(0.0, metrics.leading());
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font, &measureDevice());
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double limit = heightMm * kDotsPerMm;
+    double used = 0;
+    qsizetype fits = 0;
+    for (int n = 0;; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            fits = text.size();
+            break;
+        }
+        line.setLineWidth(widthMm * kDotsPerMm);
+        used += (n > 0 ? leading : 0.0) + metrics.height();
+        if (used > limit + 1e-6) {
+            fits = line.textStart();
+            break;
+        }
+    }
+    layout.endLayout();
+    return fits;
+}
+
 } // namespace report

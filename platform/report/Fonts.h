@@ -15,5 +15,9 @@ QString resolvedFamily(const QString& family);
 QFont makeFont(const FontStyle& style, double pointSize);
 // Height in millimetres that text needs in a box of the given width, one line when not wrapped.
 double textHeight(const QString& text, const FontStyle& style, double widthMm, bool wordWrap);
+// How many characters of text fill whole lines within the given height, for a memo that goes on
+// over the next page.
+qsizetype fittingLength(const QString& text, const FontStyle& style, double widthMm, bool wordWrap,
+                        double heightMm);
 
 } // namespace report

@@ -147,11 +147,19 @@ private slots:
         QCOMPARE(sides[1]->rect.height(), 6.0 + grown);
         QCOMPARE(memos[2]->rect.top(), memos[1]->rect.top() + 6.0 + grown);
 
-        // A memo longer than a page is cut at the bottom margin.
-        notes->appendRow({QString(QStringLiteral("many words to wrap ")).repeated(900)});
+        // A memo longer than a page goes on over the next pages, every word printed once.
+        const QString terms = QString(QStringLiteral("many words to wrap ")).repeated(900).trimmed();
+        notes->appendRow({terms});
         const PreparedReport report = engine.prepare();
-        QCOMPARE(report.pageCount(), 2);
+        QVERIFY(report.pageCount() > 3);
         QCOMPARE(report.pages[1].find(QStringLiteral("memo"))->rect, QRectF(10, 10, 60, 277));
+        QStringList parts;
+        for (std::size_t p = 1; p < report.pages.size(); ++p) {
+            const PreparedItem* part = report.pages[p].find(QStringLiteral("memo"));
+            QVERIFY(part->rect.bottom() <= 287 + 1e-9);
+            parts << part->text;
+        }
+        QCOMPARE(parts.join(QLatin1Char(' ')), terms);
     }
 
     void masterDetailByKeyAndChildBands_data()
