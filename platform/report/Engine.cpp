@@ -549,6 +549,7 @@ private:
                 return;
             RenderedBand rest;
             std::vector<PreparedItem> kept;
+            std::vector<std::size_t> toBandBottom;
             bool progress = false;
             for (PreparedItem& item : r.items) {
                 if (item.rect.top() >= room) {
@@ -578,6 +579,15 @@ private:
                         rest.items.push_back(std::move(tail));
                     }
                 }
+                if (item.rect.bottom() > room + 1e-6 &&
+                    (item.kind == ObjectKind::Line || item.kind == ObjectKind::Rectangle)) {
+                    // Rules and boxes that run down the band go on beside the memo.
+                    PreparedItem tail = item;
+                    tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), item.rect.bottom() - room);
+                    if (std::abs(item.rect.bottom() - r.height) < 1e-6)
+                        toBandBottom.push_back(rest.items.size());
+                    rest.items.push_back(std::move(tail));
+                }
                 if (item.rect.bottom() > room)
                     item.rect.setBottom(room);
                 kept.push_back(std::move(item));
@@ -593,8 +603,11 @@ private:
             append(r, m_y);
             endPage(false);
             startPage();
-            for (const PreparedItem& item : rest.items)
-                rest.height = std::max(rest.height, item.rect.bottom());
+            for (std::size_t i = 0; i < rest.items.size(); ++i)
+                if (std::find(toBandBottom.begin(), toBandBottom.end(), i) == toBandBottom.end())
+                    rest.height = std::max(rest.height, rest.items[i].rect.bottom());
+            for (std::size_t i : toBandBottom)
+                rest.items[i].rect.setHeight(rest.height);
             r = std::move(rest);
         }
     }

@@ -160,6 +160,8 @@ private slots:
             parts << part->text;
         }
         QCOMPARE(parts.join(QLatin1Char(' ')), terms);
+        const PreparedPage& last = report.pages.back();
+        QVERIFY(last.find(QStringLiteral("side"))->rect.bottom() >= last.find(QStringLiteral("memo"))->rect.bottom());
     }
 
     void masterDetailByKeyAndChildBands_data()
