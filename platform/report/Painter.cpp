@@ -45,19 +45,17 @@ QRectF toDevice(const QRectF& mm, double pxPerMm)
 
 } // namespace
 
-const QFont& PagePainter::font(const FontStyle& style, double scale)
+std::size_t PagePainter::fontIndex(const FontStyle& style, double scale)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5|%6")
-                            .arg(style.family)
-                            .arg(style.size)
-                            .arg(int(style.bold))
-                            .arg(int(style.italic))
-                            .arg(int(style.underline))
-                            .arg(scale);
-    auto it = m_fonts.find(key);
-    if (it == m_fonts.end())
-        it = m_fonts.insert(key, makeFont(style, style.size * scale));
-    return *it;
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        const CachedFont& c = m_fonts[i];
+        if (c.scale == scale && c.style.size == style.size && c.style.bold == style.bold &&
+            c.style.italic == style.italic && c.style.underline == style.underline &&
+            c.style.family == style.family)
+            return i;
+    }
+    m_fonts.push_back({style, scale, makeFont(style, style.size * scale)});
+    return m_fonts.size() - 1;
 }
 
 void PagePainter::paint(QPainter& p, const PreparedPage& page, double pxPerMm)
@@ -65,6 +63,7 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, double pxPerMm)
     // Point sizes are relative to the device's own resolution; scale them to the zoom asked for.
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     m_fontScale = pxPerMm * 25.4 / double(dpi);
+    m_current = std::size_t(-1);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -99,6 +98,7 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, double pxPerMm)
         case ObjectKind::Chart:
             if (item.chart)
                 paintChart(p, *item.chart, r, pxPerMm);
+            m_current = std::size_t(-1);
             break;
         }
     }
@@ -139,7 +139,11 @@ void PagePainter::paintText(QPainter& p, const PreparedItem& item, const QRectF&
         if (item.wordWrap)
             flags |= Qt::TextWordWrap;
         const double pad = item.padding * pxPerMm;
-        p.setFont(font(item.font, m_fontScale));
+        const std::size_t f = fontIndex(item.font, m_fontScale);
+        if (f != m_current) {
+            p.setFont(m_fonts[f].font);
+            m_current = f;
+        }
         p.setPen(item.color);
         p.drawText(r.adjusted(pad, pad, -pad, -pad), flags, item.text);
     }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <QFont>
-#include <QHash>
+#include <vector>
+
 #include <QPainter>
 
 #include "platform/report/Prepared.h"
@@ -19,13 +20,20 @@ public:
     void paint(QPainter& painter, const PreparedPage& page, double pxPerMm);
 
 private:
-    const QFont& font(const FontStyle& style, double scale);
+    std::size_t fontIndex(const FontStyle& style, double scale);
+    const QFont& font(const FontStyle& style, double scale) { return m_fonts[fontIndex(style, scale)].font; }
     void paintText(QPainter& p, const PreparedItem& item, const QRectF& r, double pxPerMm);
     void paintImage(QPainter& p, const PreparedItem& item, const QRectF& r);
     void paintChart(QPainter& p, const ChartData& chart, const QRectF& r, double pxPerMm);
     void paintFrame(QPainter& p, const Frame& frame, const QRectF& r, double pxPerMm);
 
-    QHash<QString, QFont> m_fonts;
+    struct CachedFont {
+        FontStyle style;
+        double scale;
+        QFont font;
+    };
+    std::vector<CachedFont> m_fonts; // a report uses a handful of fonts
+    std::size_t m_current = 0; // the painter's font as an index into m_fonts; none when past the end
     double m_fontScale = 1.0;
 };
 
