@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/Output.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>

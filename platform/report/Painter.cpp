@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <QPaintDevice>
-#include <QPainterPath>
 
 #include "platform/report/Fonts.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
-#include <QFont>
 #include <vector>
 
+#include <QFont>
 #include <QPainter>
 
 #include "platform/report/Prepared.h"
