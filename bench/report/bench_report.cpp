@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// A 5,000-row list grouped by customer with group and report totals, prepared and written to PDF,
+// beside drawing the same texts at the same places straight onto a QPdfWriter.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "platform/report/Engine.h"
+#include "platform/report/Fonts.h"
+#include "platform/report/Output.h"
+
+using namespace report;
+
+namespace {
+
+const char kLayout[] = R"xml(<zolvoReport version="1" name="Sales Listing">
+  <page paper="A4" orientation="portrait"/>
+  <band kind="reportTitle" name="Title" height="12">
+    <text name="txtTitle" width="190" height="10" size="14" bold="true">Sales Listing</text>
+  </band>
+  <band kind="pageHeader" name="PageHeader" height="6">
+    <text name="hDocNo" width="30" height="5" bold="true">Doc No</text>
+    <text name="hDate" left="32" width="25" height="5" bold="true">Date</text>
+    <text name="hDescription" left="60" width="80" height="5" bold="true">Description</text>
+    <text name="hAmount" left="150" width="40" height="5" bold="true" hAlign="right">Amount</text>
+    <line name="hLine" top="5.5" width="190" height="0"/>
+  </band>
+  <group name="grpCustomer" condition='Sales.Customer'>
+    <band kind="groupHeader" name="CustomerHeader" height="7">
+      <text name="txtCustomer" width="190" height="6" bold="true">[Sales.Customer]</text>
+    </band>
+    <band kind="masterData" name="Row" dataset="Sales" height="5">
+      <text name="txtDocNo" width="30" height="5">[Sales.DocNo]</text>
+      <text name="txtDate" left="32" width="25" height="5">[Sales.DocDate]</text>
+      <text name="txtDescription" left="60" width="80" height="5" wordWrap="false">[Sales.Description]</text>
+      <text name="txtAmount" left="150" width="40" height="5" hAlign="right" display="number" mask="#,##0.00;(#,##0.00)">[Sales.Amount]</text>
+    </band>
+    <band kind="groupFooter" name="CustomerFooter" height="7">
+      <text name="txtCustomerTotal" left="60" width="130" height="6" hAlign="right" bold="true">Total [Sales.Customer]: [FormatFloat('#,##0.00;(#,##0.00)', Sum(Sales.Amount))] ([Count()] documents)</text>
+    </band>
+  </group>
+  <band kind="reportSummary" name="Summary" height="8">
+    <text name="txtGrandTotal" left="60" width="130" height="6" hAlign="right" bold="true">Grand total: [FormatFloat('#,##0.00', Sum(Sales.Amount, Row))]</text>
+  </band>
+  <band kind="pageFooter" name="PageFooter" height="6">
+    <text name="txtPage" width="190" height="5" hAlign="center">Page [Page] of [TotalPages]</text>
+  </band>
+</zolvoReport>)xml";
+
+struct Timing {
+    double engineMs = 0;
+    double directMs = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The baseline: every prepared text drawn with one drawText call, fonts switched only on change.
+void drawDirect(const PreparedReport& report, QIODevice& out)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    const double pxPerMm = 1200 / 25.4;
+    QPainter painter(&writer);
+    QString lastFont;
+    for (std::size_t p = 0; p < report.pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const PreparedItem& item : report.pages[p].items) {
+            if (item.kind != ObjectKind::Text)
+                continue;
+            const QString key = item.font.family + QString::number(item.font.bold);
+            if (key != lastFont) {
+                painter.setFont(makeFont(item.font, item.font.size));
+                lastFont = key;
+            }
+            const QRectF r(item.rect.x() * pxPerMm, item.rect.y() * pxPerMm,
+                           item.rect.width() * pxPerMm, item.rect.height() * pxPerMm);
+            const int align = item.hAlign == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+            painter.drawText(r, align | Qt::AlignTop, item.text);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    MemoryDataSource sales(QStringLiteral("Sales"),
+                           {QStringLiteral("Customer"), QStringLiteral("DocNo"), QStringLiteral("DocDate"),
+                            QStringLiteral("Description"), QStringLiteral("Amount")});
+    const int rows = 5000;
+    for (int i = 0; i < rows; ++i)
+        sales.appendRow({QStringLiteral("Customer %1").arg(i / 100 + 1, 3, 10, QLatin1Char('0')),
+                         QStringLiteral("INV-%1").arg(10000 + i), QDate(2024, 1, 1).addDays(i % 365),
+                         QStringLiteral("Goods and services, order %1").arg(i * 7 % 1000),
+                         (i % 17 == 0 ? -1.0 : 1.0) * (100 + (i * 37) % 900) / 4.0});
+    sales.open();
+
+    Engine engine;
+    engine.loadFromData(kLayout);
+    engine.addDataSource(sales);
+
+    std::vector<double> engineRuns, prepareRuns, directRuns;
+    PreparedReport report;
+    qint64 engineBytes = 0, directBytes = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        timer.start();
+        report = engine.prepare();
+        prepareRuns.push_back(timer.nsecsElapsed() / 1e6);
+        writePdf(report, pdf);
+        engineRuns.push_back(timer.nsecsElapsed() / 1e6);
+        engineBytes = pdf.size();
+
+        QBuffer direct;
+        direct.open(QIODevice::WriteOnly);
+        timer.restart();
+        drawDirect(report, direct);
+        directRuns.push_back(timer.nsecsElapsed() / 1e6);
+        directBytes = direct.size();
+    }
+    const double engineMs = median(engineRuns);
+    const double prepareMs = median(prepareRuns);
+    const double directMs = median(directRuns);
+    std::printf("rows: %d; pages: %d; pdf %lld bytes, direct %lld bytes\n", rows, report.pageCount(),
+                static_cast<long long>(engineBytes), static_cast<long long>(directBytes));
+    std::printf("report_prepare_and_pdf_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", engineMs,
+                directMs, engineMs / directMs);
+    std::printf("report_prepare_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", prepareMs,
+                directMs, prepareMs / directMs);
+    // A path on the command line keeps the engine's PDF for a look at the pages.
+    if (argc > 1)
+        writePdf(report, QString::fromLocal8Bit(argv[1]));
+    return engineMs <= 3 * directMs ? 0 : 1;
+}

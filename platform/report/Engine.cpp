@@ -1,0 +1,1049 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/report/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "platform/report/Error.h"
+#include "platform/report/Expression.h"
+#include "platform/report/Fonts.h"
+
+namespace report {
+
+QString Variables::quoted(const QString& text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+void Variables::clear()
+{
+    m_categories.clear();
+    m_variables.clear();
+}
+
+void Variables::addCategory(const QString& category)
+{
+    if (!m_categories.contains(category))
+        m_categories << category;
+}
+
+void Variables::set(const QString& category, const QString& name, const QString& expression)
+{
+    addCategory(category);
+    for (Variable& v : m_variables) {
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+            v = {category, name, expression};
+            return;
+        }
+    }
+    m_variables.push_back({category, name, expression});
+}
+
+bool Variables::contains(const QString& name) const
+{
+    return std::any_of(m_variables.begin(), m_variables.end(), [&](const Variable& v) {
+        return v.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString Variables::expression(const QString& name) const
+{
+    for (const Variable& v : m_variables)
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return v.expression;
+    return {};
+}
+
+QStringList Variables::names(const QString& category) const
+{
+    QStringList out;
+    for (const Variable& v : m_variables)
+        if (v.category == category)
+            out << v.name;
+    return out;
+}
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn;
+    const bool aNum = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Int ||
+                      a.typeId() == QMetaType::LongLong;
+    const bool bNum = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::Int ||
+                      b.typeId() == QMetaType::LongLong;
+    if (aNum && bNum)
+        return a.toDouble() == b.toDouble();
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+enum class Scope { Report, Page, Group };
+
+struct Aggregator {
+    AggregateKind kind = AggregateKind::Sum;
+    std::unique_ptr<Expression> argument;
+    double sum = 0;
+    double min = 0;
+    double max = 0;
+    int count = 0;
+
+    void reset()
+    {
+        sum = min = max = 0;
+        count = 0;
+    }
+
+    void add(EvalContext& c)
+    {
+        if (kind == AggregateKind::Count) {
+            ++count;
+            return;
+        }
+        const QVariant v = argument->evaluate(c);
+        if (!v.isValid() || v.isNull())
+            return;
+        const double d = v.toDouble();
+        sum += d;
+        min = count == 0 ? d : std::min(min, d);
+        max = count == 0 ? d : std::max(max, d);
+        ++count;
+    }
+
+    QVariant value() const
+    {
+        switch (kind) {
+        case AggregateKind::Sum:
+            return sum;
+        case AggregateKind::Count:
+            return double(count);
+        case AggregateKind::Avg:
+            return count ? QVariant(sum / count) : QVariant(0.0);
+        case AggregateKind::Min:
+            return count ? QVariant(min) : QVariant();
+        case AggregateKind::Max:
+            return count ? QVariant(max) : QVariant();
+        }
+        return {};
+    }
+};
+
+struct CompiledObject {
+    ReportObject* object = nullptr;
+    std::unique_ptr<Expression> visibleIf;
+    std::unique_ptr<TextTemplate> text;
+    TextTemplate::Display display;
+    std::unique_ptr<Expression> imageField;
+    QImage embedded;
+    int chartDataset = -1;
+    std::unique_ptr<Expression> chartLabels;
+    std::unique_ptr<TextTemplate> chartTitle;
+    std::vector<std::unique_ptr<TextTemplate>> seriesTitles;
+    std::vector<std::unique_ptr<Expression>> seriesValues;
+};
+
+struct CompiledBand {
+    std::unique_ptr<Expression> visibleIf;
+    std::vector<CompiledObject> objects;
+    int dataset = -1;
+    int masterField = -1;
+    int detailField = -1;
+    std::vector<int> aggregators; // totals fed by each row this band prints
+    int line = 0;
+};
+
+struct CompiledGroup {
+    std::unique_ptr<Expression> condition;
+    std::unique_ptr<Expression> newPageIf;
+    std::vector<int> aggregators; // totals that restart with the group
+};
+
+struct RenderedBand {
+    double height = 0;
+    std::vector<PreparedItem> items;
+};
+
+const Band* firstDataBand(const Section& s)
+{
+    const Section* cur = &s;
+    while (cur->group)
+        cur = &cur->group->body;
+    return cur->data.get();
+}
+
+class Builder : public EvalContext, public Resolver {
+public:
+    Builder(const Layout& layout, const std::vector<DataSource*>& sources,
+            const Variables& variables, const FormatSettings& settings)
+        : m_layout(layout), m_available(sources), m_variables(variables), m_settings(settings)
+    {
+    }
+
+    void compile()
+    {
+        const Band* firstData = nullptr;
+        for (const Section& s : m_layout.body)
+            if (!firstData)
+                firstData = firstDataBand(s);
+        compileBand(m_layout.reportTitle.get(), Scope::Report, nullptr, firstData);
+        compileBand(m_layout.pageHeader.get(), Scope::Page, nullptr, firstData);
+        compileBand(m_layout.columnHeader.get(), Scope::Page, nullptr, firstData);
+        for (const Section& s : m_layout.body)
+            compileSection(s);
+        compileBand(m_layout.columnFooter.get(), Scope::Page, nullptr, firstData);
+        compileBand(m_layout.reportSummary.get(), Scope::Report, nullptr, firstData);
+        compileBand(m_layout.pageFooter.get(), Scope::Page, nullptr, firstData);
+    }
+
+    bool usesTotalPages() const { return m_usesTotalPages; }
+    const std::vector<DataSource*>& boundSources() const { return m_src; }
+
+    std::vector<PreparedPage> run(const std::vector<int>& knownTotals)
+    {
+        m_knownTotals = knownTotals;
+        m_pages.clear();
+        for (Aggregator& a : m_aggs)
+            a.reset();
+        for (auto& [band, cb] : m_bands)
+            cb.line = 0;
+        m_resetPending = false;
+        m_line = 0;
+        for (std::size_t i = 0; i < m_src.size(); ++i) {
+            m_frozen[i] = false;
+            std::fill(m_snapshots[i].begin(), m_snapshots[i].end(), QVariant());
+        }
+        startPage();
+        for (const Section& s : m_layout.body)
+            runSection(s);
+        if (m_layout.reportSummary)
+            printBand(*m_layout.reportSummary, true);
+        endPage(true);
+        return std::move(m_pages);
+    }
+
+    // EvalContext
+    QVariant fieldValue(int ds, int field) const override
+    {
+        if (m_frozen[std::size_t(ds)])
+            return m_snapshots[std::size_t(ds)][std::size_t(field)];
+        return m_src[std::size_t(ds)]->value(field);
+    }
+
+    QVariant variableValue(int variable) override
+    {
+        return m_vars[std::size_t(variable)].expr->evaluate(*this);
+    }
+
+    QVariant aggregateValue(int aggregate) const override
+    {
+        return m_aggs[std::size_t(aggregate)].value();
+    }
+
+    int pageNumber() const override { return m_pages.empty() ? 1 : m_pages.back().number; }
+
+    int totalPages() const override
+    {
+        const std::size_t index = m_pages.empty() ? 0 : m_pages.size() - 1;
+        if (index < m_knownTotals.size())
+            return m_knownTotals[index];
+        return pageNumber();
+    }
+
+    int lineNumber() const override { return m_line; }
+    const FormatSettings& settings() const override { return m_settings; }
+
+    // Resolver
+    int dataset(const QString& name) override
+    {
+        for (std::size_t i = 0; i < m_src.size(); ++i)
+            if (m_src[i]->userName().compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        for (DataSource* s : m_available) {
+            if (s->userName().compare(name, Qt::CaseInsensitive) == 0) {
+                m_src.push_back(s);
+                m_frozen.push_back(false);
+                m_snapshots.emplace_back(std::size_t(s->fieldNames().size()));
+                m_usedFields.emplace_back();
+                return int(m_src.size() - 1);
+            }
+        }
+        return -1;
+    }
+
+    int field(int ds, const QString& name) override
+    {
+        const int f = m_src[std::size_t(ds)]->fieldIndex(name);
+        auto& used = m_usedFields[std::size_t(ds)];
+        if (f >= 0 && std::find(used.begin(), used.end(), f) == used.end())
+            used.push_back(f);
+        return f;
+    }
+
+    int variable(const QString& name) override
+    {
+        for (std::size_t i = 0; i < m_vars.size(); ++i) {
+            if (m_vars[i].name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!m_vars[i].expr)
+                throw ExpressionError(name, m_variables.expression(name),
+                                      QStringLiteral("the variable refers to itself"));
+            return int(i);
+        }
+        if (!m_variables.contains(name))
+            return -1;
+        m_vars.push_back({name, nullptr});
+        const std::size_t index = m_vars.size() - 1;
+        auto expr = Expression::compile(m_variables.expression(name), name, *this);
+        m_usesTotalPages = m_usesTotalPages || expr->usesTotalPages();
+        m_vars[index].expr = std::move(expr);
+        return int(index);
+    }
+
+    int aggregate(AggregateKind kind, std::unique_ptr<Expression> argument,
+                  const QString& bandName) override
+    {
+        const Band* data = m_hostDefaultData;
+        if (!bandName.isEmpty()) {
+            data = m_layout.findBand(bandName);
+            if (data && !data->isData())
+                data = nullptr;
+        }
+        if (!data)
+            return -1;
+        Aggregator a;
+        a.kind = kind;
+        a.argument = std::move(argument);
+        m_aggs.push_back(std::move(a));
+        const int index = int(m_aggs.size() - 1);
+        m_pendingFeeds.emplace_back(data, index);
+        if (m_hostScope == Scope::Page)
+            m_pageAggs.push_back(index);
+        else if (m_hostScope == Scope::Group && m_hostGroup)
+            m_groupResets[m_hostGroup].push_back(index);
+        return index;
+    }
+
+private:
+    struct Var {
+        QString name;
+        std::unique_ptr<Expression> expr;
+    };
+
+    std::unique_ptr<Expression> compileExpr(const QString& text, const QString& owner)
+    {
+        if (text.trimmed().isEmpty())
+            return nullptr;
+        auto e = Expression::compile(text, owner, *this);
+        m_usesTotalPages = m_usesTotalPages || e->usesTotalPages();
+        return e;
+    }
+
+    std::unique_ptr<TextTemplate> compileTemplate(const QString& text, const QString& owner)
+    {
+        auto t = TextTemplate::compile(text, owner, *this);
+        m_usesTotalPages = m_usesTotalPages || t->usesTotalPages();
+        return t;
+    }
+
+    int requireDataset(const QString& name, const QString& owner)
+    {
+        const int ds = dataset(name);
+        if (ds < 0)
+            throw Error(QStringLiteral("\"%1\" reads the dataset \"%2\", which is not published "
+                                       "to reports")
+                            .arg(owner, name));
+        return ds;
+    }
+
+    void compileSection(const Section& s)
+    {
+        if (s.data) {
+            compileBand(s.data.get(), Scope::Report, nullptr, s.data.get());
+            return;
+        }
+        const Group& g = *s.group;
+        CompiledGroup& cg = m_groups[&g];
+        m_hostScope = Scope::Report;
+        m_hostGroup = nullptr;
+        m_hostDefaultData = firstDataBand(s);
+        cg.condition = compileExpr(g.condition, g.name);
+        cg.newPageIf = compileExpr(g.startNewPageIf, g.name);
+        compileBand(g.header.get(), Scope::Group, &g, firstDataBand(s));
+        compileSection(g.body);
+        compileBand(g.footer.get(), Scope::Group, &g, firstDataBand(s));
+    }
+
+    void compileBand(const Band* band, Scope scope, const Group* group, const Band* defaultData)
+    {
+        if (!band)
+            return;
+        CompiledBand& cb = m_bands[band];
+        m_hostScope = scope;
+        m_hostGroup = group;
+        m_hostDefaultData = band->isData() ? band : defaultData;
+        if (band->isData()) {
+            cb.dataset = requireDataset(band->dataset, band->name);
+            if (!band->detailField.isEmpty()) {
+                cb.detailField = field(cb.dataset, band->detailField);
+                if (cb.detailField < 0)
+                    throw Error(QStringLiteral("Band \"%1\": the dataset \"%2\" has no field \"%3\"")
+                                    .arg(band->name, band->dataset, band->detailField));
+            }
+        }
+        cb.visibleIf = compileExpr(band->visibleIf, band->name);
+        for (const auto& o : band->objects) {
+            CompiledObject co;
+            co.object = o.get();
+            co.visibleIf = compileExpr(o->visibleIf(), o->name());
+            switch (o->kind()) {
+            case ObjectKind::Text: {
+                const auto& t = static_cast<const TextObject&>(*o);
+                co.text = compileTemplate(t.text, t.name());
+                co.display.kind = t.displayKind == DisplayKind::Number
+                                      ? TextTemplate::Display::Kind::Number
+                                      : (t.displayKind == DisplayKind::DateTime
+                                             ? TextTemplate::Display::Kind::DateTime
+                                             : TextTemplate::Display::Kind::None);
+                co.display.mask = t.displayMask;
+                break;
+            }
+            case ObjectKind::Image: {
+                const auto& img = static_cast<const ImageObject&>(*o);
+                if (img.source == ImageSource::Field)
+                    co.imageField = compileExpr(img.field, img.name());
+                else if (img.source == ImageSource::Embedded)
+                    co.embedded = QImage::fromData(img.data);
+                break;
+            }
+            case ObjectKind::Chart: {
+                const auto& chart = static_cast<const ChartObject&>(*o);
+                co.chartDataset = requireDataset(chart.dataset, chart.name());
+                co.chartLabels = compileExpr(chart.labels, chart.name());
+                co.chartTitle = compileTemplate(chart.title, chart.name());
+                for (const auto& s : chart.series) {
+                    co.seriesTitles.push_back(compileTemplate(s.title, chart.name()));
+                    co.seriesValues.push_back(compileExpr(s.values, chart.name()));
+                }
+                break;
+            }
+            case ObjectKind::Line:
+            case ObjectKind::Rectangle:
+                break;
+            }
+            cb.objects.push_back(std::move(co));
+        }
+        for (const auto& [data, index] : m_pendingFeeds)
+            m_bands[data].aggregators.push_back(index);
+        m_pendingFeeds.clear();
+        compileBand(band->child.get(), scope, group, defaultData);
+        for (const auto& d : band->details) {
+            compileBand(d.get(), Scope::Report, nullptr, d.get());
+            if (!d->masterField.isEmpty()) {
+                CompiledBand& dc = m_bands[d.get()];
+                dc.masterField = field(cb.dataset, d->masterField);
+                if (dc.masterField < 0)
+                    throw Error(QStringLiteral("Band \"%1\": the dataset \"%2\" has no field \"%3\"")
+                                    .arg(d->name, band->dataset, d->masterField));
+            }
+        }
+    }
+
+    // Pages
+
+    double pageHeight() const { return m_layout.page.size().height(); }
+
+    void startPage()
+    {
+        PreparedPage page;
+        page.size = m_layout.page.size();
+        page.number = (m_pages.empty() || m_resetPending) ? 1 : m_pages.back().number + 1;
+        m_resetPending = false;
+        m_pages.push_back(std::move(page));
+        m_y = m_layout.page.marginTop;
+        m_hasContent = false;
+        for (int a : m_pageAggs)
+            m_aggs[std::size_t(a)].reset();
+        double reserved = 0;
+        if (m_layout.pageFooter)
+            reserved += m_layout.pageFooter->height;
+        if (m_layout.columnFooter)
+            reserved += m_layout.columnFooter->height;
+        m_bottom = pageHeight() - m_layout.page.marginBottom - reserved;
+        if (m_pages.size() == 1 && m_layout.reportTitle)
+            printBand(*m_layout.reportTitle, false);
+        if (m_layout.pageHeader && (m_pages.size() > 1 || m_layout.pageHeader->printOnFirstPage))
+            printBand(*m_layout.pageHeader, false);
+        if (m_layout.columnHeader)
+            printBand(*m_layout.columnHeader, false);
+    }
+
+    void endPage(bool last)
+    {
+        double y = pageHeight() - m_layout.page.marginBottom;
+        const Band* footer = m_layout.pageFooter.get();
+        const bool footerShown =
+            footer && (m_pages.size() > 1 || footer->printOnFirstPage) &&
+            (!last || footer->printOnLastPage);
+        if (footer)
+            y -= footer->height;
+        if (m_layout.columnFooter)
+            printBandAt(*m_layout.columnFooter, y - m_layout.columnFooter->height);
+        if (footerShown)
+            printBandAt(*footer, y);
+    }
+
+    bool bandVisible(const Band& band, CompiledBand& cb)
+    {
+        return band.visible && (!cb.visibleIf || cb.visibleIf->evaluateBool(*this));
+    }
+
+    void append(RenderedBand& r, double y)
+    {
+        auto& items = m_pages.back().items;
+        const double x = m_layout.page.marginLeft;
+        for (PreparedItem& item : r.items) {
+            item.rect.translate(x, y);
+            items.push_back(std::move(item));
+        }
+    }
+
+    // Prints a band in the flow, moving to a new page when it does not fit together with the
+    // room that keepWith asks for below it.
+    bool printBand(const Band& band, bool body, double keepWith = 0)
+    {
+        CompiledBand& cb = m_bands[&band];
+        if (!bandVisible(band, cb))
+            return false;
+        RenderedBand r = render(band, cb);
+        if (body && m_hasContent && m_y + r.height + keepWith > m_bottom + 1e-6) {
+            endPage(false);
+            startPage();
+        }
+        if (body && m_y + r.height > m_bottom + 1e-6)
+            splitOverPages(r);
+        append(r, m_y);
+        m_y += r.height;
+        if (body)
+            m_hasContent = true;
+        for (int a : cb.aggregators)
+            m_aggs[std::size_t(a)].add(*this);
+        if (band.child)
+            printBand(*band.child, body);
+        return true;
+    }
+
+    // A band taller than a whole page: its memos go on over the next pages, anything else is cut
+    // at the page footer. Leaves the last part in r for the caller to place.
+    void splitOverPages(RenderedBand& r)
+    {
+        for (;;) {
+            const double room = std::max(0.0, m_bottom - m_y);
+            if (r.height <= room + 1e-6)
+                return;
+            RenderedBand rest;
+            std::vector<PreparedItem> kept;
+            std::vector<std::size_t> toBandBottom;
+            bool progress = false;
+            for (PreparedItem& item : r.items) {
+                if (item.rect.top() >= room) {
+                    item.rect.translate(0, -room);
+                    rest.items.push_back(std::move(item));
+                    continue;
+                }
+                if (item.rect.bottom() > room + 1e-6 && item.kind == ObjectKind::Text &&
+                    !item.text.isEmpty()) {
+                    const double width = std::max(0.1, item.rect.width() - 2 * item.padding);
+                    const double height = room - item.rect.top() - 2 * item.padding;
+                    const qsizetype n = height > 0 ? fittingLength(item.text, item.font, width,
+                                                                   item.wordWrap, height)
+                                                   : 0;
+                    PreparedItem tail = item;
+                    tail.text = item.text.mid(n);
+                    while (!tail.text.isEmpty() && tail.text.front().isSpace())
+                        tail.text.remove(0, 1);
+                    item.text.truncate(n);
+                    while (!item.text.isEmpty() && item.text.back().isSpace())
+                        item.text.chop(1);
+                    progress = progress || n > 0;
+                    if (!tail.text.isEmpty()) {
+                        const double needed =
+                            textHeight(tail.text, tail.font, width, tail.wordWrap) + 2 * tail.padding;
+                        tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), needed);
+                        rest.items.push_back(std::move(tail));
+                    }
+                }
+                if (item.rect.bottom() > room + 1e-6 &&
+                    (item.kind == ObjectKind::Line || item.kind == ObjectKind::Rectangle)) {
+                    // Rules and boxes that run down the band go on beside the memo.
+                    PreparedItem tail = item;
+                    tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), item.rect.bottom() - room);
+                    if (std::abs(item.rect.bottom() - r.height) < 1e-6)
+                        toBandBottom.push_back(rest.items.size());
+                    rest.items.push_back(std::move(tail));
+                }
+                if (item.rect.bottom() > room)
+                    item.rect.setBottom(room);
+                kept.push_back(std::move(item));
+            }
+            if (!progress) {
+                // Nothing moves on (not even one line fits): cut rather than loop for ever.
+                r.items = std::move(kept);
+                r.height = room;
+                return;
+            }
+            r.items = std::move(kept);
+            r.height = room;
+            append(r, m_y);
+            endPage(false);
+            startPage();
+            for (std::size_t i = 0; i < rest.items.size(); ++i)
+                if (std::find(toBandBottom.begin(), toBandBottom.end(), i) == toBandBottom.end())
+                    rest.height = std::max(rest.height, rest.items[i].rect.bottom());
+            for (std::size_t i : toBandBottom)
+                rest.items[i].rect.setHeight(rest.height);
+            r = std::move(rest);
+        }
+    }
+
+    void printBandAt(const Band& band, double y)
+    {
+        CompiledBand& cb = m_bands[&band];
+        if (!bandVisible(band, cb))
+            return;
+        RenderedBand r = render(band, cb);
+        append(r, y);
+        if (band.child) {
+            CompiledBand& cc = m_bands[band.child.get()];
+            if (bandVisible(*band.child, cc)) {
+                RenderedBand rc = render(*band.child, cc);
+                append(rc, y + r.height);
+            }
+        }
+    }
+
+    RenderedBand render(const Band& band, CompiledBand& cb)
+    {
+        RenderedBand out;
+        std::vector<double> deltas;
+        std::vector<QRectF> design;
+        std::vector<const ReportObject*> shown;
+        out.items.reserve(cb.objects.size());
+        for (CompiledObject& co : cb.objects) {
+            const ReportObject& o = *co.object;
+            if (!o.isVisible() || (co.visibleIf && !co.visibleIf->evaluateBool(*this)))
+                continue;
+            PreparedItem item;
+            item.kind = o.kind();
+            item.name = o.name();
+            item.band = band.name;
+            item.bandKind = band.kind();
+            item.rect = o.geometry();
+            double delta = 0;
+            switch (o.kind()) {
+            case ObjectKind::Text: {
+                const auto& t = static_cast<const TextObject&>(o);
+                item.text = co.text->evaluate(*this, co.display);
+                item.font = t.font;
+                item.color = t.color;
+                item.fill = t.fill;
+                item.hAlign = t.hAlign;
+                item.vAlign = t.vAlign;
+                item.wordWrap = t.wordWrap;
+                item.padding = t.padding;
+                item.frame = t.frame;
+                if (o.stretch() == Stretch::Grow) {
+                    const double needed =
+                        textHeight(item.text, t.font, std::max(0.1, o.width() - 2 * t.padding),
+                                   t.wordWrap) +
+                        2 * t.padding;
+                    if (needed > o.height()) {
+                        delta = needed - o.height();
+                        item.rect.setHeight(needed);
+                    }
+                }
+                break;
+            }
+            case ObjectKind::Image: {
+                const auto& img = static_cast<const ImageObject&>(o);
+                item.fit = img.fit;
+                item.frame = img.frame;
+                if (co.imageField) {
+                    const QVariant v = co.imageField->evaluate(*this);
+                    if (v.typeId() == QMetaType::QImage)
+                        item.image = v.value<QImage>();
+                    else if (v.typeId() == QMetaType::QByteArray)
+                        item.image = QImage::fromData(v.toByteArray());
+                } else {
+                    item.image = co.embedded;
+                }
+                break;
+            }
+            case ObjectKind::Line: {
+                const auto& line = static_cast<const LineObject&>(o);
+                item.color = line.color;
+                item.penWidth = line.penWidth;
+                item.lineStyle = line.style;
+                break;
+            }
+            case ObjectKind::Rectangle: {
+                const auto& rect = static_cast<const RectangleObject&>(o);
+                item.color = rect.color;
+                item.fill = rect.fill;
+                item.penWidth = rect.penWidth;
+                item.cornerRadius = rect.cornerRadius;
+                break;
+            }
+            case ObjectKind::Chart:
+                item.chart = gatherChart(static_cast<const ChartObject&>(o), co);
+                break;
+            }
+            deltas.push_back(delta);
+            design.push_back(o.geometry());
+            shown.push_back(&o);
+            out.items.push_back(std::move(item));
+        }
+
+        // Objects below a grown text move down with it.
+        const std::size_t n = out.items.size();
+        const bool anyGrowth = std::any_of(deltas.begin(), deltas.end(), [](double d) { return d > 0; });
+        if (anyGrowth) {
+            for (std::size_t i = 0; i < n; ++i) {
+                double shift = 0;
+                for (std::size_t j = 0; j < n; ++j)
+                    if (j != i && deltas[j] > 0 && design[j].bottom() <= design[i].top() + 1e-6)
+                        shift = std::max(shift, deltas[j]);
+                out.items[i].rect.translate(0, shift);
+            }
+        }
+        out.height = band.height;
+        if (band.stretch && anyGrowth) {
+            double designBottom = 0, bottom = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                designBottom = std::max(designBottom, design[i].bottom());
+                bottom = std::max(bottom, out.items[i].rect.bottom());
+            }
+            out.height = std::max(band.height, bottom + std::max(0.0, band.height - designBottom));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            PreparedItem& item = out.items[i];
+            if (shown[i]->stretch() == Stretch::Band)
+                item.rect.setHeight(std::max(0.0, out.height - item.rect.top()));
+        }
+        return out;
+    }
+
+    std::shared_ptr<const ChartData> gatherChart(const ChartObject& chart, CompiledObject& co)
+    {
+        auto data = std::make_shared<ChartData>();
+        data->kind = chart.chartKind;
+        data->legend = chart.legend;
+        data->title = co.chartTitle->evaluate(*this, {});
+        DataSource* src = m_src[std::size_t(co.chartDataset)];
+        // The chart reads its dataset afresh, even when a finished list holds its last row.
+        const bool frozen = m_frozen[std::size_t(co.chartDataset)];
+        m_frozen[std::size_t(co.chartDataset)] = false;
+        const double missing = std::numeric_limits<double>::quiet_NaN();
+        std::vector<ChartData::Series> series(chart.series.size());
+        std::vector<bool> hasValue(chart.series.size(), false);
+        for (src->first(); !src->eof(); src->next()) {
+            data->labels << (co.chartLabels ? valueToText(co.chartLabels->evaluate(*this), m_settings)
+                                            : QString::number(data->labels.size() + 1));
+            for (std::size_t i = 0; i < series.size(); ++i) {
+                const QVariant v = co.seriesValues[i]->evaluate(*this);
+                const bool empty = !v.isValid() || v.isNull();
+                series[i].values.push_back(empty ? missing : v.toDouble());
+                hasValue[i] = hasValue[i] || !empty;
+            }
+        }
+        m_frozen[std::size_t(co.chartDataset)] = frozen;
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            if (!hasValue[i])
+                continue;
+            series[i].title = co.seriesTitles[i]->evaluate(*this, {});
+            series[i].color = chart.series[i].color;
+            data->series.push_back(std::move(series[i]));
+        }
+        return data;
+    }
+
+    // Body
+
+    void runSection(const Section& s)
+    {
+        if (s.data) {
+            runData(*s.data);
+            return;
+        }
+        std::vector<const Group*> groups;
+        const Section* cur = &s;
+        while (cur->group) {
+            groups.push_back(cur->group.get());
+            cur = &cur->group->body;
+        }
+        runGrouped(groups, *cur->data);
+    }
+
+    void printRow(const Band& band, CompiledBand& cb)
+    {
+        m_line = ++cb.line;
+        if (!printBand(band, true))
+            return;
+        for (const auto& d : band.details)
+            runDetail(*d, cb);
+        m_line = cb.line;
+    }
+
+    void runData(const Band& band)
+    {
+        CompiledBand& cb = m_bands[&band];
+        DataSource* src = m_src[std::size_t(cb.dataset)];
+        cb.line = 0;
+        m_frozen[std::size_t(cb.dataset)] = false;
+        for (src->first(); !src->eof(); src->next()) {
+            printRow(band, cb);
+            snapshot(cb.dataset);
+        }
+        keepLastRow(cb.dataset);
+    }
+
+    // Bands after a master list (summary, last page footer) still read its last row.
+    void keepLastRow(int ds) { m_frozen[std::size_t(ds)] = true; }
+
+    void runDetail(const Band& detail, CompiledBand& master)
+    {
+        CompiledBand& dc = m_bands[&detail];
+        DataSource* src = m_src[std::size_t(dc.dataset)];
+        const DataSource* masterSrc = m_src[std::size_t(master.dataset)];
+        if (src->masterChanged())
+            src->masterChanged()(*src, *masterSrc);
+        const QVariant key = dc.masterField >= 0 ? masterSrc->value(dc.masterField) : QVariant();
+        dc.line = 0;
+        for (src->first(); !src->eof(); src->next()) {
+            if (dc.masterField >= 0 && !sameValue(src->value(dc.detailField), key))
+                continue;
+            printRow(detail, dc);
+        }
+    }
+
+    void snapshot(int ds)
+    {
+        const DataSource* src = m_src[std::size_t(ds)];
+        auto& snap = m_snapshots[std::size_t(ds)];
+        for (int f : m_usedFields[std::size_t(ds)])
+            snap[std::size_t(f)] = src->value(f);
+    }
+
+    void closeGroups(const std::vector<const Group*>& groups, std::size_t from)
+    {
+        for (std::size_t i = groups.size(); i-- > from;)
+            if (groups[i]->footer)
+                printBand(*groups[i]->footer, true);
+    }
+
+    void openGroups(const std::vector<const Group*>& groups, std::size_t from, const Band& band,
+                    CompiledBand& data)
+    {
+        for (std::size_t i = from; i < groups.size(); ++i) {
+            const Group& g = *groups[i];
+            CompiledGroup& cg = m_groups[&g];
+            const bool newPage = g.startNewPage || (cg.newPageIf && cg.newPageIf->evaluateBool(*this));
+            if (newPage && m_hasContent) {
+                m_resetPending = g.resetPageNumber;
+                endPage(false);
+                startPage();
+            } else if (g.resetPageNumber && !m_hasContent) {
+                m_pages.back().number = 1;
+            }
+            for (int a : m_groupResets[&g])
+                m_aggs[std::size_t(a)].reset();
+            data.line = 0;
+            // A group header does not stay alone at the foot of a page: it needs the inner
+            // headers and one row below it.
+            double keepWith = band.height;
+            for (std::size_t j = i + 1; j < groups.size(); ++j)
+                keepWith += groups[j]->header ? groups[j]->header->height : 0.0;
+            if (g.header)
+                printBand(*g.header, true, keepWith);
+        }
+    }
+
+    void runGrouped(const std::vector<const Group*>& groups, const Band& band)
+    {
+        CompiledBand& cb = m_bands[&band];
+        DataSource* src = m_src[std::size_t(cb.dataset)];
+        const std::size_t ds = std::size_t(cb.dataset);
+        std::vector<QVariant> current(groups.size());
+        std::vector<QVariant> values(groups.size());
+        bool open = false;
+        cb.line = 0;
+        m_frozen[ds] = false;
+        for (src->first(); !src->eof(); src->next()) {
+            for (std::size_t i = 0; i < groups.size(); ++i)
+                values[i] = m_groups[groups[i]].condition->evaluate(*this);
+            std::size_t changed = groups.size();
+            if (!open)
+                changed = 0;
+            else
+                for (std::size_t i = 0; i < groups.size() && changed == groups.size(); ++i)
+                    if (!sameValue(values[i], current[i]))
+                        changed = i;
+            if (changed < groups.size()) {
+                if (open) {
+                    // Footers print the group's last row, which the cursor has already left.
+                    m_frozen[ds] = true;
+                    closeGroups(groups, changed);
+                    m_frozen[ds] = false;
+                }
+                openGroups(groups, changed, band, cb);
+                current = values;
+                open = true;
+            }
+            printRow(band, cb);
+            snapshot(int(ds));
+        }
+        if (open) {
+            m_frozen[ds] = true;
+            closeGroups(groups, 0);
+        }
+    }
+
+    const Layout& m_layout;
+    const std::vector<DataSource*>& m_available;
+    const Variables& m_variables;
+    const FormatSettings& m_settings;
+
+    std::vector<DataSource*> m_src;
+    std::vector<bool> m_frozen;
+    std::vector<std::vector<QVariant>> m_snapshots;
+    std::vector<std::vector<int>> m_usedFields;
+    std::vector<Var> m_vars;
+    std::vector<Aggregator> m_aggs;
+    std::vector<int> m_pageAggs;
+    std::unordered_map<const Group*, std::vector<int>> m_groupResets;
+    std::vector<std::pair<const Band*, int>> m_pendingFeeds;
+    std::unordered_map<const Band*, CompiledBand> m_bands;
+    std::unordered_map<const Group*, CompiledGroup> m_groups;
+    bool m_usesTotalPages = false;
+
+    Scope m_hostScope = Scope::Report;
+    const Group* m_hostGroup = nullptr;
+    const Band* m_hostDefaultData = nullptr;
+
+    std::vector<PreparedPage> m_pages;
+    std::vector<int> m_knownTotals;
+    double m_y = 0;
+    double m_bottom = 0;
+    bool m_hasContent = false;
+    bool m_resetPending = false;
+    int m_line = 0;
+};
+
+std::vector<int> numberingTotals(const std::vector<PreparedPage>& pages)
+{
+    std::vector<int> totals(pages.size(), 0);
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= pages.size(); ++i) {
+        if (i == pages.size() || pages[i].number == 1) {
+            for (std::size_t j = start; j < i; ++j)
+                totals[j] = int(i - start) + pages[start].number - 1;
+            start = i;
+        }
+    }
+    return totals;
+}
+
+} // namespace
+
+Engine::Engine() = default;
+Engine::~Engine() = default;
+
+void Engine::setLayout(Layout layout)
+{
+    m_layout = std::move(layout);
+}
+
+void Engine::loadFromFile(const QString& path)
+{
+    m_layout = Layout::loadFromFile(path);
+}
+
+void Engine::loadFromData(const QByteArray& data)
+{
+    m_layout = Layout::loadFromData(data);
+}
+
+QString Engine::reportName() const
+{
+    return m_reportName.isEmpty() ? m_layout.name : m_reportName;
+}
+
+void Engine::addDataSource(DataSource& source)
+{
+    removeDataSource(source.userName());
+    m_sources.push_back(&source);
+}
+
+void Engine::removeDataSource(const QString& userName)
+{
+    m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(),
+                                   [&](DataSource* s) {
+                                       return s->userName().compare(userName, Qt::CaseInsensitive) == 0;
+                                   }),
+                    m_sources.end());
+}
+
+DataSource* Engine::dataSource(const QString& userName) const
+{
+    for (DataSource* s : m_sources)
+        if (s->userName().compare(userName, Qt::CaseInsensitive) == 0)
+            return s;
+    return nullptr;
+}
+
+std::vector<DataSource*> Engine::usedDataSources() const
+{
+    std::vector<DataSource*> out;
+    for (const QString& name : m_layout.usedDatasets())
+        if (DataSource* s = dataSource(name))
+            out.push_back(s);
+    return out;
+}
+
+void Engine::openUsedDataSources()
+{
+    for (DataSource* s : usedDataSources())
+        s->openForReport();
+}
+
+PreparedReport Engine::prepare()
+{
+    if (m_beginReport)
+        m_beginReport(*this);
+    Builder builder(m_layout, m_sources, m_variables, m_settings);
+    builder.compile();
+    for (DataSource* s : builder.boundSources())
+        s->openForReport();
+    PreparedReport report;
+    report.name = reportName();
+    report.pages = builder.run({});
+    if (builder.usesTotalPages())
+        report.pages = builder.run(numberingTotals(report.pages));
+    const std::vector<int> totals = numberingTotals(report.pages);
+    for (std::size_t i = 0; i < report.pages.size(); ++i)
+        report.pages[i].total = totals[i];
+    for (DataSource* s : builder.boundSources())
+        if (s->closeAfterReport())
+            s->close();
+    if (m_endReport)
+        m_endReport(*this);
+    return report;
+}
+
+} // namespace report

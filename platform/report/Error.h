@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+namespace report {
+
+// Base of every failure the report engine reports; the message is meant for the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A layout file or byte array that cannot be read; line and column are 1-based, 0 when unknown.
+class LayoutError : public Error {
+public:
+    // source names the file, when there is one, in front of the position.
+    LayoutError(const QString& message, qint64 line, qint64 column, const QString& source = {});
+    qint64 line() const { return m_line; }
+    qint64 column() const { return m_column; }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+    qint64 m_line;
+    qint64 m_column;
+};
+
+// An expression that does not compile or fails while it is evaluated, with the object it sits in.
+class ExpressionError : public Error {
+public:
+    ExpressionError(const QString& objectName, const QString& expression, const QString& reason);
+    QString objectName() const { return m_objectName; }
+    QString expression() const { return m_expression; }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_objectName;
+    QString m_expression;
+    QString m_reason;
+};
+
+// Raised when a before-open hook declines to open its dataset; the report shows nothing.
+class Cancelled : public Error {
+public:
+    explicit Cancelled(const QString& message = QStringLiteral("Report Cancelled"));
+};
+
+} // namespace report

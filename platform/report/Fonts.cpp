@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/report/Fonts.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextLayout>
+
+namespace report {
+
+namespace {
+
+// Text is measured at the resolution the PDF writer draws with.
+constexpr int kMeasureDpi = 1200;
+constexpr double kDotsPerMm = kMeasureDpi / 25.4;
+
+const QImage& measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(int(std::lround(kMeasureDpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(kMeasureDpi / 0.0254)));
+        return image;
+    }();
+    return device;
+}
+
+} // namespace
+
+QString resolvedFamily(const QString& family)
+{
+    const QString f = family.trimmed();
+    auto is = [&](const char* name) { return f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Arial") || is("Helvetica") || is("Sans") || is("Sans Serif") || f.isEmpty())
+        return QStringLiteral("Liberation Sans");
+    if (is("Times New Roman") || is("Times") || is("Serif"))
+        return QStringLiteral("Liberation Serif");
+    if (is("Courier New") || is("Courier") || is("Monospace"))
+        return QStringLiteral("Liberation Mono");
+    return f;
+}
+
+QFont makeFont(const FontStyle& style, double pointSize)
+{
+    QFont font(resolvedFamily(style.family));
+    font.setPointSizeF(pointSize);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+double textHeight(const QString& text, const FontStyle& style, double widthMm, bool wordWrap)
+{
+    const QFont font = makeFont(style, style.size);
+    const QFontMetricsF metrics(font, &measureDevice());
+    const double lineHeight = metrics.height();
+    if (text.isEmpty())
+        return lineHeight / kDotsPerMm;
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font, &measureDevice());
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(widthMm * kDotsPerMm);
+        ++lines;
+    }
+    layout.endLayout();
+    // The same spacing QPainter::drawText uses between wrapped lines.
+    const double leading = std::max(0.0, metrics.leading());
+    lines = std::max(1, lines);
+    return (lines * lineHeight + (lines - 1) * leading) / kDotsPerMm;
+}
+
+qsizetype fittingLength(const QString& text, const FontStyle& style, double widthMm, bool wordWrap,
+                        double heightMm)
+{
+    const QFont font = makeFont(style, style.size);
+    const QFontMetricsF metrics(font, &measureDevice());
+    const double leading = std::max(0.0, metrics.leading());
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font, &measureDevice());
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double limit = heightMm * kDotsPerMm;
+    double used = 0;
+    qsizetype fits = 0;
+    for (int n = 0;; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            fits = text.size();
+            break;
+        }
+        line.setLineWidth(widthMm * kDotsPerMm);
+        used += (n > 0 ? leading : 0.0) + metrics.height();
+        if (used > limit + 1e-6) {
+            fits = line.textStart();
+            break;
+        }
+    }
+    layout.endLayout();
+    return fits;
+}
+
+} // namespace report

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include "platform/report/Layout.h"
+
+namespace report {
+
+// Data a chart draws, gathered when its band was printed; series without any value are left out.
+struct ChartData {
+    struct Series {
+        QString title;
+        QColor color;
+        std::vector<double> values; // one per label
+    };
+    ChartKind kind = ChartKind::VerticalBar;
+    QString title;
+    bool legend = true;
+    QStringList labels;
+    std::vector<Series> series;
+};
+
+// One drawn thing on a prepared page, in millimetres from the page's top-left corner. Preview,
+// printer, PDF and the exporters all read these; nothing here depends on a device.
+struct PreparedItem {
+    ObjectKind kind = ObjectKind::Text;
+    QString name;
+    QString band;
+    BandKind bandKind = BandKind::MasterData;
+    QRectF rect;
+
+    QString text;
+    FontStyle font;
+    QColor color = Qt::black;
+    QColor fill;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    double padding = 0.0;
+    Frame frame;
+
+    QImage image;
+    ImageFit fit = ImageFit::KeepAspect;
+
+    double penWidth = 0.2;
+    LineStyle lineStyle = LineStyle::Solid;
+    double cornerRadius = 0.0;
+
+    std::shared_ptr<const ChartData> chart;
+};
+
+struct PreparedPage {
+    QSizeF size;     // millimetres
+    int number = 1;  // as printed by Page; groups may restart it
+    int total = 1;   // pages of its numbering run, as printed by TotalPages
+    std::vector<PreparedItem> items;
+
+    // Texts of the page in the order they were laid out.
+    QStringList texts() const;
+    const PreparedItem* find(const QString& name, int occurrence = 0) const;
+    std::vector<const PreparedItem*> findAll(const QString& name) const;
+};
+
+struct PreparedReport {
+    QString name;
+    std::vector<PreparedPage> pages;
+    int pageCount() const { return int(pages.size()); }
+};
+
+} // namespace report

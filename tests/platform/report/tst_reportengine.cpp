@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QTest>
+
+#include "EngineLayouts.h"
+#include "Fixtures.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+
+using namespace report;
+
+namespace {
+
+struct SalesReport {
+    std::unique_ptr<MemoryDataSource> sales = fixtures::makeSales();
+    std::unique_ptr<MemoryDataSource> reportData = fixtures::makeReportData();
+    Engine engine;
+
+    SalesReport()
+    {
+        engine.loadFromData(fixtures::kSalesLayout);
+        engine.addDataSource(*sales);
+        engine.addDataSource(*reportData);
+    }
+};
+
+QStringList bandsOf(const PreparedPage& page)
+{
+    QStringList out;
+    for (const PreparedItem& item : page.items)
+        if (out.isEmpty() || out.last() != item.band)
+            out << item.band;
+    return out;
+}
+
+Layout layoutFrom(const char* bands)
+{
+    return Layout::loadFromData(QByteArray("<zolvoReport version=\"1\" name=\"t\"><page paper=\"A4\" orientation=\"portrait\"/>") +
+                                bands + "</zolvoReport>");
+}
+
+} // namespace
+
+class TestReportEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void groupsBreakPagesAndRestartNumbering()
+    {
+        SalesReport r;
+        const PreparedReport report = r.engine.prepare();
+        QCOMPARE(report.pageCount(), 4);
+        QStringList pageTexts;
+        QStringList pageSums;
+        for (const PreparedPage& page : report.pages) {
+            pageTexts << page.find(QStringLiteral("txtPage"))->text;
+            pageSums << page.find(QStringLiteral("txtPageSum"))->text;
+        }
+        QCOMPARE(pageTexts, (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
+                                         QStringLiteral("Page 3 of 3"), QStringLiteral("Page 1 of 1")}));
+        QCOMPARE(pageSums, (QStringList{QStringLiteral("55 on this page"), QStringLiteral("176 on this page"),
+                                        QStringLiteral("94 on this page"), QStringLiteral("60 on this page")}));
+        // Ten rows fit under Acme's header on its first page, eleven on the next.
+        QCOMPARE(report.pages[0].findAll(QStringLiteral("txtDocNo")).size(), std::size_t(10));
+        QCOMPARE(report.pages[1].findAll(QStringLiteral("txtDocNo")).size(), std::size_t(11));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtDocNo"))->text, QStringLiteral("INV-011"));
+        QCOMPARE(report.pages[2].find(QStringLiteral("txtCustomerTotal"))->text,
+                 QStringLiteral("Total Acme: 325.00 in 25 rows"));
+        QCOMPARE(report.pages[3].find(QStringLiteral("txtCustomer"))->text, QStringLiteral("Customer Best"));
+        QCOMPARE(report.pages[3].find(QStringLiteral("txtCustomerTotal"))->text,
+                 QStringLiteral("Total Best: 60.00 in 3 rows"));
+        QCOMPARE(report.pages[3].find(QStringLiteral("txtGrandTotal"))->text,
+                 QStringLiteral("Grand total 385 up to INV-B3"));
+        QCOMPARE(report.pages[0].find(QStringLiteral("txtHeading"))->text,
+                 QStringLiteral("Sales of Zolvo 13"));
+    }
+
+    void groupHeaderKeepsWithItsFirstRow()
+    {
+        // Eight Acme rows leave 6 mm on the first page: room for Best's header but not its row.
+        SalesReport r;
+        r.sales->clearRows();
+        for (int i = 1; i <= 8; ++i)
+            r.sales->appendRow({QStringLiteral("Acme"), QStringLiteral("A%1").arg(i), 1.0});
+        r.sales->appendRow({QStringLiteral("Best"), QStringLiteral("B1"), 1.0});
+        r.engine.layout().body.front().group->startNewPage = false;
+        r.engine.layout().body.front().group->resetPageNumber = false;
+        const PreparedReport report = r.engine.prepare();
+        QCOMPARE(report.pageCount(), 2);
+        QVERIFY(report.pages[0].find(QStringLiteral("txtCustomerTotal")));
+        QVERIFY(!report.pages[0].find(QStringLiteral("txtCustomer"), 1));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtCustomer"))->text, QStringLiteral("Customer Best"));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtPage"))->text, QStringLiteral("Page 2 of 2"));
+    }
+
+    void bandsPrintInOrderAtTheirPlaces()
+    {
+        SalesReport r;
+        const PreparedReport report = r.engine.prepare();
+        QCOMPARE(bandsOf(report.pages[3]),
+                 (QStringList{QStringLiteral("PageHeader"), QStringLiteral("CustomerHeader"),
+                              QStringLiteral("SalesRow"), QStringLiteral("CustomerFooter"),
+                              QStringLiteral("Summary"), QStringLiteral("PageFooter")}));
+        const PreparedPage& first = report.pages[0];
+        QCOMPARE(first.find(QStringLiteral("txtHeading"))->rect, QRectF(5, 5, 90, 6));
+        QCOMPARE(first.find(QStringLiteral("txtCustomer"))->rect.top(), 11.0);
+        QCOMPARE(first.find(QStringLiteral("txtDocNo"), 1)->rect.top(), 22.0);
+        // The page footer sits on the bottom margin whatever the page holds.
+        QCOMPARE(report.pages[3].find(QStringLiteral("txtPage"))->rect.top(), 69.0);
+        QCOMPARE(first.find(QStringLiteral("txtAmount"))->text, QStringLiteral("1.00"));
+    }
+
+    void objectsMovedAndHiddenByName()
+    {
+        SalesReport r;
+        ReportObject* amount = r.engine.findObject(QStringLiteral("TXTAMOUNT"));
+        QVERIFY(amount);
+        amount->setLeft(40);
+        amount->setWidth(50);
+        r.engine.findObject(QStringLiteral("txtDocNo"))->setVisible(false);
+        QVERIFY(!r.engine.findObject(QStringLiteral("NoSuchObject")));
+        const PreparedReport report = r.engine.prepare();
+        const PreparedItem* item = report.pages[0].find(QStringLiteral("txtAmount"));
+        QCOMPARE(item->rect.left(), 45.0);
+        QCOMPARE(item->rect.width(), 50.0);
+        QVERIFY(!report.pages[0].find(QStringLiteral("txtDocNo")));
+    }
+
+    void memoStretchesItsBand()
+    {
+        auto notes = std::make_unique<MemoryDataSource>(QStringLiteral("Notes"),
+                                                        QStringList{QStringLiteral("Text")});
+        notes->appendRow({QStringLiteral("short")});
+        notes->appendRow({QString(QStringLiteral("many words to wrap ")).repeated(40)});
+        notes->appendRow({QStringLiteral("after")});
+        notes->open();
+        Engine engine;
+        engine.setLayout(layoutFrom(fixtures::kStretchLayout));
+        engine.addDataSource(*notes);
+        const PreparedPage page = engine.prepare().pages.front();
+        const auto memos = page.findAll(QStringLiteral("memo"));
+        const auto belows = page.findAll(QStringLiteral("below"));
+        const auto sides = page.findAll(QStringLiteral("side"));
+        QCOMPARE(memos[0]->rect.height(), 5.0);
+        QVERIFY2(memos[1]->rect.height() > 20, qPrintable(QString::number(memos[1]->rect.height())));
+        const double grown = memos[1]->rect.height() - 5.0;
+        QCOMPARE(belows[1]->rect.top(), memos[1]->rect.top() + 5.0 + grown);
+        QCOMPARE(sides[1]->rect.height(), 6.0 + grown);
+        QCOMPARE(memos[2]->rect.top(), memos[1]->rect.top() + 6.0 + grown);
+
+        // A memo longer than a page goes on over the next pages, every word printed once.
+        const QString terms = QString(QStringLiteral("many words to wrap ")).repeated(900).trimmed();
+        notes->appendRow({terms});
+        const PreparedReport report = engine.prepare();
+        QVERIFY(report.pageCount() > 3);
+        QCOMPARE(report.pages[1].find(QStringLiteral("memo"))->rect, QRectF(10, 10, 60, 277));
+        QStringList parts;
+        for (std::size_t p = 1; p < report.pages.size(); ++p) {
+            const PreparedItem* part = report.pages[p].find(QStringLiteral("memo"));
+            QVERIFY(part->rect.bottom() <= 287 + 1e-9);
+            parts << part->text;
+        }
+        QCOMPARE(parts.join(QLatin1Char(' ')), terms);
+        const PreparedPage& last = report.pages.back();
+        QVERIFY(last.find(QStringLiteral("side"))->rect.bottom() >= last.find(QStringLiteral("memo"))->rect.bottom());
+    }
+
+    void masterDetailByKeyAndChildBands_data()
+    {
+        QTest::addColumn<bool>("byHook");
+        QTest::newRow("key field pair") << false;
+        QTest::newRow("master-changed hook") << true;
+    }
+
+    void masterDetailByKeyAndChildBands()
+    {
+        QFETCH(bool, byHook);
+        MemoryDataSource orders(QStringLiteral("Orders"), {QStringLiteral("ID"), QStringLiteral("No")});
+        orders.appendRow({1, QStringLiteral("A")});
+        orders.appendRow({2, QStringLiteral("B")});
+        MemoryDataSource lines(QStringLiteral("Order Lines"), {QStringLiteral("OrderID"), QStringLiteral("Item")});
+        lines.appendRow({2, QStringLiteral("b1")});
+        lines.appendRow({1, QStringLiteral("a1")});
+        lines.appendRow({2, QStringLiteral("b2")});
+        Engine engine;
+        engine.setLayout(layoutFrom(fixtures::kMasterDetailLayout));
+        if (byHook) {
+            Band* detail = engine.findBand(QStringLiteral("Line"));
+            detail->masterField.clear();
+            detail->detailField.clear();
+            lines.setMasterChanged([&lines](DataSource&, const DataSource& master) {
+                const QVariant id = master.value(0);
+                lines.setFilter([id](const MemoryDataSource::Row& row) { return row[0] == id; });
+            });
+        }
+        engine.addDataSource(orders);
+        engine.addDataSource(lines);
+        QCOMPARE(engine.usedDataSources().size(), std::size_t(2));
+        engine.openUsedDataSources();
+        QCOMPARE(engine.prepare().pages.front().texts(),
+                 (QStringList{QStringLiteral("order A"), QStringLiteral("note A"), QStringLiteral("1. a1"),
+                              QStringLiteral("order B"), QStringLiteral("note B"), QStringLiteral("1. b1"),
+                              QStringLiteral("2. b2")}));
+    }
+
+    void beforeOpenHookMayCancel()
+    {
+        SalesReport r;
+        r.sales->close();
+        int asked = 0;
+        QStringList events;
+        r.sales->setBeforeOpen([&](DataSource& source) {
+            events << QStringLiteral("open ") + source.userName();
+            return ++asked > 1;
+        });
+        r.engine.setBeginReport([&](Engine&) { events << QStringLiteral("begin"); });
+        r.engine.setEndReport([&](Engine&) { events << QStringLiteral("end"); });
+        try {
+            r.engine.prepare();
+            QFAIL("the report ran although the hook declined");
+        } catch (const Cancelled& e) {
+            QCOMPARE(e.message(), QStringLiteral("Report Cancelled"));
+        }
+        QVERIFY(!r.sales->isOpen());
+        r.sales->setCloseAfterReport(true);
+        QCOMPARE(r.engine.prepare().pageCount(), 4);
+        QCOMPARE(asked, 2);
+        QCOMPARE(events, (QStringList{QStringLiteral("begin"), QStringLiteral("open Sales"), QStringLiteral("begin"),
+                                      QStringLiteral("open Sales"), QStringLiteral("end")}));
+        QVERIFY(!r.sales->isOpen());
+        QVERIFY(r.reportData->isOpen());
+    }
+
+    void aliasesAndVariablesAreWhatLayoutsSee()
+    {
+        MemoryDataSource company(QStringLiteral("Own Company"),
+                                 {QStringLiteral("Name"), QStringLiteral("TaxRegistrationNo"),
+                                  QStringLiteral("CompanyID"), QStringLiteral("TotBefTax")});
+        company.setAliases(FieldAliases::fromText(QStringLiteral(
+            "Name\nTaxRegistrationNo=Tax Reg#\n-CompanyID\nTotBefTax=Tot.Bef.Tax")));
+        company.appendRow({QStringLiteral("Quorvane"), QStringLiteral("TX-9"), QStringLiteral("secret"), 12.5});
+        company.open();
+        Engine engine;
+        engine.addDataSource(company);
+        engine.variables().set(QStringLiteral("Labels-Header"), QStringLiteral("lhYourRef"),
+                               Variables::quoted(QStringLiteral("Customer's Ref")));
+        engine.variables().set(QStringLiteral("Labels-Footer"), QStringLiteral("ShowPymtAdvice"),
+                               QStringLiteral("True"));
+        engine.setLayout(layoutFrom(fixtures::kAliasLayout));
+        QCOMPARE(engine.prepare().pages.front().texts(), QStringList{QStringLiteral("Customer's Ref: TX-9 25")});
+        QCOMPARE(company.displayNames(),
+                 (QStringList{QStringLiteral("Name"), QStringLiteral("Tax Reg#"), QStringLiteral("Tot.Bef.Tax")}));
+        QCOMPARE(engine.variables().names(QStringLiteral("Labels-Header")), QStringList{QStringLiteral("lhYourRef")});
+
+        engine.setLayout(layoutFrom(fixtures::kHiddenFieldLayout));
+        try {
+            engine.prepare();
+            QFAIL("a hidden field was printed");
+        } catch (const ExpressionError& e) {
+            QCOMPARE(e.objectName(), QStringLiteral("hidden"));
+        }
+    }
+
+    void visibilityByExpression()
+    {
+        SalesReport r;
+        r.engine.findObject(QStringLiteral("txtAmount"))->setVisibleIf(QStringLiteral("Sales.Amount > 20"));
+        r.engine.findBand(QStringLiteral("CustomerFooter"))->visibleIf = QStringLiteral("Sales.Customer = 'Best'");
+        const PreparedReport report = r.engine.prepare();
+        QCOMPARE(report.pages[2].findAll(QStringLiteral("txtAmount")).size(), std::size_t(4));
+        QCOMPARE(report.pages[1].findAll(QStringLiteral("txtAmount")).size(), std::size_t(1));
+        QVERIFY(!report.pages[2].find(QStringLiteral("txtCustomerTotal")));
+        QVERIFY(report.pages[3].find(QStringLiteral("txtCustomerTotal")));
+    }
+
+    void chartsLeaveOutEmptySeries()
+    {
+        MemoryDataSource chart(QStringLiteral("StkMvt-Chart"),
+                               {QStringLiteral("Period"), QStringLiteral("Y1"), QStringLiteral("Y2"),
+                                QStringLiteral("Y3")});
+        chart.appendRow({QStringLiteral("Jan 2023"), 10.0, QVariant(), 0.0});
+        chart.appendRow({QStringLiteral("Feb 2023"), 20.0, QVariant(), 5.0});
+        chart.open();
+        Engine engine;
+        engine.addDataSource(chart);
+        engine.setLayout(layoutFrom(fixtures::kChartLayout));
+        const PreparedReport report = engine.prepare();
+        const PreparedItem* item = report.pages.front().find(QStringLiteral("chart"));
+        QVERIFY(item && item->chart);
+        QCOMPARE(item->chart->labels, (QStringList{QStringLiteral("Jan 2023"), QStringLiteral("Feb 2023")}));
+        QCOMPARE(item->chart->series.size(), std::size_t(2));
+        QCOMPARE(item->chart->series[1].title, QStringLiteral("Wood"));
+        QCOMPARE(item->chart->series[1].values, (std::vector<double>{0.0, 5.0}));
+    }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"

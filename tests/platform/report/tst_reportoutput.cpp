@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "EngineLayouts.h"
+#include "Fixtures.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+#include "platform/report/Output.h"
+#include "platform/report/Painter.h"
+
+using namespace report;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pageText(const QString& pdf, int page)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+}
+
+PreparedReport salesReport()
+{
+    auto sales = fixtures::makeSales();
+    auto reportData = fixtures::makeReportData();
+    Engine engine;
+    engine.loadFromData(fixtures::kSalesLayout);
+    engine.addDataSource(*sales);
+    engine.addDataSource(*reportData);
+    return engine.prepare();
+}
+
+} // namespace
+
+class TestReportOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pdfHoldsEachPageText_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("first") << 1 << QStringList{"Sales of Zolvo 13", "Customer Acme", "INV-001", "10.00", "Page 1 of 3"}
+                               << QStringList{"INV-011", "Total Acme"};
+        QTest::newRow("second") << 2 << QStringList{"INV-011", "INV-021", "Page 2 of 3"}
+                                << QStringList{"Customer Acme", "INV-022"};
+        QTest::newRow("third") << 3 << QStringList{"INV-025", "Total Acme: 325.00 in 25 rows", "Page 3 of 3"}
+                               << QStringList{"Best"};
+        QTest::newRow("fourth") << 4 << QStringList{"Customer Best", "Total Best: 60.00 in 3 rows",
+                                                    "Grand total 385", "Page 1 of 1"}
+                                << QStringList{"Acme"};
+    }
+
+    void pdfHoldsEachPageText()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sales.pdf"));
+        writePdf(salesReport(), pdf);
+        const QString text = pageText(pdf, page);
+        for (const QString& s : present)
+            QVERIFY2(text.contains(s), qPrintable(QStringLiteral("\"%1\" missing from page %2:\n%3").arg(s).arg(page).arg(text)));
+        for (const QString& s : absent)
+            QVERIFY2(!text.contains(s), qPrintable(QStringLiteral("\"%1\" on page %2").arg(s).arg(page)));
+    }
+
+    void pdfNamesItsCreatorAndEmbedsMetricFonts()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sales.pdf"));
+        writePdf(salesReport(), pdf);
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Zolvo 13"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales By Customer"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Page size:       283 x 227 pts")),
+                 qPrintable(info));
+        const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
+        QVERIFY2(!fonts.contains(QStringLiteral("DejaVu")), qPrintable(fonts));
+    }
+
+    void officeFontsPrintWithTheirMetricTwinsAndPicturesFromFields()
+    {
+        QImage logo(64, 32, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        MemoryDataSource company(QStringLiteral("Own Company"), {QStringLiteral("Logo")});
+        company.appendRow({png});
+        company.open();
+        Engine engine;
+        engine.loadFromData(fixtures::kFontsAndImageLayout);
+        engine.addDataSource(company);
+        const PreparedReport report = engine.prepare();
+        QCOMPARE(report.pages.front().find(QStringLiteral("logo"))->image.size(), QSize(64, 32));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fonts.pdf"));
+        writePdf(report, pdf);
+        const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+        for (const char* family : {"LiberationSans", "LiberationSerif", "LiberationMono"})
+            QVERIFY2(fonts.contains(QLatin1String(family)), qPrintable(fonts));
+        const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\s64\\s+32\\s"))), qPrintable(images));
+        QVERIFY(pageText(pdf, 1).contains(QStringLiteral("Courier text")));
+    }
+
+    void unwritablePathFails()
+    {
+        QVERIFY_THROWS_EXCEPTION(Error, writePdf(salesReport(), QStringLiteral("/nonexistent/dir/x.pdf")));
+    }
+
+    void printsWithoutDialog()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        QVERIFY(print(salesReport(), printer, false));
+        QVERIFY(pageText(pdf, 1).contains(QStringLiteral("Page 2 of 3")));
+        QVERIFY(pageText(pdf, 2).contains(QStringLiteral("Page 3 of 3")));
+        QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    }
+
+    void previewPaintsTheSamePage()
+    {
+        const PreparedReport report = salesReport();
+        const double pxPerMm = 4;
+        QImage image(QSize(400, 320), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PagePainter().paint(painter, report.pages.front(), pxPerMm);
+        painter.end();
+        // The heading is bold black text at 5 mm from the left and top edges.
+        int dark = 0;
+        for (int y = 20; y < 44; ++y)
+            for (int x = 20; x < 200; ++x)
+                dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+        int stray = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 400; ++x)
+                stray += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+        QCOMPARE(stray, 0);
+    }
+};
+
+QTEST_MAIN(TestReportOutput)
+#include "tst_reportoutput.moc"
