@@ -14,14 +14,6 @@
 
 namespace db {
 
-struct ResultColumn {
-    QString name;
-    FieldType type = FieldType::Unknown;
-    int size = 0;
-    QString originTable;  // empty for expressions
-    QString originColumn;
-};
-
 // Tells the engines the program's type of a stored column (MONEY and FLOAT look alike to them).
 using ColumnTypeLookup = std::function<const ColumnDef*(const QString& table, const QString& col)>;
 

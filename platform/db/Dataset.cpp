@@ -244,6 +244,13 @@ QVariantList Dataset::rowKey(const Row& row) const
     return key;
 }
 
+QVariantList Dataset::currentRowKey() const
+{
+    if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size()))
+        return {};
+    return rowKey(*view_[cursor_]);
+}
+
 Row* Dataset::findRowByKey(const QVariantList& key) const
 {
     for (const auto& r : rows_)

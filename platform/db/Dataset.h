@@ -70,6 +70,12 @@ public:
     void refresh();
     // Can edits of this dataset be saved (a table, or a query over one table with its key)?
     virtual bool isLive() const { return true; }
+    // The stored table that edits go to, and its key columns (empty for memory tables and
+    // queries that are not live).
+    virtual QString liveTableName() const { return {}; }
+    virtual QStringList liveKeyColumns() const { return {}; }
+    // Key values of the current row, in the order of liveKeyColumns().
+    QVariantList currentRowKey() const;
 
     // --- fields -------------------------------------------------------------------------
     const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }

@@ -217,9 +217,14 @@ qint64 Query::execSql()
     return session_.execute(sql_, params_);
 }
 
-QString Query::liveTable() const
+QString Query::liveTableName() const
 {
     return writer_ ? table_ : QString();
+}
+
+QStringList Query::liveKeyColumns() const
+{
+    return writer_ ? writer_->keyColumns() : QStringList();
 }
 
 void Query::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
@@ -497,6 +502,18 @@ void Table::setTableName(const QString& name)
 bool Table::exists() const
 {
     return session_.tableExists(tableName_);
+}
+
+QString Table::liveTableName() const
+{
+    const TableDef* def = definition();
+    return def ? def->name : tableName_;
+}
+
+QStringList Table::liveKeyColumns() const
+{
+    const TableDef* def = definition();
+    return def ? def->primaryKey : QStringList();
 }
 
 const TableDef* Table::definition() const

@@ -50,8 +50,8 @@ public:
     // Runs the statement (one that returns no rows) and gives the number of rows it touched.
     qint64 execSql();
     bool isLive() const override { return writer_ != nullptr; }
-    // The table that a live query writes to.
-    QString liveTable() const;
+    QString liveTableName() const override;
+    QStringList liveKeyColumns() const override;
 
 protected:
     void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
@@ -126,6 +126,8 @@ public:
     const QString& tableName() const { return tableName_; }
     bool exists() const;
     bool isLive() const override { return true; }
+    QString liveTableName() const override;
+    QStringList liveKeyColumns() const override;
 
 protected:
     const TableDef* definition() const override;

@@ -208,14 +208,18 @@ QStringList Dialect::createTable(const TableDef& t) const
     return out;
 }
 
-QString Dialect::createIndex(const QString& table, const IndexDef& index) const
+QString Dialect::createIndex(const TableDef& table, const IndexDef& index) const
 {
     QStringList cols;
-    for (const QString& c : index.columns)
-        cols << (index.caseInsensitive ? caseInsensitive(q(c)) : q(c));
+    for (const QString& c : index.columns) {
+        const ColumnDef* col = table.column(c);
+        const bool folds = index.caseInsensitive && col && isTextType(col->type);
+        cols << (folds ? caseInsensitive(q(c)) : q(c));
+    }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-             q(physicalIndexName(table, index.name)), q(table), cols.join(QStringLiteral(", ")));
+             q(physicalIndexName(table.name, index.name)), q(table.name),
+             cols.join(QStringLiteral(", ")));
 }
 
 QString Dialect::dropIndex(const QString& table, const QString& index) const
@@ -317,9 +321,11 @@ QString Dialect::ifNull(const QString& value, const QString& whenNull, const QSt
     return QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END").arg(value, whenNull, otherwise);
 }
 
-QString Dialect::lockRowsNoWait() const
+QString Dialect::lockRows(bool noWait) const
 {
-    return engine_ == Engine::Sqlite ? QString() : QStringLiteral(" FOR UPDATE NOWAIT");
+    if (engine_ == Engine::Sqlite)
+        return {};
+    return noWait ? QStringLiteral(" FOR UPDATE NOWAIT") : QStringLiteral(" FOR UPDATE");
 }
 
 } // namespace db

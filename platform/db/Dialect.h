@@ -35,7 +35,8 @@ public:
 
     // Statements that create the table with its key and autoinc machinery (not its indexes).
     QStringList createTable(const TableDef& table) const;
-    QString createIndex(const QString& table, const IndexDef& index) const;
+    // Only the text columns of a case-insensitive index fold their case.
+    QString createIndex(const TableDef& table, const IndexDef& index) const;
     QString dropIndex(const QString& table, const QString& index) const;
     QStringList dropTable(const QString& table) const;
     QStringList addColumn(const QString& table, const ColumnDef& column) const;
@@ -59,9 +60,9 @@ public:
     static QString booleanLiteral(bool value);
     // The engine's three-argument IFNULL(value, when-null, when-not-null).
     static QString ifNull(const QString& value, const QString& whenNull, const QString& otherwise);
-    // Appended to a SELECT that locks its rows without waiting (nothing where the transaction
-    // itself holds the write lock).
-    QString lockRowsNoWait() const;
+    // Appended to a SELECT that locks its rows, at once or within the session's lock wait
+    // (nothing where the transaction itself holds the write lock).
+    QString lockRows(bool noWait) const;
 
 private:
     QString columnType(const ColumnDef& c) const;

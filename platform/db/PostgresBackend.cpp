@@ -320,7 +320,8 @@ public:
     }
     void setLockWait(int ms) override
     {
-        execute(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, ms)));
+        // 0 would mean "wait for ever" to the server: the shortest wait stands for "at once".
+        execute(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)));
     }
     void setColumnTypeLookup(ColumnTypeLookup lookup) override { lookup_ = std::move(lookup); }
     const ColumnTypeLookup& lookup() const { return lookup_; }

@@ -51,6 +51,15 @@ struct IndexDef {
     bool caseInsensitive = false;
 };
 
+// A column of a query's result, with the table column it comes from when there is one.
+struct ResultColumn {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    QString originTable; // empty for expressions
+    QString originColumn;
+};
+
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;

@@ -341,10 +341,10 @@ void Transaction::rollback()
 }
 
 RecordLock::RecordLock(Session& session, const QString& table, const QStringList& keyColumns,
-                       const QVariantList& keyValues)
+                       const QVariantList& keyValues, int waitMs)
 {
     const int wait = session.lockWait();
-    session.setLockWait(0);
+    session.setLockWait(waitMs);
     try {
         tx_.emplace(session);
         QStringList where;
@@ -355,7 +355,7 @@ RecordLock::RecordLock(Session& session, const QString& table, const QStringList
         }
         const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
                                 .arg(quoteIdentifier(table), where.join(QStringLiteral(" AND ")),
-                                     session.dialect().lockRowsNoWait());
+                                     session.dialect().lockRows(waitMs == 0));
         exists_ = session.selectValue(sql, params).isValid();
         session.setLockWait(wait);
     } catch (const EngineError& e) {
@@ -499,7 +499,7 @@ void Session::createIndex(const QString& table, const IndexDef& index)
             c = col->name;
     }
     Transaction tx(*this);
-    connection().execute(connection().dialect().createIndex(def.name, idx));
+    connection().execute(connection().dialect().createIndex(def, idx));
     def.indexes.append(idx);
     writeCatalog(def, true);
     tx.commit();

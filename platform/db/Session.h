@@ -24,7 +24,6 @@ namespace db {
 
 class ConnectionImpl;
 class StatementImpl;
-struct ResultColumn;
 
 inline const QString kLocalDatabaseFile = QStringLiteral("Zolvo13.db");
 inline const QString kLocalLockFile = QStringLiteral("Zolvo13.lock");
@@ -245,12 +244,12 @@ private:
 };
 
 // Holds a row under a lock that no other session can take at the same moment, inside a
-// transaction of its own (or the caller's). Throws EngineError(RecordLocked) at once when
-// another session holds it.
+// transaction of its own (or the caller's). Throws EngineError(RecordLocked) when another
+// session holds it for longer than `waitMs` (0: at once).
 class RecordLock {
 public:
     RecordLock(Session& session, const QString& table, const QStringList& keyColumns,
-               const QVariantList& keyValues);
+               const QVariantList& keyValues, int waitMs = 0);
     // Whether the locked row exists.
     bool rowExists() const { return exists_; }
     void commit() { tx_->commit(); }

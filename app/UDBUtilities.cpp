@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "app/UDBUtilities.h"
+
+#include <QRandomGenerator>
+
+#include "platform/db/Dataset.h"
+
+TDBPerm PermissionLevel(const QVariant& stored)
+{
+    if (!stored.isValid())
+        return dpmFull;
+    switch (stored.toInt()) {
+    case 0:
+        return dpmNoAccess;
+    case 10:
+        return dpmReadOnly;
+    case 20:
+        return dpmAdd;
+    case 30:
+        return dpmUpdate;
+    case 40:
+        return dpmChange;
+    default:
+        return dpmFull;
+    }
+}
+
+int PermissionStoredValue(TDBPerm level)
+{
+    return static_cast<int>(level) * 10;
+}
+
+QString DatePrefix(const QDate& today)
+{
+    return today.toString(QStringLiteral("yyMMdd"));
+}
+
+QString RandomChars(int count)
+{
+    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QLatin1Char(kChars[QRandomGenerator::global()->bounded(36)]);
+    return out;
+}
+
+QString NewRecordID()
+{
+    return DatePrefix() + RandomChars(6);
+}
+
+void PostIfEditing(db::Dataset& dataset, bool)
+{
+    if (dataset.isEditing())
+        dataset.post();
+}
