@@ -4,8 +4,10 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <iterator>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "forms/Forms.h"
 #include "platform/db/Backend.h"
@@ -20,21 +22,20 @@ using db::TableVersion;
 
 namespace {
 
+// In the order of the script.
 const QStringList kTables{
-    "Company",     "Contact",      "Counter",     "Currency",      "Data",
-    "Dates",       "DocBodySpec",  "DocDet",      "DocHdrFtrSpec", "DocMain",
-    "DocSNoCounter", "DocTemplates", "DocTypes",  "EGroupDet",     "EGroupMain",
-    "EmailBody",   "ZolvoDBInfo",  "GLAccounts",  "GroupMail",     "InvMGrp",
-    "InvSGrp",     "InvtList",     "Job",         "MailBox",       "MailBoxCannedMes",
-    "MessageBank", "Payment",      "Receipt",     "Recipient",     "RptDetail",
-    "RptMain",     "Salesman",     "SentLog",     "SmtpHost",      "StockMvtDet",
-    "StockMvtMain", "Tax",         "Tax2",        "ToDoList",      "UnitMeasure",
+    "Company",       "Contact",      "Counter",    "Currency",      "Data",
+    "Dates",         "DocBodySpec",  "DocDet",     "DocHdrFtrSpec", "DocMain",
+    "DocSNoCounter", "DocTemplates", "DocTypes",   "EGroupDet",     "EGroupMain",
+    "EmailBody",     "ZolvoDBInfo",  "GLAccounts", "GroupMail",     "InvMGrp",
+    "InvSGrp",       "InvtList",     "Job",        "MailBox",       "MailBoxCannedMes",
+    "MessageBank",   "Payment",      "Receipt",    "Recipient",     "RptDetail",
+    "RptMain",       "Salesman",     "SentLog",    "SmtpHost",      "StockMvtDet",
+    "StockMvtMain",  "Tax",          "Tax2",       "ToDoList",      "UnitMeasure",
     "User"};
 
 enum class Kind { Plain, NoCase, UniqueNoCase };
-constexpr Kind Plain = Kind::Plain;
-constexpr Kind NoCase = Kind::NoCase;
-constexpr Kind UniqueNoCase = Kind::UniqueNoCase;
+using enum Kind;
 
 struct IndexCase {
     const char* table;
@@ -126,8 +127,7 @@ QString storedIndexDdl(db::Session& s, const QString& table, const QString& inde
     return s.selectValue(sql, {name}).toString();
 }
 
-// Inserts a row that gives only the key columns and returns it; the caller's transaction
-// decides whether it stays.
+// Inserts a row that gives only its key columns, so that every other column takes its default.
 void insertKeyOnly(db::Session& s, const db::TableDef& def)
 {
     QStringList cols;
@@ -187,7 +187,11 @@ private slots:
         database_ = std::make_unique<testsupport::TestDatabase>();
         QVERIFY2(database_->isValid(), "cannot create the test database");
         writer_ = database_->openSession(QStringLiteral("writer"));
-        writer_->runSchemaScript(companySchemaScript());
+        try {
+            writer_->runSchemaScript(companySchemaScript());
+        } catch (const EngineError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
         reader_ = database_->openSession(QStringLiteral("reader"));
     }
 
@@ -512,18 +516,18 @@ private slots:
         auto s = database.openSession();
         s->runSchemaScript(companySchemaScript());
         if (explicitId > 0) {
-            s->execute(QStringLiteral("INSERT INTO %1 (\"ID\", %2) VALUES (?, 'seeded')")
+            s->execute(QStringLiteral("INSERT INTO %1 (\"ID\", %2) VALUES (?, 'old')")
                            .arg(quoted(table), quoted(column)),
                        {explicitId});
         }
-        s->execute(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES ('new')").arg(quoted(table), quoted(column)));
+        s->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES ('new')")
+                       .arg(quoted(table), quoted(column)));
         QCOMPARE(s->selectValue(QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 = 'new'")
                                     .arg(quoted(table), quoted(column)))
                      .toInt(),
                  next);
         if (explicitId > 0) {
-            QCOMPARE(s->selectValue(QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 = 'seeded'")
+            QCOMPARE(s->selectValue(QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 = 'old'")
                                         .arg(quoted(table), quoted(column)))
                          .toInt(),
                      explicitId);
