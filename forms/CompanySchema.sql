@@ -90,7 +90,7 @@ USER MAJOR VERSION 1;
 
 CREATE NOCASE INDEX IF NOT EXISTS "ByCode" ON "Currency" ("Code") COMPRESS FULL;
 
--- Company settings, one row a name.
+-- Company settings, one row per name.
 -- The table password setting that guards this table is applied outside this script.
 CREATE TABLE IF NOT EXISTS "Data" (
   "VarName"      CHAR(15),
@@ -169,7 +169,8 @@ LOCALE CODE 0
 USER MAJOR VERSION 1;
 
 CREATE INDEX IF NOT EXISTS "ByInvtItemID" ON "DocDet" ("InvtItemID", "ProductID") COMPRESS FULL;
-CREATE INDEX IF NOT EXISTS "ByItemCustID" ON "DocDet" ("InvtItemID", "CustomerID", "DocDate", "DocNo") COMPRESS FULL;
+CREATE INDEX IF NOT EXISTS "ByItemCustID"
+  ON "DocDet" ("InvtItemID", "CustomerID", "DocDate", "DocNo") COMPRESS FULL;
 CREATE NOCASE INDEX IF NOT EXISTS "ByMainDetailID" ON "DocDet" ("MainID", "DetailID") COMPRESS FULL;
 
 -- Captions of the header and footer fields of documents (one row).
@@ -271,11 +272,15 @@ CREATE TABLE IF NOT EXISTS "DocMain" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "FindIndex" ON "DocMain" ("CustomerID", "DocTypeID", "DocDate", "DocNo") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByDocType" ON "DocMain" ("DocTypeID", "DocNo", "DocDate") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "FindIndex"
+  ON "DocMain" ("CustomerID", "DocTypeID", "DocDate", "DocNo") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByDocType"
+  ON "DocMain" ("DocTypeID", "DocNo", "DocDate") COMPRESS FULL;
 CREATE INDEX IF NOT EXISTS "ByAccountID" ON "DocMain" ("AccountID") COMPRESS NONE;
-CREATE NOCASE INDEX IF NOT EXISTS "ByDocTypeDocDate" ON "DocMain" ("DocTypeID", "DocDate", "DocNo") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "FindIndex2" ON "DocMain" ("VendorID", "DocTypeID", "DocDate", "DocNo") COMPRESS NONE;
+CREATE NOCASE INDEX IF NOT EXISTS "ByDocTypeDocDate"
+  ON "DocMain" ("DocTypeID", "DocDate", "DocNo") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "FindIndex2"
+  ON "DocMain" ("VendorID", "DocTypeID", "DocDate", "DocNo") COMPRESS NONE;
 CREATE INDEX IF NOT EXISTS "ByRecipientID" ON "DocMain" ("CustomerID") COMPRESS FULL;
 CREATE INDEX IF NOT EXISTS "ByJobID" ON "DocMain" ("JobID") COMPRESS FULL;
 CREATE INDEX IF NOT EXISTS "BySalesManID" ON "DocMain" ("SalesmanID") COMPRESS FULL;
@@ -306,7 +311,8 @@ CREATE TABLE IF NOT EXISTS "DocTemplates" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "ByMainIDName" ON "DocTemplates" ("MainID", "TemplateName") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByMainIDName"
+  ON "DocTemplates" ("MainID", "TemplateName") COMPRESS FULL;
 
 -- Document types, built-in and custom, with numbering, e-mail texts and layout choices.
 CREATE TABLE IF NOT EXISTS "DocTypes" (
@@ -360,7 +366,8 @@ CREATE TABLE IF NOT EXISTS "EGroupDet" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "ByMainBizName" ON "EGroupDet" ("MainID", "BusinessName", "Name") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByMainBizName"
+  ON "EGroupDet" ("MainID", "BusinessName", "Name") COMPRESS FULL;
 
 -- E-mail groups; kept in every company database, nothing uses it.
 CREATE TABLE IF NOT EXISTS "EGroupMain" (
@@ -399,7 +406,7 @@ CREATE TABLE IF NOT EXISTS "EmailBody" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
--- Structure version of the database, carried by the table's user version numbers; it holds no rows.
+-- Structure version of the database, carried by this table's user version; it holds no rows.
 CREATE TABLE IF NOT EXISTS "ZolvoDBInfo" (
   "MajorVersion" INTEGER,
   "MinorVersion" VARCHAR(10),
@@ -519,11 +526,16 @@ CREATE TABLE IF NOT EXISTS "InvtList" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE INDEX IF NOT EXISTS "ByClass" ON "InvtList" ("MainGrpID", "SubGrpID", "ProductID") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByDescripProdID" ON "InvtList" ("Description", "ProductID") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByProdIDDescrip" ON "InvtList" ("ProductID", "Description") COMPRESS TRAILBYTE;
-CREATE NOCASE INDEX IF NOT EXISTS "ByVendorNo" ON "InvtList" ("VendorNo", "ProductID") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByCatNoProdID" ON "InvtList" ("CatalogueNo", "ProductID") COMPRESS NONE;
+CREATE INDEX IF NOT EXISTS "ByClass"
+  ON "InvtList" ("MainGrpID", "SubGrpID", "ProductID") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByDescripProdID"
+  ON "InvtList" ("Description", "ProductID") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByProdIDDescrip"
+  ON "InvtList" ("ProductID", "Description") COMPRESS TRAILBYTE;
+CREATE NOCASE INDEX IF NOT EXISTS "ByVendorNo"
+  ON "InvtList" ("VendorNo", "ProductID") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByCatNoProdID"
+  ON "InvtList" ("CatalogueNo", "ProductID") COMPRESS NONE;
 CREATE INDEX IF NOT EXISTS "BySubGroupID" ON "InvtList" ("SubGrpID") COMPRESS FULL;
 
 -- Jobs.
@@ -590,8 +602,10 @@ USER MAJOR VERSION 1;
 
 CREATE INDEX IF NOT EXISTS "ByTypeIDCreated" ON "MailBox" ("EmailTypeID", "Created") COMPRESS FULL;
 CREATE INDEX IF NOT EXISTS "ByDateRecipientID" ON "MailBox" ("Date", "RecipientID") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByTypeDateName" ON "MailBox" ("EmailTypeID", "Date", "ToName") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByTypeCDateName" ON "MailBox" ("EmailTypeID", "Created", "ToName") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByTypeDateName"
+  ON "MailBox" ("EmailTypeID", "Date", "ToName") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByTypeCDateName"
+  ON "MailBox" ("EmailTypeID", "Created", "ToName") COMPRESS FULL;
 
 -- Canned e-mail messages by e-mail type.
 CREATE TABLE IF NOT EXISTS "MailBoxCannedMes" (
@@ -606,7 +620,8 @@ CREATE TABLE IF NOT EXISTS "MailBoxCannedMes" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "ByTypeIDSubject" ON "MailBoxCannedMes" ("EmailTypeID", "MessageName") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByTypeIDSubject"
+  ON "MailBoxCannedMes" ("EmailTypeID", "MessageName") COMPRESS FULL;
 
 -- Named message texts.
 CREATE TABLE IF NOT EXISTS "MessageBank" (
@@ -642,7 +657,8 @@ CREATE TABLE IF NOT EXISTS "Payment" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "ByMainDate" ON "Payment" ("MainID", "Date", "PaymentRef") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByMainDate"
+  ON "Payment" ("MainID", "Date", "PaymentRef") COMPRESS FULL;
 CREATE NOCASE INDEX IF NOT EXISTS "ByDateRef" ON "Payment" ("Date", "PaymentRef") COMPRESS FULL;
 
 -- Receipts received against a document (MainID = DocMain.ID).
@@ -667,7 +683,8 @@ CREATE TABLE IF NOT EXISTS "Receipt" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "ByMainDate" ON "Receipt" ("MainID", "Date", "ReceiptRef") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByMainDate"
+  ON "Receipt" ("MainID", "Date", "ReceiptRef") COMPRESS FULL;
 CREATE NOCASE INDEX IF NOT EXISTS "ByDateRef" ON "Receipt" ("Date", "ReceiptRef") COMPRESS FULL;
 
 -- Customers (Type 1) and vendors (Type 2).
@@ -812,7 +829,8 @@ CREATE TABLE IF NOT EXISTS "SentLog" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE NOCASE INDEX IF NOT EXISTS "ByDate" ON "SentLog" ("MainID", "SentOn", "EmailTo") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByDate"
+  ON "SentLog" ("MainID", "SentOn", "EmailTo") COMPRESS FULL;
 
 -- SMTP host settings; kept in every company database, nothing uses it.
 CREATE TABLE IF NOT EXISTS "SmtpHost" (
@@ -850,11 +868,15 @@ LOCALE CODE 0
 USER MAJOR VERSION 1
 USER MINOR VERSION 1;
 
-CREATE INDEX IF NOT EXISTS "ByRecipientDate" ON "StockMvtDet" ("RecipientID", "DocDate", "ItemID") COMPRESS FULL;
-CREATE INDEX IF NOT EXISTS "ByRecipientItem" ON "StockMvtDet" ("RecipientID", "ItemID", "DocDate") COMPRESS NONE;
-CREATE INDEX IF NOT EXISTS "ByDateItemID" ON "StockMvtDet" ("DocDate", "ItemID", "RefNo") COMPRESS NONE;
+CREATE INDEX IF NOT EXISTS "ByRecipientDate"
+  ON "StockMvtDet" ("RecipientID", "DocDate", "ItemID") COMPRESS FULL;
+CREATE INDEX IF NOT EXISTS "ByRecipientItem"
+  ON "StockMvtDet" ("RecipientID", "ItemID", "DocDate") COMPRESS NONE;
+CREATE INDEX IF NOT EXISTS "ByDateItemID"
+  ON "StockMvtDet" ("DocDate", "ItemID", "RefNo") COMPRESS NONE;
 CREATE INDEX IF NOT EXISTS "ByMainIDDocDetID" ON "StockMvtDet" ("MainID", "DocDetID") COMPRESS NONE;
-CREATE INDEX IF NOT EXISTS "ByItemIDDate" ON "StockMvtDet" ("ItemID", "DocDate", "RefNo") COMPRESS NONE;
+CREATE INDEX IF NOT EXISTS "ByItemIDDate"
+  ON "StockMvtDet" ("ItemID", "DocDate", "RefNo") COMPRESS NONE;
 
 -- Stock movements (stock in and out per document or by hand).
 CREATE TABLE IF NOT EXISTS "StockMvtMain" (
@@ -876,7 +898,8 @@ USER MAJOR VERSION 1
 USER MINOR VERSION 1;
 
 CREATE INDEX IF NOT EXISTS "ByDocMainID" ON "StockMvtMain" ("DocMainID") COMPRESS FULL;
-CREATE NOCASE INDEX IF NOT EXISTS "ByDateRefNo" ON "StockMvtMain" ("DocDate", "RefNo") COMPRESS FULL;
+CREATE NOCASE INDEX IF NOT EXISTS "ByDateRefNo"
+  ON "StockMvtMain" ("DocDate", "RefNo") COMPRESS FULL;
 CREATE INDEX IF NOT EXISTS "ByRecipientID" ON "StockMvtMain" ("RecipientID") COMPRESS FULL;
 
 -- First taxes (rates).
@@ -934,7 +957,8 @@ CREATE TABLE IF NOT EXISTS "ToDoList" (
 LOCALE CODE 0
 USER MAJOR VERSION 1;
 
-CREATE INDEX IF NOT EXISTS "ByDate" ON "ToDoList" ("Completed", "DueDate", "Priority") COMPRESS FULL;
+CREATE INDEX IF NOT EXISTS "ByDate"
+  ON "ToDoList" ("Completed", "DueDate", "Priority") COMPRESS FULL;
 
 -- Units of measure.
 CREATE TABLE IF NOT EXISTS "UnitMeasure" (
