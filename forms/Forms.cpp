@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "forms/Forms.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+QString resourceText(const QString& path)
+{
+    QFile file(path);
+    // A missing resource is a build fault, not something a user can mend.
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing built-in resource " + path.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+QString companySchemaScript()
+{
+    return resourceText(QStringLiteral(":/forms/CompanySchema.sql"));
+}
