@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdmodClient.h"
 
+#include <stdexcept>
+#include <vector>
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <stdexcept>
-#include <vector>
 
 #include "app/UCredentials.h"
 #include "app/UdmodMain.h"
@@ -169,10 +169,10 @@ TdmodClient::TdmodClient(const QString& adminFolder,
     QDir().mkpath(adminFolder);
     m_session->open(db::ConnectionParams::local(adminFolder));
 
-    m_connections = std::make_unique<db::Table>(*m_session, this);
-    m_remoteDatabases = std::make_unique<db::Table>(*m_session, this);
-    m_aUsers = std::make_unique<db::Table>(*m_session, this);
-    m_mailServers = std::make_unique<db::Table>(*m_session, this);
+    m_connections = std::make_unique<db::Table>(*m_session);
+    m_remoteDatabases = std::make_unique<db::Table>(*m_session);
+    m_aUsers = std::make_unique<db::Table>(*m_session);
+    m_mailServers = std::make_unique<db::Table>(*m_session);
     setUpConnections();
     setUpRemoteDatabases();
     setUpAUsers();
@@ -180,8 +180,8 @@ TdmodClient::TdmodClient(const QString& adminFolder,
 
     // Every table is made and brought to its current version now, so that no password of an
     // earlier version stays in clear until some window happens to open its table.
-    for (const db::Table* t : {m_connections.get(), m_remoteDatabases.get(), m_aUsers.get(),
-                               m_mailServers.get()})
+    for (const db::Table* t :
+         {m_connections.get(), m_remoteDatabases.get(), m_aUsers.get(), m_mailServers.get()})
         ensureTable(t->tableName());
     OpenTable(*m_mailServers);
 }
@@ -216,13 +216,15 @@ void TdmodClient::upgradeTable(const TableDefinition& def)
         db::Transaction tx(*m_session);
         QStringList columns;
         for (const TableDefinition::Secret& s : def.secrets) {
-            m_session->redefineColumn(def.name, {s.column, db::FieldType::VarChar, s.storedSize, {}});
+            m_session->redefineColumn(def.name,
+                                      {s.column, db::FieldType::VarChar, s.storedSize, {}});
             columns << db::quoteIdentifier(s.column);
         }
         const QString table = db::quoteIdentifier(def.name);
         const QString key = db::quoteIdentifier(def.keyColumn);
-        const db::Result rows = m_session->select(
-            QStringLiteral("SELECT %1, %2 FROM %3").arg(key, columns.join(QStringLiteral(", ")), table));
+        const db::Result rows =
+            m_session->select(QStringLiteral("SELECT %1, %2 FROM %3")
+                                  .arg(key, columns.join(QStringLiteral(", ")), table));
         for (const auto& row : rows.rows) {
             for (std::size_t i = 0; i < def.secrets.size(); ++i) {
                 const TableDefinition::Secret& s = def.secrets[i];
@@ -319,16 +321,17 @@ void TdmodClient::setUpConnections()
     t.addCalculatedField(QStringLiteral("ConnectTypeDes"), db::FieldType::VarChar, 30);
     t.addCalculatedField(QStringLiteral("ConnectionSpeedDes"), db::FieldType::VarChar, 50);
     t.onCalcFields = [](db::Dataset& ds) {
-        ds.setValue(QStringLiteral("ConnectTypeDes"),
-                    ConnectTypeDescription(ds.fieldByName(QStringLiteral("ConnectionType")).asInteger()));
+        ds.setValue(
+            QStringLiteral("ConnectTypeDes"),
+            ConnectTypeDescription(ds.fieldByName(QStringLiteral("ConnectionType")).asInteger()));
         ds.setValue(QStringLiteral("ConnectionSpeedDes"),
                     ConnectionSpeedDescription(
                         ds.fieldByName(QStringLiteral("ConnectionSpeed")).asInteger()));
     };
     // Largest stored identifier + 1, so that rows out of order cannot give a duplicate.
     t.onNewRecord = [this](db::Dataset& ds) {
-        const QVariant largest =
-            m_session->selectValue(QStringLiteral("SELECT max(\"ConnectionID\") FROM \"Connections\""));
+        const QVariant largest = m_session->selectValue(
+            QStringLiteral("SELECT max(\"ConnectionID\") FROM \"Connections\""));
         ds.setValue(QStringLiteral("ConnectionID"), largest.toLongLong() + 1);
     };
 }
@@ -492,9 +495,10 @@ void TdmodClient::RegisterRestoredDatabase(const QString& folder)
     m_connections->checkBrowseMode();
     try {
         db::Transaction tx(*m_session);
-        m_session->execute(QStringLiteral("DELETE FROM \"Connections\" WHERE \"ConnectionType\" = 0 "
-                                          "AND \"DataPath\" = ?"),
-                           {folder});
+        m_session->execute(
+            QStringLiteral("DELETE FROM \"Connections\" WHERE \"ConnectionType\" = 0 "
+                           "AND \"DataPath\" = ?"),
+            {folder});
         m_connections->refresh();
         AddConnection(connection);
         tx.commit();
@@ -525,11 +529,13 @@ QString TdmodClient::restoredCompanyName(const QString& folder) const
     company.setTableName(table);
     company.open();
     company.first();
-    const QString name = company.isEmpty() ? QString() : company.value(QStringLiteral("Name")).toString();
+    const QString name =
+        company.isEmpty() ? QString() : company.value(QStringLiteral("Name")).toString();
     company.close();
     if (name.trimmed().isEmpty())
-        throw db::EngineError(db::err::General,
-                              QStringLiteral("The database in %1 holds no company name").arg(folder));
+        throw db::EngineError(
+            db::err::General,
+            QStringLiteral("The database in %1 holds no company name").arg(folder));
     return name;
 }
 
@@ -558,10 +564,10 @@ QString TdmodClient::decrypt(const QString& stored) const
 QString TdmodClient::storedSecret(const QString& table, const QString& column,
                                   const QString& id) const
 {
-    const QVariant v = m_session->selectValue(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
-                                                  .arg(db::quoteIdentifier(column),
-                                                       db::quoteIdentifier(table)),
-                                              {id});
+    const QVariant v =
+        m_session->selectValue(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                                   .arg(db::quoteIdentifier(column), db::quoteIdentifier(table)),
+                               {id});
     return decrypt(v.toString());
 }
 
@@ -592,7 +598,8 @@ bool TdmodClient::CheckAdminUser(const QString& userName, const QString& passwor
         QStringLiteral("SELECT \"Password\" FROM \"AUsers\" WHERE \"UserName\" = ?"), {userName});
     if (r.size() == 0)
         return false;
-    switch (credentials::CheckPassword(r.value(0, QStringLiteral("Password")).toString(), password)) {
+    switch (
+        credentials::CheckPassword(r.value(0, QStringLiteral("Password")).toString(), password)) {
     case credentials::PasswordMatch::No:
         return false;
     case credentials::PasswordMatch::Yes:

@@ -3,10 +3,10 @@
 // administrator users of a terminal server and the outgoing mail servers.
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 #include "app/UTypes.h"
 #include "platform/settings/InstallationSettings.h"

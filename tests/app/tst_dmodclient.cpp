@@ -108,11 +108,12 @@ private slots:
             mail.post();
             serverID = mail.value(QStringLiteral("ID")).toString();
             QCOMPARE(serverID.size(), 12);
-            QCOMPARE(client.PlainSecret(mail.fieldByName(QStringLiteral("Password"))), mailPassword);
+            QCOMPARE(client.PlainSecret(mail.fieldByName(QStringLiteral("Password"))),
+                     mailPassword);
 
             client.AddConnection(remote);
-            remoteID = s.selectValue(QStringLiteral("SELECT \"ID\" FROM \"RemoteDatabases\""))
-                           .toString();
+            remoteID =
+                s.selectValue(QStringLiteral("SELECT \"ID\" FROM \"RemoteDatabases\"")).toString();
             QCOMPARE(client.MailServerPassword(serverID), mailPassword);
             QCOMPARE(client.RemotePassword(remoteID), remote.RemotePassword);
             QCOMPARE(client.RemoteEncryptionPassword(remoteID),
@@ -120,8 +121,8 @@ private slots:
         }
         const QByteArray bytes = folderBytes(m_admin);
         QVERIFY(bytes.contains("MailServers"));
-        for (const QString& secret : {mailPassword, remote.RemotePassword,
-                                      m_installation->remoteEncryptionPassword()})
+        for (const QString& secret :
+             {mailPassword, remote.RemotePassword, m_installation->remoteEncryptionPassword()})
             QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(secret));
     }
 
@@ -180,6 +181,31 @@ private slots:
                      QStringLiteral("mail.example.org"));
         }
         QVERIFY(!folderBytes(m_admin).contains(password.toUtf8()));
+    }
+
+    void earlierAdminPasswordsHashedOnFirstStart()
+    {
+        QVERIFY(QDir().mkpath(m_admin));
+        {
+            auto s = openFolder(m_admin);
+            s->runSchemaScript(QStringLiteral(
+                "CREATE TABLE \"AUsers\" (\"UserName\" VARCHAR(20), \"Password\" VARCHAR(20), "
+                "PRIMARY KEY (\"UserName\")) USER MAJOR VERSION 1"));
+            s->execute(
+                QStringLiteral("INSERT INTO \"AUsers\" VALUES ('admin', 'Old-Clear-Admin')"));
+        }
+        {
+            TdmodClient client(m_admin, *m_installation, m_prompt);
+            const QString stored =
+                client.AdministorSession()
+                    .selectValue(QStringLiteral("SELECT \"Password\" FROM \"AUsers\""))
+                    .toString();
+            QVERIFY(credentials::IsPasswordHash(stored));
+            QCOMPARE(
+                client.CheckAdminUser(QStringLiteral("admin"), QStringLiteral("Old-Clear-Admin")),
+                true);
+        }
+        QVERIFY(!folderBytes(m_admin).contains("Old-Clear-Admin"));
     }
 
     void addConnection_data()
@@ -263,11 +289,14 @@ private slots:
         QTest::addColumn<int>("speed");
         QTest::addColumn<QString>("typeText");
         QTest::addColumn<QString>("speedText");
-        QTest::addRow("local, fast") << 0 << 0 << "Standalone (Local)" << "Fast (Local Area Network)";
-        QTest::addRow("networked, slow")
-            << 1 << 1 << "Networked (Client/Server)" << "Slow (Dial Up Access/ WAN)";
-        QTest::addRow("unknown both") << 2 << 2 << "Unknown" << "Unknown";
-        QTest::addRow("local, unknown speed") << 0 << 2 << "Standalone (Local)" << "Unknown";
+        QTest::addRow("local, fast") << 0 << 0 << "Standalone (Local)"
+                                     << "Fast (Local Area Network)";
+        QTest::addRow("networked, slow") << 1 << 1 << "Networked (Client/Server)"
+                                         << "Slow (Dial Up Access/ WAN)";
+        QTest::addRow("unknown both") << 2 << 2 << "Unknown"
+                                      << "Unknown";
+        QTest::addRow("local, unknown speed") << 0 << 2 << "Standalone (Local)"
+                                              << "Unknown";
     }
 
     void connectionDescriptions()
@@ -298,13 +327,14 @@ private slots:
     void restoreLeavesOneConnection()
     {
         QFETCH(int, earlierRows);
-        const QString folder = m_dir->filePath(QStringLiteral("srv/Quorvane/Zolvo13/Restored/Acme"));
+        const QString folder =
+            m_dir->filePath(QStringLiteral("srv/Quorvane/Zolvo13/Restored/Acme"));
         makeCompany(folder, QStringLiteral("Acme Pty Ltd"));
         TdmodClient client(m_admin, *m_installation, m_prompt);
         db::Session& s = client.AdministorSession();
-        const QString insert = QStringLiteral(
-            "INSERT INTO \"Connections\" (\"ConnectionName\", \"ConnectionID\", "
-            "\"ConnectionType\", \"DataPath\") VALUES (?, ?, 0, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO \"Connections\" (\"ConnectionName\", \"ConnectionID\", "
+                           "\"ConnectionType\", \"DataPath\") VALUES (?, ?, 0, ?)");
         s.execute(insert, {QStringLiteral("Other"), 1, QStringLiteral("/data/other")});
         for (int i = 0; i < earlierRows; ++i)
             s.execute(insert, {QStringLiteral("Old Acme"), i + 2, folder});
@@ -368,12 +398,18 @@ private slots:
         QTest::addColumn<QString>("stored"); // "plain", "hash", or "posted" through the table
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
-        QTest::addRow("plain, right") << "plain" << "Adm1n-pass" << true;
-        QTest::addRow("plain, wrong") << "plain" << "adm1n-pass" << false;
-        QTest::addRow("hash, right") << "hash" << "Adm1n-pass" << true;
-        QTest::addRow("hash, wrong") << "hash" << "Adm1n-pas" << false;
-        QTest::addRow("posted, right") << "posted" << "Adm1n-pass" << true;
-        QTest::addRow("posted, wrong") << "posted" << "" << false;
+        QTest::addRow("plain, right") << "plain"
+                                      << "Adm1n-pass" << true;
+        QTest::addRow("plain, wrong") << "plain"
+                                      << "adm1n-pass" << false;
+        QTest::addRow("hash, right") << "hash"
+                                     << "Adm1n-pass" << true;
+        QTest::addRow("hash, wrong") << "hash"
+                                     << "Adm1n-pas" << false;
+        QTest::addRow("posted, right") << "posted"
+                                       << "Adm1n-pass" << true;
+        QTest::addRow("posted, wrong") << "posted"
+                                       << "" << false;
     }
 
     void checkAdminUser()
@@ -392,10 +428,10 @@ private slots:
             t.setValue(QStringLiteral("Password"), password);
             t.post();
         } else {
-            s.execute(QStringLiteral("INSERT INTO \"AUsers\" (\"UserName\", \"Password\") VALUES "
-                                     "('admin', ?)"),
-                      {stored == QLatin1String("hash") ? credentials::HashPassword(password)
-                                                       : password});
+            s.execute(
+                QStringLiteral("INSERT INTO \"AUsers\" (\"UserName\", \"Password\") VALUES "
+                               "('admin', ?)"),
+                {stored == QLatin1String("hash") ? credentials::HashPassword(password) : password});
         }
         const auto storedValue = [&] {
             return s.selectValue(QStringLiteral("SELECT \"Password\" FROM \"AUsers\"")).toString();
