@@ -58,7 +58,8 @@ public:
     QString RemotePassword(const QString& remoteID) const;
     QString RemoteEncryptionPassword(const QString& remoteID) const;
     QString MailServerPassword(const QString& serverID) const;
-    // Clear value of a password field in the current row (posted or being edited).
+    // Clear value of an encrypted password field of RemoteDatabases or MailServers in the
+    // current row, posted or being edited.
     QString PlainSecret(const db::Field& field) const;
 
     // True when the administrator user exists and the password is hers; a clear password
