@@ -3,7 +3,8 @@
 
 #include <QRandomGenerator>
 
-#include "platform/db/Dataset.h"
+#include "platform/db/Datasets.h"
+#include "platform/ui/Prompt.h"
 
 TDBPerm PermissionLevel(const QVariant& stored)
 {
@@ -53,4 +54,26 @@ void PostIfEditing(db::Dataset& dataset, bool)
 {
     if (dataset.isEditing())
         dataset.post();
+}
+
+void OpenTableWithRepair(db::Table& table, ui::Prompt& prompt)
+{
+    if (table.isActive())
+        return;
+    try {
+        table.open();
+        return;
+    } catch (const db::EngineError& e) {
+        if (!db::isCorruption(e.errorNumber()))
+            throw;
+        if (!prompt.confirm(QStringLiteral("Cannot open. Table : %1 is corrupt. Do you want to "
+                                           "attempt to repair this table ?")
+                                .arg(table.tableName())))
+            throw;
+    }
+    db::Session& session = table.session();
+    session.repairTable(table.tableName());
+    if (!session.inTransaction())
+        session.optimizeTable(table.tableName());
+    table.open();
 }

@@ -9,6 +9,10 @@
 
 namespace db {
 class Dataset;
+class Table;
+} // namespace db
+namespace ui {
+class Prompt;
 }
 
 // A user's permission level for one module, compared numerically (at least Add: >= dpmAdd).
@@ -29,3 +33,7 @@ QString NewRecordID();
 // Posts the dataset when it is editing or inserting; anything else is left alone. Every post is
 // written through at once, so `flush` asks for nothing more.
 void PostIfEditing(db::Dataset& dataset, bool flush = false);
+
+// Opens a table that is closed. When the engine finds it damaged, the user is asked whether to
+// repair it; Yes repairs, optimizes and opens it again. Every other error is passed on.
+void OpenTableWithRepair(db::Table& table, ui::Prompt& prompt);

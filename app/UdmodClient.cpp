@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include "app/UCredentials.h"
+#include "app/UDBUtilities.h"
 #include "app/UdmodMain.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Datasets.h"
@@ -102,15 +103,6 @@ const QString PlaceholderMailHost = QStringLiteral("smtp.example.com");
 constexpr int StoredAdminPort = 12006;
 
 // A 12-character row identifier: today as yymmdd and six random characters of 0-9 and A-Z.
-QString NewRecordID()
-{
-    static const QString chars = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    QString id = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
-    for (int i = 0; i < 6; ++i)
-        id += chars.at(static_cast<int>(QRandomGenerator::global()->bounded(chars.size())));
-    return id;
-}
-
 QString onServer(const QString& database, const QString& server)
 {
     return QStringLiteral("%1 on %2").arg(database, server);
@@ -265,21 +257,7 @@ void TdmodClient::OpenTableWithRepair(db::Table& table)
     if (table.isActive())
         return;
     ensureTable(table.tableName());
-    try {
-        table.open();
-        return;
-    } catch (const db::EngineError& e) {
-        if (!db::isCorruption(e.errorNumber()))
-            throw;
-        if (!m_prompt.confirm(QStringLiteral("Cannot open. Table : %1 is corrupt. Do you want to "
-                                             "attempt to repair this table ?")
-                                  .arg(table.tableName())))
-            throw;
-    }
-    m_session->repairTable(table.tableName());
-    if (!m_session->inTransaction())
-        m_session->optimizeTable(table.tableName());
-    table.open();
+    ::OpenTableWithRepair(table, m_prompt);
 }
 
 // Encrypts or hashes the clear passwords of the row being posted. A value already in its stored

@@ -594,20 +594,7 @@ void TdmodMain2::OpenDataSet(db::Dataset& dataset)
 
 void TdmodMain2::OpenTableWithRepair(db::Table& table)
 {
-    if (table.isActive())
-        return;
-    try {
-        table.open();
-    } catch (const db::EngineError& e) {
-        if (!db::isCorruption(e.errorNumber()))
-            throw;
-        if (!prompt_.confirm(QStringLiteral("Cannot open. Table : ") + table.tableName() +
-                             QStringLiteral(" is corrupt. Do you want to attempt to repair this table ?")))
-            throw;
-        table.session().repairTable(table.tableName());
-        table.session().optimizeTable(table.tableName());
-        table.open();
-    }
+    ::OpenTableWithRepair(table, prompt_);
 }
 
 std::pair<QDateTime, QDateTime> TdmodMain2::PeriodRange(int period, const QDateTime& d)
