@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// A company database on the test's backend with the program's schema, an owner who can log in,
+// and the data modules over it, with scripted prompts and main-window services.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "app/UServices.h"
+#include "app/UTypes.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestHome.h"
+
+class TdModMain;
+class TdmodMain2;
+
+namespace testsupport {
+
+class ScriptedServices final : public IMainServices {
+public:
+    std::optional<TLoginAnswer> AskLogin(int attempt) override
+    {
+        attempts << attempt;
+        if (logins.empty())
+            return std::nullopt;
+        const Login next = logins.front();
+        logins.pop_front();
+        if (next.cancel)
+            return std::nullopt;
+        return next.answer;
+    }
+    void ShowPleaseWait(const QString& text) override { pleaseWait << text; }
+    void HidePleaseWait() override { pleaseWait << QStringLiteral("(hidden)"); }
+    void SetStatusText(int, const QString&) override {}
+
+    void login(const QString& user, const QString& password)
+    {
+        logins.push_back({false, TLoginAnswer{user, password}});
+    }
+    void cancelLogin() { logins.push_back({true, {}}); }
+
+    struct Login {
+        bool cancel = false;
+        TLoginAnswer answer;
+    };
+    std::deque<Login> logins;
+    QList<int> attempts;
+    QStringList pleaseWait;
+};
+
+inline const QString kOwnerName = QStringLiteral("Admin");
+inline const QString kOwnerPassword = QStringLiteral("Owner's Secret");
+
+class CompanyFixture {
+public:
+    // `withSchema` false leaves the database empty.
+    explicit CompanyFixture(bool withSchema = true);
+    ~CompanyFixture();
+
+    bool isValid() const { return database.isValid(); }
+    // The connection of this database as the connection dialogs describe it.
+    TDbase connection() const;
+    // A second, independent data module on the same database (another user).
+    std::unique_ptr<TdmodMain2> otherModule();
+    // Logs the owner in through OpenDatabase.
+    void openAsOwner();
+
+    TestHome home;
+    TestDatabase database;
+    ScriptedPrompt prompt;
+    ScriptedServices services;
+    std::unique_ptr<TdModMain> main;
+    std::unique_ptr<TdmodMain2> module;
+};
+
+} // namespace testsupport
