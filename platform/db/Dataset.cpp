@@ -66,6 +66,11 @@ void Dataset::setState(DatasetState s)
     if (state_ == s)
         return;
     state_ = s;
+    announceState();
+}
+
+void Dataset::announceState()
+{
     if (onStateChange)
         onStateChange(*this);
     if (disabled_ == 0)
@@ -195,12 +200,7 @@ void Dataset::open()
     rebuildView();
     scrollTo(view_.empty() ? -1 : 0);
     bof_ = true;
-    if (onStateChange)
-        onStateChange(*this);
-    if (disabled_ == 0)
-        emit stateChanged();
-    else
-        pendingNotify_ = true;
+    announceState();
     notifyData(nullptr);
     if (afterOpen)
         afterOpen(*this);
@@ -868,12 +868,7 @@ void Dataset::post()
     sortRows(rows_);
     rebuildView(posted);
     bof_ = eof_ = false;
-    if (onStateChange)
-        onStateChange(*this);
-    if (disabled_ == 0)
-        emit stateChanged();
-    else
-        pendingNotify_ = true;
+    announceState();
     notifyData(nullptr);
     if (afterPost)
         afterPost(*this);

@@ -206,6 +206,7 @@ private:
     friend class Field;
 
     void setState(DatasetState s);
+    void announceState(); // the state-change event and signal
     void scrollTo(int index);
     void afterMove();
     const std::vector<QVariant>& activeValues() const;
