@@ -435,6 +435,11 @@ Bookmark Dataset::bookmark() const
     return cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
 }
 
+Bookmark Dataset::bookmarkAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(view_.size()) ? view_[row]->id : 0;
+}
+
 bool Dataset::bookmarkValid(Bookmark b) const
 {
     return b != 0 && std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
@@ -683,6 +688,9 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    emit updateRecord();
+    if (!isEditing())
+        return;
     if (modified_)
         post();
     else
@@ -820,6 +828,9 @@ void Dataset::storePost()
 void Dataset::post()
 {
     requireActive();
+    if (!isEditing())
+        return;
+    emit updateRecord();
     if (!isEditing())
         return;
     if (beforePost)
