@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The data-aware grid over a memory table: rows and cursor, in-place editing, keyboard append,
 // column layouts and held-back notifications.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -205,6 +209,184 @@ private slots:
         QCOMPARE(grid.fieldWidth("Code"), 77);
         QCOMPARE(grid.fieldWidth("Name"), 150);
         QVERIFY(grid.isColumnVisible("Price"));
+    }
+
+    void inPlaceEditorsWriteTheirField_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("pick list")
+            << int(ui::CellEditor::PickList) << "Name" << QVariant("Beta") << "Beta";
+        QTest::newRow("pick list, free text")
+            << int(ui::CellEditor::PickList) << "Qty" << QVariant(12) << "12";
+        QTest::newRow("look-up list")
+            << int(ui::CellEditor::LookupList) << "TaxID" << QVariant(2) << "VAT";
+        QTest::newRow("spin box") << int(ui::CellEditor::SpinBox) << "Qty" << QVariant(7) << "7";
+        QTest::newRow("date") << int(ui::CellEditor::Date) << "Day" << QVariant(QDate(2026, 3, 7))
+                              << "07-Mar-2026";
+    }
+    void inPlaceEditorsWriteTheirField() {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        db::MemoryCatalog catalog;
+        db::MemoryTable taxes(catalog);
+        db::TableDef t;
+        t.name = "Tax";
+        t.columns = {{"ID", db::FieldType::Integer, 0, {}},
+                     {"TaxCode", db::FieldType::VarChar, 10, {}}};
+        t.primaryKey = {"ID"};
+        taxes.setTableName("Tax");
+        taxes.createTable(t);
+        taxes.open();
+        for (const auto& [id, code] : {std::pair{1, "GST"}, std::pair{2, "VAT"}}) {
+            taxes.append();
+            taxes.setValue("ID", id);
+            taxes.setValue("TaxCode", code);
+            taxes.post();
+        }
+        db::TableDef def = uitest::itemsDef();
+        def.name = "Dated";
+        def.columns.append({"Day", db::FieldType::Date, 0, {}});
+        db::MemoryTable table(catalog);
+        table.setTableName("Dated");
+        table.createTable(def);
+        table.open();
+        table.append();
+        table.setValue("Code", "A1");
+        table.post();
+        testsupport::ScriptedPrompt prompt;
+        ui::FormatSettings settings;
+        settings.dateFormat = "dd-mmm-yyyy";
+        const ui::Formatter company(settings);
+        ui::DataSource source;
+        source.setPrompt(&prompt);
+        source.setFormatter(&company);
+        source.setDataset(&table);
+
+        ui::GridColumn c = ui::GridColumn::of(field);
+        c.editor = ui::CellEditor(kind);
+        c.pickList = {"Alpha", "Beta", "5", "10"};
+        c.freeText = field == "Qty";
+        c.lookupDataset = &taxes;
+        c.lookupKeyField = "ID";
+        c.lookupListFields = {"TaxCode"};
+        if (c.editor != ui::CellEditor::LookupList)
+            c.lookupDataset = nullptr;
+        ui::DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns({ui::GridColumn::of("Code"), c});
+        grid.show();
+        const QModelIndex cell = grid.model()->index(0, 1);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        switch (c.editor) {
+        case ui::CellEditor::PickList: {
+            auto* combo = grid.findChild<QComboBox*>();
+            QVERIFY(combo);
+            QCOMPARE(combo->isEditable(), c.freeText);
+            if (c.freeText)
+                combo->setEditText("12");
+            else
+                combo->setCurrentIndex(1);
+            break;
+        }
+        case ui::CellEditor::LookupList: {
+            auto* combo = grid.findChild<QComboBox*>();
+            QVERIFY(combo);
+            QCOMPARE(combo->count(), 2);
+            combo->setCurrentIndex(1);
+            break;
+        }
+        case ui::CellEditor::SpinBox: {
+            auto* spin = grid.findChild<QDoubleSpinBox*>();
+            QVERIFY(spin);
+            spin->setValue(7);
+            break;
+        }
+        default: {
+            auto* date = grid.findChild<QDateEdit*>();
+            QVERIFY(date);
+            QCOMPARE(date->displayFormat(), QStringLiteral("dd-MMM-yyyy"));
+            date->setDate(QDate(2026, 3, 7));
+            break;
+        }
+        }
+        QVERIFY(grid.commitEditor());
+        table.post();
+        QCOMPARE(table.value(field), stored);
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), shown);
+        QVERIFY(prompt.errors.isEmpty());
+    }
+
+    void checkBoxCellsToggle() {
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Taxable"});
+        const QModelIndex cell = grid.model()->index(0, 1);
+        QVERIFY(grid.model()->flags(cell) & Qt::ItemIsUserCheckable);
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(grid.model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(items.table.value("Taxable").toBool(), true);
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        // Only the dataset's current row takes edits.
+        QVERIFY(!grid.model()->setData(grid.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+    }
+
+    void deleteAsksFirst() {
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.show();
+        items.prompt.answer(ui::Answer::No);
+        items.prompt.answer(ui::Answer::Yes);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(items.table.recordCount(), 3);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(items.table.recordCount(), 2);
+        QCOMPARE(grid.model()->rowCount(), 2);
+        QCOMPARE(items.prompt.asked, (QStringList{"Delete record?", "Delete record?"}));
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("A2"));
+    }
+
+    void doubleClickAndEnterSignals() {
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setReadOnly(true);
+        grid.show();
+        QSignalSpy doubleClicked(&grid, &ui::DataGrid::recordDoubleClicked);
+        QSignalSpy entered(&grid, &ui::DataGrid::enterPressed);
+        const QRect second = grid.visualRect(grid.model()->index(1, 0));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(doubleClicked.count(), 1);
+        QCOMPARE(items.table.currentRow(), 1);
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCOMPARE(entered.count(), 1);
+    }
+
+    void untouchedNewRowCancelledWhenGridIsLeft() {
+        uitest::Items items;
+        QWidget window;
+        auto* grid = new ui::DataGrid(&window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 300);
+        grid->setDataSource(&items.source);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        items.table.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(items.table.state(), DatasetState::Insert);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(items.table.state(), DatasetState::Browse);
+        QCOMPARE(grid->model()->rowCount(), 3);
     }
 
     void heldBackWhileControlsDisabled() {
