@@ -393,4 +393,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBoundControls)
-#include "tst_boundcontrols.moc"
+#include "tst_uicontrols.moc"

@@ -416,4 +416,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDataGrid)
-#include "tst_datagrid.moc"
+#include "tst_uidatagrid.moc"
