@@ -452,6 +452,11 @@ Bookmark Dataset::bookmark() const
     return cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
 }
 
+Bookmark Dataset::bookmarkAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(view_.size()) ? view_[row]->id : 0;
+}
+
 bool Dataset::bookmarkValid(Bookmark b) const
 {
     return b != 0 && std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
@@ -700,6 +705,9 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    emit updateRecord();
+    if (!isEditing())
+        return;
     if (modified_)
         post();
     else
@@ -842,6 +850,9 @@ void Dataset::storePost()
 void Dataset::post()
 {
     requireActive();
+    if (!isEditing())
+        return;
+    emit updateRecord();
     if (!isEditing())
         return;
     if (beforePost)

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/ui/Guards.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "platform/db/Dataset.h"
+
+namespace ui {
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+ControlsDisabled::ControlsDisabled(db::Dataset& dataset)
+    : dataset_(&dataset) {
+    dataset.disableControls();
+}
+
+ControlsDisabled::~ControlsDisabled() {
+    // The controls' handlers report their own errors, so catching up does not throw.
+    if (dataset_)
+        dataset_->enableControls();
+}
+
+ProgressGuard::ProgressGuard(QProgressBar* bar, int steps)
+    : bar_(bar) {
+    if (!bar_)
+        return;
+    wasVisible_ = bar_->isVisible();
+    bar_->setRange(0, std::max(steps, 0));
+    bar_->setValue(0);
+    bar_->show();
+}
+
+ProgressGuard::~ProgressGuard() {
+    if (!bar_)
+        return;
+    bar_->reset();
+    bar_->setVisible(wasVisible_);
+}
+
+void ProgressGuard::step() {
+    setPosition(position_ + 1);
+}
+
+void ProgressGuard::setPosition(int position) {
+    position_ = position;
+    if (!bar_)
+        return;
+    bar_->setValue(std::min(position, bar_->maximum()));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace ui
