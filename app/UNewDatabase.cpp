@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UNewDatabase.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,29 +17,9 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
-
-// Hourglass while the database is made or probed, when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor()
-        : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (on_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool on_;
-};
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -255,7 +233,7 @@ void TNewDatabase::step(const QString& name)
 
 bool TNewDatabase::CreateDatabase(const TDbase& connection, const TUser& owner)
 {
-    const WaitCursor cursor;
+    const ui::WaitCursor cursor;
     services_.ShowPleaseWait(QStringLiteral("Creating new database. This may take a moment..."));
     const auto hide = qScopeGuard([this] { services_.HidePleaseWait(); });
 
@@ -475,7 +453,7 @@ void TNewDatabase::InitNewDatabase(const TDbase& c, const TUser& owner)
 
 TRemoteTestResult TestRemoteConnection(const TDbase& connection)
 {
-    const WaitCursor cursor;
+    const ui::WaitCursor cursor;
     db::Session probe(QStringLiteral("dbTestSession"));
     TRemoteTestResult result;
     try {
