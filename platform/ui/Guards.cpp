@@ -2,18 +2,33 @@
 #include "platform/ui/Guards.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 
 #include "platform/db/Dataset.h"
 
 namespace ui {
 
-WaitCursor::WaitCursor() {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+namespace {
+
+// Data modules also run without a screen (tests, tools): then there is no cursor to change.
+bool hasScreen()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-WaitCursor::~WaitCursor() {
-    QApplication::restoreOverrideCursor();
+} // namespace
+
+WaitCursor::WaitCursor()
+{
+    if (hasScreen())
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (hasScreen())
+        QApplication::restoreOverrideCursor();
 }
 
 ControlsDisabled::ControlsDisabled(db::Dataset& dataset)
