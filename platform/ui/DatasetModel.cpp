@@ -84,15 +84,19 @@ void DatasetModel::syncRows(bool wholeSet) {
     }
     const int count = active ? ds->recordCount() : 0;
     const int cur = active ? ds->currentRow() : -1;
+    const int lastColumn = static_cast<int>(columns_.size()) - 1;
     if (count == rows_ + 1 && ds->state() == db::DatasetState::Insert && cur >= 0) {
         beginInsertRows({}, cur, cur);
         rows_ = count;
         endInsertRows();
     } else if (count == rows_ - 1 && current_ >= 0 && current_ < rows_) {
-        // The row that was current went: deleted, or a new row cancelled.
+        // The row that was current went: deleted, or a new row cancelled. After a refresh or
+        // a filter another row may have gone, so every row is shown again as well.
         beginRemoveRows({}, current_, current_);
         rows_ = count;
         endRemoveRows();
+        if (wholeSet && rows_ > 0 && lastColumn >= 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, lastColumn));
     } else if (count != rows_) {
         beginResetModel();
         rows_ = count;
@@ -236,6 +240,11 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     db::Field* f = target(field(index.column()));
     if (readOnly_ || !f || columns_[index.column()].readOnly || f->isReadOnly() ||
         f->kind() != db::FieldKind::Data || !source_->canModify())
+        return fl;
+    // Memos, blobs and pictures are edited in their own controls, not in a one-line cell.
+    const bool bulky = f->type() == db::FieldType::Memo || f->type() == db::FieldType::Blob ||
+                       f->type() == db::FieldType::Graphic;
+    if (bulky && columns_[index.column()].editor == CellEditor::Auto)
         return fl;
     if (editorOf(index.column()) == CellEditor::CheckBox)
         return fl | Qt::ItemIsUserCheckable;

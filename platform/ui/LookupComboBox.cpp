@@ -75,7 +75,6 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     combo_->setModel(listModel_);
 
     link_->onRefresh = [this] { showValue(); };
-    link_->onEditableChanged = [this] { combo_->setFocusPolicy(Qt::StrongFocus); };
     connect(combo_, &QComboBox::activated, this, [this](int row) {
         if (!loading_)
             choose(row);

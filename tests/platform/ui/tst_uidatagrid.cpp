@@ -336,6 +336,25 @@ private slots:
         QVERIFY(!grid.model()->setData(grid.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
     }
 
+    void shadedColumnsTakeNoEdits() {
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Qty", "Price"});
+        grid.setShadeColor(QColor(Qt::lightGray));
+        grid.setColumnReadOnly("Price", true, true);
+        grid.setColumnTitle("Qty", "Quantity");
+        const QModelIndex price = grid.model()->index(0, 2);
+        QCOMPARE(price.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::lightGray));
+        QVERIFY(!(grid.model()->flags(price) & Qt::ItemIsEditable));
+        QVERIFY(!grid.model()->setData(price, "5", Qt::EditRole));
+        QVERIFY(!grid.model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Quantity"));
+        QCOMPARE(items.table.state(), DatasetState::Browse);
+    }
+
     void deleteAsksFirst() {
         uitest::Items items;
         ui::DataGrid grid;
@@ -387,6 +406,36 @@ private slots:
         QTRY_VERIFY(other->hasFocus());
         QCOMPARE(items.table.state(), DatasetState::Browse);
         QCOMPARE(grid->model()->rowCount(), 3);
+    }
+
+    void filteredRowsShown_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("current row goes") << 0 << "Qty > 10" << QStringList{"A2", "A3"};
+        QTest::newRow("another row goes") << 0 << "Qty <> 20" << QStringList{"A1", "A3"};
+        QTest::newRow("two rows go") << 2 << "Qty = 20" << QStringList{"A2"};
+        QTest::newRow("all go") << 1 << "Qty > 99" << QStringList{};
+    }
+    void filteredRowsShown() {
+        QFETCH(int, start);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, codes);
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.show();
+        items.table.setRecNo(start + 1);
+        items.table.setFilterText(filter);
+        items.table.setFiltered(true);
+        QStringList shown;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            shown << grid.model()->index(r, 0).data().toString();
+        QCOMPARE(shown, codes);
+        QCOMPARE(grid.currentIndex().row(), codes.isEmpty() ? -1 : items.table.currentRow());
+        items.table.setFiltered(false);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.currentIndex().row(), items.table.currentRow());
     }
 
     void heldBackWhileControlsDisabled() {
