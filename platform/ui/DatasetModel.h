@@ -18,7 +18,8 @@ namespace ui {
 enum class CellEditor { Auto, Text, PickList, LookupList, CheckBox, SpinBox, Date };
 
 struct GridColumn {
-    static GridColumn of(const QString& fieldName) {
+    static GridColumn of(const QString& fieldName)
+    {
         GridColumn c;
         c.fieldName = fieldName;
         return c;

@@ -8,7 +8,8 @@
 
 namespace uitest {
 
-inline db::TableDef itemsDef() {
+inline db::TableDef itemsDef()
+{
     using db::FieldType;
     db::TableDef t;
     t.name = QStringLiteral("Items");
@@ -25,7 +26,8 @@ struct Items {
     testsupport::ScriptedPrompt prompt;
     ui::DataSource source;
 
-    explicit Items(int rows = 3) {
+    explicit Items(int rows = 3)
+    {
         table.setObjectName(QStringLiteral("tItems"));
         table.createTable(itemsDef());
         table.open();
@@ -35,7 +37,8 @@ struct Items {
         source.setPrompt(&prompt);
         source.setDataset(&table);
     }
-    void add(const QString& code, const QString& name, int qty) {
+    void add(const QString& code, const QString& name, int qty)
+    {
         table.append();
         table.setValue("Code", code);
         table.setValue("Name", name);

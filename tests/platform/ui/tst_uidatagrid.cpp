@@ -19,7 +19,8 @@ using db::DatasetState;
 namespace {
 
 // Opens the in-place editor of a cell and types a whole new text into it.
-void typeInto(ui::DataGrid& grid, int row, int column, const QString& text) {
+void typeInto(ui::DataGrid& grid, int row, int column, const QString& text)
+{
     const QModelIndex idx = grid.model()->index(row, column);
     grid.setCurrentIndex(idx);
     grid.edit(idx);
@@ -30,7 +31,8 @@ void typeInto(ui::DataGrid& grid, int row, int column, const QString& text) {
     line->setText(text);
 }
 
-QStringList shownFields(const ui::DataGrid& grid) {
+QStringList shownFields(const ui::DataGrid& grid)
+{
     QStringList out;
     for (std::size_t i = 0; i < grid.columns().size(); ++i)
         out << grid.columns()[i].fieldName + (grid.isColumnHidden(static_cast<int>(i)) ? "-" : "");
@@ -43,7 +45,8 @@ class TestDataGrid : public QObject {
     Q_OBJECT
 
 private slots:
-    void showsRowsAndFollowsCursorBothWays() {
+    void showsRowsAndFollowsCursorBothWays()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -66,7 +69,8 @@ private slots:
         QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 1);
     }
 
-    void editedCellPostsWhenRowIsLeft() {
+    void editedCellPostsWhenRowIsLeft()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -84,7 +88,8 @@ private slots:
         QVERIFY(items.prompt.errors.isEmpty());
     }
 
-    void refusedValueShownWithoutLosingTheRow_data() {
+    void refusedValueShownWithoutLosingTheRow_data()
+    {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
@@ -99,7 +104,8 @@ private slots:
                                          << "Name taken"
                                          << "Fine";
     }
-    void refusedValueShownWithoutLosingTheRow() {
+    void refusedValueShownWithoutLosingTheRow()
+    {
         QFETCH(int, column);
         QFETCH(QString, text);
         QFETCH(QString, error);
@@ -126,7 +132,8 @@ private slots:
         QCOMPARE(items.table.recordCount(), 3);
     }
 
-    void keyboardAppendAndUntouchedRowCancelled() {
+    void keyboardAppendAndUntouchedRowCancelled()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -161,7 +168,8 @@ private slots:
         QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Inserted"));
     }
 
-    void readOnlyGridAppendsNothing_data() {
+    void readOnlyGridAppendsNothing_data()
+    {
         QTest::addColumn<bool>("readOnlyGrid");
         QTest::addColumn<bool>("autoEdit");
         QTest::addColumn<int>("rows");
@@ -169,7 +177,8 @@ private slots:
         QTest::newRow("read-only grid") << true << true << 3;
         QTest::newRow("auto edit off") << false << false << 3;
     }
-    void readOnlyGridAppendsNothing() {
+    void readOnlyGridAppendsNothing()
+    {
         QFETCH(bool, readOnlyGrid);
         QFETCH(bool, autoEdit);
         QFETCH(int, rows);
@@ -186,7 +195,8 @@ private slots:
         QCOMPARE(bool(flags & Qt::ItemIsEditable), !readOnlyGrid && autoEdit);
     }
 
-    void layoutRoundTripTakesInLaterFields() {
+    void layoutRoundTripTakesInLaterFields()
+    {
         QTemporaryDir dir;
         settings::IniFile ini(dir.filePath("GridSettings.ini"));
         uitest::Items items;
@@ -211,7 +221,8 @@ private slots:
         QVERIFY(grid.isColumnVisible("Price"));
     }
 
-    void inPlaceEditorsWriteTheirField_data() {
+    void inPlaceEditorsWriteTheirField_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("stored");
@@ -226,7 +237,8 @@ private slots:
         QTest::newRow("date") << int(ui::CellEditor::Date) << "Day" << QVariant(QDate(2026, 3, 7))
                               << "07-Mar-2026";
     }
-    void inPlaceEditorsWriteTheirField() {
+    void inPlaceEditorsWriteTheirField()
+    {
         QFETCH(int, kind);
         QFETCH(QString, field);
         QFETCH(QVariant, stored);
@@ -321,7 +333,8 @@ private slots:
         QVERIFY(prompt.errors.isEmpty());
     }
 
-    void checkBoxCellsToggle() {
+    void checkBoxCellsToggle()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -336,7 +349,8 @@ private slots:
         QVERIFY(!grid.model()->setData(grid.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
     }
 
-    void shadedColumnsTakeNoEdits() {
+    void shadedColumnsTakeNoEdits()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -355,7 +369,8 @@ private slots:
         QCOMPARE(items.table.state(), DatasetState::Browse);
     }
 
-    void deleteAsksFirst() {
+    void deleteAsksFirst()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -371,7 +386,8 @@ private slots:
         QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("A2"));
     }
 
-    void doubleClickAndEnterSignals() {
+    void doubleClickAndEnterSignals()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -387,7 +403,8 @@ private slots:
         QCOMPARE(entered.count(), 1);
     }
 
-    void untouchedNewRowCancelledWhenGridIsLeft() {
+    void untouchedNewRowCancelledWhenGridIsLeft()
+    {
         uitest::Items items;
         QWidget window;
         auto* grid = new ui::DataGrid(&window);
@@ -408,7 +425,8 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 3);
     }
 
-    void filteredRowsShown_data() {
+    void filteredRowsShown_data()
+    {
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("codes");
@@ -417,7 +435,8 @@ private slots:
         QTest::newRow("two rows go") << 2 << "Qty = 20" << QStringList{"A2"};
         QTest::newRow("all go") << 1 << "Qty > 99" << QStringList{};
     }
-    void filteredRowsShown() {
+    void filteredRowsShown()
+    {
         QFETCH(int, start);
         QFETCH(QString, filter);
         QFETCH(QStringList, codes);
@@ -438,7 +457,8 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), items.table.currentRow());
     }
 
-    void heldBackWhileControlsDisabled() {
+    void heldBackWhileControlsDisabled()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
