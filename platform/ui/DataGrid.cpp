@@ -165,9 +165,15 @@ public:
             if (combo->property("lookupKeyColumn").isValid()) {
                 const int keyColumn = combo->property("lookupKeyColumn").toInt();
                 auto* list = combo->model();
+                // A look-up field shows its result; the list is matched on the key it reads.
+                QVariant key = value;
+                if (field->kind() == db::FieldKind::Lookup && !field->lookup().keyFields.isEmpty())
+                    if (const db::Field* k =
+                            field->dataset().findField(field->lookup().keyFields.first()))
+                        key = k->value();
                 combo->setCurrentIndex(-1);
                 for (int r = 0; r < list->rowCount(); ++r)
-                    if (value.isValid() && list->index(r, keyColumn).data(Qt::EditRole) == value) {
+                    if (key.isValid() && list->index(r, keyColumn).data(Qt::EditRole) == key) {
                         combo->setCurrentIndex(r);
                         break;
                     }

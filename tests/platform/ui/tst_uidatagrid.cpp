@@ -233,6 +233,8 @@ private slots:
             << int(ui::CellEditor::PickList) << "Qty" << QVariant(12) << "12";
         QTest::newRow("look-up list")
             << int(ui::CellEditor::LookupList) << "TaxID" << QVariant(2) << "VAT";
+        QTest::newRow("look-up field")
+            << int(ui::CellEditor::Auto) << "TaxName" << QVariant("VAT") << "VAT";
         QTest::newRow("spin box") << int(ui::CellEditor::SpinBox) << "Qty" << QVariant(7) << "7";
         QTest::newRow("date") << int(ui::CellEditor::Date) << "Day" << QVariant(QDate(2026, 3, 7))
                               << "07-Mar-2026";
@@ -265,6 +267,8 @@ private slots:
         db::MemoryTable table(catalog);
         table.setTableName("Dated");
         table.createTable(def);
+        table.addLookupField("TaxName", db::FieldType::VarChar, 10,
+                             db::LookupDef{&taxes, {"TaxID"}, {"ID"}, "TaxCode"});
         table.open();
         table.append();
         table.setValue("Code", "A1");
@@ -283,10 +287,13 @@ private slots:
         c.pickList = {"Alpha", "Beta", "5", "10"};
         c.freeText = field == "Qty";
         c.lookupDataset = &taxes;
+        if (c.editor == ui::CellEditor::Auto) // the look-up field brings its own list
+            c.lookupDataset = nullptr;
         c.lookupKeyField = "ID";
         c.lookupListFields = {"TaxCode"};
         if (c.editor != ui::CellEditor::LookupList)
             c.lookupDataset = nullptr;
+        QCOMPARE(table.fieldByName("TaxName").isNull(), true);
         ui::DataGrid grid;
         grid.setDataSource(&source);
         grid.setColumns({ui::GridColumn::of("Code"), c});
@@ -294,7 +301,7 @@ private slots:
         const QModelIndex cell = grid.model()->index(0, 1);
         grid.setCurrentIndex(cell);
         grid.edit(cell);
-        switch (c.editor) {
+        switch (c.editor == ui::CellEditor::Auto ? ui::CellEditor::LookupList : c.editor) {
         case ui::CellEditor::PickList: {
             auto* combo = grid.findChild<QComboBox*>();
             QVERIFY(combo);
