@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+
 #include <algorithm>
 
 #include "platform/settings/IniFile.h"

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
+
 #include <vector>
 
 #include "platform/ui/DataSource.h"

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+
 #include <cmath>
 #include <stdexcept>
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+
 #include <optional>
 
 #include "platform/db/Currency.h"
