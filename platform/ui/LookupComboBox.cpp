@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -144,8 +145,11 @@ void LookupComboBox::showPopup()
         return;
     if (isReadOnly())
         return;
+    // Wide enough for every column shown, never narrower than the box.
     auto* view = static_cast<QTableView*>(combo_->view());
     view->resizeColumnsToContents();
+    view->setMinimumWidth(view->horizontalHeader()->length() + 2 * view->frameWidth() +
+                          view->verticalScrollBar()->sizeHint().width());
     combo_->openPopup();
 }
 

@@ -141,6 +141,12 @@ QWidget* RecordView::makeEditor(const db::Field& field)
     }
     case FieldType::Graphic:
         return bind(new BoundImage);
+    case FieldType::Blob: {
+        // Raw bytes are shown as such, never typed over.
+        auto* w = bind(new BoundEdit);
+        w->link().setReadOnly(true);
+        return w;
+    }
     default:
         return bind(new BoundEdit);
     }

@@ -257,6 +257,10 @@ private slots:
         QVERIFY(!items.table.value("TaxID").isValid());
         items.table.edit();
         QVERIFY(!combo.isReadOnly());
+        combo.setBeforeDropDown([] { return true; });
+        combo.showPopup();
+        QVERIFY(combo.comboBox()->view()->isVisible());
+        combo.comboBox()->hidePopup();
         QVERIFY(combo.choose(0));
         QCOMPARE(items.table.value("TaxID").toInt(), 1);
 
