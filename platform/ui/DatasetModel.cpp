@@ -206,6 +206,22 @@ QVariant DatasetModel::lookupText(const GridColumn& c, const QVariant& key) cons
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
+    // A calculated field's handler may fail; the cell says so rather than breaking the paint.
+    try {
+        return cellData(index, role);
+    } catch (const std::exception& e) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("#Error");
+        if (role == Qt::ToolTipRole) {
+            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+            return engine ? engine->message() : QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+}
+
+QVariant DatasetModel::cellData(const QModelIndex& index, int role) const
+{
     db::Field* f = field(index.column());
     if (!f || index.row() >= rows_)
         return {};
@@ -229,6 +245,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         if (editorOf(index.column()) != CellEditor::CheckBox)
             return {};
         return ds->valueAt(index.row(), *f).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+        // Only a cell whose value cannot be worked out has a tip: the reason.
+        ds->valueAt(index.row(), *f);
+        return {};
     case Qt::BackgroundRole:
         if (c.shaded)
             return shade_;

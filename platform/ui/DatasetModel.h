@@ -88,6 +88,7 @@ private:
     void syncRows(bool wholeSet);
     void takeAutoColumns();
     QVariant lookupText(const GridColumn& c, const QVariant& key) const;
+    QVariant cellData(const QModelIndex& index, int role) const;
 
     QPointer<DataSource> source_;
     QList<QMetaObject::Connection> connections_;

@@ -232,14 +232,17 @@ std::optional<QString> scaledDigits(double value, int decimals)
 
 QString scaledDigits(db::Currency value, int decimals)
 {
-    const db::Currency abs = value.raw() < 0 ? -value : value;
+    // Unsigned, so that the ends of the range neither overflow nor negate INT64_MIN.
+    const std::int64_t raw = value.raw();
+    const std::uint64_t magnitude = raw < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw)
+                                            : static_cast<std::uint64_t>(raw);
     if (decimals >= 4)
-        return QString::number(abs.raw()) + QString(decimals - 4, QLatin1Char('0'));
-    const db::Currency r = abs.rounded(decimals);
-    std::int64_t div = 1;
+        return QString::number(magnitude) + QString(decimals - 4, QLatin1Char('0'));
+    std::uint64_t step = 1;
     for (int i = decimals; i < 4; ++i)
-        div *= 10;
-    return QString::number(r.raw() / div);
+        step *= 10;
+    const std::uint64_t rest = magnitude % step;
+    return QString::number(magnitude / step + (rest * 2 >= step ? 1 : 0));
 }
 
 // --- dates -------------------------------------------------------------------------------------
@@ -327,6 +330,18 @@ QString dateText(const QDateTime& dt, const QString& format, bool hasTime)
     throw db::EngineError(
         db::err::InvalidValue,
         QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, field.label()));
+}
+
+// A money value from whatever the field holds; nothing when a double lies beyond the range.
+std::optional<db::Currency> toCurrency(const QVariant& v)
+{
+    if (v.metaType().id() == qMetaTypeId<db::Currency>())
+        return v.value<db::Currency>();
+    try {
+        return db::Currency::fromDouble(v.toDouble());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 bool isNumeric(db::FieldType t)
@@ -501,11 +516,10 @@ QString Formatter::displayText(const db::Field& field, const QVariant& value) co
     const QString& mask = field.displayFormat();
     switch (field.type()) {
     case FieldType::Money: {
-        const db::Currency c =
-            value.canConvert<db::Currency>() && value.metaType().id() == qMetaTypeId<db::Currency>()
-                ? value.value<db::Currency>()
-                : db::Currency::fromDouble(value.toDouble());
-        return mask.isEmpty() ? formatCurrency(c) : formatNumber(c, mask);
+        const auto c = toCurrency(value);
+        if (!c)
+            return formatNumber(value.toDouble(), mask);
+        return mask.isEmpty() ? formatCurrency(*c) : formatNumber(*c, mask);
     }
     case FieldType::Float:
         return formatNumber(value.toDouble(), mask);
@@ -547,10 +561,9 @@ QString Formatter::editText(const db::Field& field, const QVariant& value) const
         return {};
     switch (field.type()) {
     case FieldType::Money: {
-        const db::Currency c = value.metaType().id() == qMetaTypeId<db::Currency>()
-                                   ? value.value<db::Currency>()
-                                   : db::Currency::fromDouble(value.toDouble());
-        return formatNumber(c, QStringLiteral("0.00##"));
+        const auto c = toCurrency(value);
+        return c ? formatNumber(*c, QStringLiteral("0.00##"))
+                 : shortestNumber(value.toDouble(), settings_);
     }
     case FieldType::Float:
         return shortestNumber(value.toDouble(), settings_);

@@ -376,6 +376,26 @@ private slots:
         QCOMPARE(items.table.state(), DatasetState::Browse);
     }
 
+    void failingCalculationShownInItsCell()
+    {
+        uitest::Items items;
+        items.table.close();
+        items.table.addCalculatedField("Double", db::FieldType::Integer);
+        items.table.onCalcFields = [](db::Dataset& d) {
+            if (d.value("Code").toString() == "A2")
+                throw db::EngineError(db::err::General, "No price list");
+            d.setValue("Double", d.value("Qty").toInt() * 2);
+        };
+        items.table.open();
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Double"});
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("20"));
+        QCOMPARE(grid.model()->index(1, 1).data().toString(), QStringLiteral("#Error"));
+        QCOMPARE(grid.model()->index(1, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("No price list"));
+    }
+
     void deleteAsksFirst()
     {
         uitest::Items items;

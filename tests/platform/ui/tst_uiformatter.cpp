@@ -86,6 +86,15 @@ private slots:
         QCOMPARE(ui::Formatter().formatNumber(Currency::fromString(value), mask), text);
     }
 
+    void moneyAtTheEndsOfItsRange()
+    {
+        const ui::Formatter f;
+        QCOMPARE(f.formatNumber(Currency::fromRaw(INT64_MAX), "#,##0.00"),
+                 QStringLiteral("922,337,203,685,477.58"));
+        QCOMPARE(f.formatNumber(Currency::fromRaw(INT64_MIN), "0.0000"),
+                 QStringLiteral("-922337203685477.5808"));
+    }
+
     void companyCurrencyAndSeparators()
     {
         ui::FormatSettings s;
