@@ -15,7 +15,8 @@ inline db::TableDef itemsDef()
     t.name = QStringLiteral("Items");
     t.columns = {{"Code", FieldType::VarChar, 6, {}},    {"Name", FieldType::VarChar, 20, {}},
                  {"Qty", FieldType::Integer, 0, {}},     {"Price", FieldType::Money, 0, {}},
-                 {"Taxable", FieldType::Boolean, 0, {}}, {"TaxID", FieldType::Integer, 0, {}}};
+                 {"Taxable", FieldType::Boolean, 0, {}}, {"TaxID", FieldType::Integer, 0, {}},
+                 {"Day", FieldType::Date, 0, {}}};
     t.primaryKey = {"Code"};
     return t;
 }

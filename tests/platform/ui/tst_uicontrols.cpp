@@ -303,6 +303,38 @@ private slots:
         QCOMPARE(items.table.state(), DatasetState::Browse);
     }
 
+    void dateAndSpinEdits()
+    {
+        uitest::Items items;
+        ui::FormatSettings s;
+        s.dateFormat = "dd/mmm/yyyy";
+        const ui::Formatter company(s);
+        items.source.setFormatter(&company);
+        ui::BoundDateEdit day;
+        day.setDataSource(&items.source);
+        day.setDataField("Day");
+        ui::BoundSpinBox qty;
+        qty.setDataSource(&items.source);
+        qty.setDataField("Qty");
+        QCOMPARE(day.displayFormat(), QStringLiteral("dd/MMM/yyyy"));
+        QCOMPARE(day.text().trimmed(), QString()); // no date yet
+        QCOMPARE(qty.decimals(), 0);
+        QCOMPARE(qty.value(), 10.0);
+
+        day.setDate(QDate(2026, 12, 19));
+        QVERIFY(day.commit());
+        QCOMPARE(items.table.value("Day").toDate(), QDate(2026, 12, 19));
+        QCOMPARE(day.text(), QStringLiteral("19/Dec/2026"));
+        qty.setValue(12);
+        items.table.post(); // the spin box writes what it holds first
+        QCOMPARE(items.table.value("Qty").toInt(), 12);
+
+        QTest::keyClick(&day, Qt::Key_Delete);
+        QVERIFY(!items.table.value("Day").isValid());
+        items.table.next();
+        QCOMPARE(qty.value(), 20.0);
+    }
+
     void pictureFromFileAndClipboard()
     {
         db::MemoryCatalog catalog;

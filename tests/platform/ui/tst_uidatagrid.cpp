@@ -263,7 +263,6 @@ private slots:
         }
         db::TableDef def = uitest::itemsDef();
         def.name = "Dated";
-        def.columns.append({"Day", db::FieldType::Date, 0, {}});
         db::MemoryTable table(catalog);
         table.setTableName("Dated");
         table.createTable(def);
