@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "platform/db/EngineError.h"
@@ -18,13 +19,15 @@ namespace ui {
 
 namespace {
 
-bool isNumeric(db::FieldType t) {
+bool isNumeric(db::FieldType t)
+{
     using db::FieldType;
     return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::AutoInc ||
            t == FieldType::Float || t == FieldType::Money;
 }
 
-bool sameValue(const QVariant& a, const QVariant& b) {
+bool sameValue(const QVariant& a, const QVariant& b)
+{
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
     if (a.metaType().id() == QMetaType::Bool || b.metaType().id() == QMetaType::Bool)
@@ -32,7 +35,8 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
-void reportText(FieldLink& link, const QString& text) {
+void reportText(FieldLink& link, const QString& text)
+{
     if (link.dataSource())
         link.dataSource()->prompt().error(text);
 }
@@ -40,33 +44,50 @@ void reportText(FieldLink& link, const QString& text) {
 // The lowest date a date editor can show stands for "no date".
 const QDate kNoDate(1752, 9, 14);
 
+// Starts an edit for typing into a line; false when refused. Editing an empty dataset appends
+// a row, which shows empty fields: the typing is kept.
+bool startTyping(FieldLink& link, QLineEdit* line)
+{
+    const QString typed = line->text();
+    const int at = line->cursorPosition();
+    if (!link.edit())
+        return false;
+    if (line->text() != typed) {
+        line->setText(typed);
+        line->setCursorPosition(at);
+    }
+    link.setModified(true);
+    return true;
+}
+
 } // namespace
 
 // --- BoundEdit ---------------------------------------------------------------------------------
 
 BoundEdit::BoundEdit(QWidget* parent)
     : QLineEdit(parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     link_->onRefresh = [this] { showValue(); };
     link_->onEditableChanged = [this] { setReadOnly(!link_->canModify()); };
     link_->onUpdateRecord = [this] { commit(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (link_->edit())
-            link_->setModified(true);
-        else
+        if (!startTyping(*link_, this))
             showValue();
     });
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
     link_->refresh();
 }
 
-bool BoundEdit::commit() {
+bool BoundEdit::commit()
+{
     if (!link_->isModified())
         return true;
     return link_->writeText(text());
 }
 
-void BoundEdit::showValue() {
+void BoundEdit::showValue()
+{
     const db::Field* f = link_->field();
     if (!f) {
         setText({});
@@ -80,13 +101,15 @@ void BoundEdit::showValue() {
                        : link_->formatter().displayText(*f, v));
 }
 
-void BoundEdit::focusInEvent(QFocusEvent* event) {
+void BoundEdit::focusInEvent(QFocusEvent* event)
+{
     if (!link_->isModified())
         showValue();
     QLineEdit::focusInEvent(event);
 }
 
-void BoundEdit::focusOutEvent(QFocusEvent* event) {
+void BoundEdit::focusOutEvent(QFocusEvent* event)
+{
     QLineEdit::focusOutEvent(event);
     commit();
     if (!link_->isModified())
@@ -97,7 +120,8 @@ void BoundEdit::focusOutEvent(QFocusEvent* event) {
 
 BoundMemo::BoundMemo(QWidget* parent)
     : QPlainTextEdit(parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     link_->onRefresh = [this] {
         loading_ = true;
         const QString text = link_->value().toString();
@@ -110,22 +134,36 @@ BoundMemo::BoundMemo(QWidget* parent)
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_ || link_->isModified())
             return;
-        if (link_->edit())
-            link_->setModified(true);
-        else
+        // Editing an empty dataset appends a row, which shows empty fields: keep the typing.
+        const QString typed = toPlainText();
+        const int at = textCursor().position();
+        if (!link_->edit()) {
             link_->onRefresh();
+            return;
+        }
+        if (toPlainText() != typed) {
+            loading_ = true;
+            setPlainText(typed);
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(std::min(at, static_cast<int>(typed.size())));
+            setTextCursor(cursor);
+            loading_ = false;
+        }
+        link_->setModified(true);
     });
     link_->refresh();
 }
 
-bool BoundMemo::commit() {
+bool BoundMemo::commit()
+{
     if (!link_->isModified())
         return true;
     const QString text = toPlainText();
     return link_->write(text.isEmpty() ? QVariant() : QVariant(text));
 }
 
-void BoundMemo::focusOutEvent(QFocusEvent* event) {
+void BoundMemo::focusOutEvent(QFocusEvent* event)
+{
     QPlainTextEdit::focusOutEvent(event);
     commit();
 }
@@ -134,7 +172,8 @@ void BoundMemo::focusOutEvent(QFocusEvent* event) {
 
 BoundCheckBox::BoundCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     link_->onRefresh = [this] { setChecked(sameValue(link_->value(), checked_)); };
     link_->onEditableChanged = [this] {
         setFocusPolicy(link_->canModify() ? Qt::StrongFocus : Qt::NoFocus);
@@ -142,13 +181,15 @@ BoundCheckBox::BoundCheckBox(const QString& text, QWidget* parent)
     link_->refresh();
 }
 
-void BoundCheckBox::setValues(const QVariant& checked, const QVariant& unchecked) {
+void BoundCheckBox::setValues(const QVariant& checked, const QVariant& unchecked)
+{
     checked_ = checked;
     unchecked_ = unchecked;
     link_->refresh();
 }
 
-void BoundCheckBox::nextCheckState() {
+void BoundCheckBox::nextCheckState()
+{
     // A click changes nothing until the field has taken the new value.
     link_->write(isChecked() ? unchecked_ : checked_);
     link_->onRefresh();
@@ -158,7 +199,8 @@ void BoundCheckBox::nextCheckState() {
 
 BoundComboBox::BoundComboBox(QWidget* parent)
     : QComboBox(parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     link_->onRefresh = [this] { showValue(); };
     link_->onEditableChanged = [this] {
         if (lineEdit())
@@ -172,7 +214,8 @@ BoundComboBox::BoundComboBox(QWidget* parent)
     link_->refresh();
 }
 
-void BoundComboBox::setItems(const QList<ValueItem>& items) {
+void BoundComboBox::setItems(const QList<ValueItem>& items)
+{
     loading_ = true;
     clear();
     for (const ValueItem& i : items)
@@ -181,21 +224,21 @@ void BoundComboBox::setItems(const QList<ValueItem>& items) {
     showValue();
 }
 
-void BoundComboBox::setTextItems(const QStringList& items) {
+void BoundComboBox::setTextItems(const QStringList& items)
+{
     QList<ValueItem> list;
     for (const QString& s : items)
         list.push_back({s, s});
     setItems(list);
 }
 
-void BoundComboBox::setFreeText(bool on) {
+void BoundComboBox::setFreeText(bool on)
+{
     setEditable(on);
     if (on) {
         setInsertPolicy(QComboBox::NoInsert);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-            if (link_->edit())
-                link_->setModified(true);
-            else
+            if (!startTyping(*link_, lineEdit()))
                 showValue();
         });
         connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(); });
@@ -203,7 +246,8 @@ void BoundComboBox::setFreeText(bool on) {
     link_->refresh();
 }
 
-bool BoundComboBox::commit() {
+bool BoundComboBox::commit()
+{
     if (!link_->isModified())
         return true;
     const QString text = currentText();
@@ -214,7 +258,8 @@ bool BoundComboBox::commit() {
                : link_->writeText(v.toString());
 }
 
-void BoundComboBox::showValue() {
+void BoundComboBox::showValue()
+{
     loading_ = true;
     const QVariant v = link_->value();
     int found = -1;
@@ -229,12 +274,14 @@ void BoundComboBox::showValue() {
     loading_ = false;
 }
 
-void BoundComboBox::showPopup() {
+void BoundComboBox::showPopup()
+{
     if (link_->canModify())
         QComboBox::showPopup();
 }
 
-void BoundComboBox::keyPressEvent(QKeyEvent* event) {
+void BoundComboBox::keyPressEvent(QKeyEvent* event)
+{
     const bool navigation = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
                             event->key() == Qt::Key_Escape;
     if (!link_->canModify() && !navigation) {
@@ -244,7 +291,8 @@ void BoundComboBox::keyPressEvent(QKeyEvent* event) {
     QComboBox::keyPressEvent(event);
 }
 
-void BoundComboBox::wheelEvent(QWheelEvent* event) {
+void BoundComboBox::wheelEvent(QWheelEvent* event)
+{
     if (!link_->canModify()) {
         event->ignore();
         return;
@@ -252,7 +300,8 @@ void BoundComboBox::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-void BoundComboBox::focusOutEvent(QFocusEvent* event) {
+void BoundComboBox::focusOutEvent(QFocusEvent* event)
+{
     QComboBox::focusOutEvent(event);
     commit();
 }
@@ -261,7 +310,8 @@ void BoundComboBox::focusOutEvent(QFocusEvent* event) {
 
 BoundDateEdit::BoundDateEdit(QWidget* parent)
     : QDateEdit(parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     setCalendarPopup(true);
     setMinimumDate(kNoDate);
     setSpecialValueText(QStringLiteral(" "));
@@ -280,13 +330,15 @@ BoundDateEdit::BoundDateEdit(QWidget* parent)
     link_->refresh();
 }
 
-bool BoundDateEdit::commit() {
+bool BoundDateEdit::commit()
+{
     if (!link_->isModified())
         return true;
     return link_->write(date() == kNoDate ? QVariant() : QVariant(date()));
 }
 
-void BoundDateEdit::showValue() {
+void BoundDateEdit::showValue()
+{
     loading_ = true;
     setDisplayFormat(Formatter::qtDateFormat(link_->formatter().settings().dateFormat));
     const QDate d = link_->value().toDate();
@@ -294,7 +346,8 @@ void BoundDateEdit::showValue() {
     loading_ = false;
 }
 
-void BoundDateEdit::keyPressEvent(QKeyEvent* event) {
+void BoundDateEdit::keyPressEvent(QKeyEvent* event)
+{
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
         event->modifiers() == Qt::NoModifier && link_->canModify()) {
         setDate(kNoDate);
@@ -308,7 +361,8 @@ void BoundDateEdit::keyPressEvent(QKeyEvent* event) {
 
 BoundSpinBox::BoundSpinBox(QWidget* parent)
     : QDoubleSpinBox(parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     setRange(-1e12, 1e12);
     link_->onRefresh = [this] { showValue(); };
     link_->onEditableChanged = [this] { setReadOnly(!link_->canModify()); };
@@ -325,13 +379,15 @@ BoundSpinBox::BoundSpinBox(QWidget* parent)
     link_->refresh();
 }
 
-bool BoundSpinBox::commit() {
+bool BoundSpinBox::commit()
+{
     if (!link_->isModified())
         return true;
     return link_->write(value());
 }
 
-void BoundSpinBox::showValue() {
+void BoundSpinBox::showValue()
+{
     loading_ = true;
     const db::Field* f = link_->field();
     const bool whole =
@@ -351,7 +407,8 @@ void BoundSpinBox::showValue() {
 BoundRadioGroup::BoundRadioGroup(QWidget* parent)
     : QGroupBox(parent)
     , link_(new FieldLink(this))
-    , group_(new QButtonGroup(this)) {
+    , group_(new QButtonGroup(this))
+{
     setLayout(new QVBoxLayout);
     link_->onRefresh = [this] { showValue(); };
     link_->onEditableChanged = [this] {
@@ -365,7 +422,8 @@ BoundRadioGroup::BoundRadioGroup(QWidget* parent)
     });
 }
 
-void BoundRadioGroup::setItems(const QList<ValueItem>& items) {
+void BoundRadioGroup::setItems(const QList<ValueItem>& items)
+{
     for (QAbstractButton* b : group_->buttons()) {
         group_->removeButton(b);
         delete b;
@@ -379,11 +437,13 @@ void BoundRadioGroup::setItems(const QList<ValueItem>& items) {
     link_->refresh();
 }
 
-int BoundRadioGroup::checkedIndex() const {
+int BoundRadioGroup::checkedIndex() const
+{
     return group_->checkedId();
 }
 
-void BoundRadioGroup::showValue() {
+void BoundRadioGroup::showValue()
+{
     const QVariant v = link_->value();
     // Exclusive groups cannot show "none" otherwise.
     group_->setExclusive(false);
@@ -398,14 +458,16 @@ void BoundRadioGroup::showValue() {
 
 BoundImage::BoundImage(QWidget* parent)
     : QLabel(parent)
-    , link_(new FieldLink(this)) {
+    , link_(new FieldLink(this))
+{
     setAlignment(Qt::AlignCenter);
     setMinimumSize(32, 32);
     link_->onRefresh = [this] { showValue(); };
     link_->refresh();
 }
 
-void BoundImage::showValue() {
+void BoundImage::showValue()
+{
     const QByteArray bytes = link_->value().toByteArray();
     image_ = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
     if (image_.isNull()) {
@@ -418,12 +480,14 @@ void BoundImage::showValue() {
             : image_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void BoundImage::resizeEvent(QResizeEvent* event) {
+void BoundImage::resizeEvent(QResizeEvent* event)
+{
     QLabel::resizeEvent(event);
     showValue();
 }
 
-bool BoundImage::store(const QImage& image) {
+bool BoundImage::store(const QImage& image)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -434,7 +498,8 @@ bool BoundImage::store(const QImage& image) {
     return link_->write(png);
 }
 
-bool BoundImage::loadFromFile(const QString& fileName) {
+bool BoundImage::loadFromFile(const QString& fileName)
+{
     if (!link_->canModify())
         return false;
     QFile file(fileName);
@@ -456,18 +521,21 @@ bool BoundImage::loadFromFile(const QString& fileName) {
     return link_->write(bytes);
 }
 
-bool BoundImage::clearImage() {
+bool BoundImage::clearImage()
+{
     return link_->write(QVariant());
 }
 
-bool BoundImage::copyToClipboard() const {
+bool BoundImage::copyToClipboard() const
+{
     if (image_.isNull())
         return false;
     QGuiApplication::clipboard()->setImage(image_);
     return true;
 }
 
-bool BoundImage::pasteFromClipboard() {
+bool BoundImage::pasteFromClipboard()
+{
     if (!link_->canModify())
         return false;
     const QImage image = QGuiApplication::clipboard()->image();

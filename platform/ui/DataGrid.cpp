@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+
 #include <algorithm>
 
 #include "platform/settings/IniFile.h"
@@ -19,7 +20,8 @@ namespace ui {
 
 namespace {
 
-bool isWholeNumber(db::FieldType t) {
+bool isWholeNumber(db::FieldType t)
+{
     return t == db::FieldType::SmallInt || t == db::FieldType::Integer ||
            t == db::FieldType::AutoInc;
 }
@@ -33,10 +35,13 @@ class DataGrid::SelectionModel : public QItemSelectionModel {
 public:
     SelectionModel(DataGrid* grid, QAbstractItemModel* model)
         : QItemSelectionModel(model, grid)
-        , grid_(grid) {}
+        , grid_(grid)
+    {
+    }
 
     void setCurrentIndex(const QModelIndex& index,
-                         QItemSelectionModel::SelectionFlags command) override {
+                         QItemSelectionModel::SelectionFlags command) override
+    {
         db::Dataset* ds = grid_->model_->dataset();
         if (grid_->following_ || !index.isValid() || !ds || !ds->isActive() ||
             index.row() == ds->currentRow()) {
@@ -51,7 +56,8 @@ public:
     }
 
     void select(const QItemSelection& selection,
-                QItemSelectionModel::SelectionFlags command) override {
+                QItemSelectionModel::SelectionFlags command) override
+    {
         db::Dataset* ds = grid_->model_->dataset();
         if (!ds || !ds->isActive() || ds->currentRow() < 0 ||
             ds->currentRow() >= model()->rowCount() || !(command & (Select | Toggle))) {
@@ -81,13 +87,16 @@ class DataGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DataGrid* grid)
         : QStyledItemDelegate(grid)
-        , grid_(grid) {}
+        , grid_(grid)
+    {
+    }
 
     QWidget* openEditor() const { return editor_; }
     bool lastCommitFailed() const { return failed_; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
+                          const QModelIndex& index) const override
+    {
         DatasetModel* model = grid_->model_;
         const db::Field* field = model->field(index.column());
         if (!field)
@@ -139,13 +148,15 @@ public:
         return editor;
     }
 
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
         if (editor == editor_)
             editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
         DatasetModel* model = grid_->model_;
         const db::Field* field = model->field(index.column());
         if (!field)
@@ -155,9 +166,15 @@ public:
             if (combo->property("lookupKeyColumn").isValid()) {
                 const int keyColumn = combo->property("lookupKeyColumn").toInt();
                 auto* list = combo->model();
+                // A look-up field shows its result; the list is matched on the key it reads.
+                QVariant key = value;
+                if (field->kind() == db::FieldKind::Lookup && !field->lookup().keyFields.isEmpty())
+                    if (const db::Field* k =
+                            field->dataset().findField(field->lookup().keyFields.first()))
+                        key = k->value();
                 combo->setCurrentIndex(-1);
                 for (int r = 0; r < list->rowCount(); ++r)
-                    if (value.isValid() && list->index(r, keyColumn).data(Qt::EditRole) == value) {
+                    if (key.isValid() && list->index(r, keyColumn).data(Qt::EditRole) == key) {
                         combo->setCurrentIndex(r);
                         break;
                     }
@@ -179,7 +196,8 @@ public:
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
+                      const QModelIndex& index) const override
+    {
         QVariant value;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             if (combo->property("lookupKeyColumn").isValid()) {
@@ -217,7 +235,8 @@ public:
     }
 
 private:
-    QWidget* lookupEditor(QWidget* parent, const db::Field& field, const GridColumn& column) const {
+    QWidget* lookupEditor(QWidget* parent, const db::Field& field, const GridColumn& column) const
+    {
         db::Dataset* list = column.lookupDataset;
         QString key = column.lookupKeyField;
         QStringList shown = column.lookupListFields;
@@ -259,7 +278,8 @@ private:
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
     , model_(new DatasetModel(this))
-    , delegate_(new Delegate(this)) {
+    , delegate_(new Delegate(this))
+{
     setModel(model_);
     selection_ = new SelectionModel(this, model_);
     QItemSelectionModel* old = selectionModel();
@@ -283,11 +303,13 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid() = default;
 
-void DataGrid::setDataSource(DataSource* source) {
+void DataGrid::setDataSource(DataSource* source)
+{
     model_->setDataSource(source);
 }
 
-void DataGrid::setReadOnly(bool on) {
+void DataGrid::setReadOnly(bool on)
+{
     readOnly_ = on;
     model_->setReadOnly(on);
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
@@ -295,27 +317,32 @@ void DataGrid::setReadOnly(bool on) {
                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
-void DataGrid::setRowSelect(bool on) {
+void DataGrid::setRowSelect(bool on)
+{
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
-void DataGrid::setColumnResizing(bool on) {
+void DataGrid::setColumnResizing(bool on)
+{
     horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
-void DataGrid::setColumns(std::vector<GridColumn> columns) {
+void DataGrid::setColumns(std::vector<GridColumn> columns)
+{
     model_->setColumns(std::move(columns));
 }
 
-void DataGrid::setColumnFields(const QStringList& fieldNames) {
+void DataGrid::setColumnFields(const QStringList& fieldNames)
+{
     std::vector<GridColumn> cols;
     for (const QString& n : fieldNames)
         cols.push_back(GridColumn::of(n));
     setColumns(std::move(cols));
 }
 
-void DataGrid::applyColumns() {
+void DataGrid::applyColumns()
+{
     const auto& cols = model_->columns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const int c = static_cast<int>(i);
@@ -325,35 +352,41 @@ void DataGrid::applyColumns() {
     }
 }
 
-void DataGrid::setColumnTitle(const QString& fieldName, const QString& title) {
+void DataGrid::setColumnTitle(const QString& fieldName, const QString& title)
+{
     model_->setColumnTitle(model_->columnOf(fieldName), title);
 }
 
-void DataGrid::setColumnVisible(const QString& fieldName, bool visible) {
+void DataGrid::setColumnVisible(const QString& fieldName, bool visible)
+{
     if (GridColumn* c = model_->column(fieldName)) {
         c->visible = visible;
         setColumnHidden(model_->columnOf(fieldName), !visible);
     }
 }
 
-bool DataGrid::isColumnVisible(const QString& fieldName) const {
+bool DataGrid::isColumnVisible(const QString& fieldName) const
+{
     const int c = model_->columnOf(fieldName);
     return c >= 0 && !isColumnHidden(c);
 }
 
-void DataGrid::setFieldWidth(const QString& fieldName, int width) {
+void DataGrid::setFieldWidth(const QString& fieldName, int width)
+{
     if (GridColumn* c = model_->column(fieldName)) {
         c->width = width;
         QTableView::setColumnWidth(model_->columnOf(fieldName), width);
     }
 }
 
-int DataGrid::fieldWidth(const QString& fieldName) const {
+int DataGrid::fieldWidth(const QString& fieldName) const
+{
     const int c = model_->columnOf(fieldName);
     return c < 0 ? 0 : columnWidth(c);
 }
 
-void DataGrid::setColumnReadOnly(const QString& fieldName, bool readOnly, bool shaded) {
+void DataGrid::setColumnReadOnly(const QString& fieldName, bool readOnly, bool shaded)
+{
     if (GridColumn* c = model_->column(fieldName)) {
         c->readOnly = readOnly;
         c->shaded = shaded;
@@ -364,7 +397,8 @@ void DataGrid::setColumnReadOnly(const QString& fieldName, bool readOnly, bool s
     }
 }
 
-void DataGrid::saveLayout(settings::IniFile& file, const QString& section) const {
+void DataGrid::saveLayout(settings::IniFile& file, const QString& section) const
+{
     file.eraseSection(section);
     const auto& cols = model_->columns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -376,7 +410,8 @@ void DataGrid::saveLayout(settings::IniFile& file, const QString& section) const
     }
 }
 
-bool DataGrid::restoreLayout(const settings::IniFile& file, const QString& section) {
+bool DataGrid::restoreLayout(const settings::IniFile& file, const QString& section)
+{
     if (!file.sectionExists(section))
         return false;
     struct Placed {
@@ -414,7 +449,8 @@ bool DataGrid::restoreLayout(const settings::IniFile& file, const QString& secti
     return true;
 }
 
-bool DataGrid::commitEditor() {
+bool DataGrid::commitEditor()
+{
     QWidget* editor = delegate_->openEditor();
     if (!editor)
         return true;
@@ -424,7 +460,8 @@ bool DataGrid::commitEditor() {
     return ok;
 }
 
-bool DataGrid::moveDatasetTo(int row) {
+bool DataGrid::moveDatasetTo(int row)
+{
     db::Dataset* ds = model_->dataset();
     DataSource* source = dataSource();
     if (!ds || !source)
@@ -439,7 +476,8 @@ bool DataGrid::moveDatasetTo(int row) {
     });
 }
 
-void DataGrid::followDataset(int row) {
+void DataGrid::followDataset(int row)
+{
     const QModelIndex now = currentIndex();
     if (row >= 0 && row < model_->rowCount() && now.row() != row) {
         following_ = true;
@@ -459,7 +497,8 @@ void DataGrid::followDataset(int row) {
     }
 }
 
-void DataGrid::keyPressEvent(QKeyEvent* event) {
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
     db::Dataset* ds = model_->dataset();
     DataSource* source = dataSource();
     const bool usable = ds && source && ds->isActive();
@@ -495,7 +534,8 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-void DataGrid::focusOutEvent(QFocusEvent* event) {
+void DataGrid::focusOutEvent(QFocusEvent* event)
+{
     QTableView::focusOutEvent(event);
     db::Dataset* ds = model_->dataset();
     if (!cancelOnExit_ || !ds || ds->state() != db::DatasetState::Insert || ds->isModified() ||
@@ -509,7 +549,8 @@ void DataGrid::focusOutEvent(QFocusEvent* event) {
     dataSource()->run([ds] { ds->cancel(); });
 }
 
-void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
     QTableView::mouseDoubleClickEvent(event);
     if (currentIndex().isValid())
         emit recordDoubleClicked();

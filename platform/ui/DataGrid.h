@@ -52,7 +52,8 @@ public:
     void setColumnReadOnly(const QString& fieldName, bool readOnly, bool shaded);
     void setShadeColor(const QColor& color) { model_->setShadeColor(color); }
 
-    // Column order, widths and visibility under `section`, one name per field.
+    // Column order, widths and visibility under `section`, one name per field; throws
+    // settings::Error when the file cannot be written.
     void saveLayout(settings::IniFile& file, const QString& section) const;
     // Applies a saved layout; fields it does not name follow at the end. False when the file
     // holds no layout there.

@@ -6,11 +6,14 @@
 namespace ui {
 
 DataSource::DataSource(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+{
+}
 
 DataSource::~DataSource() = default;
 
-void DataSource::setDataset(db::Dataset* dataset) {
+void DataSource::setDataset(db::Dataset* dataset)
+{
     if (dataset_ == dataset)
         return;
     for (const auto& c : connections_)
@@ -24,7 +27,8 @@ void DataSource::setDataset(db::Dataset* dataset) {
     emit editableChanged();
 }
 
-void DataSource::connectDataset() {
+void DataSource::connectDataset()
+{
     if (!dataset_)
         return;
     connections_ << connect(dataset_, &db::Dataset::stateChanged, this, [this] {
@@ -44,19 +48,22 @@ void DataSource::connectDataset() {
     });
 }
 
-void DataSource::setAutoEdit(bool on) {
+void DataSource::setAutoEdit(bool on)
+{
     if (autoEdit_ == on)
         return;
     autoEdit_ = on;
     emit editableChanged();
 }
 
-void DataSource::setFormatter(const Formatter* formatter) {
+void DataSource::setFormatter(const Formatter* formatter)
+{
     formatter_ = formatter;
     emit dataChanged(nullptr);
 }
 
-Prompt& DataSource::prompt() const {
+Prompt& DataSource::prompt() const
+{
     if (prompt_)
         return *prompt_;
     if (!defaultPrompt_)
@@ -64,11 +71,13 @@ Prompt& DataSource::prompt() const {
     return *defaultPrompt_;
 }
 
-db::DatasetState DataSource::state() const {
+db::DatasetState DataSource::state() const
+{
     return dataset_ ? dataset_->state() : db::DatasetState::Inactive;
 }
 
-bool DataSource::canModify() const {
+bool DataSource::canModify() const
+{
     if (!isActive())
         return false;
     if (dataset_->isEditing())
@@ -76,7 +85,8 @@ bool DataSource::canModify() const {
     return autoEdit_ && dataset_->isLive();
 }
 
-bool DataSource::edit() {
+bool DataSource::edit()
+{
     if (!canModify())
         return false;
     if (dataset_->isEditing())
@@ -84,7 +94,8 @@ bool DataSource::edit() {
     return run([this] { dataset_->edit(); }) && dataset_->isEditing();
 }
 
-bool DataSource::run(const std::function<void()>& operation) {
+bool DataSource::run(const std::function<void()>& operation)
+{
     try {
         operation();
         return true;
@@ -94,7 +105,8 @@ bool DataSource::run(const std::function<void()>& operation) {
     }
 }
 
-void DataSource::reportError(const std::exception& error) {
+void DataSource::reportError(const std::exception& error)
+{
     if (const auto* e = dynamic_cast<const db::EngineError*>(&error))
         prompt().error(e->message());
     else

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -54,7 +55,8 @@ signals:
     // nullptr: the whole row set changed (opened, posted, cancelled, rows added or deleted).
     void dataChanged(const db::Field* field);
     void scrolled();
-    // Controls write the text they still hold to their fields.
+    // Controls write the text they still hold to their fields: before every post, and before
+    // the row is left (a post or a cancel follows).
     void updateRecord();
     // Auto edit or the dataset's state changed what controls may do.
     void editableChanged();

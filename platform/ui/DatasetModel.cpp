@@ -7,14 +7,16 @@ namespace ui {
 
 namespace {
 
-bool isNumeric(db::FieldType t) {
+bool isNumeric(db::FieldType t)
+{
     using db::FieldType;
     return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::AutoInc ||
            t == FieldType::Float || t == FieldType::Money;
 }
 
 // The field that an edit of `f` really writes: a look-up field writes its key.
-db::Field* target(db::Field* f) {
+db::Field* target(db::Field* f)
+{
     if (f && f->kind() == db::FieldKind::Lookup && !f->lookup().keyFields.isEmpty())
         return f->dataset().findField(f->lookup().keyFields.first());
     return f;
@@ -23,9 +25,12 @@ db::Field* target(db::Field* f) {
 } // namespace
 
 DatasetModel::DatasetModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+    : QAbstractTableModel(parent)
+{
+}
 
-void DatasetModel::setDataSource(DataSource* source) {
+void DatasetModel::setDataSource(DataSource* source)
+{
     for (const auto& c : connections_)
         disconnect(c);
     connections_.clear();
@@ -53,7 +58,8 @@ void DatasetModel::setDataSource(DataSource* source) {
     rebuild();
 }
 
-void DatasetModel::rebuild() {
+void DatasetModel::rebuild()
+{
     beginResetModel();
     db::Dataset* ds = dataset();
     wasActive_ = ds && ds->isActive();
@@ -65,7 +71,8 @@ void DatasetModel::rebuild() {
     emit currentRowChanged(current_);
 }
 
-void DatasetModel::takeAutoColumns() {
+void DatasetModel::takeAutoColumns()
+{
     columns_.clear();
     db::Dataset* ds = dataset();
     if (!ds)
@@ -75,7 +82,8 @@ void DatasetModel::takeAutoColumns() {
             columns_.push_back(GridColumn::of(f->name()));
 }
 
-void DatasetModel::syncRows(bool wholeSet) {
+void DatasetModel::syncRows(bool wholeSet)
+{
     db::Dataset* ds = dataset();
     const bool active = ds && ds->isActive();
     if (active != wasActive_) {
@@ -84,15 +92,19 @@ void DatasetModel::syncRows(bool wholeSet) {
     }
     const int count = active ? ds->recordCount() : 0;
     const int cur = active ? ds->currentRow() : -1;
+    const int lastColumn = static_cast<int>(columns_.size()) - 1;
     if (count == rows_ + 1 && ds->state() == db::DatasetState::Insert && cur >= 0) {
         beginInsertRows({}, cur, cur);
         rows_ = count;
         endInsertRows();
     } else if (count == rows_ - 1 && current_ >= 0 && current_ < rows_) {
-        // The row that was current went: deleted, or a new row cancelled.
+        // The row that was current went: deleted, or a new row cancelled. After a refresh or
+        // a filter another row may have gone, so every row is shown again as well.
         beginRemoveRows({}, current_, current_);
         rows_ = count;
         endRemoveRows();
+        if (wholeSet && rows_ > 0 && lastColumn >= 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, lastColumn));
     } else if (count != rows_) {
         beginResetModel();
         rows_ = count;
@@ -107,7 +119,8 @@ void DatasetModel::syncRows(bool wholeSet) {
     emit currentRowChanged(cur);
 }
 
-void DatasetModel::setColumns(std::vector<GridColumn> columns) {
+void DatasetModel::setColumns(std::vector<GridColumn> columns)
+{
     beginResetModel();
     autoColumns_ = columns.empty();
     columns_ = std::move(columns);
@@ -116,33 +129,38 @@ void DatasetModel::setColumns(std::vector<GridColumn> columns) {
     endResetModel();
 }
 
-GridColumn* DatasetModel::column(const QString& fieldName) {
+GridColumn* DatasetModel::column(const QString& fieldName)
+{
     const int c = columnOf(fieldName);
     return c < 0 ? nullptr : &columns_[c];
 }
 
-int DatasetModel::columnOf(const QString& fieldName) const {
+int DatasetModel::columnOf(const QString& fieldName) const
+{
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }
 
-void DatasetModel::setColumnTitle(int column, const QString& title) {
+void DatasetModel::setColumnTitle(int column, const QString& title)
+{
     if (column < 0 || column >= static_cast<int>(columns_.size()))
         return;
     columns_[column].title = title;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-db::Field* DatasetModel::field(int column) const {
+db::Field* DatasetModel::field(int column) const
+{
     db::Dataset* ds = dataset();
     if (!ds || !ds->isActive() || column < 0 || column >= static_cast<int>(columns_.size()))
         return nullptr;
     return ds->findField(columns_[column].fieldName);
 }
 
-CellEditor DatasetModel::editorOf(int column) const {
+CellEditor DatasetModel::editorOf(int column) const
+{
     const GridColumn& c = columns_.at(column);
     if (c.editor != CellEditor::Auto)
         return c.editor;
@@ -158,19 +176,23 @@ CellEditor DatasetModel::editorOf(int column) const {
     return CellEditor::Text;
 }
 
-void DatasetModel::setReadOnly(bool on) {
+void DatasetModel::setReadOnly(bool on)
+{
     readOnly_ = on;
 }
 
-int DatasetModel::rowCount(const QModelIndex& parent) const {
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : rows_;
 }
 
-int DatasetModel::columnCount(const QModelIndex& parent) const {
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
-QVariant DatasetModel::lookupText(const GridColumn& c, const QVariant& key) const {
+QVariant DatasetModel::lookupText(const GridColumn& c, const QVariant& key) const
+{
     if (!c.lookupDataset || !c.lookupDataset->isActive() || c.lookupListFields.isEmpty() ||
         !key.isValid())
         return key;
@@ -182,7 +204,24 @@ QVariant DatasetModel::lookupText(const GridColumn& c, const QVariant& key) cons
     }
 }
 
-QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    // A calculated field's handler may fail; the cell says so rather than breaking the paint.
+    try {
+        return cellData(index, role);
+    } catch (const std::exception& e) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("#Error");
+        if (role == Qt::ToolTipRole) {
+            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+            return engine ? engine->message() : QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+}
+
+QVariant DatasetModel::cellData(const QModelIndex& index, int role) const
+{
     db::Field* f = field(index.column());
     if (!f || index.row() >= rows_)
         return {};
@@ -206,6 +245,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         if (editorOf(index.column()) != CellEditor::CheckBox)
             return {};
         return ds->valueAt(index.row(), *f).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+        // Only a cell whose value cannot be worked out has a tip: the reason.
+        ds->valueAt(index.row(), *f);
+        return {};
     case Qt::BackgroundRole:
         if (c.shaded)
             return shade_;
@@ -219,7 +262,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= static_cast<int>(columns_.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -231,18 +275,25 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return c.fieldName;
 }
 
-Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     db::Field* f = target(field(index.column()));
     if (readOnly_ || !f || columns_[index.column()].readOnly || f->isReadOnly() ||
         f->kind() != db::FieldKind::Data || !source_->canModify())
+        return fl;
+    // Memos, blobs and pictures are edited in their own controls, not in a one-line cell.
+    const bool bulky = f->type() == db::FieldType::Memo || f->type() == db::FieldType::Blob ||
+                       f->type() == db::FieldType::Graphic;
+    if (bulky && columns_[index.column()].editor == CellEditor::Auto)
         return fl;
     if (editorOf(index.column()) == CellEditor::CheckBox)
         return fl | Qt::ItemIsUserCheckable;
     return fl | Qt::ItemIsEditable;
 }
 
-bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
     db::Dataset* ds = dataset();
     db::Field* f = target(field(index.column()));
     if (!f || !ds || index.row() != ds->currentRow() ||

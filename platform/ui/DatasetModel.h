@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
+
 #include <vector>
 
 #include "platform/ui/DataSource.h"
@@ -18,7 +19,8 @@ namespace ui {
 enum class CellEditor { Auto, Text, PickList, LookupList, CheckBox, SpinBox, Date };
 
 struct GridColumn {
-    static GridColumn of(const QString& fieldName) {
+    static GridColumn of(const QString& fieldName)
+    {
         GridColumn c;
         c.fieldName = fieldName;
         return c;
@@ -86,6 +88,7 @@ private:
     void syncRows(bool wholeSet);
     void takeAutoColumns();
     QVariant lookupText(const GridColumn& c, const QVariant& key) const;
+    QVariant cellData(const QModelIndex& index, int role) const;
 
     QPointer<DataSource> source_;
     QList<QMetaObject::Connection> connections_;

@@ -6,9 +6,12 @@
 namespace ui {
 
 FieldLink::FieldLink(QWidget* control)
-    : QObject(control) {}
+    : QObject(control)
+{
+}
 
-void FieldLink::setDataSource(DataSource* source) {
+void FieldLink::setDataSource(DataSource* source)
+{
     for (const auto& c : connections_)
         disconnect(c);
     connections_.clear();
@@ -41,43 +44,51 @@ void FieldLink::setDataSource(DataSource* source) {
     refresh();
 }
 
-void FieldLink::setFieldName(const QString& name) {
+void FieldLink::setFieldName(const QString& name)
+{
     fieldName_ = name;
     refresh();
 }
 
-db::Field* FieldLink::field() const {
+db::Field* FieldLink::field() const
+{
     if (!source_ || !source_->isActive() || fieldName_.isEmpty())
         return nullptr;
     return source_->dataset()->findField(fieldName_);
 }
 
-QVariant FieldLink::value() const {
+QVariant FieldLink::value() const
+{
     const db::Field* f = field();
     return f ? f->value() : QVariant();
 }
 
-const Formatter& FieldLink::formatter() const {
+const Formatter& FieldLink::formatter() const
+{
     static const Formatter plain;
     return source_ ? source_->formatter() : plain;
 }
 
-void FieldLink::setReadOnly(bool on) {
+void FieldLink::setReadOnly(bool on)
+{
     readOnly_ = on;
     editableChanged();
 }
 
-bool FieldLink::canModify() const {
+bool FieldLink::canModify() const
+{
     const db::Field* f = field();
     return !readOnly_ && f && !f->isReadOnly() && f->kind() == db::FieldKind::Data &&
            source_->canModify();
 }
 
-bool FieldLink::edit() {
+bool FieldLink::edit()
+{
     return canModify() && source_->edit();
 }
 
-bool FieldLink::write(const QVariant& value) {
+bool FieldLink::write(const QVariant& value)
+{
     if (!edit())
         return false;
     db::Field* f = field();
@@ -88,7 +99,8 @@ bool FieldLink::write(const QVariant& value) {
     return ok;
 }
 
-bool FieldLink::writeText(const QString& text) {
+bool FieldLink::writeText(const QString& text)
+{
     db::Field* f = field();
     if (!f || !edit())
         return false;
@@ -102,14 +114,16 @@ bool FieldLink::writeText(const QString& text) {
     return write(v);
 }
 
-void FieldLink::refresh() {
+void FieldLink::refresh()
+{
     modified_ = false;
     if (onRefresh)
         onRefresh();
     editableChanged();
 }
 
-void FieldLink::editableChanged() {
+void FieldLink::editableChanged()
+{
     if (onEditableChanged)
         onEditableChanged();
 }

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -34,7 +35,8 @@ struct Section {
     int maxDecimals = 0;
 };
 
-QStringList splitSections(const QString& mask) {
+QStringList splitSections(const QString& mask)
+{
     QStringList out;
     QString current;
     QChar quote;
@@ -57,7 +59,8 @@ QStringList splitSections(const QString& mask) {
     return out;
 }
 
-Section parseSection(const QString& text) {
+Section parseSection(const QString& text)
+{
     // First pass: plain tokens in order, quotes resolved.
     struct Raw {
         QChar c;
@@ -135,7 +138,8 @@ Section parseSection(const QString& text) {
 }
 
 // `digits` is the rounded absolute value scaled by 10^decimals (decimals == maxDecimals).
-QString render(const Section& s, bool minus, const QString& digits, const FormatSettings& fs) {
+QString render(const Section& s, bool minus, const QString& digits, const FormatSettings& fs)
+{
     if (s.integer.empty() && s.fraction.empty() && !s.hasPoint)
         return (minus ? QStringLiteral("-") : QString()) + s.prefix;
     const int dec = s.maxDecimals;
@@ -195,14 +199,16 @@ QString render(const Section& s, bool minus, const QString& digits, const Format
     return (minus ? QStringLiteral("-") : QString()) + s.prefix + out + s.suffix;
 }
 
-bool allZero(const QString& digits) {
+bool allZero(const QString& digits)
+{
     for (const QChar c : digits)
         if (c != QLatin1Char('0'))
             return false;
     return true;
 }
 
-QString shortestNumber(double value, const FormatSettings& fs) {
+QString shortestNumber(double value, const FormatSettings& fs)
+{
     QString t = QString::number(value, 'g', 15);
     if (fs.decimalSeparator != QLatin1Char('.'))
         t.replace(QLatin1Char('.'), fs.decimalSeparator);
@@ -210,7 +216,8 @@ QString shortestNumber(double value, const FormatSettings& fs) {
 }
 
 // Digits of |value| scaled by 10^decimals, rounded halves away from zero.
-std::optional<QString> scaledDigits(double value, int decimals) {
+std::optional<QString> scaledDigits(double value, int decimals)
+{
     try {
         const std::int64_t n = db::decimal::roundScaled(std::fabs(value), std::min(decimals, 15),
                                                         db::decimal::Rounding::HalfAwayFromZero);
@@ -223,25 +230,31 @@ std::optional<QString> scaledDigits(double value, int decimals) {
     }
 }
 
-QString scaledDigits(db::Currency value, int decimals) {
-    const db::Currency abs = value.raw() < 0 ? -value : value;
+QString scaledDigits(db::Currency value, int decimals)
+{
+    // Unsigned, so that the ends of the range neither overflow nor negate INT64_MIN.
+    const std::int64_t raw = value.raw();
+    const std::uint64_t magnitude = raw < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw)
+                                            : static_cast<std::uint64_t>(raw);
     if (decimals >= 4)
-        return QString::number(abs.raw()) + QString(decimals - 4, QLatin1Char('0'));
-    const db::Currency r = abs.rounded(decimals);
-    std::int64_t div = 1;
+        return QString::number(magnitude) + QString(decimals - 4, QLatin1Char('0'));
+    std::uint64_t step = 1;
     for (int i = decimals; i < 4; ++i)
-        div *= 10;
-    return QString::number(r.raw() / div);
+        step *= 10;
+    const std::uint64_t rest = magnitude % step;
+    return QString::number(magnitude / step + (rest * 2 >= step ? 1 : 0));
 }
 
 // --- dates -------------------------------------------------------------------------------------
 
-const QLocale& english() {
+const QLocale& english()
+{
     static const QLocale l(QLocale::English, QLocale::UnitedStates);
     return l;
 }
 
-QString dateText(const QDateTime& dt, const QString& format, bool hasTime) {
+QString dateText(const QDateTime& dt, const QString& format, bool hasTime)
+{
     const QDate d = dt.date();
     const QTime t = dt.time();
     QString out;
@@ -312,13 +325,27 @@ QString dateText(const QDateTime& dt, const QString& format, bool hasTime) {
     return out;
 }
 
-[[noreturn]] void invalidText(const db::Field& field, const QString& text) {
+[[noreturn]] void invalidText(const db::Field& field, const QString& text)
+{
     throw db::EngineError(
         db::err::InvalidValue,
         QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, field.label()));
 }
 
-bool isNumeric(db::FieldType t) {
+// A money value from whatever the field holds; nothing when a double lies beyond the range.
+std::optional<db::Currency> toCurrency(const QVariant& v)
+{
+    if (v.metaType().id() == qMetaTypeId<db::Currency>())
+        return v.value<db::Currency>();
+    try {
+        return db::Currency::fromDouble(v.toDouble());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool isNumeric(db::FieldType t)
+{
     using db::FieldType;
     return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::AutoInc ||
            t == FieldType::Float || t == FieldType::Money;
@@ -327,9 +354,12 @@ bool isNumeric(db::FieldType t) {
 } // namespace
 
 Formatter::Formatter(FormatSettings settings)
-    : settings_(std::move(settings)) {}
+    : settings_(std::move(settings))
+{
+}
 
-QString Formatter::formatNumber(double value, const QString& mask) const {
+QString Formatter::formatNumber(double value, const QString& mask) const
+{
     if (!std::isfinite(value) || mask.isEmpty())
         return shortestNumber(value, settings_);
     const QStringList sections = splitSections(mask);
@@ -346,7 +376,8 @@ QString Formatter::formatNumber(double value, const QString& mask) const {
     return render(s, negative && index == 0, *digits, settings_);
 }
 
-QString Formatter::formatNumber(db::Currency value, const QString& mask) const {
+QString Formatter::formatNumber(db::Currency value, const QString& mask) const
+{
     if (mask.isEmpty())
         return formatNumber(value, QStringLiteral("0.##"));
     const QStringList sections = splitSections(mask);
@@ -359,20 +390,23 @@ QString Formatter::formatNumber(db::Currency value, const QString& mask) const {
     return render(s, negative && index == 0, digits, settings_);
 }
 
-QString Formatter::formatCurrency(db::Currency value) const {
+QString Formatter::formatCurrency(db::Currency value) const
+{
     QString symbol = settings_.currencySymbol;
     symbol.replace(QLatin1Char('"'), QString());
     return formatNumber(value, QLatin1Char('"') + symbol + QStringLiteral("\"#,##0.00"));
 }
 
-QString Formatter::formatDate(const QDate& date, const QString& format) const {
+QString Formatter::formatDate(const QDate& date, const QString& format) const
+{
     if (!date.isValid())
         return {};
     return dateText(QDateTime(date, QTime(0, 0)), format.isEmpty() ? settings_.dateFormat : format,
                     false);
 }
 
-QString Formatter::formatDateTime(const QDateTime& dateTime, const QString& format) const {
+QString Formatter::formatDateTime(const QDateTime& dateTime, const QString& format) const
+{
     if (!dateTime.isValid())
         return {};
     return dateText(dateTime,
@@ -380,7 +414,8 @@ QString Formatter::formatDateTime(const QDateTime& dateTime, const QString& form
                     true);
 }
 
-std::optional<QDate> Formatter::parseDate(const QString& text, const QString& format) const {
+std::optional<QDate> Formatter::parseDate(const QString& text, const QString& format) const
+{
     const QString f = (format.isEmpty() ? settings_.dateFormat : format).toLower();
     // Order of day, month and year in the format.
     QString order;
@@ -449,7 +484,8 @@ std::optional<QDate> Formatter::parseDate(const QString& text, const QString& fo
     return d;
 }
 
-QString Formatter::qtDateFormat(const QString& format) {
+QString Formatter::qtDateFormat(const QString& format)
+{
     QString out;
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
@@ -472,18 +508,18 @@ QString Formatter::qtDateFormat(const QString& format) {
     return out;
 }
 
-QString Formatter::displayText(const db::Field& field, const QVariant& value) const {
+QString Formatter::displayText(const db::Field& field, const QVariant& value) const
+{
     using db::FieldType;
     if (!value.isValid())
         return {};
     const QString& mask = field.displayFormat();
     switch (field.type()) {
     case FieldType::Money: {
-        const db::Currency c =
-            value.canConvert<db::Currency>() && value.metaType().id() == qMetaTypeId<db::Currency>()
-                ? value.value<db::Currency>()
-                : db::Currency::fromDouble(value.toDouble());
-        return mask.isEmpty() ? formatCurrency(c) : formatNumber(c, mask);
+        const auto c = toCurrency(value);
+        if (!c)
+            return formatNumber(value.toDouble(), mask);
+        return mask.isEmpty() ? formatCurrency(*c) : formatNumber(*c, mask);
     }
     case FieldType::Float:
         return formatNumber(value.toDouble(), mask);
@@ -518,16 +554,16 @@ QString Formatter::displayText(const db::Field& field, const QVariant& value) co
     return value.toString();
 }
 
-QString Formatter::editText(const db::Field& field, const QVariant& value) const {
+QString Formatter::editText(const db::Field& field, const QVariant& value) const
+{
     using db::FieldType;
     if (!value.isValid())
         return {};
     switch (field.type()) {
     case FieldType::Money: {
-        const db::Currency c = value.metaType().id() == qMetaTypeId<db::Currency>()
-                                   ? value.value<db::Currency>()
-                                   : db::Currency::fromDouble(value.toDouble());
-        return formatNumber(c, QStringLiteral("0.00##"));
+        const auto c = toCurrency(value);
+        return c ? formatNumber(*c, QStringLiteral("0.00##"))
+                 : shortestNumber(value.toDouble(), settings_);
     }
     case FieldType::Float:
         return shortestNumber(value.toDouble(), settings_);
@@ -540,7 +576,8 @@ QString Formatter::editText(const db::Field& field, const QVariant& value) const
     }
 }
 
-QVariant Formatter::parse(const db::Field& field, const QString& text) const {
+QVariant Formatter::parse(const db::Field& field, const QString& text) const
+{
     using db::FieldType;
     const QString t = text.trimmed();
     if (t.isEmpty())

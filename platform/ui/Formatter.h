@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+
 #include <optional>
 
 #include "platform/db/Currency.h"
@@ -32,6 +33,9 @@ public:
     explicit Formatter(FormatSettings settings);
 
     const FormatSettings& settings() const { return settings_; }
+    // When another company is opened or the program is activated again; the data sources
+    // that use this formatter are then told to show their values again (setFormatter).
+    void setSettings(FormatSettings settings) { settings_ = std::move(settings); }
 
     // A number through a mask of up to three sections, "positive;negative;zero": 0 is a digit
     // always shown, # a digit shown when significant, the first . the decimal point, a , in

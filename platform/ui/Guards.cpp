@@ -32,18 +32,21 @@ WaitCursor::~WaitCursor()
 }
 
 ControlsDisabled::ControlsDisabled(db::Dataset& dataset)
-    : dataset_(&dataset) {
+    : dataset_(&dataset)
+{
     dataset.disableControls();
 }
 
-ControlsDisabled::~ControlsDisabled() {
+ControlsDisabled::~ControlsDisabled()
+{
     // The controls' handlers report their own errors, so catching up does not throw.
     if (dataset_)
         dataset_->enableControls();
 }
 
 ProgressGuard::ProgressGuard(QProgressBar* bar, int steps)
-    : bar_(bar) {
+    : bar_(bar)
+{
     if (!bar_)
         return;
     wasVisible_ = bar_->isVisible();
@@ -52,18 +55,21 @@ ProgressGuard::ProgressGuard(QProgressBar* bar, int steps)
     bar_->show();
 }
 
-ProgressGuard::~ProgressGuard() {
+ProgressGuard::~ProgressGuard()
+{
     if (!bar_)
         return;
     bar_->reset();
     bar_->setVisible(wasVisible_);
 }
 
-void ProgressGuard::step() {
+void ProgressGuard::step()
+{
     setPosition(position_ + 1);
 }
 
-void ProgressGuard::setPosition(int position) {
+void ProgressGuard::setPosition(int position)
+{
     position_ = position;
     if (!bar_)
         return;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -14,13 +15,16 @@ class LookupComboBox::Combo : public QComboBox {
 public:
     explicit Combo(LookupComboBox* owner)
         : QComboBox(owner)
-        , owner_(owner) {}
+        , owner_(owner)
+    {
+    }
 
     void showPopup() override { owner_->showPopup(); }
     void openPopup() { QComboBox::showPopup(); }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
+    void keyPressEvent(QKeyEvent* event) override
+    {
         const QString t = event->text();
         const bool printable = !t.isEmpty() && t.at(0).isPrint() &&
                                !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -36,7 +40,8 @@ protected:
             return;
         QComboBox::keyPressEvent(event);
     }
-    void wheelEvent(QWheelEvent* event) override {
+    void wheelEvent(QWheelEvent* event) override
+    {
         if (owner_->isReadOnly()) {
             event->ignore();
             return;
@@ -54,7 +59,8 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     , listSource_(new DataSource(this))
     , listModel_(new DatasetModel(this))
     , combo_(new Combo(this))
-    , button_(new QToolButton(this)) {
+    , button_(new QToolButton(this))
+{
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -75,7 +81,6 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     combo_->setModel(listModel_);
 
     link_->onRefresh = [this] { showValue(); };
-    link_->onEditableChanged = [this] { combo_->setFocusPolicy(Qt::StrongFocus); };
     connect(combo_, &QComboBox::activated, this, [this](int row) {
         if (!loading_)
             choose(row);
@@ -90,17 +95,20 @@ LookupComboBox::LookupComboBox(QWidget* parent)
 
 LookupComboBox::~LookupComboBox() = default;
 
-QComboBox* LookupComboBox::comboBox() const {
+QComboBox* LookupComboBox::comboBox() const
+{
     return combo_;
 }
 
-void LookupComboBox::setListDataset(db::Dataset* list) {
+void LookupComboBox::setListDataset(db::Dataset* list)
+{
     listSource_->setDataset(list);
     showValue();
 }
 
 void LookupComboBox::setListFields(const QString& keyField, const QStringList& shownFields,
-                                   const QStringList& titles) {
+                                   const QStringList& titles)
+{
     keyField_ = keyField;
     shownFields_ = shownFields;
     std::vector<GridColumn> cols;
@@ -120,34 +128,43 @@ void LookupComboBox::setListFields(const QString& keyField, const QStringList& s
     showValue();
 }
 
-int LookupComboBox::keyColumn() const {
+int LookupComboBox::keyColumn() const
+{
     return static_cast<int>(shownFields_.size());
 }
 
-void LookupComboBox::setButtonVisible(bool on) {
+void LookupComboBox::setButtonVisible(bool on)
+{
     button_->setVisible(on);
 }
 
-void LookupComboBox::showPopup() {
+void LookupComboBox::showPopup()
+{
     emit aboutToDropDown();
     if (beforeDropDown_ && !beforeDropDown_())
         return;
     if (isReadOnly())
         return;
+    // Wide enough for every column shown, never narrower than the box.
     auto* view = static_cast<QTableView*>(combo_->view());
     view->resizeColumnsToContents();
+    view->setMinimumWidth(view->horizontalHeader()->length() + 2 * view->frameWidth() +
+                          view->verticalScrollBar()->sizeHint().width());
     combo_->openPopup();
 }
 
-int LookupComboBox::currentListRow() const {
+int LookupComboBox::currentListRow() const
+{
     return combo_->currentIndex();
 }
 
-QString LookupComboBox::text() const {
+QString LookupComboBox::text() const
+{
     return combo_->currentIndex() < 0 ? QString() : combo_->currentText();
 }
 
-bool LookupComboBox::match(const QString& prefix) {
+bool LookupComboBox::match(const QString& prefix)
+{
     if (prefix.isEmpty())
         return false;
     for (int r = 0; r < listModel_->rowCount(); ++r)
@@ -156,7 +173,8 @@ bool LookupComboBox::match(const QString& prefix) {
     return false;
 }
 
-void LookupComboBox::typed(const QString& text) {
+void LookupComboBox::typed(const QString& text)
+{
     if (typedTimer_.isValid() && typedTimer_.elapsed() > QApplication::keyboardInputInterval())
         typedText_.clear();
     typedTimer_.start();
@@ -171,7 +189,8 @@ void LookupComboBox::typed(const QString& text) {
     }
 }
 
-bool LookupComboBox::choose(int listRow) {
+bool LookupComboBox::choose(int listRow)
+{
     if (listRow < 0 || listRow >= listModel_->rowCount())
         return false;
     const QVariant key = listModel_->index(listRow, keyColumn()).data(Qt::EditRole);
@@ -186,7 +205,8 @@ bool LookupComboBox::choose(int listRow) {
     return true;
 }
 
-void LookupComboBox::showValue() {
+void LookupComboBox::showValue()
+{
     loading_ = true;
     const QVariant key = link_->value();
     int found = -1;

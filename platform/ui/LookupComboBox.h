@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QWidget>
+
 #include <functional>
 
 #include "platform/ui/DatasetModel.h"

@@ -11,21 +11,24 @@ namespace ui {
 
 namespace {
 
-QString key(const QString& name) {
+QString key(const QString& name)
+{
     return name.toLower();
 }
 
 } // namespace
 
 RecordView::RecordView(QWidget* parent)
-    : QScrollArea(parent) {
+    : QScrollArea(parent)
+{
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
 }
 
 RecordView::~RecordView() = default;
 
-void RecordView::setDataSource(DataSource* source) {
+void RecordView::setDataSource(DataSource* source)
+{
     for (const auto& c : connections_)
         disconnect(c);
     connections_.clear();
@@ -46,43 +49,51 @@ void RecordView::setDataSource(DataSource* source) {
     rebuild();
 }
 
-void RecordView::setFields(const QStringList& fieldNames) {
+void RecordView::setFields(const QStringList& fieldNames)
+{
     fields_ = fieldNames;
     rebuild();
 }
 
 void RecordView::setLookup(const QString& fieldName, db::Dataset* list, const QString& keyField,
-                           const QStringList& shownFields) {
+                           const QStringList& shownFields)
+{
     lookups_[key(fieldName)] = Lookup{list, keyField, shownFields};
     rebuild();
 }
 
-void RecordView::setPickList(const QString& fieldName, const QStringList& values, bool freeText) {
+void RecordView::setPickList(const QString& fieldName, const QStringList& values, bool freeText)
+{
     pickLists_[key(fieldName)] = PickList{values, freeText};
     rebuild();
 }
 
-QWidget* RecordView::editor(const QString& fieldName) const {
+QWidget* RecordView::editor(const QString& fieldName) const
+{
     return editors_.value(key(fieldName));
 }
 
-QLabel* RecordView::label(const QString& fieldName) const {
+QLabel* RecordView::label(const QString& fieldName) const
+{
     return labels_.value(key(fieldName));
 }
 
-QWidget* RecordView::firstEditor() const {
+QWidget* RecordView::firstEditor() const
+{
     for (const QString& n : shown_)
         if (QWidget* w = editor(n); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
             return w;
     return nullptr;
 }
 
-void RecordView::focusFirstEditor() {
+void RecordView::focusFirstEditor()
+{
     if (QWidget* w = firstEditor())
         w->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget* RecordView::makeEditor(const db::Field& field) {
+QWidget* RecordView::makeEditor(const db::Field& field)
+{
     using db::FieldType;
     const QString name = field.name();
     if (lookups_.contains(key(name))) {
@@ -130,12 +141,19 @@ QWidget* RecordView::makeEditor(const db::Field& field) {
     }
     case FieldType::Graphic:
         return bind(new BoundImage);
+    case FieldType::Blob: {
+        // Raw bytes are shown as such, never typed over.
+        auto* w = bind(new BoundEdit);
+        w->link().setReadOnly(true);
+        return w;
+    }
     default:
         return bind(new BoundEdit);
     }
 }
 
-void RecordView::rebuild() {
+void RecordView::rebuild()
+{
     editors_.clear();
     labels_.clear();
     shown_.clear();

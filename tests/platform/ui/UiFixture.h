@@ -8,13 +8,15 @@
 
 namespace uitest {
 
-inline db::TableDef itemsDef() {
+inline db::TableDef itemsDef()
+{
     using db::FieldType;
     db::TableDef t;
     t.name = QStringLiteral("Items");
     t.columns = {{"Code", FieldType::VarChar, 6, {}},    {"Name", FieldType::VarChar, 20, {}},
                  {"Qty", FieldType::Integer, 0, {}},     {"Price", FieldType::Money, 0, {}},
-                 {"Taxable", FieldType::Boolean, 0, {}}, {"TaxID", FieldType::Integer, 0, {}}};
+                 {"Taxable", FieldType::Boolean, 0, {}}, {"TaxID", FieldType::Integer, 0, {}},
+                 {"Day", FieldType::Date, 0, {}}};
     t.primaryKey = {"Code"};
     return t;
 }
@@ -25,7 +27,8 @@ struct Items {
     testsupport::ScriptedPrompt prompt;
     ui::DataSource source;
 
-    explicit Items(int rows = 3) {
+    explicit Items(int rows = 3)
+    {
         table.setObjectName(QStringLiteral("tItems"));
         table.createTable(itemsDef());
         table.open();
@@ -35,7 +38,8 @@ struct Items {
         source.setPrompt(&prompt);
         source.setDataset(&table);
     }
-    void add(const QString& code, const QString& name, int qty) {
+    void add(const QString& code, const QString& name, int qty)
+    {
         table.append();
         table.setValue("Code", code);
         table.setValue("Name", name);

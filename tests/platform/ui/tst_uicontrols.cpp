@@ -30,7 +30,8 @@ struct Taxes {
     db::MemoryTable table;
     Taxes(db::MemoryCatalog& catalog, const QString& name,
           const QList<std::tuple<int, QString, QString>>& rows)
-        : table(catalog) {
+        : table(catalog)
+    {
         db::TableDef t;
         t.name = name;
         t.columns = {{"ID", FieldType::Integer, 0, {}},
@@ -51,7 +52,8 @@ struct Taxes {
     }
 };
 
-QByteArray png(QColor colour) {
+QByteArray png(QColor colour)
+{
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -67,7 +69,8 @@ class TestBoundControls : public QObject {
     Q_OBJECT
 
 private slots:
-    void boundEditFollowsAutoEdit_data() {
+    void boundEditFollowsAutoEdit_data()
+    {
         QTest::addColumn<bool>("autoEdit");
         QTest::addColumn<bool>("editFirst");
         QTest::addColumn<bool>("fieldReadOnly");
@@ -77,7 +80,8 @@ private slots:
         QTest::newRow("auto edit off, editing") << false << true << false << true;
         QTest::newRow("read-only field") << true << false << true << false;
     }
-    void boundEditFollowsAutoEdit() {
+    void boundEditFollowsAutoEdit()
+    {
         QFETCH(bool, autoEdit);
         QFETCH(bool, editFirst);
         QFETCH(bool, fieldReadOnly);
@@ -105,7 +109,38 @@ private slots:
         QVERIFY(items.prompt.errors.isEmpty());
     }
 
-    void boundEditShowsFormatsAndRefusals() {
+    void typingIntoAnEmptyDatasetAddsARow_data()
+    {
+        QTest::addColumn<bool>("memoFirst");
+        QTest::newRow("edit first") << false;
+        QTest::newRow("memo first") << true;
+    }
+    void typingIntoAnEmptyDatasetAddsARow()
+    {
+        QFETCH(bool, memoFirst);
+        uitest::Items items(0);
+        ui::BoundEdit edit;
+        edit.setDataSource(&items.source);
+        edit.setDataField("Name");
+        ui::BoundMemo memo;
+        memo.setDataSource(&items.source);
+        memo.setDataField("Code");
+        if (memoFirst)
+            QTest::keyClicks(memo.viewport(), "Z1");
+        QTest::keyClicks(&edit, "New");
+        if (!memoFirst)
+            QTest::keyClicks(memo.viewport(), "Z1");
+        QCOMPARE(items.table.state(), DatasetState::Insert);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("Z1"));
+        QCOMPARE(edit.text(), QStringLiteral("New"));
+        items.table.post();
+        QCOMPARE(items.table.recordCount(), 1);
+        QCOMPARE(items.table.value("Name").toString(), QStringLiteral("New"));
+        QCOMPARE(items.table.value("Code").toString(), QStringLiteral("Z1"));
+    }
+
+    void boundEditShowsFormatsAndRefusals()
+    {
         uitest::Items items;
         items.table.edit();
         items.table.setValue("Price", QVariant::fromValue(db::Currency::fromString("1234.5")));
@@ -130,7 +165,8 @@ private slots:
         QCOMPARE(items.table.fieldByName("Price").asCurrency(), db::Currency::fromUnits(2000));
     }
 
-    void heldBackWhileControlsDisabled() {
+    void heldBackWhileControlsDisabled()
+    {
         uitest::Items items;
         ui::BoundEdit edit;
         edit.setDataSource(&items.source);
@@ -149,7 +185,8 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("Changed"));
     }
 
-    void lookupComboSetsTheKeyField() {
+    void lookupComboSetsTheKeyField()
+    {
         uitest::Items items;
         Taxes taxes(items.catalog, "Tax",
                     {{1, "GST", "Goods tax"}, {2, "VAT", "Value added"}, {3, "ZR", "Zero rated"}});
@@ -190,7 +227,8 @@ private slots:
         QCOMPARE(combo.text(), QStringLiteral("PST"));
     }
 
-    void lookupComboDropDownHookAndReadOnly() {
+    void lookupComboDropDownHookAndReadOnly()
+    {
         uitest::Items items;
         Taxes taxes(items.catalog, "Tax", {{1, "GST", "Goods tax"}});
         items.source.setAutoEdit(false);
@@ -219,6 +257,10 @@ private slots:
         QVERIFY(!items.table.value("TaxID").isValid());
         items.table.edit();
         QVERIFY(!combo.isReadOnly());
+        combo.setBeforeDropDown([] { return true; });
+        combo.showPopup();
+        QVERIFY(combo.comboBox()->view()->isVisible());
+        combo.comboBox()->hidePopup();
         QVERIFY(combo.choose(0));
         QCOMPARE(items.table.value("TaxID").toInt(), 1);
 
@@ -226,7 +268,8 @@ private slots:
         QCOMPARE(button.count(), 1);
     }
 
-    void valueControlsWriteTheirFields() {
+    void valueControlsWriteTheirFields()
+    {
         uitest::Items items;
         ui::BoundCheckBox check;
         check.setDataSource(&items.source);
@@ -260,7 +303,40 @@ private slots:
         QCOMPARE(items.table.state(), DatasetState::Browse);
     }
 
-    void pictureFromFileAndClipboard() {
+    void dateAndSpinEdits()
+    {
+        uitest::Items items;
+        ui::FormatSettings s;
+        s.dateFormat = "dd/mmm/yyyy";
+        const ui::Formatter company(s);
+        items.source.setFormatter(&company);
+        ui::BoundDateEdit day;
+        day.setDataSource(&items.source);
+        day.setDataField("Day");
+        ui::BoundSpinBox qty;
+        qty.setDataSource(&items.source);
+        qty.setDataField("Qty");
+        QCOMPARE(day.displayFormat(), QStringLiteral("dd/MMM/yyyy"));
+        QCOMPARE(day.text().trimmed(), QString()); // no date yet
+        QCOMPARE(qty.decimals(), 0);
+        QCOMPARE(qty.value(), 10.0);
+
+        day.setDate(QDate(2026, 12, 19));
+        QVERIFY(day.commit());
+        QCOMPARE(items.table.value("Day").toDate(), QDate(2026, 12, 19));
+        QCOMPARE(day.text(), QStringLiteral("19/Dec/2026"));
+        qty.setValue(12);
+        items.table.post(); // the spin box writes what it holds first
+        QCOMPARE(items.table.value("Qty").toInt(), 12);
+
+        QTest::keyClick(&day, Qt::Key_Delete);
+        QVERIFY(!items.table.value("Day").isValid());
+        items.table.next();
+        QCOMPARE(qty.value(), 20.0);
+    }
+
+    void pictureFromFileAndClipboard()
+    {
         db::MemoryCatalog catalog;
         db::MemoryTable table(catalog);
         db::TableDef t;
@@ -316,7 +392,8 @@ private slots:
         QCOMPARE(QApplication::clipboard()->image().pixelColor(0, 0), QColor(Qt::blue));
     }
 
-    void recordViewLaysOutChosenFields() {
+    void recordViewLaysOutChosenFields()
+    {
         uitest::Items items;
         items.table.fieldByName("Name").setLabel("Item Name");
         Taxes taxes(items.catalog, "Tax", {{1, "GST", "Goods tax"}});
@@ -336,7 +413,8 @@ private slots:
         QCOMPARE(qobject_cast<ui::BoundEdit*>(view.editor("Qty"))->text(), QStringLiteral("10"));
     }
 
-    void actionCaptionsAndHints_data() {
+    void actionCaptionsAndHints_data()
+    {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("plain");
@@ -358,7 +436,8 @@ private slots:
                                           << "Options & Layouts"
                                           << "";
     }
-    void actionCaptionsAndHints() {
+    void actionCaptionsAndHints()
+    {
         QFETCH(QString, caption);
         QFETCH(QString, hint);
         QFETCH(QString, plain);
@@ -371,7 +450,8 @@ private slots:
         QCOMPARE(a.statusTip(), statusTip);
     }
 
-    void guardsPutBackOnException() {
+    void guardsPutBackOnException()
+    {
         uitest::Items items;
         QProgressBar bar;
         bar.hide();

@@ -19,7 +19,8 @@ using db::DatasetState;
 namespace {
 
 // Opens the in-place editor of a cell and types a whole new text into it.
-void typeInto(ui::DataGrid& grid, int row, int column, const QString& text) {
+void typeInto(ui::DataGrid& grid, int row, int column, const QString& text)
+{
     const QModelIndex idx = grid.model()->index(row, column);
     grid.setCurrentIndex(idx);
     grid.edit(idx);
@@ -30,7 +31,8 @@ void typeInto(ui::DataGrid& grid, int row, int column, const QString& text) {
     line->setText(text);
 }
 
-QStringList shownFields(const ui::DataGrid& grid) {
+QStringList shownFields(const ui::DataGrid& grid)
+{
     QStringList out;
     for (std::size_t i = 0; i < grid.columns().size(); ++i)
         out << grid.columns()[i].fieldName + (grid.isColumnHidden(static_cast<int>(i)) ? "-" : "");
@@ -43,7 +45,8 @@ class TestDataGrid : public QObject {
     Q_OBJECT
 
 private slots:
-    void showsRowsAndFollowsCursorBothWays() {
+    void showsRowsAndFollowsCursorBothWays()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -66,7 +69,8 @@ private slots:
         QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 1);
     }
 
-    void editedCellPostsWhenRowIsLeft() {
+    void editedCellPostsWhenRowIsLeft()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -84,7 +88,8 @@ private slots:
         QVERIFY(items.prompt.errors.isEmpty());
     }
 
-    void refusedValueShownWithoutLosingTheRow_data() {
+    void refusedValueShownWithoutLosingTheRow_data()
+    {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
@@ -99,7 +104,8 @@ private slots:
                                          << "Name taken"
                                          << "Fine";
     }
-    void refusedValueShownWithoutLosingTheRow() {
+    void refusedValueShownWithoutLosingTheRow()
+    {
         QFETCH(int, column);
         QFETCH(QString, text);
         QFETCH(QString, error);
@@ -126,7 +132,8 @@ private slots:
         QCOMPARE(items.table.recordCount(), 3);
     }
 
-    void keyboardAppendAndUntouchedRowCancelled() {
+    void keyboardAppendAndUntouchedRowCancelled()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -161,7 +168,8 @@ private slots:
         QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Inserted"));
     }
 
-    void readOnlyGridAppendsNothing_data() {
+    void readOnlyGridAppendsNothing_data()
+    {
         QTest::addColumn<bool>("readOnlyGrid");
         QTest::addColumn<bool>("autoEdit");
         QTest::addColumn<int>("rows");
@@ -169,7 +177,8 @@ private slots:
         QTest::newRow("read-only grid") << true << true << 3;
         QTest::newRow("auto edit off") << false << false << 3;
     }
-    void readOnlyGridAppendsNothing() {
+    void readOnlyGridAppendsNothing()
+    {
         QFETCH(bool, readOnlyGrid);
         QFETCH(bool, autoEdit);
         QFETCH(int, rows);
@@ -186,7 +195,8 @@ private slots:
         QCOMPARE(bool(flags & Qt::ItemIsEditable), !readOnlyGrid && autoEdit);
     }
 
-    void layoutRoundTripTakesInLaterFields() {
+    void layoutRoundTripTakesInLaterFields()
+    {
         QTemporaryDir dir;
         settings::IniFile ini(dir.filePath("GridSettings.ini"));
         uitest::Items items;
@@ -211,7 +221,8 @@ private slots:
         QVERIFY(grid.isColumnVisible("Price"));
     }
 
-    void inPlaceEditorsWriteTheirField_data() {
+    void inPlaceEditorsWriteTheirField_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("stored");
@@ -222,11 +233,14 @@ private slots:
             << int(ui::CellEditor::PickList) << "Qty" << QVariant(12) << "12";
         QTest::newRow("look-up list")
             << int(ui::CellEditor::LookupList) << "TaxID" << QVariant(2) << "VAT";
+        QTest::newRow("look-up field")
+            << int(ui::CellEditor::Auto) << "TaxName" << QVariant("VAT") << "VAT";
         QTest::newRow("spin box") << int(ui::CellEditor::SpinBox) << "Qty" << QVariant(7) << "7";
         QTest::newRow("date") << int(ui::CellEditor::Date) << "Day" << QVariant(QDate(2026, 3, 7))
                               << "07-Mar-2026";
     }
-    void inPlaceEditorsWriteTheirField() {
+    void inPlaceEditorsWriteTheirField()
+    {
         QFETCH(int, kind);
         QFETCH(QString, field);
         QFETCH(QVariant, stored);
@@ -249,10 +263,11 @@ private slots:
         }
         db::TableDef def = uitest::itemsDef();
         def.name = "Dated";
-        def.columns.append({"Day", db::FieldType::Date, 0, {}});
         db::MemoryTable table(catalog);
         table.setTableName("Dated");
         table.createTable(def);
+        table.addLookupField("TaxName", db::FieldType::VarChar, 10,
+                             db::LookupDef{&taxes, {"TaxID"}, {"ID"}, "TaxCode"});
         table.open();
         table.append();
         table.setValue("Code", "A1");
@@ -271,10 +286,13 @@ private slots:
         c.pickList = {"Alpha", "Beta", "5", "10"};
         c.freeText = field == "Qty";
         c.lookupDataset = &taxes;
+        if (c.editor == ui::CellEditor::Auto) // the look-up field brings its own list
+            c.lookupDataset = nullptr;
         c.lookupKeyField = "ID";
         c.lookupListFields = {"TaxCode"};
         if (c.editor != ui::CellEditor::LookupList)
             c.lookupDataset = nullptr;
+        QCOMPARE(table.fieldByName("TaxName").isNull(), true);
         ui::DataGrid grid;
         grid.setDataSource(&source);
         grid.setColumns({ui::GridColumn::of("Code"), c});
@@ -282,7 +300,7 @@ private slots:
         const QModelIndex cell = grid.model()->index(0, 1);
         grid.setCurrentIndex(cell);
         grid.edit(cell);
-        switch (c.editor) {
+        switch (c.editor == ui::CellEditor::Auto ? ui::CellEditor::LookupList : c.editor) {
         case ui::CellEditor::PickList: {
             auto* combo = grid.findChild<QComboBox*>();
             QVERIFY(combo);
@@ -321,7 +339,8 @@ private slots:
         QVERIFY(prompt.errors.isEmpty());
     }
 
-    void checkBoxCellsToggle() {
+    void checkBoxCellsToggle()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -336,7 +355,48 @@ private slots:
         QVERIFY(!grid.model()->setData(grid.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
     }
 
-    void deleteAsksFirst() {
+    void shadedColumnsTakeNoEdits()
+    {
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Qty", "Price"});
+        grid.setShadeColor(QColor(Qt::lightGray));
+        grid.setColumnReadOnly("Price", true, true);
+        grid.setColumnTitle("Qty", "Quantity");
+        const QModelIndex price = grid.model()->index(0, 2);
+        QCOMPARE(price.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::lightGray));
+        QVERIFY(!(grid.model()->flags(price) & Qt::ItemIsEditable));
+        QVERIFY(!grid.model()->setData(price, "5", Qt::EditRole));
+        QVERIFY(!grid.model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Quantity"));
+        QCOMPARE(items.table.state(), DatasetState::Browse);
+    }
+
+    void failingCalculationShownInItsCell()
+    {
+        uitest::Items items;
+        items.table.close();
+        items.table.addCalculatedField("Double", db::FieldType::Integer);
+        items.table.onCalcFields = [](db::Dataset& d) {
+            if (d.value("Code").toString() == "A2")
+                throw db::EngineError(db::err::General, "No price list");
+            d.setValue("Double", d.value("Qty").toInt() * 2);
+        };
+        items.table.open();
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Double"});
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("20"));
+        QCOMPARE(grid.model()->index(1, 1).data().toString(), QStringLiteral("#Error"));
+        QCOMPARE(grid.model()->index(1, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("No price list"));
+    }
+
+    void deleteAsksFirst()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -352,7 +412,8 @@ private slots:
         QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("A2"));
     }
 
-    void doubleClickAndEnterSignals() {
+    void doubleClickAndEnterSignals()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
@@ -368,7 +429,8 @@ private slots:
         QCOMPARE(entered.count(), 1);
     }
 
-    void untouchedNewRowCancelledWhenGridIsLeft() {
+    void untouchedNewRowCancelledWhenGridIsLeft()
+    {
         uitest::Items items;
         QWidget window;
         auto* grid = new ui::DataGrid(&window);
@@ -389,7 +451,40 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 3);
     }
 
-    void heldBackWhileControlsDisabled() {
+    void filteredRowsShown_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("current row goes") << 0 << "Qty > 10" << QStringList{"A2", "A3"};
+        QTest::newRow("another row goes") << 0 << "Qty <> 20" << QStringList{"A1", "A3"};
+        QTest::newRow("two rows go") << 2 << "Qty = 20" << QStringList{"A2"};
+        QTest::newRow("all go") << 1 << "Qty > 99" << QStringList{};
+    }
+    void filteredRowsShown()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, codes);
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.show();
+        items.table.setRecNo(start + 1);
+        items.table.setFilterText(filter);
+        items.table.setFiltered(true);
+        QStringList shown;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            shown << grid.model()->index(r, 0).data().toString();
+        QCOMPARE(shown, codes);
+        QCOMPARE(grid.currentIndex().row(), codes.isEmpty() ? -1 : items.table.currentRow());
+        items.table.setFiltered(false);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.currentIndex().row(), items.table.currentRow());
+    }
+
+    void heldBackWhileControlsDisabled()
+    {
         uitest::Items items;
         ui::DataGrid grid;
         grid.setDataSource(&items.source);

@@ -12,7 +12,8 @@ class TestUiFormatter : public QObject {
     Q_OBJECT
 
 private slots:
-    void numberMasks_data() {
+    void numberMasks_data()
+    {
         QTest::addColumn<QString>("mask");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
@@ -50,7 +51,8 @@ private slots:
             QTest::addRow("%s|%g", c.mask, c.value)
                 << QString::fromUtf8(c.mask) << c.value << QString::fromUtf8(c.text);
     }
-    void numberMasks() {
+    void numberMasks()
+    {
         QFETCH(QString, mask);
         QFETCH(double, value);
         QFETCH(QString, text);
@@ -58,7 +60,8 @@ private slots:
         QCOMPARE(f.formatNumber(value, mask), text);
     }
 
-    void moneyMasks_data() {
+    void moneyMasks_data()
+    {
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
@@ -75,14 +78,25 @@ private slots:
                                      << "1.5"
                                      << "1.500000";
     }
-    void moneyMasks() {
+    void moneyMasks()
+    {
         QFETCH(QString, mask);
         QFETCH(QString, value);
         QFETCH(QString, text);
         QCOMPARE(ui::Formatter().formatNumber(Currency::fromString(value), mask), text);
     }
 
-    void companyCurrencyAndSeparators() {
+    void moneyAtTheEndsOfItsRange()
+    {
+        const ui::Formatter f;
+        QCOMPARE(f.formatNumber(Currency::fromRaw(INT64_MAX), "#,##0.00"),
+                 QStringLiteral("922,337,203,685,477.58"));
+        QCOMPARE(f.formatNumber(Currency::fromRaw(INT64_MIN), "0.0000"),
+                 QStringLiteral("-922337203685477.5808"));
+    }
+
+    void companyCurrencyAndSeparators()
+    {
         ui::FormatSettings s;
         s.currencySymbol = QStringLiteral("RM");
         s.decimalSeparator = QLatin1Char(',');
@@ -92,7 +106,8 @@ private slots:
         QCOMPARE(f.formatNumber(1234.5, "#,##0.00"), QStringLiteral("1.234,50"));
     }
 
-    void dateFormats_data() {
+    void dateFormats_data()
+    {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         const struct {
@@ -109,7 +124,8 @@ private slots:
         for (const auto& c : cases)
             QTest::newRow(c.format) << QString::fromUtf8(c.format) << QString::fromUtf8(c.text);
     }
-    void dateFormats() {
+    void dateFormats()
+    {
         QFETCH(QString, format);
         QFETCH(QString, text);
         ui::FormatSettings s;
@@ -120,7 +136,8 @@ private slots:
         QCOMPARE(f.parseDate(text), std::optional<QDate>(day));
     }
 
-    void minutesAfterHours() {
+    void minutesAfterHours()
+    {
         const ui::Formatter f;
         const QDateTime t(QDate(2026, 1, 2), QTime(14, 5, 9));
         QCOMPARE(f.formatDateTime(t, "dd/mm/yyyy hh:mm:ss"), QStringLiteral("02/01/2026 14:05:09"));
@@ -128,19 +145,22 @@ private slots:
         QCOMPARE(f.formatDateTime(t), QStringLiteral("01/02/2026 14:05:09"));
     }
 
-    void badDatesRefused_data() {
+    void badDatesRefused_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::newRow("no month 13") << "13/13/2026";
         QTest::newRow("no 30 February") << "02/30/2026";
         QTest::newRow("words") << "soon";
         QTest::newRow("unknown month") << "Foo/01/2026";
     }
-    void badDatesRefused() {
+    void badDatesRefused()
+    {
         QFETCH(QString, text);
         QCOMPARE(ui::Formatter().parseDate(text), std::nullopt);
     }
 
-    void fieldsShownAndRead() {
+    void fieldsShownAndRead()
+    {
         db::MemoryCatalog catalog;
         db::MemoryTable t(catalog);
         t.setTableName("T");
@@ -176,7 +196,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::EngineError, f.parse(t.fieldByName("Day"), "31-Feb-2026"));
     }
 
-    void qtPatterns() {
+    void qtPatterns()
+    {
         QCOMPARE(ui::Formatter::qtDateFormat("mmm-dd-yyyy"), QStringLiteral("MMM-dd-yyyy"));
         QCOMPARE(ui::Formatter::qtDateFormat("dd/mm/yy"), QStringLiteral("dd/MM/yy"));
     }
