@@ -18,40 +18,8 @@ using testsupport::CompanyFixture;
 
 namespace {
 
-// The seeded document types: ID, code and prefix, name, vendor side, listed.
-struct SeedType {
-    int id;
-    const char* code;
-    const char* name;
-    bool vendor;
-    bool listed;
-};
-const SeedType kTypes[] = {
-    {1, "IN", "Invoice", false, true},
-    {2, "CN", "Credit Note", false, true},
-    {3, "DN", "Debit Note", false, true},
-    {4, "DO", "Delivery Order", false, true},
-    {5, "QT", "Quote", false, true},
-    {6, "PL", "Packing List", false, true},
-    {7, "PI", "Proforma Invoice", false, true},
-    {8, "PO", "Purchase Order", true, true},
-    {9, "QL", "Quick Letter", false, false},
-    {10, "QF", "Quick Fax", false, false},
-    {11, "JS", "Job Sheet", false, false},
-    {50, "SR", "Stock Receipt", true, true},
-};
-
-void seedDocumentTypes(db::Session& s) {
-    for (const SeedType& t : kTypes) {
-        s.execute(
-            QStringLiteral("INSERT INTO \"DocTypes\" (\"ID\", \"Code\", \"Name\", \"Prefix\", "
-                           "\"IsMemo\", \"RecipType\") VALUES (?, ?, ?, ?, ?, ?)"),
-            {t.id, t.code, t.name, t.code, t.listed ? 0 : 1, t.vendor ? 1 : 0});
-        s.execute(
-            QStringLiteral(
-                "INSERT INTO \"DocSNoCounter\" (\"DocTypeID\", \"SerialNo\") VALUES (?, 1000)"),
-            {t.id});
-    }
+// Taxes G7 (7 %) and G5 (5 %), second tax P8 (8 %), and a sales account.
+void seedTaxes(db::Session& s) {
     s.execute(QStringLiteral("INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", \"TaxRate\") VALUES "
                              "('S', 'G7', 7), ('P', 'G5', 5)"));
     s.execute(QStringLiteral(
@@ -194,7 +162,8 @@ private slots:
         f_ = std::make_unique<CompanyFixture>();
         QVERIFY(f_->isValid());
         f_->openAsOwner();
-        seedDocumentTypes(session());
+        f_->seedDocumentTypes();
+        seedTaxes(session());
         f_->module->qCompany.refresh();
         d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
     }
@@ -397,6 +366,10 @@ private slots:
         QTest::newRow("half at the 5th decimal goes to even")
             << 0 << false << false << QVariant(0.5) << "10.0001" << none << ""
             << QStringList{"5", "", "", "", "", ""} << QStringList{"5", "0", "0", "5"};
+        QTest::newRow("exact product, not the double's")
+            << 0 << false << false << QVariant(1.5) << "10.0043" << none << ""
+            << QStringList{"15.0064", "", "", "", "", ""}
+            << QStringList{"15.01", "0", "0", "15.01"};
         QTest::newRow("7% exclusive") << 1 << false << false << QVariant(1.0) << "10" << none
                                       << "G7" << QStringList{"10", "", "0.7", "", "10", "10.7"}
                                       << QStringList{"10", "0.7", "0", "10.7"};

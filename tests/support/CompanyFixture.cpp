@@ -8,11 +8,11 @@
 
 namespace testsupport {
 
-CompanyFixture::CompanyFixture(bool withSchema)
-{
+CompanyFixture::CompanyFixture(bool withSchema) {
     if (!database.isValid())
         return;
-    main = std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
+    main =
+        std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
     module = std::make_unique<TdmodMain2>(*main, prompt, services);
     if (!withSchema)
         return;
@@ -27,14 +27,12 @@ CompanyFixture::CompanyFixture(bool withSchema)
     s->execute(QStringLiteral("INSERT INTO \"EmailBody\" (\"PaypalEmailAC\") VALUES (NULL)"));
 }
 
-CompanyFixture::~CompanyFixture()
-{
+CompanyFixture::~CompanyFixture() {
     module.reset();
     main.reset();
 }
 
-TDbase CompanyFixture::connection() const
-{
+TDbase CompanyFixture::connection() const {
     TDbase c;
     const db::ConnectionParams& p = database.params();
     c.Name = QStringLiteral("Test Co");
@@ -54,18 +52,51 @@ TDbase CompanyFixture::connection() const
     return c;
 }
 
-std::unique_ptr<TdmodMain2> CompanyFixture::otherModule()
-{
+std::unique_ptr<TdmodMain2> CompanyFixture::otherModule() {
     auto m = std::make_unique<TdmodMain2>(*main, prompt, services);
     services.login(kOwnerName, kOwnerPassword);
     m->OpenDatabase(connection());
     return m;
 }
 
-void CompanyFixture::openAsOwner()
-{
+void CompanyFixture::openAsOwner() {
     services.login(kOwnerName, kOwnerPassword);
     module->OpenDatabase(connection());
+}
+
+void CompanyFixture::seedDocumentTypes() {
+    struct Type {
+        int id;
+        const char* code;
+        const char* name;
+        bool vendor;
+        bool listed;
+    };
+    static const Type kTypes[] = {
+        {1, "IN", "Invoice", false, true},
+        {2, "CN", "Credit Note", false, true},
+        {3, "DN", "Debit Note", false, true},
+        {4, "DO", "Delivery Order", false, true},
+        {5, "QT", "Quote", false, true},
+        {6, "PL", "Packing List", false, true},
+        {7, "PI", "Proforma Invoice", false, true},
+        {8, "PO", "Purchase Order", true, true},
+        {9, "QL", "Quick Letter", false, false},
+        {10, "QF", "Quick Fax", false, false},
+        {11, "JS", "Job Sheet", false, false},
+        {50, "SR", "Stock Receipt", true, true},
+    };
+    auto s = database.openSession(QStringLiteral("seed"));
+    for (const Type& t : kTypes) {
+        s->execute(
+            QStringLiteral("INSERT INTO \"DocTypes\" (\"ID\", \"Code\", \"Name\", \"Prefix\", "
+                           "\"IsMemo\", \"RecipType\") VALUES (?, ?, ?, ?, ?, ?)"),
+            {t.id, QLatin1String(t.code), QLatin1String(t.name), QLatin1String(t.code),
+             t.listed ? 0 : 1, t.vendor ? 1 : 0});
+        s->execute(QStringLiteral("INSERT INTO \"DocSNoCounter\" (\"DocTypeID\", \"SerialNo\") "
+                                  "VALUES (?, 1000)"),
+                   {t.id});
+    }
 }
 
 } // namespace testsupport

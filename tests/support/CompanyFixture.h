@@ -19,8 +19,7 @@ namespace testsupport {
 
 class ScriptedServices final : public IMainServices {
 public:
-    std::optional<TLoginAnswer> AskLogin(int attempt) override
-    {
+    std::optional<TLoginAnswer> AskLogin(int attempt) override {
         attempts << attempt;
         if (logins.empty())
             return std::nullopt;
@@ -34,8 +33,7 @@ public:
     void HidePleaseWait() override { pleaseWait << QStringLiteral("(hidden)"); }
     void SetStatusText(int, const QString&) override {}
 
-    void login(const QString& user, const QString& password)
-    {
+    void login(const QString& user, const QString& password) {
         logins.push_back({false, TLoginAnswer{user, password}});
     }
     void cancelLogin() { logins.push_back({true, {}}); }
@@ -65,6 +63,9 @@ public:
     std::unique_ptr<TdmodMain2> otherModule();
     // Logs the owner in through OpenDatabase.
     void openAsOwner();
+    // The document types of a new database (1 to 11 and 50, prefixed with their codes) with
+    // their counters at 1000.
+    void seedDocumentTypes();
 
     TestHome home;
     TestDatabase database;
