@@ -345,10 +345,14 @@ int TdmodDocData::DocumentCountOfType(int docTypeID) {
     return qGetCustomDocs.recordCount();
 }
 
-QString TdmodDocData::documentNumberText(int number) const {
+QString TdmodDocData::documentNumberText(int docTypeID, int number) {
+    // Prefix and suffix of the type's own row, never of another type that happens to be current.
+    if (!qDocTypes.isActive())
+        main2_.OpenDataSet(qDocTypes);
     QString prefix;
     QString suffix;
-    if (qDocTypes.isActive() && !qDocTypes.isEmpty()) {
+    if ((!qDocTypes.isEmpty() && qDocTypes.value(kID).toInt() == docTypeID) ||
+        qDocTypes.locate({kID}, {docTypeID})) {
         prefix = qDocTypes.value(QStringLiteral("Prefix")).toString();
         suffix = qDocTypes.value(QStringLiteral("Subfix")).toString();
     }
@@ -407,6 +411,9 @@ void TdmodDocData::NewDocument(int docTypeID) {
     WaitCursor wait;
     ControlsDisabled header(tDocMain);
     ControlsDisabled lines(tDocDet);
+    // What is still being edited belongs to the document before.
+    PostIfEditing(tDocDet);
+    PostIfEditing(tDocMain);
 
     main2_.OpenDataSet(qDocTypes);
     if (!qDocTypes.locate({kID}, {docTypeID}))
@@ -453,13 +460,8 @@ void TdmodDocData::tDocMainNewRecord(db::Dataset& header) {
     header.setValue(kID, NewRecordID());
     header.setValue(QStringLiteral("DocTypeID"), type);
 
-    // Prefix and suffix come from the type's own row.
-    if (!qDocTypes.isActive())
-        main2_.OpenDataSet(qDocTypes);
-    if (qDocTypes.isEmpty() || qDocTypes.value(kID).toInt() != type)
-        qDocTypes.locate({kID}, {type});
-    const int number = drawDocumentNumber(type, [this](int n) {
-        const QString text = documentNumberText(n);
+    const int number = drawDocumentNumber(type, [this, type](int n) {
+        const QString text = documentNumberText(type, n);
         if (text.size() > kDocNoSize)
             fail(
                 QStringLiteral("The document number %1 is longer than the %2 characters a document "
@@ -468,7 +470,7 @@ void TdmodDocData::tDocMainNewRecord(db::Dataset& header) {
                     .arg(kDocNoSize));
     });
     header.setValue(QStringLiteral("DocNoAsInt"), number);
-    header.setValue(QStringLiteral("DocNo"), documentNumberText(number));
+    header.setValue(QStringLiteral("DocNo"), documentNumberText(type, number));
 
     header.setValue(QStringLiteral("DocDate"), QDate::currentDate());
     header.setValue(QStringLiteral("DeliveryStatusID"), 0);
@@ -804,7 +806,7 @@ void TdmodDocData::SelectRecipient(const QString& recipientID) {
 }
 
 void TdmodDocData::AddInventoryLine() {
-    if (!tDocDet.isActive())
+    if (!tDocDet.isActive() || !qInvtList.isActive() || qInvtList.isEmpty())
         return;
     const bool vendor = CurrentDocument.RecipientIsVendor;
     tDocDet.append();

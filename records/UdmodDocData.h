@@ -64,7 +64,8 @@ public:
     db::Currency SumLineField(db::Dataset& dataset, const QString& field);
     // While ManualTaxEdit is on: the after-tax total from the typed tax totals.
     void RecalcTotalAfterManualTax();
-    // Appends and posts a line for the current row of qInvtList (nothing when tDocDet is closed).
+    // Appends and posts a line for the current row of qInvtList (nothing when tDocDet is closed
+    // or no item is current).
     void AddInventoryLine();
     void SetLineTaxFromItem();
     void SelectRecipient(const QString& recipientID);
@@ -162,7 +163,7 @@ private:
     template <class T> T& make(const QString& name);
     void bindHandlers();
     int drawDocumentNumber(int docTypeID, const std::function<void(int)>& check);
-    QString documentNumberText(int number) const;
+    QString documentNumberText(int docTypeID, int number);
     int lineTaxType();
     db::Dataset& headerOf(db::Dataset& lines);
     bool companyFlag(const QString& column);

@@ -35,6 +35,25 @@ int taxID(db::Session& s, const char* table, const char* code) {
         .toInt();
 }
 
+// Item ITEM1 (cost 50, price 80, sales tax G7, purchase tax G5), ITEM2 without taxes; customers
+// C1 (12.5 % discount), C2 (overrides taxes with G5), C3 (G5, no override); vendor V1.
+void seedItems(db::Session& s) {
+    const int g7 = taxID(s, "Tax", "G7");
+    const int g5 = taxID(s, "Tax", "G5");
+    s.execute(
+        QStringLiteral("INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"UM\", "
+                       "\"CostPrice\", \"SellingPrice\", \"TaxID\", \"PTaxID\") VALUES "
+                       "('ITEM1', 'P1', 'Widget', 'EA', 50, 80, ?, ?), "
+                       "('ITEM2', 'P2', 'Service', 'HR', 10, 20, NULL, NULL)"),
+        {g7, g5});
+    s.execute(QStringLiteral(
+                  "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"Discount\", "
+                  "\"TaxOverides\", \"TaxID\") VALUES ('C1', 1, 'Cust', 12.5, FALSE, NULL), "
+                  "('C2', 1, 'Own Tax', NULL, TRUE, ?), ('C3', 1, 'Usual Tax', NULL, FALSE, ?), "
+                  "('V1', 2, 'Vend', NULL, FALSE, NULL)"),
+              {g5, g5});
+}
+
 db::Currency moneyOf(const QVariant& v) {
     if (v.metaType().id() == qMetaTypeId<db::Currency>())
         return v.value<db::Currency>();
@@ -164,6 +183,7 @@ private slots:
         f_->openAsOwner();
         f_->seedDocumentTypes();
         seedTaxes(session());
+        seedItems(session());
         f_->module->qCompany.refresh();
         d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
     }
@@ -564,23 +584,6 @@ private slots:
         QFETCH(QString, taxCode);
         QFETCH(QString, taxAmt);
         QFETCH(QString, total);
-        db::Session& s = session();
-        const int g7 = taxID(s, "Tax", "G7");
-        const int g5 = taxID(s, "Tax", "G5");
-        if (!s.selectValue("SELECT count(*) FROM \"InvtList\"").toInt()) {
-            s.execute(
-                QStringLiteral(
-                    "INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"UM\", "
-                    "\"CostPrice\", \"SellingPrice\", \"TaxID\", \"PTaxID\") VALUES "
-                    "('ITEM1', 'P1', 'Widget', 'EA', 50, 80, ?, ?)"),
-                {g7, g5});
-            s.execute(
-                QStringLiteral(
-                    "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"Discount\", "
-                    "\"TaxOverides\", \"TaxID\") VALUES ('C1', 1, 'Cust', 12.5, FALSE, NULL), "
-                    "('C2', 1, 'Own Tax', NULL, TRUE, ?), ('V1', 2, 'Vend', NULL, FALSE, NULL)"),
-                {g5});
-        }
         setCompany(1, false, false);
         d_->NewDocument(type);
         d_->RecalcEnabled = true;
@@ -602,6 +605,99 @@ private slots:
         QCOMPARE(l.value("TaxCode").toString(), taxCode);
         QCOMPARE(text(l.value("TaxAmt")), taxAmt);
         QCOMPARE(stored("TotAftTax"), total);
+    }
+
+    void defaultLineTaxes_data() {
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("companyDefault"); // of the document's side
+        QTest::addColumn<QVariant>("taxCode");       // NULL: TaxID stays empty
+        QTest::addColumn<QVariant>("tax2Code");
+
+        const QVariant none;
+        QTest::newRow("item's sales tax") << 1 << 1 << "C1"
+                                          << "ITEM1"
+                                          << "G5" << QVariant("G7") << none;
+        QTest::newRow("item's purchase tax") << 1 << 8 << "V1"
+                                             << "ITEM1"
+                                             << "G7" << QVariant("G5") << none;
+        QTest::newRow("item without the tax") << 1 << 1 << "C1"
+                                              << "ITEM2"
+                                              << "G5" << QVariant("") << none;
+        QTest::newRow("unknown item") << 1 << 1 << "C1"
+                                      << "GHOST"
+                                      << "G5" << none << none;
+        QTest::newRow("recipient overrides the item") << 1 << 1 << "C2"
+                                                      << "ITEM1"
+                                                      << "G7" << QVariant("G5") << none;
+        QTest::newRow("free line, recipient's tax") << 1 << 1 << "C3"
+                                                    << ""
+                                                    << "G7" << QVariant("G5") << none;
+        QTest::newRow("free line, company sales tax") << 1 << 1 << "C1"
+                                                      << ""
+                                                      << "G7" << QVariant("G7") << none;
+        QTest::newRow("free line, company purchase tax") << 1 << 8 << "V1"
+                                                         << ""
+                                                         << "G5" << QVariant("G5") << none;
+        QTest::newRow("free line, no default") << 1 << 1 << "C1"
+                                               << ""
+                                               << "" << none << none;
+        QTest::newRow("second tax from the company") << 2 << 1 << "C1"
+                                                     << ""
+                                                     << "G7" << QVariant("G7") << QVariant("P8");
+    }
+
+    void defaultLineTaxes() {
+        QFETCH(int, taxType);
+        QFETCH(int, type);
+        QFETCH(QString, recipient);
+        QFETCH(QString, item);
+        QFETCH(QString, companyDefault);
+        QFETCH(QVariant, taxCode);
+        QFETCH(QVariant, tax2Code);
+        db::Session& s = session();
+        const QVariant tax = companyDefault.isEmpty()
+                                 ? QVariant()
+                                 : QVariant(taxID(s, "Tax", qPrintable(companyDefault)));
+        const QVariant tax2 =
+            companyDefault.isEmpty() ? QVariant() : QVariant(taxID(s, "Tax2", "P8"));
+        s.execute(QStringLiteral(
+                      "UPDATE \"Company\" SET \"DefaultSalesTaxID\" = ?, \"DefaultPurcTaxID\" = ?, "
+                      "\"DefaultSalesTax2ID\" = ?, \"DefaultPurcTax2ID\" = ?"),
+                  {tax, tax, tax2, tax2});
+        setCompany(taxType, false, false);
+        d_->NewDocument(type);
+        d_->SelectRecipient(recipient);
+        d_->tDocDet.append();
+        if (!item.isEmpty())
+            d_->tDocDet.setValue("InvtItemID", item);
+        d_->tDocDet.setValue("Qty", 1.0);
+        d_->tDocDet.setValue("UnitPrice", "10");
+        QCOMPARE(d_->tDocDet.value("TaxID").isValid(), taxCode.isValid());
+        QCOMPARE(d_->tDocDet.value("TaxCode").toString(), taxCode.toString());
+        QCOMPARE(d_->tDocDet.value("Tax2ID").isValid(), tax2Code.isValid());
+        QCOMPARE(d_->tDocDet.value("Tax2Code").toString(), tax2Code.toString());
+        d_->tDocDet.cancel();
+        s.execute(QStringLiteral(
+            "UPDATE \"Company\" SET \"DefaultSalesTaxID\" = NULL, \"DefaultPurcTaxID\" = NULL, "
+            "\"DefaultSalesTax2ID\" = NULL, \"DefaultPurcTax2ID\" = NULL"));
+    }
+
+    void taxLists() {
+        d_->OpenTaxLists();
+        QVERIFY(d_->qTax1.cachedUpdates());
+        QVERIFY(d_->qTax2.cachedUpdates());
+        QCOMPARE(d_->Tax1SLkupcds.recordCount(), 1);
+        QCOMPARE(d_->Tax1SLkupcds.value("TaxCode").toString(), QStringLiteral("G7"));
+        QCOMPARE(d_->Tax1PLkupcds.recordCount(), 1);
+        QCOMPARE(d_->Tax1PLkupcds.value("TaxCode").toString(), QStringLiteral("G5"));
+        QCOMPARE(d_->Tax2SLkupcds.recordCount(), 1);
+        QCOMPARE(d_->Tax2PLkupcds.recordCount(), 0);
+        QCOMPARE(d_->Tax2Lookup(taxID(session(), "Tax2", "P8")).Rate, 8.0);
+        QCOMPARE(d_->Tax1Lookup(999).Code, QString());
+        QCOMPARE(d_->Tax1Lookup(999).Rate, 0.0);
     }
 
     void selectRecipientResets() {
