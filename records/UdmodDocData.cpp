@@ -167,7 +167,6 @@ TdmodDocData::~TdmodDocData() {
 }
 
 void TdmodDocData::bindHandlers() {
-    using namespace std::placeholders;
     const auto stamp = [this](db::Dataset& d) { tDocMainBeforePost(d); };
 
     for (db::Dataset* h :

@@ -83,6 +83,9 @@ public:
     QString UnitPriceDisplayFormat();
     // Computes the format into the current document and sets it on the unit price fields.
     void ApplyUnitPriceFormat();
+    // Called once the central data module has opened a database: applies that company's unit
+    // price format.
+    void DatabaseOpened() { ApplyUnitPriceFormat(); }
     bool BodyColumnEnabled(const QString& columnName);
     QString BodyColumnLabel(int id);
 

@@ -186,6 +186,7 @@ private slots:
         seedItems(session());
         f_->module->qCompany.refresh();
         d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
+        d_->DatabaseOpened();
     }
 
     void cleanupTestCase() {
