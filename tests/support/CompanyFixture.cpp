@@ -8,11 +8,11 @@
 
 namespace testsupport {
 
-CompanyFixture::CompanyFixture(bool withSchema) {
+CompanyFixture::CompanyFixture(bool withSchema)
+{
     if (!database.isValid())
         return;
-    main =
-        std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
+    main = std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
     module = std::make_unique<TdmodMain2>(*main, prompt, services);
     if (!withSchema)
         return;
@@ -27,14 +27,20 @@ CompanyFixture::CompanyFixture(bool withSchema) {
     s->execute(QStringLiteral("INSERT INTO \"EmailBody\" (\"PaypalEmailAC\") VALUES (NULL)"));
 }
 
-CompanyFixture::~CompanyFixture() {
+CompanyFixture::~CompanyFixture()
+{
     module.reset();
     main.reset();
 }
 
-TDbase CompanyFixture::connection() const {
+TDbase CompanyFixture::connection() const
+{
+    return connectionTo(database.params());
+}
+
+TDbase CompanyFixture::connectionTo(const db::ConnectionParams& p)
+{
     TDbase c;
-    const db::ConnectionParams& p = database.params();
     c.Name = QStringLiteral("Test Co");
     if (p.kind == db::ConnectionParams::Kind::Local) {
         c.DataPath = p.folder;
@@ -52,19 +58,22 @@ TDbase CompanyFixture::connection() const {
     return c;
 }
 
-std::unique_ptr<TdmodMain2> CompanyFixture::otherModule() {
+std::unique_ptr<TdmodMain2> CompanyFixture::otherModule()
+{
     auto m = std::make_unique<TdmodMain2>(*main, prompt, services);
     services.login(kOwnerName, kOwnerPassword);
     m->OpenDatabase(connection());
     return m;
 }
 
-void CompanyFixture::openAsOwner() {
+void CompanyFixture::openAsOwner()
+{
     services.login(kOwnerName, kOwnerPassword);
     module->OpenDatabase(connection());
 }
 
-void CompanyFixture::seedDocumentTypes() {
+void CompanyFixture::seedDocumentTypes()
+{
     struct Type {
         int id;
         const char* code;

@@ -19,7 +19,8 @@ namespace testsupport {
 
 class ScriptedServices final : public IMainServices {
 public:
-    std::optional<TLoginAnswer> AskLogin(int attempt) override {
+    std::optional<TLoginAnswer> AskLogin(int attempt) override
+    {
         attempts << attempt;
         if (logins.empty())
             return std::nullopt;
@@ -33,7 +34,8 @@ public:
     void HidePleaseWait() override { pleaseWait << QStringLiteral("(hidden)"); }
     void SetStatusText(int, const QString&) override {}
 
-    void login(const QString& user, const QString& password) {
+    void login(const QString& user, const QString& password)
+    {
         logins.push_back({false, TLoginAnswer{user, password}});
     }
     void cancelLogin() { logins.push_back({true, {}}); }
@@ -59,6 +61,8 @@ public:
     bool isValid() const { return database.isValid(); }
     // The connection of this database as the connection dialogs describe it.
     TDbase connection() const;
+    // The same for any database, as a child process that opens this one needs it.
+    static TDbase connectionTo(const db::ConnectionParams& params);
     // A second, independent data module on the same database (another user).
     std::unique_ptr<TdmodMain2> otherModule();
     // Logs the owner in through OpenDatabase.
