@@ -72,4 +72,40 @@ void CompanyFixture::openAsOwner()
     module->OpenDatabase(connection());
 }
 
+void CompanyFixture::seedDocumentTypes()
+{
+    struct Type {
+        int id;
+        const char* code;
+        const char* name;
+        bool vendor;
+        bool listed;
+    };
+    static const Type kTypes[] = {
+        {1, "IN", "Invoice", false, true},
+        {2, "CN", "Credit Note", false, true},
+        {3, "DN", "Debit Note", false, true},
+        {4, "DO", "Delivery Order", false, true},
+        {5, "QT", "Quote", false, true},
+        {6, "PL", "Packing List", false, true},
+        {7, "PI", "Proforma Invoice", false, true},
+        {8, "PO", "Purchase Order", true, true},
+        {9, "QL", "Quick Letter", false, false},
+        {10, "QF", "Quick Fax", false, false},
+        {11, "JS", "Job Sheet", false, false},
+        {50, "SR", "Stock Receipt", true, true},
+    };
+    auto s = database.openSession(QStringLiteral("seed"));
+    for (const Type& t : kTypes) {
+        s->execute(
+            QStringLiteral("INSERT INTO \"DocTypes\" (\"ID\", \"Code\", \"Name\", \"Prefix\", "
+                           "\"IsMemo\", \"RecipType\") VALUES (?, ?, ?, ?, ?, ?)"),
+            {t.id, QLatin1String(t.code), QLatin1String(t.name), QLatin1String(t.code),
+             t.listed ? 0 : 1, t.vendor ? 1 : 0});
+        s->execute(QStringLiteral("INSERT INTO \"DocSNoCounter\" (\"DocTypeID\", \"SerialNo\") "
+                                  "VALUES (?, 1000)"),
+                   {t.id});
+    }
+}
+
 } // namespace testsupport

@@ -68,6 +68,9 @@ public:
     std::unique_ptr<TdmodMain2> otherModule();
     // Logs the owner in through OpenDatabase.
     void openAsOwner();
+    // The document types of a new database (1 to 11 and 50, prefixed with their codes) with
+    // their counters at 1000.
+    void seedDocumentTypes();
 
     TestHome home;
     TestDatabase database;
