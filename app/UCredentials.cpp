@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UCredentials.h"
 
+#include <stdexcept>
+
 #include <QByteArray>
 
 #include <sodium.h>
-#include <stdexcept>
 
 namespace credentials {
 
@@ -22,13 +23,14 @@ void initSodium()
 // gives the same key on every computer of the installation.
 QByteArray secretKey(const QString& keySetting)
 {
-    static const unsigned char salt[crypto_pwhash_SALTBYTES] = {'Z', 'o', 'l', 'v', 'o', '1', '3', '-',
-                                                                 's', 'e', 'c', 'r', 'e', 't', 's', '!'};
+    static const unsigned char salt[crypto_pwhash_SALTBYTES] = {
+        'Z', 'o', 'l', 'v', 'o', '1', '3', '-', 's', 'e', 'c', 'r', 'e', 't', 's', '!'};
     const QByteArray password = keySetting.toUtf8();
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
-    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), key.size(), password.constData(),
-                      password.size(), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), key.size(),
+                      password.constData(), password.size(), salt,
+                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while deriving a key");
     return key;
 }
@@ -88,8 +90,9 @@ QString EncryptSecret(const QString& plain, const QString& keySetting)
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(message.constData()), message.size(),
-                          nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+                          reinterpret_cast<const unsigned char*>(message.constData()),
+                          message.size(), nonce,
+                          reinterpret_cast<const unsigned char*>(key.constData()));
     return kSecretPrefix + QString::fromLatin1(out.toBase64());
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UNewDatabase.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,16 +10,14 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 
-#include <optional>
-
 #include "app/UCredentials.h"
 #include "app/UDBUtilities.h"
 #include "app/UServices.h"
 #include "forms/Forms.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
-#include "platform/ui/Prompt.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/Prompt.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // database.
 #pragma once
 
-#include <QString>
-
 #include <functional>
 #include <vector>
+
+#include <QString>
 
 #include "app/UTypes.h"
 #include "app/UdmodMain2.h"

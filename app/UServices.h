@@ -3,9 +3,9 @@
 // status line. The main window implements it; tests script it.
 #pragma once
 
-#include <QString>
-
 #include <optional>
+
+#include <QString>
 
 struct TLoginAnswer {
     QString UserName;

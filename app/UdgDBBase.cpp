@@ -49,19 +49,24 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
                                void (TdgDBBase::*handler)()) {
         auto* a = new ui::Action(caption, hint, this);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
         return a;
     };
     aAdd = action("aAdd", tr("&Add"), tr("Add a new record"), &TdgDBBase::aAddExecute);
     aEdit = action("aEdit", tr("&Edit"), tr("Edit the selected record"), &TdgDBBase::aEditExecute);
-    aDelete = action("aDelete", tr("&Delete"), tr("Delete the selected record"), &TdgDBBase::aDeleteExecute);
+    aDelete = action("aDelete", tr("&Delete"), tr("Delete the selected record"),
+                     &TdgDBBase::aDeleteExecute);
     aRefresh = action("aRefresh", tr("Refresh"), tr("Get the latest updates from the database"),
                       &TdgDBBase::aRefreshExecute);
-    aFirst = action("aFirst", tr("First"), tr("Go to the first  record"), &TdgDBBase::aFirstExecute);
-    aPrior = action("aPrior", tr("Previous"), tr("Go to the previous record"), &TdgDBBase::aPriorExecute);
+    aFirst =
+        action("aFirst", tr("First"), tr("Go to the first  record"), &TdgDBBase::aFirstExecute);
+    aPrior = action("aPrior", tr("Previous"), tr("Go to the previous record"),
+                    &TdgDBBase::aPriorExecute);
     aNext = action("aNext", tr("Next"), tr("Go to the next record"), &TdgDBBase::aNextExecute);
     aLast = action("aLast", tr("Last"), tr("Go to the last record"), &TdgDBBase::aLastExecute);
-    aSave = action("aSave", tr("&Save"), tr("Save all updates and continue editing"), &TdgDBBase::aSaveExecute);
+    aSave = action("aSave", tr("&Save"), tr("Save all updates and continue editing"),
+                   &TdgDBBase::aSaveExecute);
     aCancel = action("aCancel", tr("Cancel"), tr("Cancel updates to the current record"),
                      &TdgDBBase::aCancelExecute);
     aClose = action("aClose", tr("&Close"), tr("Save all updates and close this form"),

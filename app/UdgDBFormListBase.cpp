@@ -49,8 +49,10 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     const struct {
         const char* label;
         const char* field;
-    } audit[] = {{"Created By", "CreatedBy"}, {"Created", "Created"},
-                 {"Last Edited By", "LastEditedBy"}, {"Last Edited", "LastEdited"}};
+    } audit[] = {{"Created By", "CreatedBy"},
+                 {"Created", "Created"},
+                 {"Last Edited By", "LastEditedBy"},
+                 {"Last Edited", "LastEdited"}};
     int row = 0;
     for (const auto& a : audit) {
         notes->addWidget(new QLabel(tr(a.label), tshtNotes), row, 0);
@@ -84,7 +86,8 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     find->addWidget(btnFind);
     find->addWidget(btnShowAll);
     connect(aFind, &QAction::triggered, this, [this] { runCommand([this] { aFindExecute(); }); });
-    connect(aShowAll, &QAction::triggered, this, [this] { runCommand([this] { aShowAllExecute(); }); });
+    connect(aShowAll, &QAction::triggered, this,
+            [this] { runCommand([this] { aShowAllExecute(); }); });
     connect(edtFind, &QLineEdit::textEdited, this, [this] { aFind->setEnabled(true); });
     connect(edtFind, &QLineEdit::returnPressed, aFind, &QAction::trigger);
     connect(grdList, &ui::DataGrid::rowChanged, this, [this] { grdListRowChanged(); });
@@ -117,7 +120,8 @@ void TdgDBFormListBase::save(bool restartCaching)
         if (d.cachedUpdates())
             data_.SaveDataSet(d, restartCaching, true);
     } catch (const db::EngineError& e) {
-        if (e.errorNumber() == db::err::CannotConnect || e.errorNumber() == db::err::ConnectionLost) {
+        if (e.errorNumber() == db::err::CannotConnect ||
+            e.errorNumber() == db::err::ConnectionLost) {
             // The edits stay cached so that the user can save them once the server answers.
             aSave->setEnabled(true);
             aCancel->setEnabled(true);

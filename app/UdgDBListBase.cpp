@@ -58,22 +58,30 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
                                void (TdgDBListBase::*handler)()) {
         auto* a = new ui::Action(caption, hint, this);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
         return a;
     };
     aAdd = action("aAdd", tr("&Add"), tr("Add a new record"), &TdgDBListBase::aAddExecute);
-    aEdit = action("aEdit", tr("&Edit"), tr("Edit the selected record"), &TdgDBListBase::aEditExecute);
-    aDelete = action("aDelete", tr("&Delete"), tr("Delete the selected record"), &TdgDBListBase::aDeleteExecute);
+    aEdit =
+        action("aEdit", tr("&Edit"), tr("Edit the selected record"), &TdgDBListBase::aEditExecute);
+    aDelete = action("aDelete", tr("&Delete"), tr("Delete the selected record"),
+                     &TdgDBListBase::aDeleteExecute);
     aRefresh = action("aRefresh", tr("Refresh"), tr("Get the latest updates from the database"),
                       &TdgDBListBase::aRefreshExecute);
-    aFirst = action("aFirst", tr("First"), tr("Go to the first  record"), &TdgDBListBase::aFirstExecute);
-    aPrior = action("aPrior", tr("Previous"), tr("Go to the previous record"), &TdgDBListBase::aPriorExecute);
+    aFirst =
+        action("aFirst", tr("First"), tr("Go to the first  record"), &TdgDBListBase::aFirstExecute);
+    aPrior = action("aPrior", tr("Previous"), tr("Go to the previous record"),
+                    &TdgDBListBase::aPriorExecute);
     aNext = action("aNext", tr("Next"), tr("Go to the next record"), &TdgDBListBase::aNextExecute);
     aLast = action("aLast", tr("Last"), tr("Go to the last record"), &TdgDBListBase::aLastExecute);
-    aSave = action("aSave", tr("&Save"), tr("Save all updates to database"), &TdgDBListBase::aSaveExecute);
-    aCancel = action("aCancel", tr("Cancel"), tr("Cancel all updates"), &TdgDBListBase::aCancelExecute);
+    aSave = action("aSave", tr("&Save"), tr("Save all updates to database"),
+                   &TdgDBListBase::aSaveExecute);
+    aCancel =
+        action("aCancel", tr("Cancel"), tr("Cancel all updates"), &TdgDBListBase::aCancelExecute);
     aClose = action("aClose", tr("&Close"), tr("Close this form"), &TdgDBListBase::aCloseExecute);
-    aFind = action("aFind", tr("Search"), tr("Find records matching criteria"), &TdgDBListBase::aFindExecute);
+    aFind = action("aFind", tr("Search"), tr("Find records matching criteria"),
+                   &TdgDBListBase::aFindExecute);
     aSave->setVisible(false);
     aSave->setEnabled(false);
     aCancel->setVisible(false);
@@ -94,7 +102,8 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
     ToolBar1->addWidget(btnReceiptsPayments);
     ToolBar1->addAction(aClose);
 
-    connect(grdListing, &ui::DataGrid::recordDoubleClicked, this, [this] { runCommand([this] { grdListingDblClick(); }); });
+    connect(grdListing, &ui::DataGrid::recordDoubleClicked, this,
+            [this] { runCommand([this] { grdListingDblClick(); }); });
     connect(grdListing, &ui::DataGrid::rowChanged, this, [this] { UpdateNavigation(); });
     connect(dsrcList, &ui::DataSource::stateChanged, this, [this] {
         dsrcListStateChange();

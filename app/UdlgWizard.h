@@ -39,7 +39,8 @@ public:
     // description and pattern, all separated by "|". False when cancelled.
     bool ShowFileDialog(const QString& title, const QString& initialFolder,
                         const QString& defaultExtension, const QString& filter, QString& fileName,
-                        bool open, bool fileMustExist, bool promptOverwrite, bool keepCurrentFolder);
+                        bool open, bool fileMustExist, bool promptOverwrite,
+                        bool keepCurrentFolder);
     // The Qt filter text for the program's "description|pattern|..." form.
     static QString DialogFilter(const QString& filter);
 

@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QUrlQuery>
 
-#include "platform/ui/Prompt.h"
 #include "app/UCurr.h"
 #include "platform/settings/Error.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/Error.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/ui/Prompt.h"
 
 namespace {
 
@@ -117,8 +117,8 @@ QUrl TdModMain::PaypalPaymentURL(const QString& paymentPage, const TPaypalLinkOp
     QUrl url(paymentPage, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     // The address goes into e-mails as a link: nothing but a web page may stand there.
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
         throw settings::Error(
             QStringLiteral("The PayPal payment page setting is not a web address: %1")
                 .arg(paymentPage));

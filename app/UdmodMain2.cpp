@@ -22,17 +22,22 @@ namespace {
 }
 
 const QStringList kPermissionColumns = {
-    QStringLiteral("PidReportsPrvw"),  QStringLiteral("PidReports"),     QStringLiteral("PidUsers"),
-    QStringLiteral("PidSettings"),     QStringLiteral("PidInvoices"),    QStringLiteral("pIDSalesOrd"),
-    QStringLiteral("PidQuotations"),   QStringLiteral("PidCreditNotes"), QStringLiteral("PidDebitNotes"),
-    QStringLiteral("PidDeliveryOrds"), QStringLiteral("PidPackLists"),   QStringLiteral("PidProformaInv"),
-    QStringLiteral("PidPurchaseOrd"),  QStringLiteral("PidCustomDocs"),  QStringLiteral("PidMailBroadcast"),
-    QStringLiteral("PidInventory"),    QStringLiteral("PidInventoryCost"), QStringLiteral("PidStockMvt"),
-    QStringLiteral("PidCustomers"),    QStringLiteral("PidVendors"),     QStringLiteral("PidReceipts"),
-    QStringLiteral("PidAccounts"),     QStringLiteral("PidSalesPersons"), QStringLiteral("PidJobs"),
-    QStringLiteral("PidToDoList"),     QStringLiteral("PidCustStatements"), QStringLiteral("PidLettersFaxes"),
-    QStringLiteral("PidOthers1"),      QStringLiteral("PidOthers2"),     QStringLiteral("PidOthers3"),
-    QStringLiteral("PidOthers4"),      QStringLiteral("PidOthers5")};
+    QStringLiteral("PidReportsPrvw"),   QStringLiteral("PidReports"),
+    QStringLiteral("PidUsers"),         QStringLiteral("PidSettings"),
+    QStringLiteral("PidInvoices"),      QStringLiteral("pIDSalesOrd"),
+    QStringLiteral("PidQuotations"),    QStringLiteral("PidCreditNotes"),
+    QStringLiteral("PidDebitNotes"),    QStringLiteral("PidDeliveryOrds"),
+    QStringLiteral("PidPackLists"),     QStringLiteral("PidProformaInv"),
+    QStringLiteral("PidPurchaseOrd"),   QStringLiteral("PidCustomDocs"),
+    QStringLiteral("PidMailBroadcast"), QStringLiteral("PidInventory"),
+    QStringLiteral("PidInventoryCost"), QStringLiteral("PidStockMvt"),
+    QStringLiteral("PidCustomers"),     QStringLiteral("PidVendors"),
+    QStringLiteral("PidReceipts"),      QStringLiteral("PidAccounts"),
+    QStringLiteral("PidSalesPersons"),  QStringLiteral("PidJobs"),
+    QStringLiteral("PidToDoList"),      QStringLiteral("PidCustStatements"),
+    QStringLiteral("PidLettersFaxes"),  QStringLiteral("PidOthers1"),
+    QStringLiteral("PidOthers2"),       QStringLiteral("PidOthers3"),
+    QStringLiteral("PidOthers4"),       QStringLiteral("PidOthers5")};
 
 QDateTime endOfDay(const QDate& d)
 {
@@ -84,11 +89,13 @@ QString SaveErrorMessage(int n)
         return QStringLiteral("Cannot Save. This ID or key field already exists. Edit the ID or "
                               "Key or click Cancel");
     default:
-        return QStringLiteral("Unknown or unexpected database engine error # ") + QString::number(n);
+        return QStringLiteral("Unknown or unexpected database engine error # ") +
+               QString::number(n);
     }
 }
 
-TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& services, QObject* parent)
+TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& services,
+                       QObject* parent)
     : QObject(parent)
     , qSettings(session_, this)
     , qCounter(session_, this)
@@ -114,8 +121,8 @@ TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& servi
     qEmailBody.setSql(QStringLiteral("SELECT * FROM \"EmailBody\""));
 
     qUsers.beforePost = [this](db::Dataset& d) { StampAudit(d); };
-    BarCodeEnabled = main_.RegSettings().readBool(QStringLiteral("BarCode"),
-                                                  QStringLiteral("Enabled"), false);
+    BarCodeEnabled =
+        main_.RegSettings().readBool(QStringLiteral("BarCode"), QStringLiteral("Enabled"), false);
 }
 
 TdmodMain2::~TdmodMain2()
@@ -165,13 +172,15 @@ bool TdmodMain2::OpenDatabase(const TDbase& connection)
     qCompany.first();
     CurrentCompany.CompanyName = qCompany.value(QStringLiteral("Name")).toString();
     CurrentCompany.CompanyID = qCompany.value(QStringLiteral("CompanyID")).toString();
-    CurrentCompany.TaxTypeID = static_cast<qint16>(qCompany.value(QStringLiteral("TaxTypeID")).toInt());
+    CurrentCompany.TaxTypeID =
+        static_cast<qint16>(qCompany.value(QStringLiteral("TaxTypeID")).toInt());
     ResetCriteria();
     const int decimals = ReadSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("2")).toInt();
     UnitPriceFormat = decimals == 3   ? QStringLiteral("#,##0.000;(#,##0.000)")
                       : decimals == 4 ? QStringLiteral("#,##0.0000;(#,##0.0000)")
                                       : QString();
-    const QString country = qCompany.value(QStringLiteral("BasedIn")).toString().trimmed().toUpper();
+    const QString country =
+        qCompany.value(QStringLiteral("BasedIn")).toString().trimmed().toUpper();
     RegionalTerms = TRegionalTerms{};
     if (country == QLatin1String("USA") || country == QLatin1String("CANADA"))
         RegionalTerms.QuoteWord = QStringLiteral("Estimate");
@@ -217,8 +226,9 @@ bool TdmodMain2::CheckDatabaseVersion(bool interactive)
         }
         if (v.Major < kDatabaseMajor || (v.Major == kDatabaseMajor && v.Minor < kDatabaseMinor)) {
             if (interactive) {
-                if (!prompt_.confirm(QStringLiteral("Database is of a lower version. Do you wish to "
-                                                    "upgrade your database.")))
+                if (!prompt_.confirm(
+                        QStringLiteral("Database is of a lower version. Do you wish to "
+                                       "upgrade your database.")))
                     return false;
                 if (!prompt_.confirm(QStringLiteral(
                         "If you have not done so, you should backup your database first and ensure "
@@ -233,7 +243,8 @@ bool TdmodMain2::CheckDatabaseVersion(bool interactive)
             prompt_.information(QStringLiteral("Database Successfully Upgraded"));
         }
         if (!session_.tableExists(QStringLiteral("User"))) {
-            prompt_.error(QStringLiteral("Some essential data files were not found in the database"));
+            prompt_.error(
+                QStringLiteral("Some essential data files were not found in the database"));
             return false;
         }
         return true;
@@ -255,13 +266,15 @@ bool TdmodMain2::LoginUser()
         if (r.rows.empty())
             continue;
         const QString stored = r.value(0, QStringLiteral("Password")).toString();
-        const credentials::PasswordMatch match = credentials::CheckPassword(stored, answer->Password);
+        const credentials::PasswordMatch match =
+            credentials::CheckPassword(stored, answer->Password);
         if (match == credentials::PasswordMatch::No)
             continue;
         const int id = r.value(0, QStringLiteral("ID")).toInt();
         if (match == credentials::PasswordMatch::YesStoredPlain)
-            session_.execute(QStringLiteral("UPDATE \"User\" SET \"Password\" = ? WHERE \"ID\" = ?"),
-                             {credentials::HashPassword(answer->Password), id});
+            session_.execute(
+                QStringLiteral("UPDATE \"User\" SET \"Password\" = ? WHERE \"ID\" = ?"),
+                {credentials::HashPassword(answer->Password), id});
         CurrentUser.UserID = id;
         CurrentUser.UserName = r.value(0, QStringLiteral("UserName")).toString();
         CurrentUser.FirstName = r.value(0, QStringLiteral("FirstName")).toString();
@@ -486,10 +499,11 @@ void TdmodMain2::SetNewUserPermissions(bool full)
         return;
     qUsers.disableControls();
     const auto enable = qScopeGuard([this] { qUsers.enableControls(); });
-    static const QStringList kNone = {QStringLiteral("PidReports"),       QStringLiteral("PidReportsPrvw"),
-                                      QStringLiteral("PidUsers"),         QStringLiteral("PidSettings"),
-                                      QStringLiteral("PidMailBroadcast"), QStringLiteral("PidAccounts"),
-                                      QStringLiteral("PidCustStatements")};
+    static const QStringList kNone = {
+        QStringLiteral("PidReports"),       QStringLiteral("PidReportsPrvw"),
+        QStringLiteral("PidUsers"),         QStringLiteral("PidSettings"),
+        QStringLiteral("PidMailBroadcast"), QStringLiteral("PidAccounts"),
+        QStringLiteral("PidCustStatements")};
     for (const QString& c : kPermissionColumns) {
         int v = 50;
         if (!full)
@@ -567,7 +581,8 @@ void TdmodMain2::OpenDataSet(db::Dataset& dataset)
     dataset.setFiltered(false);
     OpenOrRefresh(dataset, false);
     if (!dataset.isLive())
-        prompt_.information(QStringLiteral("Count not get a live result set. Updates cannot be saved"));
+        prompt_.information(
+            QStringLiteral("Count not get a live result set. Updates cannot be saved"));
     if (CachedUpdates && !dataset.cachedUpdates())
         dataset.beginCachedUpdates();
     else if (!CachedUpdates && dataset.cachedUpdates())

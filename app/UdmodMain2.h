@@ -4,14 +4,14 @@
 // saving the datasets that every window works on.
 #pragma once
 
-#include <QDateTime>
-#include <QObject>
-#include <QString>
-
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
 
 #include "app/UCriteria.h"
 #include "app/UDBUtilities.h"

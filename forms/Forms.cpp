@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "forms/Forms.h"
 
-#include <QFile>
-
 #include <stdexcept>
+
+#include <QFile>
 
 namespace {
 

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Datasets on 100,000 rows of 30 columns: opening and walking a query, key look-ups and applying
 // cached inserts, each beside SQLite's C API doing the same reads and writes on the same file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <sqlite3.h>
-#include <string>
-#include <vector>
 
 #include "platform/db/Datasets.h"
 
@@ -85,11 +86,14 @@ int main(int argc, char** argv)
     sqlite3* raw = nullptr;
     sqlite3_open((dir.path() + "/" + db::kLocalDatabaseFile).toUtf8().constData(), &raw);
     sqlite3_busy_timeout(raw, 5000);
-    sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                 nullptr);
     {
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO \"Big\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO \"Big\" VALUES "
+                           "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                            -1, &st, nullptr);
         for (int r = 0; r < kRows; ++r) {
             bindRow(st, r);
@@ -192,7 +196,9 @@ int main(int argc, char** argv)
     {
         sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO \"InsRaw\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO \"InsRaw\" VALUES "
+                           "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                            -1, &st, nullptr);
         for (int r = 0; r < kInserts; ++r) {
             bindRow(st, r);

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Inserting and reading 100,000 rows of 20 columns through the session layer, beside SQLite's
 // own C API doing the same on the same file with the same settings.
+#include <cstdio>
+#include <string>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <sqlite3.h>
-#include <string>
 
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
@@ -109,7 +110,8 @@ double rawInsert(sqlite3* db, const std::vector<std::string>& texts)
         sqlite3_bind_int(st, c++, r);
         for (int i = 0; i < 6; ++i) {
             const std::string& text = texts[r * 6 + i];
-            sqlite3_bind_text(st, c++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, c++, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
         }
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int(st, c++, r * 7 + i);

@@ -3,11 +3,11 @@
 // this line as QVariant in the program's types (Currency for MONEY, QDate for DATE, ...).
 #pragma once
 
-#include <QString>
-#include <QVariant>
-
 #include <functional>
 #include <memory>
+
+#include <QString>
+#include <QVariant>
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Schema.h"

@@ -64,8 +64,8 @@ Currency Currency::rounded(int decimals) const
     for (int i = decimals; i < 4; ++i)
         step *= 10;
     // Unsigned, so that the ends of the range neither overflow nor negate INT64_MIN.
-    const std::uint64_t magnitude =
-        raw_ < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw_) : static_cast<std::uint64_t>(raw_);
+    const std::uint64_t magnitude = raw_ < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw_)
+                                             : static_cast<std::uint64_t>(raw_);
     const std::uint64_t rest = magnitude % step;
     std::uint64_t r = magnitude - rest;
     if (rest * 2 >= step)

@@ -2,11 +2,11 @@
 // Fixed-point money value: a 64-bit count of ten-thousandths, as MONEY columns are read.
 #pragma once
 
-#include <QMetaType>
-#include <QString>
-
 #include <compare>
 #include <cstdint>
+
+#include <QMetaType>
+#include <QString>
 
 #include "platform/db/Decimal.h"
 
@@ -27,8 +27,7 @@ public:
     static constexpr Currency fromUnits(std::int64_t units) { return fromRaw(units * kScale); }
 
     // Floating point into the money type: nearest 0.0001, halves to even (on the decimal value).
-    static Currency fromDouble(double value,
-                               decimal::Rounding mode = decimal::Rounding::HalfEven);
+    static Currency fromDouble(double value, decimal::Rounding mode = decimal::Rounding::HalfEven);
 
     // Plain decimal text with "." as separator ("-12.5", "1234.5678"); throws
     // std::invalid_argument for anything else or more than four decimals.

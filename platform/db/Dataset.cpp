@@ -11,8 +11,8 @@ namespace {
 
 [[noreturn]] void stateError(const Dataset& d, const char* what)
 {
-    throw EngineError(err::General, QStringLiteral("%1: %2").arg(d.componentName(),
-                                                                 QLatin1String(what)));
+    throw EngineError(err::General,
+                      QStringLiteral("%1: %2").arg(d.componentName(), QLatin1String(what)));
 }
 
 } // namespace
@@ -33,8 +33,10 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
     }
     if (ta == QMetaType::QDate || ta == QMetaType::QDateTime || tb == QMetaType::QDate ||
         tb == QMetaType::QDateTime) {
-        const QDateTime x = ta == QMetaType::QDate ? QDateTime(a.toDate(), QTime(0, 0)) : a.toDateTime();
-        const QDateTime y = tb == QMetaType::QDate ? QDateTime(b.toDate(), QTime(0, 0)) : b.toDateTime();
+        const QDateTime x =
+            ta == QMetaType::QDate ? QDateTime(a.toDate(), QTime(0, 0)) : a.toDateTime();
+        const QDateTime y =
+            tb == QMetaType::QDate ? QDateTime(b.toDate(), QTime(0, 0)) : b.toDateTime();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     if (ta == QMetaType::QByteArray)
@@ -50,8 +52,7 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
 
 Dataset::Dataset(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 Dataset::~Dataset() = default;
 
@@ -182,8 +183,9 @@ void Dataset::open()
     }
     for (auto& f : data)
         if (f)
-            throw EngineError(err::General, QStringLiteral("%1: Field '%2' not found")
-                                                .arg(componentName(), f->name_));
+            throw EngineError(
+                err::General,
+                QStringLiteral("%1: Field '%2' not found").arg(componentName(), f->name_));
     dataFields_ = static_cast<int>(fields_.size());
     for (auto& f : others) {
         f->index_ = static_cast<int>(fields_.size());
@@ -459,9 +461,9 @@ Bookmark Dataset::bookmarkAt(int row) const
 
 bool Dataset::bookmarkValid(Bookmark b) const
 {
-    return b != 0 && std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
+    return b != 0 &&
+           std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
 }
-
 
 void Dataset::gotoBookmark(Bookmark b)
 {
@@ -479,7 +481,8 @@ void Dataset::gotoBookmark(Bookmark b)
 
 std::vector<const Row*>& Dataset::lookupIndex(const QStringList& fields, bool ci)
 {
-    const QString key = fields.join(QLatin1Char(';')).toLower() + (ci ? QStringLiteral("|ci") : QString());
+    const QString key =
+        fields.join(QLatin1Char(';')).toLower() + (ci ? QStringLiteral("|ci") : QString());
     auto it = lookupIndexes_.find(key);
     if (it != lookupIndexes_.end())
         return it->second;
@@ -540,9 +543,9 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
     for (std::size_t i = 0; i < fs.size(); ++i)
         keys << fs[i]->convert(values.value(static_cast<int>(i)));
     auto& index = lookupIndex(fields, options.caseInsensitive);
-    auto it = std::lower_bound(index.begin(), index.end(), keys, [&](const Row* r, const QVariantList& k) {
-        return compareKey(r, fs, k, options) < 0;
-    });
+    auto it = std::lower_bound(
+        index.begin(), index.end(), keys,
+        [&](const Row* r, const QVariantList& k) { return compareKey(r, fs, k, options) < 0; });
     if (it == index.end() || compareKey(*it, fs, keys, options) != 0)
         return false;
     // The first match in row order among equal keys.
@@ -575,9 +578,9 @@ QVariant Dataset::lookupValue(const QStringList& fields, const QVariantList& val
         keys << fs[i]->convert(values.value(static_cast<int>(i)));
     const LocateOptions o;
     auto& index = lookupIndex(fields, false);
-    auto it = std::lower_bound(index.begin(), index.end(), keys, [&](const Row* r, const QVariantList& k) {
-        return compareKey(r, fs, k, o) < 0;
-    });
+    auto it = std::lower_bound(
+        index.begin(), index.end(), keys,
+        [&](const Row* r, const QVariantList& k) { return compareKey(r, fs, k, o) < 0; });
     if (it == index.end() || compareKey(*it, fs, keys, o) != 0)
         return {};
     return valueAt(viewIndex(*it), fieldByName(resultField));
@@ -611,12 +614,13 @@ void Dataset::calculate(const Row* row, std::vector<QVariant>& values) const
     try {
         for (std::size_t i = dataFields_; i < fields_.size(); ++i) {
             const Field& f = *fields_[i];
-            if (f.kind() == FieldKind::Lookup && f.lookup().dataset && f.lookup().dataset->isActive()) {
+            if (f.kind() == FieldKind::Lookup && f.lookup().dataset &&
+                f.lookup().dataset->isActive()) {
                 QVariantList keys;
                 for (const QString& k : f.lookup().keyFields)
                     keys << values[fieldByName(k).index()];
                 values[i] = f.lookup().dataset->lookupValue(f.lookup().lookupKeyFields, keys,
-                                                             f.lookup().resultField);
+                                                            f.lookup().resultField);
             }
         }
         if (onCalcFields)
@@ -672,8 +676,9 @@ void Dataset::assign(Field& f, const QVariant& raw)
         return;
     }
     if (!isEditing())
-        throw EngineError(err::General, QStringLiteral("%1: Dataset not in edit or insert mode")
-                                            .arg(componentName()));
+        throw EngineError(
+            err::General,
+            QStringLiteral("%1: Dataset not in edit or insert mode").arg(componentName()));
     if (f.isReadOnly() && !inNewRecord_)
         throw EngineError(err::General,
                           QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
@@ -917,7 +922,8 @@ void Dataset::remove()
         }
     }
     const int pos = cursor_;
-    auto it = std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; });
+    auto it =
+        std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; });
     if (caching_ && row->status != RowStatus::Inserted)
         deleted_.push_back(std::move(*it));
     rows_.erase(it);

@@ -4,16 +4,16 @@
 // a table in the order of one of its indexes, or rows that live only in the process.
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "platform/db/EngineError.h"
 #include "platform/db/Field.h"
@@ -62,7 +62,10 @@ public:
     // --- state and opening ------------------------------------------------------------
     DatasetState state() const { return state_; }
     bool isActive() const { return state_ != DatasetState::Inactive; }
-    bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
+    bool isEditing() const
+    {
+        return state_ == DatasetState::Edit || state_ == DatasetState::Insert;
+    }
     void open();
     void close();
     void setActive(bool on) { on ? open() : close(); }
@@ -79,7 +82,7 @@ public:
 
     // --- fields -------------------------------------------------------------------------
     const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
-    Field* findField(const QString& name) const; // letter case ignored
+    Field* findField(const QString& name) const;   // letter case ignored
     Field& fieldByName(const QString& name) const; // throws when missing
     // A field that exists before opening (labels, formats and handlers set on it stay).
     Field& defineField(const QString& name, FieldType type = FieldType::Unknown, int size = 0);
@@ -97,7 +100,7 @@ public:
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
     bool isEmpty() const { return view_.empty(); }
-    int recordCount() const; // rows under the range and filter
+    int recordCount() const;                  // rows under the range and filter
     int recNo() const { return cursor_ + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
@@ -176,7 +179,8 @@ protected:
         QString originTable;
         QString originColumn;
     };
-    virtual void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) = 0;
+    virtual void loadRows(std::vector<Column>& columns,
+                          std::vector<std::unique_ptr<Row>>& rows) = 0;
     // Stores one change at once (not cached); `original` is null for a new row. Return the
     // values the database gave the row (defaults, autoinc) or nothing.
     virtual std::optional<std::vector<QVariant>> writeRow(const Row* original,

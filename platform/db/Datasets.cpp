@@ -166,8 +166,8 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
         if (lite) {
             if (given == n)
                 return std::nullopt; // nothing left for the engine to fill in
-            SqlStatement& read =
-                statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList_, table));
+            SqlStatement& read = statement(
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList_, table));
             read.bind(0, session_.connection().lastInsertRowId()).exec();
             if (read.next())
                 for (int i = 0; i < n; ++i)
@@ -212,8 +212,7 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
 Query::Query(Session& session, QObject* parent)
     : Dataset(parent)
     , session_(session)
-{
-}
+{}
 
 Query::~Query() = default;
 
@@ -296,8 +295,9 @@ std::optional<std::vector<QVariant>> Query::writeRow(const Row* original,
                                                      const std::vector<QVariant>* values)
 {
     if (!writer_)
-        throw EngineError(err::General, QStringLiteral("%1: Cannot modify a read-only dataset")
-                                            .arg(componentName()));
+        throw EngineError(
+            err::General,
+            QStringLiteral("%1: Cannot modify a read-only dataset").arg(componentName()));
     return writer_->write(original, values);
 }
 
@@ -335,7 +335,8 @@ QVariantList Query::rowKey(const Row& row) const
     QVariantList key;
     for (const QString& k : writer_->keyColumns())
         for (const auto& f : fields())
-            if (f->kind() == FieldKind::Data && f->originColumn().compare(k, Qt::CaseInsensitive) == 0)
+            if (f->kind() == FieldKind::Data &&
+                f->originColumn().compare(k, Qt::CaseInsensitive) == 0)
                 key << row.values[f->index()];
     return key;
 }
@@ -348,8 +349,8 @@ void IndexedDataset::setIndexName(const QString& name)
         return;
     const TableDef* def = definition();
     if (!name.isEmpty() && def && !def->index(name))
-        throw EngineError(err::General, QStringLiteral("%1: Index '%2' not found")
-                                            .arg(componentName(), name));
+        throw EngineError(err::General,
+                          QStringLiteral("%1: Index '%2' not found").arg(componentName(), name));
     indexName_ = name;
     ranged_ = false;
     if (isActive()) {
@@ -503,8 +504,7 @@ QVariantList IndexedDataset::rowKey(const Row& row) const
 Table::Table(Session& session, QObject* parent)
     : IndexedDataset(parent)
     , session_(session)
-{
-}
+{}
 
 Table::~Table() = default;
 
@@ -543,7 +543,8 @@ void Table::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<R
         throw EngineError(err::TableNotFound,
                           QStringLiteral("Table %1 does not exist").arg(tableName_));
     const QString name = def ? def->name : tableName_;
-    SqlStatement st = session_.prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name)));
+    SqlStatement st =
+        session_.prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name)));
     st.exec();
     const int n = st.columnCount();
     QStringList cols;
@@ -562,8 +563,9 @@ std::optional<std::vector<QVariant>> Table::writeRow(const Row* original,
                                                      const std::vector<QVariant>* values)
 {
     if (!writer_ || !writer_->hasAllKeys())
-        throw EngineError(err::General,
-                          QStringLiteral("Table %1 has no key: its rows cannot be changed").arg(tableName_));
+        throw EngineError(
+            err::General,
+            QStringLiteral("Table %1 has no key: its rows cannot be changed").arg(tableName_));
     return writer_->write(original, values);
 }
 
@@ -590,8 +592,7 @@ void Table::rollbackWrite()
 MemoryTable::MemoryTable(MemoryCatalog& catalog, QObject* parent)
     : IndexedDataset(parent)
     , catalog_(catalog)
-{
-}
+{}
 
 void MemoryTable::createTable(const TableDef& def)
 {

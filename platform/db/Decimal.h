@@ -9,7 +9,7 @@
 namespace db::decimal {
 
 enum class Rounding {
-    HalfEven,      // banker's rounding: 2.5 -> 2, 3.5 -> 4
+    HalfEven,        // banker's rounding: 2.5 -> 2, 3.5 -> 4
     HalfAwayFromZero // 2.5 -> 3, -2.5 -> -3
 };
 

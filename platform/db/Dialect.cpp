@@ -182,8 +182,7 @@ QStringList Dialect::createTable(const TableDef& t) const
     for (const ColumnDef& c : t.columns) {
         QString def = q(c.name) + QLatin1Char(' ') + columnType(c);
         const bool isKey = t.primaryKey.contains(c.name, Qt::CaseInsensitive);
-        if (c.type == FieldType::AutoInc && soleAutoIncKey && isKey &&
-            engine_ == Engine::Sqlite) {
+        if (c.type == FieldType::AutoInc && soleAutoIncKey && isKey && engine_ == Engine::Sqlite) {
             def += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
         } else {
             if (isKey && !(c.type == FieldType::AutoInc && engine_ == Engine::Sqlite))
@@ -192,8 +191,7 @@ QStringList Dialect::createTable(const TableDef& t) const
         }
         cols << def;
         if (c.type == FieldType::AutoInc)
-            extra << autoIncSetup(t.name, c, soleAutoIncKey && isKey,
-                                  t.lastAutoInc.value_or(0));
+            extra << autoIncSetup(t.name, c, soleAutoIncKey && isKey, t.lastAutoInc.value_or(0));
     }
     if (!rowNumberKey && !t.primaryKey.isEmpty() &&
         !(soleAutoIncKey && engine_ == Engine::Sqlite)) {
@@ -280,9 +278,8 @@ QString Dialect::caseInsensitive(const QString& expr) const
 
 QString Dialect::likeInsensitive(const QString& expr, const QString& pattern) const
 {
-    return engine_ == Engine::Sqlite
-               ? QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(expr, pattern)
-               : QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(expr, pattern);
+    return engine_ == Engine::Sqlite ? QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(expr, pattern)
+                                     : QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(expr, pattern);
 }
 
 QString Dialect::yearOf(const QString& expr) const
@@ -318,7 +315,8 @@ QString Dialect::booleanLiteral(bool value)
 
 QString Dialect::ifNull(const QString& value, const QString& whenNull, const QString& otherwise)
 {
-    return QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END").arg(value, whenNull, otherwise);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END")
+        .arg(value, whenNull, otherwise);
 }
 
 QString Dialect::lockRows(bool noWait) const

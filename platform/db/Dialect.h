@@ -24,8 +24,7 @@ class Dialect {
 public:
     explicit Dialect(Engine engine)
         : engine_(engine)
-    {
-    }
+    {}
 
     Engine engine() const { return engine_; }
     PlaceholderStyle placeholders() const

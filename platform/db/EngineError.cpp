@@ -28,8 +28,7 @@ EngineError::EngineError(int errorNumber, const QString& message, const QString&
     , number_(errorNumber)
     , message_(message)
     , detail_(detail)
-{
-}
+{}
 
 namespace {
 

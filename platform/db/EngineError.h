@@ -3,9 +3,9 @@
 // program's rules test for, mapped in one place from SQLite result codes and PostgreSQL SQLSTATEs.
 #pragma once
 
-#include <QString>
-
 #include <stdexcept>
+
+#include <QString>
 
 namespace db {
 

@@ -12,8 +12,7 @@ Field::Field(Dataset& dataset, QString name, FieldType type, int size, FieldKind
     , type_(type)
     , size_(size)
     , kind_(kind)
-{
-}
+{}
 
 QVariant Field::value() const
 {
@@ -46,7 +45,8 @@ QString Field::asString() const
         return QString::number(v.toDouble(), 'g', 15);
     default:
         if (v.metaType().id() == qMetaTypeId<Currency>())
-            return v.value<Currency>().toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+            return v.value<Currency>().toString(4).remove(
+                QRegularExpression(QStringLiteral("\\.?0+$")));
         return v.toString();
     }
 }
@@ -96,7 +96,8 @@ QDate Field::asDate() const
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
-    return v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+    return v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                 : v.toDateTime();
 }
 
 QByteArray Field::asBytes() const
@@ -113,9 +114,9 @@ namespace {
 
 [[noreturn]] void invalid(const Field& f, const QVariant& v)
 {
-    throw EngineError(err::InvalidValue,
-                      QStringLiteral("'%1' is not a valid value for field '%2'")
-                          .arg(v.toString(), f.name()));
+    throw EngineError(
+        err::InvalidValue,
+        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name()));
 }
 
 } // namespace
@@ -164,8 +165,9 @@ QVariant Field::convert(const QVariant& v) const
         if (!ok)
             invalid(*this, v);
         if (n < lo || n > hi)
-            throw EngineError(err::InvalidValue,
-                              QStringLiteral("Value %1 is out of range for field '%2'").arg(n).arg(name_));
+            throw EngineError(
+                err::InvalidValue,
+                QStringLiteral("Value %1 is out of range for field '%2'").arg(n).arg(name_));
         return static_cast<int>(n);
     }
     case FieldType::Float: {
@@ -174,7 +176,8 @@ QVariant Field::convert(const QVariant& v) const
         if (id == QMetaType::QString && v.toString().trimmed().isEmpty())
             return {};
         bool ok = true;
-        const double d = id == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        const double d =
+            id == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
         if (!ok)
             invalid(*this, v);
         return d;

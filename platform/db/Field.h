@@ -3,14 +3,14 @@
 // and the current row's value with the checks and events of an assignment.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-#include <functional>
 
 #include "platform/db/Currency.h"
 #include "platform/db/Schema.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/FilterExpression.h"
 
-#include <QRegularExpression>
-
 #include <vector>
+
+#include <QRegularExpression>
 
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
@@ -29,8 +29,7 @@ public:
     explicit Parser(const QString& text)
         : text_(text)
         , tokens_(tokenize(text))
-    {
-    }
+    {}
 
     std::unique_ptr<Node> parse()
     {
@@ -61,10 +60,11 @@ private:
     }
     [[noreturn]] void fail(const char* what) const
     {
-        throw EngineError(err::SqlError, QStringLiteral("Filter expression: %1 at position %2 of \"%3\"")
-                                             .arg(QLatin1String(what))
-                                             .arg(peek().begin + 1)
-                                             .arg(text_));
+        throw EngineError(err::SqlError,
+                          QStringLiteral("Filter expression: %1 at position %2 of \"%3\"")
+                              .arg(QLatin1String(what))
+                              .arg(peek().begin + 1)
+                              .arg(text_));
     }
     static std::unique_ptr<Node> make(Node::Kind k, const QString& op = {})
     {
@@ -73,7 +73,8 @@ private:
         n->op = op;
         return n;
     }
-    std::unique_ptr<Node> binary(const QString& op, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
+    std::unique_ptr<Node> binary(const QString& op, std::unique_ptr<Node> a,
+                                 std::unique_ptr<Node> b)
     {
         auto n = make(Node::Kind::Binary, op);
         n->args.push_back(std::move(a));
@@ -118,7 +119,8 @@ private:
             ++pos_;
             const Token& n = peek();
             if (n.kind == TokenKind::Symbol && n.begin == t.end &&
-                (n.text == QLatin1String("=") || (c == QLatin1String("<") && n.text == QLatin1String(">")))) {
+                (n.text == QLatin1String("=") ||
+                 (c == QLatin1String("<") && n.text == QLatin1String(">")))) {
                 ++pos_;
                 const QString op = c + n.text;
                 return op == QLatin1String("!=") ? QStringLiteral("<>") : op;
@@ -294,7 +296,8 @@ bool truth(const QVariant& v)
 
 double number(const QVariant& v)
 {
-    return v.metaType().id() == qMetaTypeId<Currency>() ? v.value<Currency>().toDouble() : v.toDouble();
+    return v.metaType().id() == qMetaTypeId<Currency>() ? v.value<Currency>().toDouble()
+                                                        : v.toDouble();
 }
 
 QVariant eval(const Node& n, const FilterExpression::FieldValue& fv, bool ci)
@@ -332,10 +335,10 @@ QVariant eval(const Node& n, const FilterExpression::FieldValue& fv, bool ci)
             else
                 re += QRegularExpression::escape(QString(c));
         }
-        const QRegularExpression rx(QRegularExpression::anchoredPattern(re),
-                                    (ci ? QRegularExpression::CaseInsensitiveOption
-                                        : QRegularExpression::NoPatternOption) |
-                                        QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression rx(
+            QRegularExpression::anchoredPattern(re),
+            (ci ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption) |
+                QRegularExpression::DotMatchesEverythingOption);
         const bool m = rx.match(v.toString()).hasMatch();
         return n.negate ? !m : m;
     }
@@ -430,8 +433,7 @@ QVariant eval(const Node& n, const FilterExpression::FieldValue& fv, bool ci)
 FilterExpression::FilterExpression(const QString& text, bool caseInsensitive)
     : root_(Parser(text).parse())
     , caseInsensitive_(caseInsensitive)
-{
-}
+{}
 
 FilterExpression::~FilterExpression() = default;
 

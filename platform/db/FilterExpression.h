@@ -4,11 +4,11 @@
 // against a row; a filter never reaches SQL.
 #pragma once
 
-#include <QString>
-#include <QVariant>
-
 #include <functional>
 #include <memory>
+
+#include <QString>
+#include <QVariant>
 
 namespace db {
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The server engine over libpq. Parameters travel as text (bytea as binary), results as text.
+#include <charconv>
+
 #include <QHash>
 
-#include <charconv>
 #include <libpq-fe.h>
 
 #include "platform/db/Backend.h"
@@ -27,10 +28,10 @@ EngineError resultError(PGconn* conn, const PGresult* res)
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
     if (!state && PQstatus(conn) == CONNECTION_BAD)
-        return EngineError(err::ConnectionLost,
-                           QStringLiteral("The connection to the database server was lost (%1)")
-                               .arg(message),
-                           message);
+        return EngineError(
+            err::ConnectionLost,
+            QStringLiteral("The connection to the database server was lost (%1)").arg(message),
+            message);
     return postgresError(QString::fromLatin1(state ? state : ""), message);
 }
 
@@ -49,8 +50,7 @@ public:
         , values_(params)
         , isNull_(params, true)
         , isBinary_(params, false)
-    {
-    }
+    {}
     ~PgStatement() override;
 
     int parameterCount() const override { return static_cast<int>(values_.size()); }
@@ -197,8 +197,9 @@ private:
     {
         size_t len = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &len);
-        QByteArray b = len == 0 ? QByteArray("") : QByteArray(reinterpret_cast<char*>(raw),
-                                                              static_cast<qsizetype>(len));
+        QByteArray b = len == 0
+                           ? QByteArray("")
+                           : QByteArray(reinterpret_cast<char*>(raw), static_cast<qsizetype>(len));
         PQfreemem(raw);
         return b;
     }
@@ -229,18 +230,27 @@ public:
         const QByteArray user = p.user.toUtf8();
         const QByteArray password = p.password.toUtf8();
         // 0 would mean "wait forever" to libpq.
-        const QByteArray timeout = QByteArray::number(p.connectTimeoutSeconds > 0
-                                                          ? p.connectTimeoutSeconds
-                                                          : 30);
+        const QByteArray timeout =
+            QByteArray::number(p.connectTimeoutSeconds > 0 ? p.connectTimeoutSeconds : 30);
         const QByteArray keepAlive = p.keepAlive ? "1" : "0";
         const QByteArray keepIdle = QByteArray::number(qMax(1, p.keepAliveSeconds));
         const QByteArray sslMode = p.sslMode.isEmpty() ? QByteArray("prefer") : p.sslMode.toUtf8();
         const QByteArray app = p.applicationName.toUtf8();
-        const char* keys[] = {"host",           "port",          "dbname",
-                              "user",           "password",      "connect_timeout",
-                              "keepalives",     "keepalives_idle", "keepalives_interval",
-                              "keepalives_count", "sslmode",     "application_name",
-                              "client_encoding", "options",      nullptr};
+        const char* keys[] = {"host",
+                              "port",
+                              "dbname",
+                              "user",
+                              "password",
+                              "connect_timeout",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "sslmode",
+                              "application_name",
+                              "client_encoding",
+                              "options",
+                              nullptr};
         const char* vals[] = {host.constData(),
                               port.constData(),
                               db.constData(),
@@ -270,18 +280,18 @@ public:
             else if (msg.contains(QLatin1String("does not exist")) &&
                      msg.contains(QLatin1String("database")))
                 n = err::DatabaseNotFound;
-            throw EngineError(n,
-                              n == err::LoginRefused
-                                  ? QStringLiteral("The database server refused the login")
-                              : n == err::DatabaseNotFound
-                                  ? QStringLiteral("The database %1 does not exist on the server")
-                                        .arg(p.database)
-                                  : QStringLiteral("Cannot connect to the database server %1:%2")
-                                        .arg(p.host)
-                                        .arg(p.port),
-                              msg);
+            throw EngineError(
+                n,
+                n == err::LoginRefused ? QStringLiteral("The database server refused the login")
+                : n == err::DatabaseNotFound
+                    ? QStringLiteral("The database %1 does not exist on the server").arg(p.database)
+                    : QStringLiteral("Cannot connect to the database server %1:%2")
+                          .arg(p.host)
+                          .arg(p.port),
+                msg);
         }
-        execute(QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(QLatin1String(kInUseLock)));
+        execute(
+            QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(QLatin1String(kInUseLock)));
         setLockWait(p.busyTimeoutMs);
     }
     ~PgConnection() override

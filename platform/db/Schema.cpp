@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/Schema.h"
 
+#include <array>
+#include <utility>
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
-
-#include <array>
-#include <utility>
 
 #include "platform/db/Currency.h"
 

@@ -2,13 +2,13 @@
 // Table definitions in the program's own column types, as the schema script declares them.
 #pragma once
 
+#include <optional>
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-#include <optional>
 
 namespace db {
 
@@ -40,7 +40,7 @@ inline const QString kRecordIdColumn = QStringLiteral("RecordID");
 struct ColumnDef {
     QString name;
     FieldType type = FieldType::VarChar;
-    int size = 0;      // characters, for Char and VarChar
+    int size = 0;          // characters, for Char and VarChar
     QVariant defaultValue; // typed value, null when none
 };
 

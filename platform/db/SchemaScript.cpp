@@ -17,8 +17,7 @@ public:
     Parser(const QString& text, int lineOffset)
         : tokens_(tokenize(text))
         , lineOffset_(lineOffset)
-    {
-    }
+    {}
 
     const Token& peek(int ahead = 0) const
     {

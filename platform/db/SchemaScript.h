@@ -3,10 +3,10 @@
 // column types and table options, with any other statement (seed rows) passed through as SQL.
 #pragma once
 
-#include <QString>
-
 #include <variant>
 #include <vector>
+
+#include <QString>
 
 #include "platform/db/Schema.h"
 

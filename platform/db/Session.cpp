@@ -17,8 +17,7 @@ namespace db {
 SqlStatement::SqlStatement(std::unique_ptr<StatementImpl> impl, QStringList slotNames)
     : impl_(std::move(impl))
     , slots_(std::move(slotNames))
-{
-}
+{}
 SqlStatement::SqlStatement(SqlStatement&&) noexcept = default;
 SqlStatement& SqlStatement::operator=(SqlStatement&&) noexcept = default;
 SqlStatement::~SqlStatement() = default;
@@ -142,8 +141,7 @@ QVariant Result::value(std::size_t row, const QString& column) const
 
 Session::Session(QString name)
     : name_(std::move(name))
-{
-}
+{}
 
 Session::~Session()
 {
@@ -155,8 +153,8 @@ void Session::open(const ConnectionParams& params)
     close();
     params_ = params;
     lockWait_ = params.busyTimeoutMs;
-    conn_ = params.kind == ConnectionParams::Kind::Local ? openSqlite(params)
-                                                         : openPostgres(params);
+    conn_ =
+        params.kind == ConnectionParams::Kind::Local ? openSqlite(params) : openPostgres(params);
     conn_->setColumnTypeLookup(
         [this](const QString& t, const QString& c) { return columnType(t, c); });
     try {
@@ -493,8 +491,9 @@ void Session::createIndex(const QString& table, const IndexDef& index)
     for (QString& c : idx.columns) {
         const ColumnDef* col = def.column(c);
         if (!col && c != kRecordIdColumn)
-            throw EngineError(err::SqlError,
-                              QStringLiteral("Index %1: no column %2 in %3").arg(index.name, c, table));
+            throw EngineError(
+                err::SqlError,
+                QStringLiteral("Index %1: no column %2 in %3").arg(index.name, c, table));
         if (col)
             c = col->name;
     }
@@ -540,7 +539,8 @@ void Session::addColumn(const QString& table, const ColumnDef& column)
         throw EngineError(err::TableNotFound, QStringLiteral("Table %1 does not exist").arg(table));
     TableDef def = *current;
     if (def.column(column.name))
-        throw EngineError(err::SqlError, QStringLiteral("Column %1 already exists").arg(column.name));
+        throw EngineError(err::SqlError,
+                          QStringLiteral("Column %1 already exists").arg(column.name));
     Transaction tx(*this);
     executeEach(connection().dialect().addColumn(def.name, column));
     def.columns.append(column);
@@ -600,10 +600,9 @@ void Session::renameColumn(const QString& table, const QString& from, const QStr
         for (QString& c : i.columns)
             if (c == name)
                 c = to;
-    def.primaryKey.replaceInStrings(QRegularExpression(QLatin1Char('^') +
-                                                       QRegularExpression::escape(name) +
-                                                       QLatin1Char('$')),
-                                    to);
+    def.primaryKey.replaceInStrings(
+        QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$')),
+        to);
     writeCatalog(def, true);
     tx.commit();
 }
@@ -660,10 +659,10 @@ QString Session::tableFormat(const QString& table)
 {
     if (!layerTablesReady_)
         return QStringLiteral("4.00");
-    const QVariant v = selectValue(
-        QStringLiteral("SELECT table_format FROM %1 WHERE lower(table_name) = lower(?)")
-            .arg(quoteIdentifier(kCatalogTable)),
-        {table});
+    const QVariant v =
+        selectValue(QStringLiteral("SELECT table_format FROM %1 WHERE lower(table_name) = lower(?)")
+                        .arg(quoteIdentifier(kCatalogTable)),
+                    {table});
     return v.toString().isEmpty() ? QStringLiteral("4.00") : v.toString();
 }
 
@@ -712,21 +711,23 @@ void Session::repairTable(const QString& table, const Progress& progress)
         progress(0);
     const QString name = tableDef(table) ? tableDef(table)->name : table;
     if (dialect().engine() == Engine::Sqlite) {
-        const Result check = select(
-            QStringLiteral("PRAGMA integrity_check(%1)").arg(quoteIdentifier(name)));
+        const Result check =
+            select(QStringLiteral("PRAGMA integrity_check(%1)").arg(quoteIdentifier(name)));
         if (progress)
             progress(40);
-        const bool sound = check.rows.size() == 1 && check.rows[0][0].toString() == QLatin1String("ok");
+        const bool sound =
+            check.rows.size() == 1 && check.rows[0][0].toString() == QLatin1String("ok");
         connection().execute(QStringLiteral("REINDEX %1").arg(quoteIdentifier(name)));
         if (progress)
             progress(80);
         if (!sound) {
-            const Result again = select(
-                QStringLiteral("PRAGMA integrity_check(%1)").arg(quoteIdentifier(name)));
+            const Result again =
+                select(QStringLiteral("PRAGMA integrity_check(%1)").arg(quoteIdentifier(name)));
             if (!(again.rows.size() == 1 && again.rows[0][0].toString() == QLatin1String("ok")))
-                throw EngineError(err::TableCorrupt,
-                                  QStringLiteral("Table %1 is damaged and cannot be repaired").arg(name),
-                                  again.rows.empty() ? QString() : again.rows[0][0].toString());
+                throw EngineError(
+                    err::TableCorrupt,
+                    QStringLiteral("Table %1 is damaged and cannot be repaired").arg(name),
+                    again.rows.empty() ? QString() : again.rows[0][0].toString());
         }
     } else {
         connection().execute(QStringLiteral("REINDEX TABLE %1").arg(quoteIdentifier(name)));

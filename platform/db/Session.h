@@ -3,12 +3,6 @@
 // SQLite file, or a PostgreSQL database on a server. Several sessions may be open at once.
 #pragma once
 
-#include <QHash>
-#include <QSet>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -16,6 +10,12 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Schema.h"
@@ -60,8 +60,7 @@ public:
     Params() = default;
     Params(std::initializer_list<QVariant> positional)
         : positional_(positional)
-    {
-    }
+    {}
     static Params named(std::initializer_list<std::pair<QString, QVariant>> values)
     {
         Params p;
@@ -220,7 +219,7 @@ private:
     ConnectionParams params_;
     std::unique_ptr<ConnectionImpl> conn_;
     std::map<QString, TableDef> catalog_; // by lower-case table name
-    QSet<QString> missed_;                 // names not in the catalog when last read
+    QSet<QString> missed_;                // names not in the catalog when last read
     bool loadingCatalog_ = false;
     int depth_ = 0;
     int lockWait_ = 5000;

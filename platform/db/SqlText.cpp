@@ -19,11 +19,9 @@ bool isNamePart(QChar c)
 
 [[noreturn]] void lexError(const char* what, int line, int column)
 {
-    throw EngineError(err::SqlError,
-                      QStringLiteral("%1 at line %2, column %3")
-                          .arg(QLatin1String(what))
-                          .arg(line)
-                          .arg(column));
+    throw EngineError(
+        err::SqlError,
+        QStringLiteral("%1 at line %2, column %3").arg(QLatin1String(what)).arg(line).arg(column));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 // parameters (":Name" and "?") into the placeholders of each engine.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QStringList>
-
-#include <vector>
 
 namespace db {
 
@@ -38,8 +38,8 @@ QStringList splitStatements(const QString& script);
 enum class PlaceholderStyle { Sqlite, Postgres };
 
 struct PreparedText {
-    QString sql;            // with engine placeholders (?N or $N)
-    QStringList slotNames;  // per placeholder number (1-based index - 1); empty for "?"
+    QString sql;           // with engine placeholders (?N or $N)
+    QStringList slotNames; // per placeholder number (1-based index - 1); empty for "?"
 };
 
 // Rewrites ":Name" and "?" into numbered placeholders; the same name shares one number.

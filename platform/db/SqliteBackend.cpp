@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/db/Backend.h"
@@ -185,8 +185,9 @@ public:
             return sqlite3_column_int(stmt_, i) != 0;
         case FieldType::Date:
             if (native == SQLITE_TEXT)
-                return values::parseDate(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                         sqlite3_column_bytes(stmt_, i));
+                return values::parseDate(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                    sqlite3_column_bytes(stmt_, i));
             return {};
         case FieldType::Timestamp:
             if (native == SQLITE_TEXT)
@@ -280,10 +281,9 @@ public:
                               QStringLiteral("The database is in exclusive use by another user"));
         }
         const QByteArray path = QFile::encodeName(dir.filePath(kLocalDatabaseFile));
-        const int rc = sqlite3_open_v2(path.constData(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            path.constData(), &db_,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const EngineError e = sqliteError(sqlite3_extended_errcode(db_), errorText(db_));
             cleanup();
@@ -356,9 +356,11 @@ public:
     QStringList tableNames() override
     {
         QStringList out;
-        auto st = prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
-            "ESCAPE '!' AND name NOT IN ('_zolvo_catalog', '_zolvo_autoinc') ORDER BY name"), 0);
+        auto st = prepare(
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+                "ESCAPE '!' AND name NOT IN ('_zolvo_catalog', '_zolvo_autoinc') ORDER BY name"),
+            0);
         st->execute();
         while (st->next())
             out << st->value(0).toString();

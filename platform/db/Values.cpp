@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-#include <QTime>
-
 #include <charconv>
 #include <cstdio>
+
+#include <QTime>
 
 #include "platform/db/Backend.h"
 

@@ -127,9 +127,9 @@ void IniFile::writeString(const QString& section, const QString& name, const QSt
         return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     };
     const QString key = name.trimmed();
-    if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char(';'))
-        || key.startsWith(QLatin1Char('#')) || key.startsWith(QLatin1Char('[')) || breaksLine(key)
-        || breaksLine(value) || breaksLine(section) || section.contains(QLatin1Char(']')))
+    if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char(';')) ||
+        key.startsWith(QLatin1Char('#')) || key.startsWith(QLatin1Char('[')) || breaksLine(key) ||
+        breaksLine(value) || breaksLine(section) || section.contains(QLatin1Char(']')))
         throw Error(QStringLiteral("Cannot write \"%1\" to %2").arg(name, m_fileName));
 
     Section* s = findSection(section);
@@ -145,8 +145,8 @@ void IniFile::writeString(const QString& section, const QString& name, const QSt
     } else {
         // New names go after the section's last value, ahead of trailing blank lines.
         auto last = s->lines.end();
-        while (last != s->lines.begin() && (last - 1)->name.isEmpty()
-               && (last - 1)->text.trimmed().isEmpty())
+        while (last != s->lines.begin() && (last - 1)->name.isEmpty() &&
+               (last - 1)->text.trimmed().isEmpty())
             --last;
         s->lines.insert(last, Line{name.trimmed(), value.trimmed(), {}});
     }

@@ -23,8 +23,8 @@ QString standardUserFile()
     const QByteArray overrideFile = qgetenv("ZOLVO_INSTALLATION_SETTINGS");
     if (!overrideFile.isEmpty())
         return QString::fromLocal8Bit(overrideFile);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/zolvo13/installation.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/zolvo13/installation.ini");
 }
 
 QString standardSystemFile()
@@ -47,14 +47,12 @@ QString makeSecret()
 
 InstallationSettings::InstallationSettings()
     : InstallationSettings(standardSystemFile(), standardUserFile())
-{
-}
+{}
 
 InstallationSettings::InstallationSettings(const QString& systemFile, const QString& userFile)
     : m_systemFile(systemFile)
     , m_userFile(userFile)
-{
-}
+{}
 
 QString InstallationSettings::value(const QString& section, const QString& name) const
 {
@@ -85,8 +83,8 @@ QString InstallationSettings::secret(const QString& name) const
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             throw Error(QStringLiteral("Unable to create folder at %1").arg(folder));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
     }
 
     // Two programs starting together must not each keep a different secret.

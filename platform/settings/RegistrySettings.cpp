@@ -23,13 +23,11 @@ QString findIgnoringCase(const QStringList& list, const QString& name)
 RegistrySettings::RegistrySettings()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QStringLiteral("Quorvane"), QStringLiteral("Zolvo13")))
-{
-}
+{}
 
 RegistrySettings::RegistrySettings(const QString& fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
-{
-}
+{}
 
 RegistrySettings::~RegistrySettings() = default;
 

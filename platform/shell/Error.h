@@ -16,8 +16,7 @@ public:
         , m_message(message)
         , m_notice(notice)
         , m_fatal(fatal)
-    {
-    }
+    {}
 
     QString message() const { return m_message; }
     QString notice() const { return m_notice; }

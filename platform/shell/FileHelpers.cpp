@@ -39,8 +39,8 @@ bool IsFolderEmpty(const QString& folder)
 {
     // A folder that cannot be listed is not known to be empty.
     const QFileInfo info(folder);
-    return info.isDir() && info.isReadable() && info.isExecutable()
-           && QDir(folder).isEmpty(AnyEntry);
+    return info.isDir() && info.isReadable() && info.isExecutable() &&
+           QDir(folder).isEmpty(AnyEntry);
 }
 
 bool CopyFilesByMask(const QString& source, const QString& target, const QString& mask,

@@ -3,15 +3,15 @@
 
 #include <cerrno>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/settings/InstallationSettings.h"
 #include "platform/shell/Error.h"
@@ -90,8 +90,7 @@ bool makePrivateFolder(const QString& base, const QString& relative, QString* pa
 
 Folders::Folders(const settings::InstallationSettings& installation)
     : Folders(installation.sharedDocumentsFolder(), installation.terminalServerMode())
-{
-}
+{}
 
 Folders::Folders(const QString& sharedDocumentsFolder, bool terminalServerMode)
     : m_sharedDocuments(QDir::cleanPath(sharedDocumentsFolder))

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/DataGrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,8 +13,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
-
-#include <algorithm>
 
 #include "platform/settings/IniFile.h"
 
@@ -36,8 +36,7 @@ public:
     SelectionModel(DataGrid* grid, QAbstractItemModel* model)
         : QItemSelectionModel(model, grid)
         , grid_(grid)
-    {
-    }
+    {}
 
     void setCurrentIndex(const QModelIndex& index,
                          QItemSelectionModel::SelectionFlags command) override
@@ -88,8 +87,7 @@ public:
     explicit Delegate(DataGrid* grid)
         : QStyledItemDelegate(grid)
         , grid_(grid)
-    {
-    }
+    {}
 
     QWidget* openEditor() const { return editor_; }
     bool lastCommitFailed() const { return failed_; }

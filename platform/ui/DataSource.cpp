@@ -7,8 +7,7 @@ namespace ui {
 
 DataSource::DataSource(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 DataSource::~DataSource() = default;
 

@@ -3,12 +3,12 @@
 // cursor changes, decides whether typing may start an edit (auto edit), and reports errors.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include <QObject>
+#include <QPointer>
 
 #include "platform/db/Dataset.h"
 #include "platform/ui/Formatter.h"

@@ -26,8 +26,7 @@ db::Field* target(db::Field* f)
 
 DatasetModel::DatasetModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void DatasetModel::setDataSource(DataSource* source)
 {

@@ -3,12 +3,12 @@
 // one column per chosen field, text through the formatter, edits written to the fields.
 #pragma once
 
+#include <vector>
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
-
-#include <vector>
 
 #include "platform/ui/DataSource.h"
 

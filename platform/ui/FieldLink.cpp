@@ -7,8 +7,7 @@ namespace ui {
 
 FieldLink::FieldLink(QWidget* control)
     : QObject(control)
-{
-}
+{}
 
 void FieldLink::setDataSource(DataSource* source)
 {

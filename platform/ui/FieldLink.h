@@ -3,10 +3,10 @@
 // again and whether it may edit, and writes the control's values to the field.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
-
-#include <functional>
 
 #include "platform/ui/DataSource.h"
 

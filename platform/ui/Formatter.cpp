@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/Formatter.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
-
-#include <cmath>
-#include <stdexcept>
 
 #include "platform/db/Decimal.h"
 #include "platform/db/EngineError.h"
@@ -355,8 +355,7 @@ bool isNumeric(db::FieldType t)
 
 Formatter::Formatter(FormatSettings settings)
     : settings_(std::move(settings))
-{
-}
+{}
 
 QString Formatter::formatNumber(double value, const QString& mask) const
 {

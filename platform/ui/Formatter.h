@@ -3,12 +3,12 @@
 // dates in the program's format letters, and the open company's currency symbol and date format.
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
-#include <optional>
 
 #include "platform/db/Currency.h"
 

@@ -2,8 +2,8 @@
 #include "platform/ui/Guards.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 #include "platform/db/Dataset.h"
 

@@ -16,8 +16,7 @@ public:
     explicit Combo(LookupComboBox* owner)
         : QComboBox(owner)
         , owner_(owner)
-    {
-    }
+    {}
 
     void showPopup() override { owner_->showPopup(); }
     void openPopup() { QComboBox::showPopup(); }

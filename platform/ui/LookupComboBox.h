@@ -4,11 +4,11 @@
 // "..." button for the window that maintains the list.
 #pragma once
 
+#include <functional>
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QWidget>
-
-#include <functional>
 
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/FieldLink.h"

@@ -3,9 +3,9 @@
 // the program shows real dialogs and tests answer from a script.
 #pragma once
 
-#include <QString>
-
 #include <optional>
+
+#include <QString>
 
 class QWidget;
 
@@ -37,8 +37,7 @@ class MessageBoxPrompt final : public Prompt {
 public:
     explicit MessageBoxPrompt(QWidget* parent = nullptr)
         : parent_(parent)
-    {
-    }
+    {}
     void information(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;

@@ -67,8 +67,8 @@ private slots:
         qunsetenv("XDG_DOCUMENTS_DIR");
         const QString runtime = path(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         qputenv("ZOLVO_INSTALLATION_SETTINGS",
                 path(QStringLiteral("installation.ini")).toLocal8Bit());
@@ -303,8 +303,8 @@ private:
     void install(bool terminalServer, const QByteArray& more = QByteArray())
     {
         writeAll(path(QStringLiteral("installation.ini")),
-                 "[Installation]\nSharedDocumentsFolder=" + path(QStringLiteral("srv")).toUtf8()
-                     + "\nTerminalServerMode=" + (terminalServer ? "1" : "0") + "\n" + more);
+                 "[Installation]\nSharedDocumentsFolder=" + path(QStringLiteral("srv")).toUtf8() +
+                     "\nTerminalServerMode=" + (terminalServer ? "1" : "0") + "\n" + more);
     }
 
     std::unique_ptr<QTemporaryDir> m_root;

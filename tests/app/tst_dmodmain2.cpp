@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The central data module on both engines: version check, login, settings, counters and their
 // lock, permissions, audit stamps, saving and report periods.
+#include <iostream>
+#include <string>
+
 #include <QProcess>
 #include <QSet>
 #include <QTest>
-
-#include <iostream>
-#include <string>
 
 #include "app/UCredentials.h"
 #include "app/UdmodMain.h"
@@ -26,7 +26,8 @@ int runChild(const QString& mode, const QString& params)
     TdModMain main(settings::InstallationSettings(), home.registryFile(), prompt);
     TdmodMain2 module(main, prompt, services);
     services.login(testsupport::kOwnerName, testsupport::kOwnerPassword);
-    module.OpenDatabase(testsupport::connectionFor(testsupport::TestDatabase::decodeParams(params)));
+    module.OpenDatabase(
+        testsupport::connectionFor(testsupport::TestDatabase::decodeParams(params)));
     if (mode == QLatin1String("draw")) {
         for (int i = 0; i < 20; ++i)
             std::cout << module.NextCounterValue(QStringLiteral("Shared"), 1) << std::endl;
@@ -63,9 +64,15 @@ private slots:
         QTest::addColumn<QString>("basedIn");
         QTest::addColumn<QString>("quote");
         QTest::addColumn<QString>("cheque");
-        QTest::newRow("usa") << "usa" << "Estimate" << "Check";
-        QTest::newRow("Canada") << "Canada" << "Estimate" << "Cheque";
-        QTest::newRow("other") << "New Zealand" << "Quote" << "Cheque";
+        QTest::newRow("usa") << "usa"
+                             << "Estimate"
+                             << "Check";
+        QTest::newRow("Canada") << "Canada"
+                                << "Estimate"
+                                << "Cheque";
+        QTest::newRow("other") << "New Zealand"
+                               << "Quote"
+                               << "Cheque";
     }
     void opensAndReadsTheCompany()
     {
@@ -114,8 +121,8 @@ private slots:
                            "the upgrade",
                            "Database Successfully Upgraded"}
             << 10;
-        QTest::newRow("oldest kind") << "v3.00" << QStringList{"Yes", "Yes"} << true
-                                     << QStringList{} << 0;
+        QTest::newRow("oldest kind")
+            << "v3.00" << QStringList{"Yes", "Yes"} << true << QStringList{} << 0;
         QTest::newRow("setting 5")
             << "v5" << QStringList{} << false
             << QStringList{"Database is not the correct version. Cannot Upgrade"} << -1;
@@ -169,11 +176,13 @@ private slots:
             opened = f.module->OpenDatabase(f.connection());
         } catch (const db::EngineError& e) {
             // A version that cannot be read ends the check; the others refuse the database.
-            const bool unreadable = !messages.isEmpty() && (messages.back().contains("correct version") ||
-                                                            messages.back().contains("Data.DAT"));
+            const bool unreadable =
+                !messages.isEmpty() && (messages.back().contains("correct version") ||
+                                        messages.back().contains("Data.DAT"));
             const QString expected =
-                unreadable ? QStringLiteral("Not an valid database. Cannot open")
-                           : QStringLiteral("Cannot open. Specified database is invalid or incomplete");
+                unreadable
+                    ? QStringLiteral("Not an valid database. Cannot open")
+                    : QStringLiteral("Cannot open. Specified database is invalid or incomplete");
             QCOMPARE(e.message(), expected);
         }
         QCOMPARE(opened, opens);
@@ -188,15 +197,15 @@ private slots:
         QTest::addColumn<QStringList>("tries"); // user/password, or "cancel"
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<QList<int>>("attempts");
-        QTest::newRow("any letter case of the name") << QStringList{"admin/Owner's Secret"} << true
-                                                     << QList<int>{1};
+        QTest::newRow("any letter case of the name")
+            << QStringList{"admin/Owner's Secret"} << true << QList<int>{1};
         QTest::newRow("password case matters")
             << QStringList{"Admin/owner's secret", "Admin/OWNER'S SECRET", "nobody/x"} << false
             << QList<int>{1, 2, 3};
         QTest::newRow("third try") << QStringList{"x/y", "Admin/no", "ADMIN/Owner's Secret"} << true
                                    << QList<int>{1, 2, 3};
-        QTest::newRow("cancel ends at once") << QStringList{"Admin/no", "cancel"} << false
-                                             << QList<int>{1, 2};
+        QTest::newRow("cancel ends at once")
+            << QStringList{"Admin/no", "cancel"} << false << QList<int>{1, 2};
     }
     void login()
     {
@@ -354,8 +363,9 @@ private slots:
             f.module->SaveDataSet(a, true, true);
             QFAIL("saved over another user's change");
         } catch (const db::EngineError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Cannot Save. Record was changed or deleted by "
-                                                 "another network user. Click Cancel to view changes"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Cannot Save. Record was changed or deleted by "
+                                    "another network user. Click Cancel to view changes"));
         }
         QCOMPARE(a.value("Code").toString(), QStringLiteral("NZD"));
         a.cancelUpdates();
@@ -370,10 +380,12 @@ private slots:
             f.module->SaveDataSet(settings, false, false);
             QFAIL("a duplicate key was saved");
         } catch (const db::EngineError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Cannot Save. This ID or key field already exists. "
-                                                 "Edit the ID or Key or click Cancel"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Cannot Save. This ID or key field already exists. "
+                                    "Edit the ID or Key or click Cancel"));
         }
-        QCOMPARE(SaveErrorMessage(4242), QStringLiteral("Unknown or unexpected database engine error # 4242"));
+        QCOMPARE(SaveErrorMessage(4242),
+                 QStringLiteral("Unknown or unexpected database engine error # 4242"));
     }
 
     void auditStamps()
@@ -434,15 +446,17 @@ private slots:
         const QDateTime mon(QDate(2024, 3, 4), QTime(10, 30));
         const QDateTime sun(QDate(2024, 3, 10), QTime(8, 0));
         const auto s = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); };
-        const auto e = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(23, 59, 59, 999)); };
+        const auto e = [](int y, int m, int d) {
+            return QDateTime(QDate(y, m, d), QTime(23, 59, 59, 999));
+        };
         QTest::newRow("day keeps the time") << 0 << mon << mon << mon;
         QTest::newRow("day before") << 1 << mon << mon.addDays(-1) << mon.addDays(-1);
         QTest::newRow("this week from Sunday") << 2 << sun << s(2024, 3, 4) << e(2024, 3, 10);
         QTest::newRow("last week from Monday") << 3 << mon << s(2024, 2, 26) << e(2024, 3, 3);
-        QTest::newRow("this month, leap") << 4 << QDateTime(QDate(2024, 2, 15), QTime()) << s(2024, 2, 1)
-                                          << e(2024, 2, 29);
-        QTest::newRow("last month over the year") << 5 << QDateTime(QDate(2024, 1, 20), QTime())
-                                                  << s(2023, 12, 1) << e(2023, 12, 31);
+        QTest::newRow("this month, leap")
+            << 4 << QDateTime(QDate(2024, 2, 15), QTime()) << s(2024, 2, 1) << e(2024, 2, 29);
+        QTest::newRow("last month over the year")
+            << 5 << QDateTime(QDate(2024, 1, 20), QTime()) << s(2023, 12, 1) << e(2023, 12, 31);
         QTest::newRow("this year") << 6 << mon << s(2024, 1, 1) << e(2024, 12, 31);
         QTest::newRow("last year") << 7 << mon << s(2023, 1, 1) << e(2023, 12, 31);
     }

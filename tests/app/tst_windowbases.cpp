@@ -25,7 +25,8 @@ public:
     }
     void aFindExecute() override
     {
-        dataset()->setFilterText(QStringLiteral("UPPER(Code) LIKE '%1%'").arg(edtFind->text().toUpper()));
+        dataset()->setFilterText(
+            QStringLiteral("UPPER(Code) LIKE '%1%'").arg(edtFind->text().toUpper()));
         dataset()->setFiltered(true);
         TdgDBFormListBase::aFindExecute();
         ShowRecordCount();
@@ -87,7 +88,8 @@ private slots:
         QTEST(w.aDelete->isVisible(), "remove");
         QTEST(w.dsrcForm->autoEdit(), "typingEdits");
         QCOMPARE(w.StatusPanel(1), QStringLiteral("Logged on as : Admin"));
-        QCOMPARE(w.StatusPanel(2), QStringLiteral("Permissions : ") + TdmodMain2::PermissionName(TDBPerm(level)));
+        QCOMPARE(w.StatusPanel(2),
+                 QStringLiteral("Permissions : ") + TdmodMain2::PermissionName(TDBPerm(level)));
         QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 3"));
         w.close();
     }
@@ -100,7 +102,8 @@ private slots:
             w.ShowWithPermission(dpmNoAccess);
             QFAIL("the window was shown");
         } catch (const db::EngineError& e) {
-            QCOMPARE(e.message(), QStringLiteral("You do not have permissions to access this data"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("You do not have permissions to access this data"));
         }
         QVERIFY(!w.isVisible());
         CurrencyList l(*f.company.module, *f.table);

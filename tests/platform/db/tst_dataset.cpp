@@ -61,15 +61,15 @@ private slots:
             bool ok;
             const char* after;
         } cases[] = {
-            {"closed", "edit", false, "closed"},      {"closed", "append", false, "closed"},
-            {"closed", "next", false, "closed"},      {"closed", "assign", false, "closed"},
-            {"browse", "assign", false, "browse"},    {"browse", "edit", true, "edit"},
-            {"browse", "append", true, "insert"},     {"browse", "post", true, "browse"},
-            {"browse", "cancel", true, "browse"},     {"browse", "delete", true, "browse"},
-            {"edit", "assign", true, "edit"},         {"edit", "post", true, "browse"},
-            {"edit", "cancel", true, "browse"},       {"edit", "next", true, "browse"},
-            {"insert", "assign", true, "insert"},     {"insert", "post", true, "browse"},
-            {"insert", "cancel", true, "browse"},     {"insert", "delete", true, "browse"},
+            {"closed", "edit", false, "closed"},   {"closed", "append", false, "closed"},
+            {"closed", "next", false, "closed"},   {"closed", "assign", false, "closed"},
+            {"browse", "assign", false, "browse"}, {"browse", "edit", true, "edit"},
+            {"browse", "append", true, "insert"},  {"browse", "post", true, "browse"},
+            {"browse", "cancel", true, "browse"},  {"browse", "delete", true, "browse"},
+            {"edit", "assign", true, "edit"},      {"edit", "post", true, "browse"},
+            {"edit", "cancel", true, "browse"},    {"edit", "next", true, "browse"},
+            {"insert", "assign", true, "insert"},  {"insert", "post", true, "browse"},
+            {"insert", "cancel", true, "browse"},  {"insert", "delete", true, "browse"},
             {"insert", "edit", true, "insert"},
         };
         for (const auto& c : cases)
@@ -126,19 +126,29 @@ private slots:
             log << "onNewRecord:" + d.value("Name").toString();
             d.setValue("Qty", 5);
         };
-        f.table.afterInsert = [&](db::Dataset& d) { log << "afterInsert:" + d.value("Qty").toString(); };
-        f.table.beforePost = [&](db::Dataset& d) { log << "beforePost:" + d.value("Code").toString(); };
-        f.table.afterPost = [&](db::Dataset& d) { log << "afterPost:" + QString::number(d.recordCount()); };
-        f.table.beforeDelete = [&](db::Dataset& d) { log << "beforeDelete:" + d.value("Code").toString(); };
-        f.table.afterDelete = [&](db::Dataset& d) { log << "afterDelete:" + QString::number(d.recordCount()); };
+        f.table.afterInsert = [&](db::Dataset& d) {
+            log << "afterInsert:" + d.value("Qty").toString();
+        };
+        f.table.beforePost = [&](db::Dataset& d) {
+            log << "beforePost:" + d.value("Code").toString();
+        };
+        f.table.afterPost = [&](db::Dataset& d) {
+            log << "afterPost:" + QString::number(d.recordCount());
+        };
+        f.table.beforeDelete = [&](db::Dataset& d) {
+            log << "beforeDelete:" + d.value("Code").toString();
+        };
+        f.table.afterDelete = [&](db::Dataset& d) {
+            log << "afterDelete:" + QString::number(d.recordCount());
+        };
         f.table.append();
         QVERIFY(!f.table.isModified()); // defaults and OnNewRecord do not count as changes
         f.table.setValue("Code", "Z9");
         f.table.post();
         f.table.remove();
-        QCOMPARE(log, (QStringList{"beforeInsert", "onNewRecord:none", "afterInsert:5",
-                                   "beforePost:Z9", "afterPost:1", "beforeDelete:Z9",
-                                   "afterDelete:0"}));
+        QCOMPARE(log,
+                 (QStringList{"beforeInsert", "onNewRecord:none", "afterInsert:5", "beforePost:Z9",
+                              "afterPost:1", "beforeDelete:Z9", "afterDelete:0"}));
 
         // A handler that throws aborts the operation and keeps the state.
         f.table.beforePost = [](db::Dataset&) { throw EngineError(db::err::General, "no"); };
@@ -223,8 +233,8 @@ private slots:
         QTest::newRow("like") << "UPPER(Name) LIKE '%BOLT%'" << QStringList{"B", "b"};
         QTest::newRow("is null") << "Name IS NULL" << QStringList{"N"};
         QTest::newRow("null never equals") << "Name <> 'x'" << QStringList{"B", "P", "Q", "b"};
-        QTest::newRow("and or not") << "(Qty > 1 AND NOT Qty = 3) OR Code = 'Q'"
-                                    << QStringList{"B", "P", "Q"};
+        QTest::newRow("and or not")
+            << "(Qty > 1 AND NOT Qty = 3) OR Code = 'Q'" << QStringList{"B", "P", "Q"};
         QTest::newRow("in") << "Code IN ('N', 'b')" << QStringList{"N", "b"};
         QTest::newRow("bracketed name") << "[Qty] >= 3" << QStringList{"P", "b"};
     }
@@ -271,7 +281,8 @@ private slots:
         QVERIFY(!f.table.locate({"Name"}, {"item 33"}));
         QVERIFY(f.table.locate({"Name"}, {"Item 4"}, {.partialKey = true}));
         QVERIFY(f.table.value("Name").toString().startsWith("Item 4"));
-        QCOMPARE(f.table.lookupValue({"Code"}, {"12"}, "Name").toString(), QStringLiteral("Item 12"));
+        QCOMPARE(f.table.lookupValue({"Code"}, {"12"}, "Name").toString(),
+                 QStringLiteral("Item 12"));
         f.table.remove();
         QVERIFY(!f.table.bookmarkValid(0));
     }
@@ -342,8 +353,9 @@ private slots:
         t.createTable(itemsDef());
         t.addCalculatedField("Total", FieldType::Money);
         t.onCalcFields = [](db::Dataset& d) {
-            d.setValue("Total", QVariant::fromValue(db::Currency::fromDouble(
-                                    d.fieldByName("Price").asFloat() * d.fieldByName("Qty").asInteger())));
+            d.setValue("Total",
+                       QVariant::fromValue(db::Currency::fromDouble(
+                           d.fieldByName("Price").asFloat() * d.fieldByName("Qty").asInteger())));
         };
         t.open();
         t.append();

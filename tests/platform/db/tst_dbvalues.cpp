@@ -31,8 +31,7 @@ private slots:
         QTest::newRow("0.00005 to 4") << 0.00005 << 4 << 0LL << 1LL;
         QTest::newRow("0.00015 to 4") << 0.00015 << 4 << 2LL << 2LL;
         QTest::newRow("tiny") << 1e-9 << 4 << 0LL << 0LL;
-        QTest::newRow("large") << 12345678901.2345 << 4 << 123456789012345LL
-                               << 123456789012345LL;
+        QTest::newRow("large") << 12345678901.2345 << 4 << 123456789012345LL << 123456789012345LL;
         QTest::newRow("1e10 to 0") << 1e10 << 0 << 10000000000LL << 10000000000LL;
     }
     void rounding()
@@ -89,7 +88,8 @@ private slots:
     void currencyRefusesBadText()
     {
         for (const char* bad : {"", "1,5", "1.23456", "abc", "1e5", "--1"})
-            QVERIFY_THROWS_EXCEPTION(std::exception, Currency::fromString(QString::fromLatin1(bad)));
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     Currency::fromString(QString::fromLatin1(bad)));
     }
 
     void currencyFromDoubleHalvesToEven()
@@ -107,11 +107,13 @@ private slots:
         QTest::addColumn<QString>("postgres");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("named shared")
-            << "SELECT * FROM \"User\" WHERE UPPER(\"UserName\") = UPPER(:LoginName) OR x = :loginname"
+            << "SELECT * FROM \"User\" WHERE UPPER(\"UserName\") = UPPER(:LoginName) OR x = "
+               ":loginname"
             << "SELECT * FROM \"User\" WHERE UPPER(\"UserName\") = UPPER(?1) OR x = ?1"
             << "SELECT * FROM \"User\" WHERE UPPER(\"UserName\") = UPPER($1) OR x = $1"
             << QStringList{"LoginName"};
-        QTest::newRow("positional") << "a = ? AND b = ?" << "a = ?1 AND b = ?2"
+        QTest::newRow("positional") << "a = ? AND b = ?"
+                                    << "a = ?1 AND b = ?2"
                                     << "a = $1 AND b = $2" << QStringList{"", ""};
         QTest::newRow("inside literals and casts")
             << "SELECT ':no', \":no?\", x::text -- :no\n, :yes"

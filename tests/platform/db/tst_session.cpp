@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Sessions on both engines: schema scripts, values, keys, transactions, locks and upkeep.
-#include <QFile>
-#include <QProcess>
-#include <QTest>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
 
 #include "platform/db/Backend.h"
 #include "platform/db/Currency.h"
@@ -111,13 +111,13 @@ private slots:
 
         const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
         const QByteArray blob("\x00\x01\xff'%\"", 6);
-        s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Code\", \"Small\", \"Whole\", "
-                                  "\"Ratio\", \"Amount\", \"Flag\", \"Day\", \"Stamp\", \"Notes\", "
-                                  "\"Data\", \"Picture\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {QStringLiteral("240229ABCDEF"), QStringLiteral("ÄbC"), -32768, 2147483647,
-                    0.1 + 0.2, QVariant::fromValue(Currency::fromString("-1234.5678")), true,
-                    QDate(1999, 12, 31), stamp, QStringLiteral("line 1\nline 2 – ü"), blob,
-                    QByteArray("")});
+        s->execute(
+            QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Code\", \"Small\", \"Whole\", "
+                           "\"Ratio\", \"Amount\", \"Flag\", \"Day\", \"Stamp\", \"Notes\", "
+                           "\"Data\", \"Picture\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("240229ABCDEF"), QStringLiteral("ÄbC"), -32768, 2147483647, 0.1 + 0.2,
+             QVariant::fromValue(Currency::fromString("-1234.5678")), true, QDate(1999, 12, 31),
+             stamp, QStringLiteral("line 1\nline 2 – ü"), blob, QByteArray("")});
         s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\") VALUES ('NULLS')"));
 
         const db::Result r = s->select(QStringLiteral("SELECT * FROM \"Sample\" ORDER BY \"ID\""));
@@ -189,8 +189,9 @@ private slots:
         s->runSchemaScript(QString::fromLatin1(kAllTypes));
         const auto insert = [&](const QString& name) {
             s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)"), {name});
-            return s->selectValue(QStringLiteral("SELECT \"ID\" FROM \"User\" WHERE \"UserName\" = ?"),
-                                  {name})
+            return s
+                ->selectValue(QStringLiteral("SELECT \"ID\" FROM \"User\" WHERE \"UserName\" = ?"),
+                              {name})
                 .toInt();
         };
         QCOMPARE(insert("first"), 2); // declared last value 1
@@ -201,17 +202,18 @@ private slots:
 
         // Tables keyed by the engine's row number get one.
         s->execute(QStringLiteral("INSERT INTO \"Company\" (\"Name\") VALUES ('A'), ('B')"));
-        QCOMPARE(s->selectValue(QStringLiteral("SELECT max(\"RecordID\") FROM \"Company\"")).toInt(), 2);
+        QCOMPARE(
+            s->selectValue(QStringLiteral("SELECT max(\"RecordID\") FROM \"Company\"")).toInt(), 2);
     }
 
     void failedScriptLeavesNothing()
     {
         ZOLVO_TEST_DATABASE(database);
         auto s = database.openSession();
-        const QString script = QStringLiteral(
-            "CREATE TABLE \"Good\" (\"A\" INTEGER, PRIMARY KEY (\"A\"));\n"
-            "INSERT INTO \"Good\" (\"A\") VALUES (1);\n"
-            "CREATE INDEX \"Bad\" ON \"Good\" (\"Missing\");\n");
+        const QString script =
+            QStringLiteral("CREATE TABLE \"Good\" (\"A\" INTEGER, PRIMARY KEY (\"A\"));\n"
+                           "INSERT INTO \"Good\" (\"A\") VALUES (1);\n"
+                           "CREATE INDEX \"Bad\" ON \"Good\" (\"Missing\");\n");
         QVERIFY_THROWS_EXCEPTION(EngineError, s->runSchemaScript(script));
         QVERIFY(!s->tableExists("Good"));
         QVERIFY(s->tableDef("Good") == nullptr);
@@ -248,17 +250,20 @@ private slots:
         auto s = database.openSession();
         s->runSchemaScript(QString::fromLatin1(kAllTypes));
         for (const char* n : {"O'Brien", "100% sure", "a_b", "plain", "x\"; DROP TABLE \"User"})
-            s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"To\") VALUES (?, 'x')"),
-                       {QString::fromUtf8(n)});
-        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE \"UserName\" = :n"),
-                                Params::named({{"n", "O'Brien"}}))
-                     .toInt(),
-                 1);
-        const QString like = s->dialect().likeInsensitive(QStringLiteral("\"UserName\""),
-                                                          QStringLiteral("?"));
+            s->execute(
+                QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"To\") VALUES (?, 'x')"),
+                {QString::fromUtf8(n)});
+        QCOMPARE(
+            s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE \"UserName\" = :n"),
+                           Params::named({{"n", "O'Brien"}}))
+                .toInt(),
+            1);
+        const QString like =
+            s->dialect().likeInsensitive(QStringLiteral("\"UserName\""), QStringLiteral("?"));
         const auto count = [&](const QString& pattern) {
-            return s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE ") + like,
-                                  {pattern})
+            return s
+                ->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE ") + like,
+                              {pattern})
                 .toInt();
         };
         QCOMPARE(count(db::escapeLike("100%") + "%"), 1);
@@ -276,8 +281,9 @@ private slots:
         ZOLVO_TEST_DATABASE(database);
         auto s = database.openSession();
         s->runSchemaScript(QString::fromLatin1(kAllTypes));
-        s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Day\", \"Flag\") VALUES ('a', ?, ?)"),
-                   {QDate(2023, 3, 5), true});
+        s->execute(
+            QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Day\", \"Flag\") VALUES ('a', ?, ?)"),
+            {QDate(2023, 3, 5), true});
         const auto& d = s->dialect();
         const db::Result r = s->select(
             QStringLiteral("SELECT %1 AS y, %2 AS m, 1 AS n FROM \"Sample\" WHERE \"Day\" = %3 "
@@ -357,8 +363,9 @@ private slots:
             auto s = database.openSession();
             s->runSchemaScript(QString::fromLatin1(kAllTypes));
             for (int i = 0; i < 200; ++i)
-                s->execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Notes\") VALUES (?, ?)"),
-                           {QString::number(i), QString(300, QLatin1Char('x'))});
+                s->execute(
+                    QStringLiteral("INSERT INTO \"Sample\" (\"ID\", \"Notes\") VALUES (?, ?)"),
+                    {QString::number(i), QString(300, QLatin1Char('x'))});
         }
         QFile f(database.params().folder + "/" + db::kLocalDatabaseFile);
         QVERIFY(f.open(QIODevice::ReadWrite));

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include <functional>
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "platform/settings/Error.h"
 #include "platform/settings/InstallationSettings.h"

@@ -2,15 +2,15 @@
 #include <functional>
 #include <memory>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/settings/InstallationSettings.h"
 #include "platform/shell/Error.h"
@@ -66,8 +66,8 @@ private slots:
         qunsetenv("XDG_DOCUMENTS_DIR");
         m_runtime = path(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(m_runtime));
-        QVERIFY(QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit());
         m_installation = path(QStringLiteral("installation.ini"));
         qputenv("ZOLVO_INSTALLATION_SETTINGS", m_installation.toLocal8Bit());
@@ -132,8 +132,8 @@ private slots:
                  m_home + QStringLiteral("/.local/share/Quorvane/Zolvo13"));
         QCOMPARE(defaults.terminalServerMode(), false);
 
-        writeAll(m_installation, "[Installation]\nSharedDocumentsFolder=" + m_shared.toLocal8Bit()
-                                     + "\nTerminalServerMode=1\n");
+        writeAll(m_installation, "[Installation]\nSharedDocumentsFolder=" + m_shared.toLocal8Bit() +
+                                     "\nTerminalServerMode=1\n");
         const Folders configured{settings::InstallationSettings()};
         QCOMPARE(configured.sharedProgramFolder(), m_shared + QStringLiteral("/Quorvane/Zolvo13"));
         QCOMPARE(configured.restoredFolder(), configured.dataFolder());
@@ -191,8 +191,8 @@ private slots:
     void tempFolderAvoidsAnOpenRuntimeFolder()
     {
         QVERIFY(QFile::setPermissions(
-            m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                           | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                           QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString temp = Folders(m_shared, false).tempFolder();
         QCOMPARE(temp, m_home + QStringLiteral("/.cache/Quorvane/Zolvo13"));
         QCOMPARE(modeOf(temp).bits, 0700);
