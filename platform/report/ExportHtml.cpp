@@ -18,13 +18,11 @@ namespace {
 const QString kXhtml = QStringLiteral("http://www.w3.org/1999/xhtml");
 const QString kSvg = QStringLiteral("http://www.w3.org/2000/svg");
 
-QString mm(double v)
-{
+QString mm(double v) {
     return QString::number(v, 'f', 2) + QStringLiteral("mm");
 }
 
-QString color(const QColor& c)
-{
+QString color(const QColor& c) {
     if (c.alpha() == 255)
         return c.name();
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -34,22 +32,19 @@ QString color(const QColor& c)
         .arg(QString::number(c.alphaF(), 'f', 2));
 }
 
-QString box(const QRectF& r)
-{
+QString box(const QRectF& r) {
     return QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
         .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
 }
 
-QString cssString(const QString& text)
-{
+QString cssString(const QString& text) {
     QString t = text;
     t.remove(QLatin1Char('\''));
     t.remove(QLatin1Char('\\'));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString borders(const Frame& f)
-{
+QString borders(const Frame& f) {
     if (!f.any())
         return {};
     const QString line = QStringLiteral("%1 solid %2;").arg(mm(f.width), color(f.color));
@@ -65,11 +60,11 @@ QString borders(const Frame& f)
     return css;
 }
 
-QString textStyle(const PreparedItem& item)
-{
+QString textStyle(const PreparedItem& item) {
     QString css = box(item.rect);
-    css += QStringLiteral("font-family:%1;font-size:%2pt;color:%3;")
-               .arg(cssString(item.font.family), QString::number(item.font.size), color(item.color));
+    css +=
+        QStringLiteral("font-family:%1;font-size:%2pt;color:%3;")
+            .arg(cssString(item.font.family), QString::number(item.font.size), color(item.color));
     if (item.font.bold)
         css += QStringLiteral("font-weight:bold;");
     if (item.font.italic)
@@ -90,8 +85,7 @@ QString textStyle(const PreparedItem& item)
     return css;
 }
 
-QString pngDataUrl(const QImage& image)
-{
+QString pngDataUrl(const QImage& image) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -100,8 +94,7 @@ QString pngDataUrl(const QImage& image)
 }
 
 // Charts are drawn by the page painter into a picture, so they look as in the preview.
-QImage chartImage(const PreparedItem& item)
-{
+QImage chartImage(const PreparedItem& item) {
     constexpr double pxPerMm = 6.0;
     PreparedPage page;
     page.size = item.rect.size();
@@ -118,10 +111,10 @@ QImage chartImage(const PreparedItem& item)
 
 class HtmlWriter {
 public:
-    explicit HtmlWriter(QIODevice& device) : m_xml(&device) {}
+    explicit HtmlWriter(QIODevice& device)
+        : m_xml(&device) {}
 
-    void write(const PreparedReport& report)
-    {
+    void write(const PreparedReport& report) {
         m_xml.setAutoFormatting(true);
         m_xml.writeStartDocument();
         m_xml.writeDTD(QStringLiteral("<!DOCTYPE html>"));
@@ -133,10 +126,11 @@ public:
         m_xml.writeTextElement(QStringLiteral("title"), report.name);
         m_xml.writeTextElement(
             QStringLiteral("style"),
-            QStringLiteral("body{background:#808080;margin:0;padding:5mm}"
-                           ".page{position:relative;overflow:hidden;background:#fff;margin:0 auto 5mm auto}"
-                           ".page>*{position:absolute;box-sizing:border-box;margin:0}"
-                           ".t{display:flex;flex-direction:column;white-space:pre-wrap;overflow:hidden}"));
+            QStringLiteral(
+                "body{background:#808080;margin:0;padding:5mm}"
+                ".page{position:relative;overflow:hidden;background:#fff;margin:0 auto 5mm auto}"
+                ".page>*{position:absolute;box-sizing:border-box;margin:0}"
+                ".t{display:flex;flex-direction:column;white-space:pre-wrap;overflow:hidden}"));
         m_xml.writeEndElement(); // head
         m_xml.writeStartElement(QStringLiteral("body"));
         for (std::size_t i = 0; i < report.pages.size(); ++i)
@@ -149,20 +143,19 @@ public:
     }
 
 private:
-    void writePage(const PreparedPage& page, int index)
-    {
+    void writePage(const PreparedPage& page, int index) {
         m_xml.writeStartElement(QStringLiteral("div"));
         m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
         m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("page%1").arg(index));
-        m_xml.writeAttribute(QStringLiteral("style"), QStringLiteral("width:%1;height:%2;")
-                                                          .arg(mm(page.size.width()), mm(page.size.height())));
+        m_xml.writeAttribute(QStringLiteral("style"),
+                             QStringLiteral("width:%1;height:%2;")
+                                 .arg(mm(page.size.width()), mm(page.size.height())));
         for (const PreparedItem& item : page.items)
             writeItem(item);
         m_xml.writeEndElement();
     }
 
-    void writeItem(const PreparedItem& item)
-    {
+    void writeItem(const PreparedItem& item) {
         switch (item.kind) {
         case ObjectKind::Text:
             m_xml.writeStartElement(QStringLiteral("div"));
@@ -186,8 +179,7 @@ private:
         }
     }
 
-    void writeImage(const PreparedItem& item, const QImage& image)
-    {
+    void writeImage(const PreparedItem& item, const QImage& image) {
         m_xml.writeEmptyElement(QStringLiteral("img"));
         m_xml.writeAttribute(QStringLiteral("alt"), item.name);
         m_xml.writeAttribute(QStringLiteral("src"), pngDataUrl(image));
@@ -199,8 +191,7 @@ private:
         m_xml.writeAttribute(QStringLiteral("style"), css);
     }
 
-    void writeShape(const PreparedItem& item)
-    {
+    void writeShape(const PreparedItem& item) {
         const QRectF r = item.rect;
         // The box grows by the pen so that horizontal and vertical lines keep a visible height.
         const double pen = std::max(item.penWidth, 0.1);
@@ -208,12 +199,11 @@ private:
         m_xml.writeStartElement(QStringLiteral("svg"));
         m_xml.writeDefaultNamespace(kSvg);
         m_xml.writeAttribute(QStringLiteral("style"), box(svgBox));
-        m_xml.writeAttribute(QStringLiteral("viewBox"),
-                             QStringLiteral("%1 %2 %3 %4")
-                                 .arg(svgBox.left())
-                                 .arg(svgBox.top())
-                                 .arg(svgBox.width())
-                                 .arg(svgBox.height()));
+        m_xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
+                                                            .arg(svgBox.left())
+                                                            .arg(svgBox.top())
+                                                            .arg(svgBox.width())
+                                                            .arg(svgBox.height()));
         QString dash;
         if (item.lineStyle == LineStyle::Dash)
             dash = QString::number(pen * 4) + QLatin1Char(' ') + QString::number(pen * 2);
@@ -248,19 +238,19 @@ private:
 
 } // namespace
 
-void writeHtml(const PreparedReport& report, QIODevice& device)
-{
+void writeHtml(const PreparedReport& report, QIODevice& device) {
     HtmlWriter(device).write(report);
 }
 
-void writeHtml(const PreparedReport& report, const QString& path)
-{
+void writeHtml(const PreparedReport& report, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write the HTML file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the HTML file \"%1\": %2").arg(path, file.errorString()));
     writeHtml(report, file);
     if (!file.commit())
-        throw Error(QStringLiteral("Cannot write the HTML file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the HTML file \"%1\": %2").arg(path, file.errorString()));
 }
 
 } // namespace report

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // RTF export: every text in a frame placed on the page where it prints (twips from the paper's
 // edge), one page break per prepared page. Pictures, lines and charts are left out.
-#include <cmath>
-
 #include <QSaveFile>
+#include <cmath>
 
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
@@ -12,14 +11,12 @@ namespace report {
 
 namespace {
 
-int twips(double mm)
-{
+int twips(double mm) {
     return int(std::lround(mm * 1440.0 / 25.4));
 }
 
 // Text outside ASCII as \uN? (a signed 16-bit number each UTF-16 unit), the rest escaped.
-QByteArray rtfText(const QString& text)
-{
+QByteArray rtfText(const QString& text) {
     QByteArray out;
     for (const QChar c : text) {
         const ushort u = c.unicode();
@@ -45,8 +42,7 @@ QByteArray rtfText(const QString& text)
 
 class RtfWriter {
 public:
-    QByteArray write(const PreparedReport& report)
-    {
+    QByteArray write(const PreparedReport& report) {
         for (const PreparedPage& page : report.pages)
             for (const PreparedItem& item : page.items)
                 if (item.kind == ObjectKind::Text) {
@@ -59,13 +55,12 @@ public:
             out += "{\\f" + QByteArray::number(i) + "\\fnil " + rtfText(m_fonts[i]) + ";}";
         out += "}\n{\\colortbl;";
         for (const QColor& c : m_colors)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
-                   "\\blue" + QByteArray::number(c.blue()) + ';';
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" +
+                   QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue()) + ';';
         out += "}\n{\\info{\\title " + rtfText(report.name) + "}}\n";
         const QSizeF first = report.pages.empty() ? QSizeF(210, 297) : report.pages.front().size;
         out += "\\paperw" + QByteArray::number(twips(first.width())) + "\\paperh" +
-               QByteArray::number(twips(first.height())) +
-               "\\margl0\\margr0\\margt0\\margb0\n";
+               QByteArray::number(twips(first.height())) + "\\margl0\\margr0\\margt0\\margb0\n";
         for (std::size_t p = 0; p < report.pages.size(); ++p) {
             const PreparedPage& page = report.pages[p];
             if (p > 0)
@@ -84,8 +79,7 @@ public:
     }
 
 private:
-    int fontIndex(const QString& family)
-    {
+    int fontIndex(const QString& family) {
         const qsizetype i = m_fonts.indexOf(family);
         if (i >= 0)
             return int(i);
@@ -93,8 +87,7 @@ private:
         return int(m_fonts.size() - 1);
     }
 
-    int colorIndex(const QColor& color)
-    {
+    int colorIndex(const QColor& color) {
         const QColor c = color.isValid() ? color.toRgb() : QColor(Qt::black);
         for (qsizetype i = 0; i < m_colors.size(); ++i)
             if (m_colors[i] == c)
@@ -103,8 +96,7 @@ private:
         return int(m_colors.size());
     }
 
-    QByteArray frame(const PreparedItem& item)
-    {
+    QByteArray frame(const PreparedItem& item) {
         const QRectF& r = item.rect;
         QByteArray out = "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) +
                          "\\posy" + QByteArray::number(twips(r.top())) + "\\absw" +
@@ -113,7 +105,8 @@ private:
         static const char* const aligns[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
         out += aligns[int(item.hAlign)];
         const Frame& f = item.frame;
-        const QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(f.width)));
+        const QByteArray border =
+            "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(f.width)));
         if (f.left)
             out += "\\brdrl" + border;
         if (f.top)
@@ -141,21 +134,21 @@ private:
 
 } // namespace
 
-void writeRtf(const PreparedReport& report, QIODevice& device)
-{
+void writeRtf(const PreparedReport& report, QIODevice& device) {
     const QByteArray out = RtfWriter().write(report);
     if (device.write(out) != out.size())
         throw Error(QStringLiteral("Cannot write the RTF file: %1").arg(device.errorString()));
 }
 
-void writeRtf(const PreparedReport& report, const QString& path)
-{
+void writeRtf(const PreparedReport& report, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write the RTF file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the RTF file \"%1\": %2").arg(path, file.errorString()));
     writeRtf(report, file);
     if (!file.commit())
-        throw Error(QStringLiteral("Cannot write the RTF file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the RTF file \"%1\": %2").arg(path, file.errorString()));
 }
 
 } // namespace report

@@ -16,13 +16,11 @@ namespace {
 
 const QString kRoot = QStringLiteral("zolvoPrepared");
 
-QString number(double v)
-{
+QString number(double v) {
     return QString::number(v, 'g', 10);
 }
 
-QString colorText(const QColor& c)
-{
+QString colorText(const QColor& c) {
     if (!c.isValid())
         return QStringLiteral("none");
     return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
@@ -30,10 +28,10 @@ QString colorText(const QColor& c)
 
 class Writer {
 public:
-    explicit Writer(QIODevice& device) : m_xml(&device) {}
+    explicit Writer(QIODevice& device)
+        : m_xml(&device) {}
 
-    void write(const PreparedReport& report)
-    {
+    void write(const PreparedReport& report) {
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(1);
         m_xml.writeStartDocument();
@@ -57,14 +55,14 @@ public:
     }
 
 private:
-    void attr(const char* name, const QString& value)
-    {
+    void attr(const char* name, const QString& value) {
         m_xml.writeAttribute(QLatin1String(name), value);
     }
-    void flag(const char* name, bool value) { attr(name, value ? QStringLiteral("true") : QStringLiteral("false")); }
+    void flag(const char* name, bool value) {
+        attr(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
 
-    void writeItem(const PreparedItem& item)
-    {
+    void writeItem(const PreparedItem& item) {
         m_xml.writeStartElement(wordOf(kObjectKinds, item.kind));
         attr("name", item.name);
         attr("band", item.band);
@@ -117,8 +115,7 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeFrame(const Frame& f)
-    {
+    void writeFrame(const Frame& f) {
         QStringList sides;
         if (f.left)
             sides << QStringLiteral("left");
@@ -135,8 +132,7 @@ private:
         attr("frameColor", colorText(f.color));
     }
 
-    void writeChart(const ChartData& chart)
-    {
+    void writeChart(const ChartData& chart) {
         attr("kind", wordOf(kChartKinds, chart.kind));
         attr("title", chart.title);
         flag("legend", chart.legend);
@@ -159,10 +155,10 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_xml(data) {}
+    explicit Reader(const QByteArray& data)
+        : m_xml(data) {}
 
-    PreparedReport read()
-    {
+    PreparedReport read() {
         if (!m_xml.readNextStartElement() || m_xml.name() != kRoot)
             fail(QStringLiteral("This is not a Zolvo 13 prepared report"));
         const int version = attributes().value(QLatin1String("version")).toInt();
@@ -190,15 +186,15 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& message) const
-    {
+    [[noreturn]] void fail(const QString& message) const {
         throw LayoutError(message, m_xml.lineNumber(), m_xml.columnNumber());
     }
     QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
-    QString text(const char* name) const { return attributes().value(QLatin1String(name)).toString(); }
+    QString text(const char* name) const {
+        return attributes().value(QLatin1String(name)).toString();
+    }
     bool has(const char* name) const { return attributes().hasAttribute(QLatin1String(name)); }
-    double real(const char* name, double def = 0) const
-    {
+    double real(const char* name, double def = 0) const {
         if (!has(name))
             return def;
         bool ok = false;
@@ -207,12 +203,10 @@ private:
             fail(QStringLiteral("\"%1\" must be a number").arg(QLatin1String(name)));
         return v;
     }
-    bool boolean(const char* name, bool def) const
-    {
+    bool boolean(const char* name, bool def) const {
         return has(name) ? text(name) == QLatin1String("true") : def;
     }
-    QColor color(const char* name, const QColor& def) const
-    {
+    QColor color(const char* name, const QColor& def) const {
         if (!has(name))
             return def;
         const QString v = text(name);
@@ -223,9 +217,7 @@ private:
             fail(QStringLiteral("\"%1\" is not a colour").arg(v));
         return c;
     }
-    template <typename E>
-    E word(const char* name, const Words<E>& words, E def) const
-    {
+    template <typename E> E word(const char* name, const Words<E>& words, E def) const {
         if (!has(name))
             return def;
         if (auto v = valueOf(words, text(name)))
@@ -233,8 +225,7 @@ private:
         fail(QStringLiteral("\"%1\" must be one of %2").arg(QLatin1String(name), wordList(words)));
     }
 
-    PreparedItem readItem()
-    {
+    PreparedItem readItem() {
         PreparedItem item;
         const auto kind = valueOf(kObjectKinds, m_xml.name());
         if (!kind)
@@ -263,7 +254,8 @@ private:
         case ObjectKind::Image:
             item.fit = word("fit", kImageFits, ImageFit::KeepAspect);
             item.frame = frame();
-            item.image = QImage::fromData(QByteArray::fromBase64(m_xml.readElementText().toLatin1()), "PNG");
+            item.image =
+                QImage::fromData(QByteArray::fromBase64(m_xml.readElementText().toLatin1()), "PNG");
             break;
         case ObjectKind::Line:
             item.penWidth = real("penWidth", item.penWidth);
@@ -282,8 +274,7 @@ private:
         return item;
     }
 
-    Frame frame() const
-    {
+    Frame frame() const {
         Frame f;
         const QStringList sides = text("frame").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         f.left = sides.contains(QLatin1String("left"));
@@ -295,8 +286,7 @@ private:
         return f;
     }
 
-    std::shared_ptr<const ChartData> readChart()
-    {
+    std::shared_ptr<const ChartData> readChart() {
         auto chart = std::make_shared<ChartData>();
         chart->kind = word("kind", kChartKinds, ChartKind::VerticalBar);
         chart->title = text("title");
@@ -324,31 +314,30 @@ private:
 
 } // namespace
 
-void savePrepared(const PreparedReport& report, QIODevice& device)
-{
+void savePrepared(const PreparedReport& report, QIODevice& device) {
     Writer(device).write(report);
 }
 
-void savePrepared(const PreparedReport& report, const QString& path)
-{
+void savePrepared(const PreparedReport& report, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write the report file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Cannot write the report file \"%1\": %2")
+                        .arg(path, file.errorString()));
     savePrepared(report, file);
     if (!file.commit())
-        throw Error(QStringLiteral("Cannot write the report file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Cannot write the report file \"%1\": %2")
+                        .arg(path, file.errorString()));
 }
 
-PreparedReport loadPrepared(const QByteArray& data)
-{
+PreparedReport loadPrepared(const QByteArray& data) {
     return Reader(data).read();
 }
 
-PreparedReport loadPreparedFile(const QString& path)
-{
+PreparedReport loadPreparedFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open the report file \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot open the report file \"%1\": %2").arg(path, file.errorString()));
     try {
         return loadPrepared(file.readAll());
     } catch (const LayoutError& e) {

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/PreviewWidget.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -27,6 +24,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
@@ -41,8 +40,7 @@ namespace {
 constexpr int kPageMargin = 12; // pixels of grey around the page
 constexpr double kZoomStep = 0.1;
 
-int commandIndex(PreviewWidget::Command command)
-{
+int commandIndex(PreviewWidget::Command command) {
     return int(std::log2(double(int(command))));
 }
 
@@ -51,9 +49,12 @@ const struct {
     double zoom;
     PreviewWidget::ZoomMode mode;
 } kZoomItems[] = {
-    {"25%", 0.25, PreviewWidget::ZoomMode::Custom},  {"50%", 0.5, PreviewWidget::ZoomMode::Custom},
-    {"75%", 0.75, PreviewWidget::ZoomMode::Custom},  {"100%", 1.0, PreviewWidget::ZoomMode::Custom},
-    {"150%", 1.5, PreviewWidget::ZoomMode::Custom},  {"200%", 2.0, PreviewWidget::ZoomMode::Custom},
+    {"25%", 0.25, PreviewWidget::ZoomMode::Custom},
+    {"50%", 0.5, PreviewWidget::ZoomMode::Custom},
+    {"75%", 0.75, PreviewWidget::ZoomMode::Custom},
+    {"100%", 1.0, PreviewWidget::ZoomMode::Custom},
+    {"150%", 1.5, PreviewWidget::ZoomMode::Custom},
+    {"200%", 2.0, PreviewWidget::ZoomMode::Custom},
     {"Fit Width", 0, PreviewWidget::ZoomMode::FitWidth},
     {"Fit Page", 0, PreviewWidget::ZoomMode::FitPage},
 };
@@ -63,14 +64,13 @@ const struct {
 // The current page on white paper, with the text last found marked.
 class PageView : public QWidget {
 public:
-    explicit PageView(PreviewWidget& preview) : m_preview(preview)
-    {
+    explicit PageView(PreviewWidget& preview)
+        : m_preview(preview) {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    void setPage(const PreparedPage* page, double pxPerMm)
-    {
+    void setPage(const PreparedPage* page, double pxPerMm) {
         m_page = page;
         m_pxPerMm = pxPerMm;
         const QSizeF size = page ? page->size * pxPerMm : QSizeF(0, 0);
@@ -80,16 +80,14 @@ public:
         update();
     }
 
-    QRect deviceRect(const QRectF& mm) const
-    {
+    QRect deviceRect(const QRectF& mm) const {
         return QRectF(kPageMargin + mm.left() * m_pxPerMm, kPageMargin + mm.top() * m_pxPerMm,
                       mm.width() * m_pxPerMm, mm.height() * m_pxPerMm)
             .toAlignedRect();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (!m_page)
             return;
@@ -122,8 +120,7 @@ private:
 };
 
 PreviewWidget::PreviewWidget(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -161,8 +158,7 @@ PreviewWidget::PreviewWidget(QWidget* parent)
 
 PreviewWidget::~PreviewWidget() = default;
 
-void PreviewWidget::buildToolBar()
-{
+void PreviewWidget::buildToolBar() {
     auto add = [this](Command command, const QString& text, const QString& tip, auto slot) {
         QAction* a = m_toolBar->addAction(text);
         a->setToolTip(tip);
@@ -173,18 +169,22 @@ void PreviewWidget::buildToolBar()
     add(Command::Print, tr("Print"), tr("Print the report"), [this] { run([this] { print(); }); });
     add(Command::QuickExport, tr("PDF"), tr("Export to PDF"),
         [this] { exportFromMenu(ExportFormat::Pdf); });
-    add(Command::Load, tr("Open"), tr("Open a saved report"), [this] { run([this] { loadPrepared(); }); });
+    add(Command::Load, tr("Open"), tr("Open a saved report"),
+        [this] { run([this] { loadPrepared(); }); });
     add(Command::Save, tr("Save"), tr("Save the report to a file"),
         [this] { run([this] { savePrepared(); }); });
 
     auto* exportMenu = new QMenu(this);
     const std::pair<const char*, ExportFormat> exports[] = {
-        {"Export to PDF...", ExportFormat::Pdf},   {"Export to Excel ...", ExportFormat::Xlsx},
-        {"Export to RTF ...", ExportFormat::Rtf},  {"Export to HTML ...", ExportFormat::Html},
+        {"Export to PDF...", ExportFormat::Pdf},
+        {"Export to Excel ...", ExportFormat::Xlsx},
+        {"Export to RTF ...", ExportFormat::Rtf},
+        {"Export to HTML ...", ExportFormat::Html},
         {"Export to CSV ...", ExportFormat::Csv}};
     for (const auto& [text, format] : exports) {
         const ExportFormat f = format;
-        connect(exportMenu->addAction(tr(text)), &QAction::triggered, this, [this, f] { exportFromMenu(f); });
+        connect(exportMenu->addAction(tr(text)), &QAction::triggered, this,
+                [this, f] { exportFromMenu(f); });
     }
     m_exportButton = new QToolButton(this);
     m_exportButton->setText(tr("Export"));
@@ -259,8 +259,7 @@ void PreviewWidget::buildToolBar()
     add(Command::Close, tr("Close"), tr("Close the preview"), [this] { emit closeRequested(); });
 }
 
-void PreviewWidget::setReport(PreparedReport report)
-{
+void PreviewWidget::setReport(PreparedReport report) {
     m_report = std::move(report);
     m_foundPage = m_foundItem = -1;
     m_page = std::clamp(m_page, 0, std::max(0, pageCount() - 1));
@@ -272,19 +271,16 @@ void PreviewWidget::setReport(PreparedReport report)
     emit reportChanged();
 }
 
-QString PreviewWidget::documentName() const
-{
+QString PreviewWidget::documentName() const {
     return m_documentName.isEmpty() ? m_report.name : m_documentName;
 }
 
-void PreviewWidget::setCommandVisible(Command command, bool visible)
-{
+void PreviewWidget::setCommandVisible(Command command, bool visible) {
     m_visible.setFlag(command, visible);
     updateCommands();
 }
 
-bool PreviewWidget::isCommandVisible(Command command) const
-{
+bool PreviewWidget::isCommandVisible(Command command) const {
     if (command == Command::Design && !m_designHandler)
         return false;
     if (command == Command::PageSetup && !m_engine)
@@ -292,19 +288,16 @@ bool PreviewWidget::isCommandVisible(Command command) const
     return m_visible.testFlag(command);
 }
 
-QAction* PreviewWidget::action(Command command) const
-{
+QAction* PreviewWidget::action(Command command) const {
     return m_actions[commandIndex(command)];
 }
 
-void PreviewWidget::setDesignHandler(std::function<void()> handler)
-{
+void PreviewWidget::setDesignHandler(std::function<void()> handler) {
     m_designHandler = std::move(handler);
     updateCommands();
 }
 
-void PreviewWidget::updateCommands()
-{
+void PreviewWidget::updateCommands() {
     for (int i = 0; i < 12; ++i)
         if (m_actions[i])
             m_actions[i]->setVisible(isCommandVisible(Command(1 << i)));
@@ -318,13 +311,11 @@ void PreviewWidget::updateCommands()
         setThumbnailsVisible(false);
 }
 
-QString PreviewWidget::pageLabel() const
-{
+QString PreviewWidget::pageLabel() const {
     return tr("%1 of %2").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount());
 }
 
-void PreviewWidget::setCurrentPage(int page)
-{
+void PreviewWidget::setCurrentPage(int page) {
     if (pageCount() == 0)
         return;
     page = std::clamp(page, 0, pageCount() - 1);
@@ -335,8 +326,7 @@ void PreviewWidget::setCurrentPage(int page)
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-void PreviewWidget::updatePage()
-{
+void PreviewWidget::updatePage() {
     const PreparedPage* page = pageCount() > 0 ? &m_report.pages[std::size_t(m_page)] : nullptr;
     m_view->setPage(page, pxPerMm());
     m_pageLabel->setText(pageLabel());
@@ -352,13 +342,11 @@ void PreviewWidget::updatePage()
     emit pageChanged(m_page, pageCount());
 }
 
-double PreviewWidget::pxPerMm() const
-{
+double PreviewWidget::pxPerMm() const {
     return m_zoom * logicalDpiX() / 25.4;
 }
 
-void PreviewWidget::setZoom(double zoom)
-{
+void PreviewWidget::setZoom(double zoom) {
     m_zoomMode = ZoomMode::Custom;
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
     if (zoom != m_zoom) {
@@ -369,31 +357,28 @@ void PreviewWidget::setZoom(double zoom)
     updateZoomCombo();
 }
 
-void PreviewWidget::zoomIn()
-{
+void PreviewWidget::zoomIn() {
     setZoom(std::round((m_zoom + kZoomStep) * 100) / 100);
 }
 
-void PreviewWidget::zoomOut()
-{
+void PreviewWidget::zoomOut() {
     setZoom(std::round((m_zoom - kZoomStep) * 100) / 100);
 }
 
-void PreviewWidget::setZoomMode(ZoomMode mode)
-{
+void PreviewWidget::setZoomMode(ZoomMode mode) {
     m_zoomMode = mode;
     applyFitZoom();
     updateZoomCombo();
 }
 
-void PreviewWidget::applyFitZoom()
-{
+void PreviewWidget::applyFitZoom() {
     if (m_zoomMode == ZoomMode::Custom || pageCount() == 0)
         return;
     const QSizeF page = m_report.pages[std::size_t(m_page)].size * (logicalDpiX() / 25.4);
     const QSize room = m_scroll->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
     const int scrollBar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    double zoom = (room.width() - (m_zoomMode == ZoomMode::FitWidth ? scrollBar : 0)) / page.width();
+    double zoom =
+        (room.width() - (m_zoomMode == ZoomMode::FitWidth ? scrollBar : 0)) / page.width();
     if (m_zoomMode == ZoomMode::FitPage)
         zoom = std::min(zoom, room.height() / page.height());
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
@@ -404,12 +389,12 @@ void PreviewWidget::applyFitZoom()
     }
 }
 
-void PreviewWidget::updateZoomCombo()
-{
+void PreviewWidget::updateZoomCombo() {
     const QSignalBlocker block(m_zoomCombo);
     for (int i = 0; i < int(std::size(kZoomItems)); ++i) {
         const auto& item = kZoomItems[i];
-        if (item.mode == m_zoomMode && (item.mode != ZoomMode::Custom || std::abs(item.zoom - m_zoom) < 1e-6)) {
+        if (item.mode == m_zoomMode &&
+            (item.mode != ZoomMode::Custom || std::abs(item.zoom - m_zoom) < 1e-6)) {
             m_zoomCombo->setCurrentIndex(i);
             return;
         }
@@ -418,13 +403,11 @@ void PreviewWidget::updateZoomCombo()
     m_zoomCombo->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(m_zoom * 100)));
 }
 
-bool PreviewWidget::thumbnailsVisible() const
-{
+bool PreviewWidget::thumbnailsVisible() const {
     return !m_thumbnails->isHidden();
 }
 
-void PreviewWidget::setThumbnailsVisible(bool visible)
-{
+void PreviewWidget::setThumbnailsVisible(bool visible) {
     if (visible && !m_thumbnailsFilled)
         fillThumbnails();
     m_thumbnails->setVisible(visible);
@@ -432,15 +415,15 @@ void PreviewWidget::setThumbnailsVisible(bool visible)
         a->setChecked(visible);
 }
 
-void PreviewWidget::fillThumbnails()
-{
+void PreviewWidget::fillThumbnails() {
     const QSignalBlocker block(m_thumbnails);
     m_thumbnails->clear();
     const QSize box = m_thumbnails->iconSize();
     PagePainter painter;
     for (int i = 0; i < pageCount(); ++i) {
         const PreparedPage& page = m_report.pages[std::size_t(i)];
-        const double scale = std::min(box.width() / page.size.width(), box.height() / page.size.height());
+        const double scale =
+            std::min(box.width() / page.size.width(), box.height() / page.size.height());
         QPixmap pixmap((page.size * scale).toSize().expandedTo(QSize(1, 1)));
         pixmap.fill(Qt::white);
         QPainter p(&pixmap);
@@ -452,8 +435,7 @@ void PreviewWidget::fillThumbnails()
     m_thumbnailsFilled = true;
 }
 
-bool PreviewWidget::find(const QString& text)
-{
+bool PreviewWidget::find(const QString& text) {
     if (text.compare(m_findText, Qt::CaseInsensitive) != 0) {
         m_findText = text;
         m_foundPage = m_foundItem = -1;
@@ -490,16 +472,15 @@ bool PreviewWidget::find(const QString& text)
     return false;
 }
 
-const PreparedItem* PreviewWidget::foundItem() const
-{
+const PreparedItem* PreviewWidget::foundItem() const {
     if (m_foundPage < 0 || m_foundPage >= pageCount())
         return nullptr;
     const auto& items = m_report.pages[std::size_t(m_foundPage)].items;
-    return m_foundItem >= 0 && m_foundItem < int(items.size()) ? &items[std::size_t(m_foundItem)] : nullptr;
+    return m_foundItem >= 0 && m_foundItem < int(items.size()) ? &items[std::size_t(m_foundItem)]
+                                                               : nullptr;
 }
 
-void PreviewWidget::findNext()
-{
+void PreviewWidget::findNext() {
     const QString text = m_findEdit->text();
     if (text.isEmpty() || find(text) || find(text))
         return;
@@ -510,8 +491,7 @@ void PreviewWidget::findNext()
         QMessageBox::information(this, tr("Find"), message);
 }
 
-QString PreviewWidget::askFile(const QString& title, ExportFormat format, bool save) const
-{
+QString PreviewWidget::askFile(const QString& title, ExportFormat format, bool save) const {
     const QString proposed = documentName() + QLatin1Char('.') + fileSuffix(format);
     if (save) {
         QFileDialog dialog(const_cast<PreviewWidget*>(this), title, proposed, fileFilter(format));
@@ -523,8 +503,7 @@ QString PreviewWidget::askFile(const QString& title, ExportFormat format, bool s
                                         fileFilter(format));
 }
 
-bool PreviewWidget::exportTo(ExportFormat format, const QString& path)
-{
+bool PreviewWidget::exportTo(ExportFormat format, const QString& path) {
     const QString file = path.isEmpty() ? askFile(tr("Export"), format, true) : path;
     if (file.isEmpty())
         return false;
@@ -533,8 +512,7 @@ bool PreviewWidget::exportTo(ExportFormat format, const QString& path)
     return true;
 }
 
-void PreviewWidget::exportFromMenu(ExportFormat format)
-{
+void PreviewWidget::exportFromMenu(ExportFormat format) {
     run([this, format] {
         const QString file = askFile(tr("Export"), format, true);
         if (file.isEmpty() || !exportTo(format, file))
@@ -544,18 +522,18 @@ void PreviewWidget::exportFromMenu(ExportFormat format)
     });
 }
 
-bool PreviewWidget::savePrepared(const QString& path)
-{
-    const QString file = path.isEmpty() ? askFile(tr("Save Report"), ExportFormat::Prepared, true) : path;
+bool PreviewWidget::savePrepared(const QString& path) {
+    const QString file =
+        path.isEmpty() ? askFile(tr("Save Report"), ExportFormat::Prepared, true) : path;
     if (file.isEmpty())
         return false;
     report::savePrepared(m_report, file);
     return true;
 }
 
-bool PreviewWidget::loadPrepared(const QString& path)
-{
-    const QString file = path.isEmpty() ? askFile(tr("Open Report"), ExportFormat::Prepared, false) : path;
+bool PreviewWidget::loadPrepared(const QString& path) {
+    const QString file =
+        path.isEmpty() ? askFile(tr("Open Report"), ExportFormat::Prepared, false) : path;
     if (file.isEmpty())
         return false;
     PreparedReport loaded = loadPreparedFile(file);
@@ -564,14 +542,12 @@ bool PreviewWidget::loadPrepared(const QString& path)
     return true;
 }
 
-bool PreviewWidget::print()
-{
+bool PreviewWidget::print() {
     QPrinter printer(QPrinter::HighResolution);
     return report::print(m_report, printer, true, this);
 }
 
-void PreviewWidget::applyPageSetup(const PageSetup& setup)
-{
+void PreviewWidget::applyPageSetup(const PageSetup& setup) {
     if (!m_engine)
         throw Error(tr("The page set-up cannot change without the report's layout"));
     const PageSetup before = m_engine->layout().page;
@@ -584,8 +560,7 @@ void PreviewWidget::applyPageSetup(const PageSetup& setup)
     }
 }
 
-void PreviewWidget::pageSetup()
-{
+void PreviewWidget::pageSetup() {
     if (!m_engine)
         return;
     PageSetupDialog dialog(m_engine->layout().page, this);
@@ -593,8 +568,7 @@ void PreviewWidget::pageSetup()
         applyPageSetup(dialog.setup());
 }
 
-void PreviewWidget::run(const std::function<void()>& command)
-{
+void PreviewWidget::run(const std::function<void()>& command) {
     try {
         command();
     } catch (const Error& e) {
@@ -605,8 +579,7 @@ void PreviewWidget::run(const std::function<void()>& command)
     }
 }
 
-bool PreviewWidget::eventFilter(QObject* watched, QEvent* event)
-{
+bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -623,14 +596,12 @@ bool PreviewWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PreviewWidget::resizeEvent(QResizeEvent* event)
-{
+void PreviewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyFitZoom();
 }
 
-void PreviewWidget::keyPressEvent(QKeyEvent* event)
-{
+void PreviewWidget::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_PageDown:
         nextPage();
@@ -663,8 +634,7 @@ void PreviewWidget::keyPressEvent(QKeyEvent* event)
 
 PreviewDialog::PreviewDialog(QWidget* parent)
     : QDialog(parent)
-    , m_preview(new PreviewWidget(this))
-{
+    , m_preview(new PreviewWidget(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_preview);
@@ -679,8 +649,7 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 }
 
 PreviewDialog::PreviewDialog(PreparedReport report, QWidget* parent)
-    : PreviewDialog(parent)
-{
+    : PreviewDialog(parent) {
     m_preview->setReport(std::move(report));
 }
 
@@ -695,8 +664,7 @@ const struct {
                {"Legal", PageSetup::Paper::Legal},
                {"Custom", PageSetup::Paper::Custom}};
 
-QDoubleSpinBox* millimetres(QWidget* parent, double max)
-{
+QDoubleSpinBox* millimetres(QWidget* parent, double max) {
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(0, max);
     box->setDecimals(1);
@@ -708,8 +676,7 @@ QDoubleSpinBox* millimetres(QWidget* parent, double max)
 
 PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
     : QDialog(parent)
-    , m_setup(setup)
-{
+    , m_setup(setup) {
     setWindowTitle(tr("Page Setup"));
     auto* form = new QFormLayout(this);
     m_paper = new QComboBox(this);
@@ -730,7 +697,8 @@ PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
     form->addRow(tr("Height"), m_height);
     form->addRow(tr("Orientation"), m_orientation);
     const char* const names[] = {"Left margin", "Top margin", "Right margin", "Bottom margin"};
-    const double values[] = {setup.marginLeft, setup.marginTop, setup.marginRight, setup.marginBottom};
+    const double values[] = {setup.marginLeft, setup.marginTop, setup.marginRight,
+                             setup.marginBottom};
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = millimetres(this, 200);
         m_margins[i]->setValue(values[i]);
@@ -744,15 +712,13 @@ PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
     updateSize();
 }
 
-void PageSetupDialog::updateSize()
-{
+void PageSetupDialog::updateSize() {
     const bool custom = kPapers[m_paper->currentIndex()].paper == PageSetup::Paper::Custom;
     m_width->setEnabled(custom);
     m_height->setEnabled(custom);
 }
 
-PageSetup PageSetupDialog::setup() const
-{
+PageSetup PageSetupDialog::setup() const {
     PageSetup s = m_setup;
     s.paper = kPapers[m_paper->currentIndex()].paper;
     s.landscape = m_orientation->currentIndex() == 1;

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
 #include <QFlags>
 #include <QWidget>
+#include <functional>
 
 #include "platform/report/Export.h"
 #include "platform/report/Layout.h"
@@ -46,7 +45,7 @@ public:
         Thumbnails = 0x080,
         Zoom = 0x100,
         Navigator = 0x200,
-        Design = 0x400,      // shown once a design handler is set
+        Design = 0x400, // shown once a design handler is set
         Close = 0x800,
     };
     Q_DECLARE_FLAGS(Commands, Command)
@@ -61,7 +60,10 @@ public:
     void setReport(PreparedReport report);
     const PreparedReport& report() const { return m_report; }
     // With an engine the preview can prepare the pages again (page set-up).
-    void setEngine(Engine* engine) { m_engine = engine; updateCommands(); }
+    void setEngine(Engine* engine) {
+        m_engine = engine;
+        updateCommands();
+    }
     Engine* engine() const { return m_engine; }
     // Proposed file name (without folder and suffix) of exports and saves; the report's name
     // when empty.
@@ -70,13 +72,18 @@ public:
 
     // --- commands ----------------------------------------------------------------------
     void setCommandVisible(Command command, bool visible);
-    void setCommandsVisible(Commands commands) { m_visible = commands; updateCommands(); }
+    void setCommandsVisible(Commands commands) {
+        m_visible = commands;
+        updateCommands();
+    }
     bool isCommandVisible(Command command) const;
     QAction* action(Command command) const;
     QToolBar* toolBar() const { return m_toolBar; }
     void setDesignHandler(std::function<void()> handler);
     // Called with the user's message when a command fails; a message box when not set.
-    void setErrorHandler(std::function<void(const QString&)> handler) { m_errorHandler = std::move(handler); }
+    void setErrorHandler(std::function<void(const QString&)> handler) {
+        m_errorHandler = std::move(handler);
+    }
     // PDF files exported through the export menu are opened with the desktop's viewer.
     void setOpenPdfAfterExport(bool open) { m_openPdf = open; }
 

@@ -3,11 +3,10 @@
 // for three small pages, and a strict reader of the CSV files the exports write.
 #pragma once
 
-#include <memory>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "platform/report/DataSource.h"
 #include "platform/report/Engine.h"
@@ -30,13 +29,13 @@ inline const QByteArray kPriceLayout = R"xml(<zolvoReport version="1" name="Pric
 
 // The first rows with their printed texts; eighteen plain rows follow.
 inline const QList<QStringList> kPriceRows = {
-    {"Alpha", "1,234.50"},        {"=SUM(A1)", "-12.50"}, {"<b>Tom & Jerry</b>", "0.10"},
-    {"M\u00fcller {x} \\ y", "2.00"}, {"a;b \"q\"", "3.00"},
+    {"Alpha", "1,234.50"},          {"=SUM(A1)", "-12.50"},
+    {"<b>Tom & Jerry</b>", "0.10"}, {"M\u00fcller {x} \\ y", "2.00"},
+    {"a;b \"q\"", "3.00"},
 };
 constexpr int kPlainRows = 18;
 
-inline std::unique_ptr<report::MemoryDataSource> makePrices()
-{
+inline std::unique_ptr<report::MemoryDataSource> makePrices() {
     auto prices = std::make_unique<report::MemoryDataSource>(
         QStringLiteral("Prices"), QStringList{QStringLiteral("Name"), QStringLiteral("Price")});
     const double values[] = {1234.5, -12.5, 0.1, 2, 3};
@@ -48,8 +47,7 @@ inline std::unique_ptr<report::MemoryDataSource> makePrices()
     return prices;
 }
 
-inline report::PreparedReport priceReport()
-{
+inline report::PreparedReport priceReport() {
     auto prices = makePrices();
     report::Engine engine;
     engine.loadFromData(kPriceLayout);
@@ -59,8 +57,7 @@ inline report::PreparedReport priceReport()
 
 // Fields separated by the separator, quoted fields with doubled quotes inside, CRLF or LF
 // between records; returns the records, or fails on a quote out of place.
-inline QList<QStringList> readCsv(const QByteArray& data, QChar separator, bool* ok)
-{
+inline QList<QStringList> readCsv(const QByteArray& data, QChar separator, bool* ok) {
     *ok = true;
     const QString text = QString::fromUtf8(data);
     QList<QStringList> records;

@@ -26,8 +26,7 @@ struct Items {
     db::MemoryCatalog catalog;
     db::MemoryTable table{catalog};
 
-    Items()
-    {
+    Items() {
         db::TableDef def;
         def.name = QStringLiteral("Items");
         def.columns = {{"Code", FieldType::VarChar, 6, {}},
@@ -44,12 +43,12 @@ struct Items {
         add("B2", "Bolt", "0.1", {});
         table.close();
     }
-    void add(const char* code, const char* name, const char* price, const QDate& day)
-    {
+    void add(const char* code, const char* name, const char* price, const QDate& day) {
         table.append();
         table.setValue("Code", QString::fromLatin1(code));
         table.setValue("Name", QString::fromLatin1(name));
-        table.setValue("Price", QVariant::fromValue(db::Currency::fromString(QString::fromLatin1(price))));
+        table.setValue("Price",
+                       QVariant::fromValue(db::Currency::fromString(QString::fromLatin1(price))));
         if (day.isValid())
             table.setValue("Day", day);
         table.post();
@@ -62,8 +61,7 @@ class TestReportDataset : public QObject {
     Q_OBJECT
 
 private slots:
-    void rowsReachTheLayout_data()
-    {
+    void rowsReachTheLayout_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("total");
@@ -72,12 +70,12 @@ private slots:
                                                     "C3|Chisel|0.33|2024-03-01"}
                                      << "12.9333 in 3";
         QTest::newRow("filtered") << "Code <> 'B2'"
-                                  << QStringList{"A1|Anvil|12.50|2024-01-31", "C3|Chisel|0.33|2024-03-01"}
+                                  << QStringList{"A1|Anvil|12.50|2024-01-31",
+                                                 "C3|Chisel|0.33|2024-03-01"}
                                   << "12.8333 in 2";
     }
 
-    void rowsReachTheLayout()
-    {
+    void rowsReachTheLayout() {
         QFETCH(QString, filter);
         QFETCH(QStringList, rows);
         QFETCH(QString, total);
@@ -87,7 +85,8 @@ private slots:
             items.table.setFiltered(true);
         }
         DatasetSource source(QStringLiteral("Stock Items"), items.table);
-        source.setAliases(FieldAliases::fromText(QStringLiteral("Code\nName=Item Name\nPrice\nDay")));
+        source.setAliases(
+            FieldAliases::fromText(QStringLiteral("Code\nName=Item Name\nPrice\nDay")));
         Engine engine;
         engine.loadFromData(kItemsLayout);
         engine.addDataSource(source);
@@ -105,8 +104,7 @@ private slots:
         QCOMPARE(report.pages.at(0).find(QStringLiteral("txtTotal"))->text, total);
     }
 
-    void hiddenAndRenamedFields()
-    {
+    void hiddenAndRenamedFields() {
         Items items;
         DatasetSource source(QStringLiteral("Items"), items.table);
         QCOMPARE(source.recordCount(), -1); // closed: nothing to count yet
@@ -117,7 +115,8 @@ private slots:
         QCOMPARE(source.displayNames(), (QStringList{"Item Name"}));
         QCOMPARE(source.fieldIndex(QStringLiteral("price")), -1);
         source.first();
-        QCOMPARE(source.displayValue(QStringLiteral("item name")).toString(), QStringLiteral("Anvil"));
+        QCOMPARE(source.displayValue(QStringLiteral("item name")).toString(),
+                 QStringLiteral("Anvil"));
     }
 };
 

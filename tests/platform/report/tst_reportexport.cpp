@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Each export read back by a reader of its format: the texts come back whole, markup and
 // formulas stay text, tables keep their rows and columns, a saved prepared report reopens.
-#include <map>
-
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <map>
 
 #include <zip.h>
 
@@ -21,14 +20,12 @@ using namespace report;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray zipEntry(const QString& archive, const char* entry)
-{
+QByteArray zipEntry(const QString& archive, const char* entry) {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
     if (!zip)
@@ -49,15 +46,15 @@ QByteArray zipEntry(const QString& archive, const char* entry)
 
 // Cells of the first sheet by reference ("B2"), strings resolved through the shared table;
 // numbers come back prefixed with "#", formulas with "f:".
-std::map<QString, QString> sheetCells(const QString& xlsx)
-{
+std::map<QString, QString> sheetCells(const QString& xlsx) {
     QStringList shared;
     QXmlStreamReader strings(zipEntry(xlsx, "xl/sharedStrings.xml"));
     while (!strings.atEnd()) {
         strings.readNext();
         if (strings.isStartElement() && strings.name() == QLatin1String("si"))
             shared << QString();
-        else if (strings.isStartElement() && strings.name() == QLatin1String("t") && !shared.isEmpty())
+        else if (strings.isStartElement() && strings.name() == QLatin1String("t") &&
+                 !shared.isEmpty())
             shared.last() += strings.readElementText();
     }
     std::map<QString, QString> cells;
@@ -86,8 +83,7 @@ std::map<QString, QString> sheetCells(const QString& xlsx)
 }
 
 // Texts of the text blocks of each page block of an XHTML export.
-QList<QStringList> htmlPages(const QByteArray& html, QString* error)
-{
+QList<QStringList> htmlPages(const QByteArray& html, QString* error) {
     QList<QStringList> pages;
     QXmlStreamReader xml(html);
     while (!xml.atEnd()) {
@@ -107,8 +103,7 @@ QList<QStringList> htmlPages(const QByteArray& html, QString* error)
 
 // Plain text of an RTF file: destinations of the header skipped, escapes and \uN resolved,
 // one line per paragraph.
-QString rtfPlainText(const QByteArray& rtf)
-{
+QString rtfPlainText(const QByteArray& rtf) {
     QString out;
     std::vector<bool> skip{false};
     int ucSkip = 0;
@@ -167,17 +162,16 @@ QString rtfPlainText(const QByteArray& rtf)
     return out;
 }
 
-QString pdfText(const QString& pdf, int page)
-{
+QString pdfText(const QString& pdf, int page) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QList<QStringList> expectedRows()
-{
+QList<QStringList> expectedRows() {
     QList<QStringList> rows = fixtures::kPriceRows;
     rows[1][0] = QStringLiteral("'=SUM(A1)");
     for (int i = 1; i <= fixtures::kPlainRows; ++i)
@@ -191,36 +185,42 @@ class TestReportExport : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_report = fixtures::priceReport();
         QCOMPARE(m_report.pageCount(), 3);
     }
 
-    void spreadsheetSafety_data()
-    {
+    void spreadsheetSafety_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("formula") << "=SUM(A1)" << "'=SUM(A1)";
-        QTest::newRow("plus call") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
-        QTest::newRow("minus sum") << "-2+3" << "'-2+3";
-        QTest::newRow("at") << "@SUM(1)" << "'@SUM(1)";
-        QTest::newRow("tab") << "\t=1" << "'\t=1";
-        QTest::newRow("negative number") << "-12.50" << "-12.50";
-        QTest::newRow("grouped number") << "-1,234.50" << "-1,234.50";
-        QTest::newRow("signed number") << "+7" << "+7";
-        QTest::newRow("inner equals") << "a=b" << "a=b";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("formula") << "=SUM(A1)"
+                                 << "'=SUM(A1)";
+        QTest::newRow("plus call") << "+cmd|' /C calc'!A0"
+                                   << "'+cmd|' /C calc'!A0";
+        QTest::newRow("minus sum") << "-2+3"
+                                   << "'-2+3";
+        QTest::newRow("at") << "@SUM(1)"
+                            << "'@SUM(1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("negative number") << "-12.50"
+                                         << "-12.50";
+        QTest::newRow("grouped number") << "-1,234.50"
+                                        << "-1,234.50";
+        QTest::newRow("signed number") << "+7"
+                                       << "+7";
+        QTest::newRow("inner equals") << "a=b"
+                                      << "a=b";
+        QTest::newRow("empty") << ""
+                               << "";
     }
-    void spreadsheetSafety()
-    {
+    void spreadsheetSafety() {
         QFETCH(QString, value);
         QFETCH(QString, safe);
         QCOMPARE(spreadsheetSafe(value), safe);
     }
 
-    void csvHasOneRecordPerDataLine()
-    {
+    void csvHasOneRecordPerDataLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.csv"));
         exportReport(m_report, ExportFormat::Csv, path);
@@ -230,17 +230,22 @@ private slots:
         QCOMPARE(records, expectedRows());
     }
 
-    void xlsxCellsInRowsAndColumns()
-    {
+    void xlsxCellsInRowsAndColumns() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.xlsx"));
         exportReport(m_report, ExportFormat::Xlsx, path);
         const auto cells = sheetCells(path);
         QCOMPARE(cells.size(), std::size_t(2 * expectedRows().size()));
         const std::pair<const char*, const char*> expected[] = {
-            {"A1", "Alpha"},   {"B1", "#1234.5"}, {"A2", "=SUM(A1)"}, {"B2", "#-12.5"},
-            {"A3", "<b>Tom & Jerry</b>"}, {"A4", "M\u00fcller {x} \\ y"},
-            {"A5", "a;b \"q\""}, {"A23", "Row 18"},   {"B23", "#18"},
+            {"A1", "Alpha"},
+            {"B1", "#1234.5"},
+            {"A2", "=SUM(A1)"},
+            {"B2", "#-12.5"},
+            {"A3", "<b>Tom & Jerry</b>"},
+            {"A4", "M\u00fcller {x} \\ y"},
+            {"A5", "a;b \"q\""},
+            {"A23", "Row 18"},
+            {"B23", "#18"},
         };
         for (const auto& [ref, value] : expected) {
             const auto it = cells.find(QString::fromLatin1(ref));
@@ -249,8 +254,7 @@ private slots:
         }
     }
 
-    void htmlKeepsPagesAndEscapesText()
-    {
+    void htmlKeepsPagesAndEscapesText() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.html"));
         exportReport(m_report, ExportFormat::Html, path);
@@ -263,12 +267,12 @@ private slots:
         QVERIFY(pages[0].contains(QStringLiteral("<b>Tom & Jerry</b>")));
     }
 
-    void rtfHoldsEveryText()
-    {
+    void rtfHoldsEveryText() {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         writeRtf(m_report, buffer);
-        const QStringList lines = rtfPlainText(buffer.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            rtfPlainText(buffer.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QStringList texts;
         for (const PreparedPage& page : m_report.pages)
             texts << page.texts();
@@ -276,8 +280,7 @@ private slots:
         QCOMPARE(buffer.data().count("\\sectd"), m_report.pageCount());
     }
 
-    void pdfHoldsTheLaterPages()
-    {
+    void pdfHoldsTheLaterPages() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.pdf"));
         exportReport(m_report, ExportFormat::Pdf, path);
@@ -286,8 +289,7 @@ private slots:
         QVERIFY(!third.contains(QStringLiteral("Alpha")));
     }
 
-    void preparedReportReopens()
-    {
+    void preparedReportReopens() {
         PreparedReport report = m_report;
         auto chart = std::make_shared<ChartData>();
         chart->title = QStringLiteral("Sales");
@@ -324,8 +326,7 @@ private slots:
         QCOMPARE(second.data(), first.data());
     }
 
-    void preparedReportOfANewerVersionIsRefused()
-    {
+    void preparedReportOfANewerVersionIsRefused() {
         try {
             loadPrepared("<?xml version=\"1.0\"?>\n<zolvoPrepared version=\"99\" name=\"x\"/>");
             QFAIL("a newer format was read");

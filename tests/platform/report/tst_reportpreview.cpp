@@ -24,16 +24,14 @@ struct Sales {
     std::unique_ptr<MemoryDataSource> reportData = fixtures::makeReportData();
     Engine engine;
 
-    Sales()
-    {
+    Sales() {
         engine.loadFromData(fixtures::kSalesLayout);
         engine.addDataSource(*sales);
         engine.addDataSource(*reportData);
     }
 };
 
-void sendWheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
-{
+void sendWheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers) {
     const QPointF pos(10, 10);
     QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
@@ -46,19 +44,23 @@ class TestReportPreview : public QObject {
     Q_OBJECT
 
 private slots:
-    void navigation_data()
-    {
+    void navigation_data() {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("label");
-        QTest::newRow("shown") << "" << "1 of 4";
-        QTest::newRow("next twice") << "next next" << "3 of 4";
-        QTest::newRow("past the end") << "last next" << "4 of 4";
-        QTest::newRow("before the start") << "prev" << "1 of 4";
-        QTest::newRow("back") << "last prev" << "3 of 4";
-        QTest::newRow("first") << "last first" << "1 of 4";
+        QTest::newRow("shown") << ""
+                               << "1 of 4";
+        QTest::newRow("next twice") << "next next"
+                                    << "3 of 4";
+        QTest::newRow("past the end") << "last next"
+                                      << "4 of 4";
+        QTest::newRow("before the start") << "prev"
+                                          << "1 of 4";
+        QTest::newRow("back") << "last prev"
+                              << "3 of 4";
+        QTest::newRow("first") << "last first"
+                               << "1 of 4";
     }
-    void navigation()
-    {
+    void navigation() {
         QFETCH(QString, steps);
         QFETCH(QString, label);
         Sales s;
@@ -78,8 +80,7 @@ private slots:
         QCOMPARE(preview.pageLabel(), label);
     }
 
-    void pageChangesAreSignalled()
-    {
+    void pageChangesAreSignalled() {
         Sales s;
         PreviewWidget preview;
         preview.setReport(s.engine.prepare());
@@ -92,8 +93,7 @@ private slots:
         QCOMPARE(spy.at(0).at(1).toInt(), 4);
     }
 
-    void searchGoesToTheFoundPage()
-    {
+    void searchGoesToTheFoundPage() {
         Sales s;
         PreviewWidget preview;
         preview.setReport(s.engine.prepare());
@@ -113,8 +113,7 @@ private slots:
         QVERIFY(!preview.find(QStringLiteral("no such text")));
     }
 
-    void foundTextIsMarked()
-    {
+    void foundTextIsMarked() {
         Sales s;
         PreviewWidget preview;
         preview.setReport(s.engine.prepare());
@@ -136,8 +135,7 @@ private slots:
         QCOMPARE(marked(), 0);
     }
 
-    void zoomStaysInItsRange()
-    {
+    void zoomStaysInItsRange() {
         Sales s;
         PreviewWidget preview;
         preview.resize(600, 500);
@@ -157,8 +155,7 @@ private slots:
         QCOMPARE(preview.zoom(), 1.0);
     }
 
-    void fitPageShowsTheWholePage()
-    {
+    void fitPageShowsTheWholePage() {
         Sales s;
         PreviewWidget preview;
         preview.resize(700, 400);
@@ -168,22 +165,24 @@ private slots:
         preview.setZoomMode(PreviewWidget::ZoomMode::FitPage);
         auto* scroll = preview.findChild<QScrollArea*>();
         const QSize page = scroll->widget()->size();
-        QVERIFY2(page.height() <= scroll->viewport()->height() && page.height() > scroll->viewport()->height() - 30,
-                 qPrintable(QStringLiteral("%1 in %2").arg(page.height()).arg(scroll->viewport()->height())));
+        QVERIFY2(
+            page.height() <= scroll->viewport()->height() &&
+                page.height() > scroll->viewport()->height() - 30,
+            qPrintable(
+                QStringLiteral("%1 in %2").arg(page.height()).arg(scroll->viewport()->height())));
         preview.setZoomMode(PreviewWidget::ZoomMode::FitWidth);
         QVERIFY(scroll->widget()->width() > page.width());
         QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
     }
 
-    void commandsCanBeHidden_data()
-    {
+    void commandsCanBeHidden_data() {
         QTest::addColumn<int>("command");
-        for (Command c : {Command::Print, Command::Load, Command::Save, Command::Export, Command::QuickExport,
-                          Command::Find, Command::Thumbnails, Command::Zoom, Command::Navigator})
+        for (Command c :
+             {Command::Print, Command::Load, Command::Save, Command::Export, Command::QuickExport,
+              Command::Find, Command::Thumbnails, Command::Zoom, Command::Navigator})
             QTest::newRow(qPrintable(QString::number(int(c), 16))) << int(c);
     }
-    void commandsCanBeHidden()
-    {
+    void commandsCanBeHidden() {
         QFETCH(int, command);
         const auto c = Command(command);
         PreviewWidget preview;
@@ -194,8 +193,7 @@ private slots:
         QVERIFY(!preview.action(c)->isVisible());
     }
 
-    void commandsThatNeedTheCaller()
-    {
+    void commandsThatNeedTheCaller() {
         PreviewWidget preview;
         QVERIFY(!preview.action(Command::Design)->isVisible());
         QVERIFY(!preview.action(Command::PageSetup)->isVisible());
@@ -217,8 +215,7 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
-    void pageSetupPreparesAgain()
-    {
+    void pageSetupPreparesAgain() {
         Sales s;
         PreviewWidget preview;
         preview.setEngine(&s.engine);
@@ -233,8 +230,7 @@ private slots:
         QCOMPARE(preview.report().pages.front().size, QSizeF(160, 100));
     }
 
-    void savedReportReopens()
-    {
+    void savedReportReopens() {
         Sales s;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sales.zpr"));
