@@ -124,12 +124,13 @@ public:
         m_xml.writeEmptyElement(QStringLiteral("meta"));
         m_xml.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
         m_xml.writeTextElement(QStringLiteral("title"), report.name);
+        // Browsers read a style sheet as it stands, so it holds nothing that XML would escape.
         m_xml.writeTextElement(
             QStringLiteral("style"),
             QStringLiteral(
                 "body{background:#808080;margin:0;padding:5mm}"
                 ".page{position:relative;overflow:hidden;background:#fff;margin:0 auto 5mm auto}"
-                ".page>*{position:absolute;box-sizing:border-box;margin:0}"
+                ".t,.i,.s{position:absolute;box-sizing:border-box;margin:0}"
                 ".t{display:flex;flex-direction:column;white-space:pre-wrap;overflow:hidden}"));
         m_xml.writeEndElement(); // head
         m_xml.writeStartElement(QStringLiteral("body"));
@@ -181,6 +182,7 @@ private:
 
     void writeImage(const PreparedItem& item, const QImage& image) {
         m_xml.writeEmptyElement(QStringLiteral("img"));
+        m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
         m_xml.writeAttribute(QStringLiteral("alt"), item.name);
         m_xml.writeAttribute(QStringLiteral("src"), pngDataUrl(image));
         QString css = box(item.rect) + borders(item.frame);
@@ -198,6 +200,7 @@ private:
         const QRectF svgBox = r.adjusted(-pen, -pen, pen, pen);
         m_xml.writeStartElement(QStringLiteral("svg"));
         m_xml.writeDefaultNamespace(kSvg);
+        m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("s"));
         m_xml.writeAttribute(QStringLiteral("style"), box(svgBox));
         m_xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
                                                             .arg(svgBox.left())

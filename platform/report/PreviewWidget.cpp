@@ -262,7 +262,7 @@ void PreviewWidget::buildToolBar() {
 void PreviewWidget::setReport(PreparedReport report) {
     m_report = std::move(report);
     m_foundPage = m_foundItem = -1;
-    m_page = std::clamp(m_page, 0, std::max(0, pageCount() - 1));
+    m_page = 0;
     m_thumbnailsFilled = false;
     if (thumbnailsVisible())
         fillThumbnails();
@@ -536,9 +536,7 @@ bool PreviewWidget::loadPrepared(const QString& path) {
         path.isEmpty() ? askFile(tr("Open Report"), ExportFormat::Prepared, false) : path;
     if (file.isEmpty())
         return false;
-    PreparedReport loaded = loadPreparedFile(file);
-    m_page = 0;
-    setReport(std::move(loaded));
+    setReport(loadPreparedFile(file));
     return true;
 }
 
@@ -553,7 +551,9 @@ void PreviewWidget::applyPageSetup(const PageSetup& setup) {
     const PageSetup before = m_engine->layout().page;
     m_engine->layout().page = setup;
     try {
+        const int page = m_page;
         setReport(m_engine->prepare());
+        setCurrentPage(page);
     } catch (...) {
         m_engine->layout().page = before;
         throw;

@@ -57,6 +57,7 @@ public:
     explicit PreviewWidget(QWidget* parent = nullptr);
     ~PreviewWidget() override;
 
+    // Shows the first page of the report.
     void setReport(PreparedReport report);
     const PreparedReport& report() const { return m_report; }
     // With an engine the preview can prepare the pages again (page set-up).
@@ -112,7 +113,8 @@ public:
     bool exportTo(ExportFormat format, const QString& path = {});
     bool savePrepared(const QString& path = {});
     bool loadPrepared(const QString& path = {});
-    // Changes the layout's page set-up and prepares the pages again through the engine.
+    // Changes the layout's page set-up and prepares the pages again through the engine, staying
+    // on the current page where there still is one.
     void applyPageSetup(const PageSetup& setup);
 
     bool thumbnailsVisible() const;
