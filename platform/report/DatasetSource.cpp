@@ -7,9 +7,12 @@ namespace report {
 
 DatasetSource::DatasetSource(const QString& userName, db::Dataset& dataset)
     : DataSource(userName)
-    , m_dataset(dataset) {}
+    , m_dataset(dataset)
+{
+}
 
-QStringList DatasetSource::fieldNames() const {
+QStringList DatasetSource::fieldNames() const
+{
     QStringList names;
     names.reserve(qsizetype(m_dataset.fields().size()));
     for (const auto& field : m_dataset.fields())
@@ -17,31 +20,38 @@ QStringList DatasetSource::fieldNames() const {
     return names;
 }
 
-bool DatasetSource::isOpen() const {
+bool DatasetSource::isOpen() const
+{
     return m_dataset.isActive();
 }
 
-void DatasetSource::open() {
+void DatasetSource::open()
+{
     m_dataset.open();
 }
 
-void DatasetSource::close() {
+void DatasetSource::close()
+{
     m_dataset.close();
 }
 
-void DatasetSource::first() {
+void DatasetSource::first()
+{
     m_dataset.first();
 }
 
-void DatasetSource::next() {
+void DatasetSource::next()
+{
     m_dataset.next();
 }
 
-bool DatasetSource::eof() const {
+bool DatasetSource::eof() const
+{
     return m_dataset.eof();
 }
 
-QVariant DatasetSource::value(int field) const {
+QVariant DatasetSource::value(int field) const
+{
     const auto& fields = m_dataset.fields();
     if (field < 0 || std::size_t(field) >= fields.size() || m_dataset.isEmpty())
         return {};
@@ -59,7 +69,8 @@ QVariant DatasetSource::value(int field) const {
     }
 }
 
-int DatasetSource::recordCount() const {
+int DatasetSource::recordCount() const
+{
     return m_dataset.isActive() ? m_dataset.recordCount() : -1;
 }
 

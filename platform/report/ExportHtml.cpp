@@ -18,11 +18,13 @@ namespace {
 const QString kXhtml = QStringLiteral("http://www.w3.org/1999/xhtml");
 const QString kSvg = QStringLiteral("http://www.w3.org/2000/svg");
 
-QString mm(double v) {
+QString mm(double v)
+{
     return QString::number(v, 'f', 2) + QStringLiteral("mm");
 }
 
-QString color(const QColor& c) {
+QString color(const QColor& c)
+{
     if (c.alpha() == 255)
         return c.name();
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -32,19 +34,22 @@ QString color(const QColor& c) {
         .arg(QString::number(c.alphaF(), 'f', 2));
 }
 
-QString box(const QRectF& r) {
+QString box(const QRectF& r)
+{
     return QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
         .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
 }
 
-QString cssString(const QString& text) {
+QString cssString(const QString& text)
+{
     QString t = text;
     t.remove(QLatin1Char('\''));
     t.remove(QLatin1Char('\\'));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString borders(const Frame& f) {
+QString borders(const Frame& f)
+{
     if (!f.any())
         return {};
     const QString line = QStringLiteral("%1 solid %2;").arg(mm(f.width), color(f.color));
@@ -60,7 +65,8 @@ QString borders(const Frame& f) {
     return css;
 }
 
-QString textStyle(const PreparedItem& item) {
+QString textStyle(const PreparedItem& item)
+{
     QString css = box(item.rect);
     css +=
         QStringLiteral("font-family:%1;font-size:%2pt;color:%3;")
@@ -85,7 +91,8 @@ QString textStyle(const PreparedItem& item) {
     return css;
 }
 
-QString pngDataUrl(const QImage& image) {
+QString pngDataUrl(const QImage& image)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -94,7 +101,8 @@ QString pngDataUrl(const QImage& image) {
 }
 
 // Charts are drawn by the page painter into a picture, so they look as in the preview.
-QImage chartImage(const PreparedItem& item) {
+QImage chartImage(const PreparedItem& item)
+{
     constexpr double pxPerMm = 6.0;
     PreparedPage page;
     page.size = item.rect.size();
@@ -112,9 +120,12 @@ QImage chartImage(const PreparedItem& item) {
 class HtmlWriter {
 public:
     explicit HtmlWriter(QIODevice& device)
-        : m_xml(&device) {}
+        : m_xml(&device)
+    {
+    }
 
-    void write(const PreparedReport& report) {
+    void write(const PreparedReport& report)
+    {
         m_xml.setAutoFormatting(true);
         m_xml.writeStartDocument();
         m_xml.writeDTD(QStringLiteral("<!DOCTYPE html>"));
@@ -144,7 +155,8 @@ public:
     }
 
 private:
-    void writePage(const PreparedPage& page, int index) {
+    void writePage(const PreparedPage& page, int index)
+    {
         m_xml.writeStartElement(QStringLiteral("div"));
         m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
         m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("page%1").arg(index));
@@ -156,7 +168,8 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeItem(const PreparedItem& item) {
+    void writeItem(const PreparedItem& item)
+    {
         switch (item.kind) {
         case ObjectKind::Text:
             m_xml.writeStartElement(QStringLiteral("div"));
@@ -180,7 +193,8 @@ private:
         }
     }
 
-    void writeImage(const PreparedItem& item, const QImage& image) {
+    void writeImage(const PreparedItem& item, const QImage& image)
+    {
         m_xml.writeEmptyElement(QStringLiteral("img"));
         m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
         m_xml.writeAttribute(QStringLiteral("alt"), item.name);
@@ -193,7 +207,8 @@ private:
         m_xml.writeAttribute(QStringLiteral("style"), css);
     }
 
-    void writeShape(const PreparedItem& item) {
+    void writeShape(const PreparedItem& item)
+    {
         const QRectF r = item.rect;
         // The box grows by the pen so that horizontal and vertical lines keep a visible height.
         const double pen = std::max(item.penWidth, 0.1);
@@ -241,11 +256,13 @@ private:
 
 } // namespace
 
-void writeHtml(const PreparedReport& report, QIODevice& device) {
+void writeHtml(const PreparedReport& report, QIODevice& device)
+{
     HtmlWriter(device).write(report);
 }
 
-void writeHtml(const PreparedReport& report, const QString& path) {
+void writeHtml(const PreparedReport& report, const QString& path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(

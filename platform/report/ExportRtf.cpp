@@ -11,12 +11,14 @@ namespace report {
 
 namespace {
 
-int twips(double mm) {
+int twips(double mm)
+{
     return int(std::lround(mm * 1440.0 / 25.4));
 }
 
 // Text outside ASCII as \uN? (a signed 16-bit number each UTF-16 unit), the rest escaped.
-QByteArray rtfText(const QString& text) {
+QByteArray rtfText(const QString& text)
+{
     QByteArray out;
     for (const QChar c : text) {
         const ushort u = c.unicode();
@@ -42,7 +44,8 @@ QByteArray rtfText(const QString& text) {
 
 class RtfWriter {
 public:
-    QByteArray write(const PreparedReport& report) {
+    QByteArray write(const PreparedReport& report)
+    {
         for (const PreparedPage& page : report.pages)
             for (const PreparedItem& item : page.items)
                 if (item.kind == ObjectKind::Text) {
@@ -79,7 +82,8 @@ public:
     }
 
 private:
-    int fontIndex(const QString& family) {
+    int fontIndex(const QString& family)
+    {
         const qsizetype i = m_fonts.indexOf(family);
         if (i >= 0)
             return int(i);
@@ -87,7 +91,8 @@ private:
         return int(m_fonts.size() - 1);
     }
 
-    int colorIndex(const QColor& color) {
+    int colorIndex(const QColor& color)
+    {
         const QColor c = color.isValid() ? color.toRgb() : QColor(Qt::black);
         for (qsizetype i = 0; i < m_colors.size(); ++i)
             if (m_colors[i] == c)
@@ -96,7 +101,8 @@ private:
         return int(m_colors.size());
     }
 
-    QByteArray frame(const PreparedItem& item) {
+    QByteArray frame(const PreparedItem& item)
+    {
         const QRectF& r = item.rect;
         QByteArray out = "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) +
                          "\\posy" + QByteArray::number(twips(r.top())) + "\\absw" +
@@ -134,13 +140,15 @@ private:
 
 } // namespace
 
-void writeRtf(const PreparedReport& report, QIODevice& device) {
+void writeRtf(const PreparedReport& report, QIODevice& device)
+{
     const QByteArray out = RtfWriter().write(report);
     if (device.write(out) != out.size())
         throw Error(QStringLiteral("Cannot write the RTF file: %1").arg(device.errorString()));
 }
 
-void writeRtf(const PreparedReport& report, const QString& path) {
+void writeRtf(const PreparedReport& report, const QString& path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(

@@ -21,23 +21,27 @@ namespace {
 // Items whose edges lie closer than this belong to the same line or column.
 constexpr double kTolerance = 1.0;
 
-bool isDataText(const PreparedItem& item) {
+bool isDataText(const PreparedItem& item)
+{
     return item.kind == ObjectKind::Text &&
            (item.bandKind == BandKind::MasterData || item.bandKind == BandKind::DetailData);
 }
 
-QString plainNumberPattern(QChar decimal, QChar thousand) {
+QString plainNumberPattern(QChar decimal, QChar thousand)
+{
     const QString d = QRegularExpression::escape(QString(decimal));
     const QString t = QRegularExpression::escape(QString(thousand));
     return QStringLiteral("^[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?$").arg(t, d);
 }
 
-bool isPlainNumber(const QString& text) {
+bool isPlainNumber(const QString& text)
+{
     static const QRegularExpression number(plainNumberPattern(QLatin1Char('.'), QLatin1Char(',')));
     return number.match(text).hasMatch();
 }
 
-QString csvField(const QString& value, QChar separator) {
+QString csvField(const QString& value, QChar separator)
+{
     QString v = spreadsheetSafe(value);
     if (v.contains(separator) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n')) ||
         v.contains(QLatin1Char('\r'))) {
@@ -47,13 +51,15 @@ QString csvField(const QString& value, QChar separator) {
     return v;
 }
 
-void commit(QSaveFile& file, const QString& what) {
+void commit(QSaveFile& file, const QString& what)
+{
     if (!file.commit())
         throw Error(QStringLiteral("Cannot write the %1 file \"%2\": %3")
                         .arg(what, file.fileName(), file.errorString()));
 }
 
-QSaveFile& openForWriting(QSaveFile& file, const QString& what) {
+QSaveFile& openForWriting(QSaveFile& file, const QString& what)
+{
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write the %1 file \"%2\": %3")
                         .arg(what, file.fileName(), file.errorString()));
@@ -61,7 +67,8 @@ QSaveFile& openForWriting(QSaveFile& file, const QString& what) {
 }
 
 // Sheet names hold up to 31 characters and none of []:*?/\ .
-QString sheetName(const QString& wanted) {
+QString sheetName(const QString& wanted)
+{
     QString name = wanted;
     static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
     name.remove(forbidden);
@@ -74,11 +81,13 @@ public:
     explicit Workbook(const QString& path)
         : m_path(path)
         , m_file(QFile::encodeName(path))
-        , m_book(workbook_new(m_file.constData())) {
+        , m_book(workbook_new(m_file.constData()))
+    {
         if (!m_book)
             throw Error(QStringLiteral("Cannot write the Excel file \"%1\"").arg(path));
     }
-    ~Workbook() {
+    ~Workbook()
+    {
         if (m_book)
             workbook_close(m_book);
     }
@@ -87,7 +96,8 @@ public:
 
     lxw_workbook* get() const { return m_book; }
 
-    lxw_format* format(bool bold, const QByteArray& numberFormat) {
+    lxw_format* format(bool bold, const QByteArray& numberFormat)
+    {
         const QByteArray key = (bold ? "b:" : "n:") + numberFormat;
         auto it = m_formats.find(key);
         if (it != m_formats.end())
@@ -103,7 +113,8 @@ public:
         return f;
     }
 
-    void close() {
+    void close()
+    {
         const lxw_error error = workbook_close(m_book);
         m_book = nullptr;
         if (error != LXW_NO_ERROR)
@@ -120,7 +131,8 @@ private:
 
 } // namespace
 
-QString spreadsheetSafe(const QString& value) {
+QString spreadsheetSafe(const QString& value)
+{
     if (value.isEmpty())
         return value;
     const QChar c = value.front();
@@ -131,7 +143,8 @@ QString spreadsheetSafe(const QString& value) {
     return QLatin1Char('\'') + value;
 }
 
-DataTable dataTable(const PreparedReport& report) {
+DataTable dataTable(const PreparedReport& report)
+{
     struct Placed {
         int page;
         const PreparedItem* item;
@@ -183,7 +196,8 @@ DataTable dataTable(const PreparedReport& report) {
     return table;
 }
 
-void writeCsv(const PreparedReport& report, QIODevice& device, const CsvOptions& options) {
+void writeCsv(const PreparedReport& report, QIODevice& device, const CsvOptions& options)
+{
     const DataTable table = dataTable(report);
     QByteArray out;
     if (options.byteOrderMark)
@@ -208,13 +222,15 @@ void writeCsv(const PreparedReport& report, QIODevice& device, const CsvOptions&
         throw Error(QStringLiteral("Cannot write the CSV file: %1").arg(device.errorString()));
 }
 
-void writeCsv(const PreparedReport& report, const QString& path, const CsvOptions& options) {
+void writeCsv(const PreparedReport& report, const QString& path, const CsvOptions& options)
+{
     QSaveFile file(path);
     writeCsv(report, openForWriting(file, QStringLiteral("CSV")), options);
     commit(file, QStringLiteral("CSV"));
 }
 
-void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOptions& options) {
+void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOptions& options)
+{
     const DataTable table = dataTable(report);
     const QRegularExpression number(
         plainNumberPattern(options.decimalSeparator, options.thousandSeparator));
@@ -265,7 +281,8 @@ void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOpti
     book.close();
 }
 
-void exportReport(const PreparedReport& report, ExportFormat format, const QString& path) {
+void exportReport(const PreparedReport& report, ExportFormat format, const QString& path)
+{
     switch (format) {
     case ExportFormat::Pdf:
         writePdf(report, path);
@@ -288,7 +305,8 @@ void exportReport(const PreparedReport& report, ExportFormat format, const QStri
     }
 }
 
-QString fileSuffix(ExportFormat format) {
+QString fileSuffix(ExportFormat format)
+{
     switch (format) {
     case ExportFormat::Pdf:
         return QStringLiteral("pdf");
@@ -306,7 +324,8 @@ QString fileSuffix(ExportFormat format) {
     return {};
 }
 
-QString fileFilter(ExportFormat format) {
+QString fileFilter(ExportFormat format)
+{
     const QString pattern = QStringLiteral(" (*.%1)").arg(fileSuffix(format));
     switch (format) {
     case ExportFormat::Pdf:

@@ -49,21 +49,24 @@ const Words<PageSetup::Paper> kPapers = {{PageSetup::Paper::A4, "A4"},
                                          {PageSetup::Paper::Legal, "Legal"},
                                          {PageSetup::Paper::Custom, "custom"}};
 
-template <typename E> QString wordOf(const Words<E>& words, E value) {
+template <typename E> QString wordOf(const Words<E>& words, E value)
+{
     for (const auto& [v, w] : words)
         if (v == value)
             return QLatin1String(w);
     return {};
 }
 
-template <typename E> QString wordList(const Words<E>& words) {
+template <typename E> QString wordList(const Words<E>& words)
+{
     QStringList list;
     for (const auto& entry : words)
         list << QLatin1String(entry.second);
     return list.join(QStringLiteral(", "));
 }
 
-template <typename E> std::optional<E> valueOf(const Words<E>& words, QStringView word) {
+template <typename E> std::optional<E> valueOf(const Words<E>& words, QStringView word)
+{
     for (const auto& [v, w] : words)
         if (word == QLatin1String(w))
             return v;

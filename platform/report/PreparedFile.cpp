@@ -16,11 +16,13 @@ namespace {
 
 const QString kRoot = QStringLiteral("zolvoPrepared");
 
-QString number(double v) {
+QString number(double v)
+{
     return QString::number(v, 'g', 10);
 }
 
-QString colorText(const QColor& c) {
+QString colorText(const QColor& c)
+{
     if (!c.isValid())
         return QStringLiteral("none");
     return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
@@ -29,9 +31,12 @@ QString colorText(const QColor& c) {
 class Writer {
 public:
     explicit Writer(QIODevice& device)
-        : m_xml(&device) {}
+        : m_xml(&device)
+    {
+    }
 
-    void write(const PreparedReport& report) {
+    void write(const PreparedReport& report)
+    {
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(1);
         m_xml.writeStartDocument();
@@ -55,14 +60,17 @@ public:
     }
 
 private:
-    void attr(const char* name, const QString& value) {
+    void attr(const char* name, const QString& value)
+    {
         m_xml.writeAttribute(QLatin1String(name), value);
     }
-    void flag(const char* name, bool value) {
+    void flag(const char* name, bool value)
+    {
         attr(name, value ? QStringLiteral("true") : QStringLiteral("false"));
     }
 
-    void writeItem(const PreparedItem& item) {
+    void writeItem(const PreparedItem& item)
+    {
         m_xml.writeStartElement(wordOf(kObjectKinds, item.kind));
         attr("name", item.name);
         attr("band", item.band);
@@ -115,7 +123,8 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeFrame(const Frame& f) {
+    void writeFrame(const Frame& f)
+    {
         QStringList sides;
         if (f.left)
             sides << QStringLiteral("left");
@@ -132,7 +141,8 @@ private:
         attr("frameColor", colorText(f.color));
     }
 
-    void writeChart(const ChartData& chart) {
+    void writeChart(const ChartData& chart)
+    {
         attr("kind", wordOf(kChartKinds, chart.kind));
         attr("title", chart.title);
         flag("legend", chart.legend);
@@ -156,9 +166,12 @@ private:
 class Reader {
 public:
     explicit Reader(const QByteArray& data)
-        : m_xml(data) {}
+        : m_xml(data)
+    {
+    }
 
-    PreparedReport read() {
+    PreparedReport read()
+    {
         if (!m_xml.readNextStartElement() || m_xml.name() != kRoot)
             fail(QStringLiteral("This is not a Zolvo 13 prepared report"));
         const int version = attributes().value(QLatin1String("version")).toInt();
@@ -186,15 +199,18 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& message) const {
+    [[noreturn]] void fail(const QString& message) const
+    {
         throw LayoutError(message, m_xml.lineNumber(), m_xml.columnNumber());
     }
     QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
-    QString text(const char* name) const {
+    QString text(const char* name) const
+    {
         return attributes().value(QLatin1String(name)).toString();
     }
     bool has(const char* name) const { return attributes().hasAttribute(QLatin1String(name)); }
-    double real(const char* name, double def = 0) const {
+    double real(const char* name, double def = 0) const
+    {
         if (!has(name))
             return def;
         bool ok = false;
@@ -203,10 +219,12 @@ private:
             fail(QStringLiteral("\"%1\" must be a number").arg(QLatin1String(name)));
         return v;
     }
-    bool boolean(const char* name, bool def) const {
+    bool boolean(const char* name, bool def) const
+    {
         return has(name) ? text(name) == QLatin1String("true") : def;
     }
-    QColor color(const char* name, const QColor& def) const {
+    QColor color(const char* name, const QColor& def) const
+    {
         if (!has(name))
             return def;
         const QString v = text(name);
@@ -217,7 +235,8 @@ private:
             fail(QStringLiteral("\"%1\" is not a colour").arg(v));
         return c;
     }
-    template <typename E> E word(const char* name, const Words<E>& words, E def) const {
+    template <typename E> E word(const char* name, const Words<E>& words, E def) const
+    {
         if (!has(name))
             return def;
         if (auto v = valueOf(words, text(name)))
@@ -225,7 +244,8 @@ private:
         fail(QStringLiteral("\"%1\" must be one of %2").arg(QLatin1String(name), wordList(words)));
     }
 
-    PreparedItem readItem() {
+    PreparedItem readItem()
+    {
         PreparedItem item;
         const auto kind = valueOf(kObjectKinds, m_xml.name());
         if (!kind)
@@ -274,7 +294,8 @@ private:
         return item;
     }
 
-    Frame frame() const {
+    Frame frame() const
+    {
         Frame f;
         const QStringList sides = text("frame").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         f.left = sides.contains(QLatin1String("left"));
@@ -286,7 +307,8 @@ private:
         return f;
     }
 
-    std::shared_ptr<const ChartData> readChart() {
+    std::shared_ptr<const ChartData> readChart()
+    {
         auto chart = std::make_shared<ChartData>();
         chart->kind = word("kind", kChartKinds, ChartKind::VerticalBar);
         chart->title = text("title");
@@ -314,11 +336,13 @@ private:
 
 } // namespace
 
-void savePrepared(const PreparedReport& report, QIODevice& device) {
+void savePrepared(const PreparedReport& report, QIODevice& device)
+{
     Writer(device).write(report);
 }
 
-void savePrepared(const PreparedReport& report, const QString& path) {
+void savePrepared(const PreparedReport& report, const QString& path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write the report file \"%1\": %2")
@@ -329,11 +353,13 @@ void savePrepared(const PreparedReport& report, const QString& path) {
                         .arg(path, file.errorString()));
 }
 
-PreparedReport loadPrepared(const QByteArray& data) {
+PreparedReport loadPrepared(const QByteArray& data)
+{
     return Reader(data).read();
 }
 
-PreparedReport loadPreparedFile(const QString& path) {
+PreparedReport loadPreparedFile(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(

@@ -8,12 +8,14 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
@@ -40,7 +42,8 @@ namespace {
 constexpr int kPageMargin = 12; // pixels of grey around the page
 constexpr double kZoomStep = 0.1;
 
-int commandIndex(PreviewWidget::Command command) {
+int commandIndex(PreviewWidget::Command command)
+{
     return int(std::log2(double(int(command))));
 }
 
@@ -65,12 +68,14 @@ const struct {
 class PageView : public QWidget {
 public:
     explicit PageView(PreviewWidget& preview)
-        : m_preview(preview) {
+        : m_preview(preview)
+    {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    void setPage(const PreparedPage* page, double pxPerMm) {
+    void setPage(const PreparedPage* page, double pxPerMm)
+    {
         m_page = page;
         m_pxPerMm = pxPerMm;
         const QSizeF size = page ? page->size * pxPerMm : QSizeF(0, 0);
@@ -80,14 +85,16 @@ public:
         update();
     }
 
-    QRect deviceRect(const QRectF& mm) const {
+    QRect deviceRect(const QRectF& mm) const
+    {
         return QRectF(kPageMargin + mm.left() * m_pxPerMm, kPageMargin + mm.top() * m_pxPerMm,
                       mm.width() * m_pxPerMm, mm.height() * m_pxPerMm)
             .toAlignedRect();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         if (!m_page)
             return;
@@ -120,7 +127,8 @@ private:
 };
 
 PreviewWidget::PreviewWidget(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -158,7 +166,8 @@ PreviewWidget::PreviewWidget(QWidget* parent)
 
 PreviewWidget::~PreviewWidget() = default;
 
-void PreviewWidget::buildToolBar() {
+void PreviewWidget::buildToolBar()
+{
     auto add = [this](Command command, const QString& text, const QString& tip, auto slot) {
         QAction* a = m_toolBar->addAction(text);
         a->setToolTip(tip);
@@ -251,6 +260,10 @@ void PreviewWidget::buildToolBar() {
     m_findActions.push_back(findAction);
     m_toolBar->addSeparator();
 
+    QAction* editPage = add(Command::EditPage, tr("Edit Page"),
+                            tr("Edit the texts of the page with a double click"),
+                            [this](bool on) { setEditing(on); });
+    editPage->setCheckable(true);
     add(Command::Design, tr("Design"), tr("Design the layout"), [this] {
         if (m_designHandler)
             run(m_designHandler);
@@ -259,7 +272,8 @@ void PreviewWidget::buildToolBar() {
     add(Command::Close, tr("Close"), tr("Close the preview"), [this] { emit closeRequested(); });
 }
 
-void PreviewWidget::setReport(PreparedReport report) {
+void PreviewWidget::setReport(PreparedReport report)
+{
     m_report = std::move(report);
     m_foundPage = m_foundItem = -1;
     m_page = 0;
@@ -271,16 +285,19 @@ void PreviewWidget::setReport(PreparedReport report) {
     emit reportChanged();
 }
 
-QString PreviewWidget::documentName() const {
+QString PreviewWidget::documentName() const
+{
     return m_documentName.isEmpty() ? m_report.name : m_documentName;
 }
 
-void PreviewWidget::setCommandVisible(Command command, bool visible) {
+void PreviewWidget::setCommandVisible(Command command, bool visible)
+{
     m_visible.setFlag(command, visible);
     updateCommands();
 }
 
-bool PreviewWidget::isCommandVisible(Command command) const {
+bool PreviewWidget::isCommandVisible(Command command) const
+{
     if (command == Command::Design && !m_designHandler)
         return false;
     if (command == Command::PageSetup && !m_engine)
@@ -288,17 +305,20 @@ bool PreviewWidget::isCommandVisible(Command command) const {
     return m_visible.testFlag(command);
 }
 
-QAction* PreviewWidget::action(Command command) const {
+QAction* PreviewWidget::action(Command command) const
+{
     return m_actions[commandIndex(command)];
 }
 
-void PreviewWidget::setDesignHandler(std::function<void()> handler) {
+void PreviewWidget::setDesignHandler(std::function<void()> handler)
+{
     m_designHandler = std::move(handler);
     updateCommands();
 }
 
-void PreviewWidget::updateCommands() {
-    for (int i = 0; i < 12; ++i)
+void PreviewWidget::updateCommands()
+{
+    for (int i = 0; i < CommandCount; ++i)
         if (m_actions[i])
             m_actions[i]->setVisible(isCommandVisible(Command(1 << i)));
     for (QAction* a : m_navigator)
@@ -311,11 +331,13 @@ void PreviewWidget::updateCommands() {
         setThumbnailsVisible(false);
 }
 
-QString PreviewWidget::pageLabel() const {
+QString PreviewWidget::pageLabel() const
+{
     return tr("%1 of %2").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount());
 }
 
-void PreviewWidget::setCurrentPage(int page) {
+void PreviewWidget::setCurrentPage(int page)
+{
     if (pageCount() == 0)
         return;
     page = std::clamp(page, 0, pageCount() - 1);
@@ -326,7 +348,8 @@ void PreviewWidget::setCurrentPage(int page) {
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-void PreviewWidget::updatePage() {
+void PreviewWidget::updatePage()
+{
     const PreparedPage* page = pageCount() > 0 ? &m_report.pages[std::size_t(m_page)] : nullptr;
     m_view->setPage(page, pxPerMm());
     m_pageLabel->setText(pageLabel());
@@ -342,11 +365,13 @@ void PreviewWidget::updatePage() {
     emit pageChanged(m_page, pageCount());
 }
 
-double PreviewWidget::pxPerMm() const {
+double PreviewWidget::pxPerMm() const
+{
     return m_zoom * logicalDpiX() / 25.4;
 }
 
-void PreviewWidget::setZoom(double zoom) {
+void PreviewWidget::setZoom(double zoom)
+{
     m_zoomMode = ZoomMode::Custom;
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
     if (zoom != m_zoom) {
@@ -357,21 +382,25 @@ void PreviewWidget::setZoom(double zoom) {
     updateZoomCombo();
 }
 
-void PreviewWidget::zoomIn() {
+void PreviewWidget::zoomIn()
+{
     setZoom(std::round((m_zoom + kZoomStep) * 100) / 100);
 }
 
-void PreviewWidget::zoomOut() {
+void PreviewWidget::zoomOut()
+{
     setZoom(std::round((m_zoom - kZoomStep) * 100) / 100);
 }
 
-void PreviewWidget::setZoomMode(ZoomMode mode) {
+void PreviewWidget::setZoomMode(ZoomMode mode)
+{
     m_zoomMode = mode;
     applyFitZoom();
     updateZoomCombo();
 }
 
-void PreviewWidget::applyFitZoom() {
+void PreviewWidget::applyFitZoom()
+{
     if (m_zoomMode == ZoomMode::Custom || pageCount() == 0)
         return;
     const QSizeF page = m_report.pages[std::size_t(m_page)].size * (logicalDpiX() / 25.4);
@@ -389,7 +418,8 @@ void PreviewWidget::applyFitZoom() {
     }
 }
 
-void PreviewWidget::updateZoomCombo() {
+void PreviewWidget::updateZoomCombo()
+{
     const QSignalBlocker block(m_zoomCombo);
     for (int i = 0; i < int(std::size(kZoomItems)); ++i) {
         const auto& item = kZoomItems[i];
@@ -403,11 +433,13 @@ void PreviewWidget::updateZoomCombo() {
     m_zoomCombo->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(m_zoom * 100)));
 }
 
-bool PreviewWidget::thumbnailsVisible() const {
+bool PreviewWidget::thumbnailsVisible() const
+{
     return !m_thumbnails->isHidden();
 }
 
-void PreviewWidget::setThumbnailsVisible(bool visible) {
+void PreviewWidget::setThumbnailsVisible(bool visible)
+{
     if (visible && !m_thumbnailsFilled)
         fillThumbnails();
     m_thumbnails->setVisible(visible);
@@ -415,7 +447,8 @@ void PreviewWidget::setThumbnailsVisible(bool visible) {
         a->setChecked(visible);
 }
 
-void PreviewWidget::fillThumbnails() {
+void PreviewWidget::fillThumbnails()
+{
     const QSignalBlocker block(m_thumbnails);
     m_thumbnails->clear();
     const QSize box = m_thumbnails->iconSize();
@@ -435,7 +468,8 @@ void PreviewWidget::fillThumbnails() {
     m_thumbnailsFilled = true;
 }
 
-bool PreviewWidget::find(const QString& text) {
+bool PreviewWidget::find(const QString& text)
+{
     if (text.compare(m_findText, Qt::CaseInsensitive) != 0) {
         m_findText = text;
         m_foundPage = m_foundItem = -1;
@@ -472,7 +506,8 @@ bool PreviewWidget::find(const QString& text) {
     return false;
 }
 
-const PreparedItem* PreviewWidget::foundItem() const {
+const PreparedItem* PreviewWidget::foundItem() const
+{
     if (m_foundPage < 0 || m_foundPage >= pageCount())
         return nullptr;
     const auto& items = m_report.pages[std::size_t(m_foundPage)].items;
@@ -480,7 +515,8 @@ const PreparedItem* PreviewWidget::foundItem() const {
                                                                : nullptr;
 }
 
-void PreviewWidget::findNext() {
+void PreviewWidget::findNext()
+{
     const QString text = m_findEdit->text();
     if (text.isEmpty() || find(text) || find(text))
         return;
@@ -491,7 +527,8 @@ void PreviewWidget::findNext() {
         QMessageBox::information(this, tr("Find"), message);
 }
 
-QString PreviewWidget::askFile(const QString& title, ExportFormat format, bool save) const {
+QString PreviewWidget::askFile(const QString& title, ExportFormat format, bool save) const
+{
     const QString proposed = documentName() + QLatin1Char('.') + fileSuffix(format);
     if (save) {
         QFileDialog dialog(const_cast<PreviewWidget*>(this), title, proposed, fileFilter(format));
@@ -503,7 +540,8 @@ QString PreviewWidget::askFile(const QString& title, ExportFormat format, bool s
                                         fileFilter(format));
 }
 
-bool PreviewWidget::exportTo(ExportFormat format, const QString& path) {
+bool PreviewWidget::exportTo(ExportFormat format, const QString& path)
+{
     const QString file = path.isEmpty() ? askFile(tr("Export"), format, true) : path;
     if (file.isEmpty())
         return false;
@@ -512,7 +550,8 @@ bool PreviewWidget::exportTo(ExportFormat format, const QString& path) {
     return true;
 }
 
-void PreviewWidget::exportFromMenu(ExportFormat format) {
+void PreviewWidget::exportFromMenu(ExportFormat format)
+{
     run([this, format] {
         const QString file = askFile(tr("Export"), format, true);
         if (file.isEmpty() || !exportTo(format, file))
@@ -522,7 +561,8 @@ void PreviewWidget::exportFromMenu(ExportFormat format) {
     });
 }
 
-bool PreviewWidget::savePrepared(const QString& path) {
+bool PreviewWidget::savePrepared(const QString& path)
+{
     const QString file =
         path.isEmpty() ? askFile(tr("Save Report"), ExportFormat::Prepared, true) : path;
     if (file.isEmpty())
@@ -531,7 +571,8 @@ bool PreviewWidget::savePrepared(const QString& path) {
     return true;
 }
 
-bool PreviewWidget::loadPrepared(const QString& path) {
+bool PreviewWidget::loadPrepared(const QString& path)
+{
     const QString file =
         path.isEmpty() ? askFile(tr("Open Report"), ExportFormat::Prepared, false) : path;
     if (file.isEmpty())
@@ -540,12 +581,14 @@ bool PreviewWidget::loadPrepared(const QString& path) {
     return true;
 }
 
-bool PreviewWidget::print() {
+bool PreviewWidget::print()
+{
     QPrinter printer(QPrinter::HighResolution);
     return report::print(m_report, printer, true, this);
 }
 
-void PreviewWidget::applyPageSetup(const PageSetup& setup) {
+void PreviewWidget::applyPageSetup(const PageSetup& setup)
+{
     if (!m_engine)
         throw Error(tr("The page set-up cannot change without the report's layout"));
     const PageSetup before = m_engine->layout().page;
@@ -560,7 +603,8 @@ void PreviewWidget::applyPageSetup(const PageSetup& setup) {
     }
 }
 
-void PreviewWidget::pageSetup() {
+void PreviewWidget::pageSetup()
+{
     if (!m_engine)
         return;
     PageSetupDialog dialog(m_engine->layout().page, this);
@@ -568,7 +612,8 @@ void PreviewWidget::pageSetup() {
         applyPageSetup(dialog.setup());
 }
 
-void PreviewWidget::run(const std::function<void()>& command) {
+void PreviewWidget::run(const std::function<void()>& command)
+{
     try {
         command();
     } catch (const Error& e) {
@@ -579,7 +624,8 @@ void PreviewWidget::run(const std::function<void()>& command) {
     }
 }
 
-bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
+bool PreviewWidget::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -592,16 +638,64 @@ bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == m_view && event->type() == QEvent::MouseButtonPress) {
         m_view->setFocus();
+    } else if (watched == m_view && event->type() == QEvent::MouseButtonDblClick && m_editing) {
+        const int item = textItemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (item >= 0) {
+            const PreparedItem& text = m_report.pages[std::size_t(m_page)].items[std::size_t(item)];
+            bool ok = false;
+            const QString edited =
+                QInputDialog::getMultiLineText(this, tr("Edit Page"), text.name, text.text, &ok);
+            if (ok)
+                setItemText(m_page, item, edited);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void PreviewWidget::resizeEvent(QResizeEvent* event) {
+void PreviewWidget::setEditing(bool on)
+{
+    m_editing = on;
+    if (QAction* a = action(Command::EditPage))
+        a->setChecked(on);
+}
+
+void PreviewWidget::setItemText(int page, int item, const QString& text)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    auto& items = m_report.pages[std::size_t(page)].items;
+    if (item < 0 || item >= int(items.size()) || items[std::size_t(item)].kind != ObjectKind::Text)
+        return;
+    items[std::size_t(item)].text = text;
+    m_thumbnailsFilled = false;
+    if (thumbnailsVisible())
+        fillThumbnails();
+    if (page == m_page)
+        updatePage();
+}
+
+int PreviewWidget::textItemAt(const QPoint& viewPos) const
+{
+    if (pageCount() == 0)
+        return -1;
+    const auto& items = m_report.pages[std::size_t(m_page)].items;
+    // The topmost (last painted) text wins.
+    for (int i = int(items.size()) - 1; i >= 0; --i)
+        if (items[std::size_t(i)].kind == ObjectKind::Text &&
+            m_view->deviceRect(items[std::size_t(i)].rect).contains(viewPos))
+            return i;
+    return -1;
+}
+
+void PreviewWidget::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     applyFitZoom();
 }
 
-void PreviewWidget::keyPressEvent(QKeyEvent* event) {
+void PreviewWidget::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
     case Qt::Key_PageDown:
         nextPage();
@@ -634,7 +728,8 @@ void PreviewWidget::keyPressEvent(QKeyEvent* event) {
 
 PreviewDialog::PreviewDialog(QWidget* parent)
     : QDialog(parent)
-    , m_preview(new PreviewWidget(this)) {
+    , m_preview(new PreviewWidget(this))
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_preview);
@@ -649,7 +744,8 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 }
 
 PreviewDialog::PreviewDialog(PreparedReport report, QWidget* parent)
-    : PreviewDialog(parent) {
+    : PreviewDialog(parent)
+{
     m_preview->setReport(std::move(report));
 }
 
@@ -664,7 +760,8 @@ const struct {
                {"Legal", PageSetup::Paper::Legal},
                {"Custom", PageSetup::Paper::Custom}};
 
-QDoubleSpinBox* millimetres(QWidget* parent, double max) {
+QDoubleSpinBox* millimetres(QWidget* parent, double max)
+{
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(0, max);
     box->setDecimals(1);
@@ -676,7 +773,8 @@ QDoubleSpinBox* millimetres(QWidget* parent, double max) {
 
 PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
     : QDialog(parent)
-    , m_setup(setup) {
+    , m_setup(setup)
+{
     setWindowTitle(tr("Page Setup"));
     auto* form = new QFormLayout(this);
     m_paper = new QComboBox(this);
@@ -712,13 +810,15 @@ PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
     updateSize();
 }
 
-void PageSetupDialog::updateSize() {
+void PageSetupDialog::updateSize()
+{
     const bool custom = kPapers[m_paper->currentIndex()].paper == PageSetup::Paper::Custom;
     m_width->setEnabled(custom);
     m_height->setEnabled(custom);
 }
 
-PageSetup PageSetupDialog::setup() const {
+PageSetup PageSetupDialog::setup() const
+{
     PageSetup s = m_setup;
     s.paper = kPapers[m_paper->currentIndex()].paper;
     s.landscape = m_orientation->currentIndex() == 1;

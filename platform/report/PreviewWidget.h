@@ -47,7 +47,9 @@ public:
         Navigator = 0x200,
         Design = 0x400, // shown once a design handler is set
         Close = 0x800,
+        EditPage = 0x1000, // texts of the shown page edited with a double click
     };
+    static constexpr int CommandCount = 13;
     Q_DECLARE_FLAGS(Commands, Command)
     enum class ZoomMode { Custom, FitWidth, FitPage };
 
@@ -61,7 +63,8 @@ public:
     void setReport(PreparedReport report);
     const PreparedReport& report() const { return m_report; }
     // With an engine the preview can prepare the pages again (page set-up).
-    void setEngine(Engine* engine) {
+    void setEngine(Engine* engine)
+    {
         m_engine = engine;
         updateCommands();
     }
@@ -73,7 +76,8 @@ public:
 
     // --- commands ----------------------------------------------------------------------
     void setCommandVisible(Command command, bool visible);
-    void setCommandsVisible(Commands commands) {
+    void setCommandsVisible(Commands commands)
+    {
         m_visible = commands;
         updateCommands();
     }
@@ -82,7 +86,8 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     void setDesignHandler(std::function<void()> handler);
     // Called with the user's message when a command fails; a message box when not set.
-    void setErrorHandler(std::function<void(const QString&)> handler) {
+    void setErrorHandler(std::function<void(const QString&)> handler)
+    {
         m_errorHandler = std::move(handler);
     }
     // PDF files exported through the export menu are opened with the desktop's viewer.
@@ -119,6 +124,13 @@ public:
 
     bool thumbnailsVisible() const;
 
+    // --- editing of prepared pages ------------------------------------------------------------
+    bool isEditing() const { return m_editing; }
+    // Changes a printed text of a page; saves and exports carry the change, the layout does not.
+    void setItemText(int page, int item, const QString& text);
+    // Index of the text item of the current page under a point of the page view, or -1.
+    int textItemAt(const QPoint& viewPos) const;
+
 public slots:
     void setCurrentPage(int page);
     void firstPage() { setCurrentPage(0); }
@@ -134,6 +146,8 @@ public slots:
     // The page set-up dialog; with OK the pages are prepared again.
     void pageSetup();
     void findNext();
+    // While editing, a double click on a text of the page asks for its new text.
+    void setEditing(bool on);
 
 signals:
     void pageChanged(int page, int count);
@@ -166,7 +180,7 @@ private:
     int m_page = 0;
     double m_zoom = 1.0;
     ZoomMode m_zoomMode = ZoomMode::Custom;
-    Commands m_visible = Commands(0xFFF) & ~Commands(Command::Close);
+    Commands m_visible = Commands((1 << CommandCount) - 1) & ~Commands(Command::Close);
     std::function<void()> m_designHandler;
     std::function<void(const QString&)> m_errorHandler;
     bool m_openPdf = false;
@@ -185,7 +199,7 @@ private:
     QComboBox* m_zoomCombo = nullptr;
     QLineEdit* m_findEdit = nullptr;
     QToolButton* m_exportButton = nullptr;
-    QAction* m_actions[12] = {};
+    QAction* m_actions[CommandCount] = {};
     std::vector<QAction*> m_navigator;
     std::vector<QAction*> m_zoomActions;
     std::vector<QAction*> m_findActions;
@@ -193,6 +207,7 @@ private:
     QAction* m_pageLabelAction = nullptr;
     QAction* m_findEditAction = nullptr;
     bool m_thumbnailsFilled = false;
+    bool m_editing = false;
 };
 
 // The preview in a modal window of its own; Close ends it.

@@ -22,7 +22,8 @@ constexpr double kHandle = 1.5;   // millimetres of the resize corner
 constexpr double kMinSize = 1.0;  // smallest width and height the mouse gives
 constexpr double kPaintScale = 8; // device pixels per millimetre the painter works in
 
-QString bandCaption(const Band& band) {
+QString bandCaption(const Band& band)
+{
     static const char* const kinds[] = {"Report Title",   "Page Header", "Column Header",
                                         "Master Data",    "Detail Data", "Group Header",
                                         "Group Footer",   "Child",       "Column Footer",
@@ -35,7 +36,8 @@ QString bandCaption(const Band& band) {
 }
 
 // What the page painter draws for an object on the canvas: texts show their expressions.
-PreparedItem canvasItem(const ReportObject& object, const QSizeF& size) {
+PreparedItem canvasItem(const ReportObject& object, const QSizeF& size)
+{
     PreparedItem item;
     item.kind = object.kind();
     item.name = object.name();
@@ -86,13 +88,15 @@ PreparedItem canvasItem(const ReportObject& object, const QSizeF& size) {
 } // namespace
 
 BandItem::BandItem(Band& band, double width)
-    : m_band(band) {
+    : m_band(band)
+{
     setRect(0, 0, width, band.height);
     setFlag(ItemHasNoContents, false);
     setZValue(-1);
 }
 
-void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
     const QRectF area = rect();
     painter->fillRect(QRectF(0, -CaptionHeight, area.width(), CaptionHeight),
                       QColor(225, 232, 245));
@@ -114,13 +118,15 @@ void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
 ObjectItem::ObjectItem(ReportObject& object, BandItem& band)
     : QGraphicsRectItem(&band)
     , m_object(object)
-    , m_band(band) {
+    , m_band(band)
+{
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     syncFromModel();
 }
 
-void ObjectItem::syncFromModel() {
+void ObjectItem::syncFromModel()
+{
     prepareGeometryChange();
     // Lines may have no width or height; they still need a box to be picked with the mouse.
     setRect(0, 0, m_object.width(), m_object.height());
@@ -128,11 +134,13 @@ void ObjectItem::syncFromModel() {
     update();
 }
 
-DesignScene* ObjectItem::designScene() const {
+DesignScene* ObjectItem::designScene() const
+{
     return static_cast<DesignScene*>(scene());
 }
 
-QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
     if (change == ItemPositionChange && scene() && m_pressGeometry.isValid()) {
         QPointF p = value.toPointF();
         p.setX(std::max(0.0, designScene()->snap(p.x())));
@@ -142,18 +150,21 @@ QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value
     return QGraphicsRectItem::itemChange(change, value);
 }
 
-bool ObjectItem::onResizeHandle(const QPointF& pos) const {
+bool ObjectItem::onResizeHandle(const QPointF& pos) const
+{
     const QRectF r = rect();
     return isSelected() && std::abs(pos.x() - r.right()) <= kHandle &&
            std::abs(pos.y() - r.bottom()) <= kHandle;
 }
 
-void ObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event) {
+void ObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
     setCursor(onResizeHandle(event->pos()) ? Qt::SizeFDiagCursor : Qt::SizeAllCursor);
     QGraphicsRectItem::hoverMoveEvent(event);
 }
 
-void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
     m_pressGeometry = modelRect();
     m_resizing = event->button() == Qt::LeftButton && onResizeHandle(event->pos());
     if (m_resizing) {
@@ -163,7 +174,8 @@ void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     QGraphicsRectItem::mousePressEvent(event);
 }
 
-void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
     if (m_resizing) {
         const DesignScene* s = designScene();
         const double w = std::max(kMinSize, s->snap(event->pos().x()));
@@ -175,7 +187,8 @@ void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     QGraphicsRectItem::mouseMoveEvent(event);
 }
 
-void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
     if (!m_resizing)
         QGraphicsRectItem::mouseReleaseEvent(event);
     m_resizing = false;
@@ -186,7 +199,8 @@ void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         emit designScene()->geometryEdited(m_object.name(), before, after);
 }
 
-void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
     const QRectF r = rect();
     painter->save();
     painter->scale(1 / kPaintScale, 1 / kPaintScale);
@@ -218,9 +232,12 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
 }
 
 DesignScene::DesignScene(QObject* parent)
-    : QGraphicsScene(parent) {}
+    : QGraphicsScene(parent)
+{
+}
 
-void DesignScene::rebuild(const Layout& layout) {
+void DesignScene::rebuild(const Layout& layout)
+{
     clear();
     m_objects.clear();
     m_bands.clear();
@@ -242,33 +259,38 @@ void DesignScene::rebuild(const Layout& layout) {
     setSceneRect(QRectF(-5, -5, width + 10, std::max(y, 50.0) + 5));
 }
 
-ObjectItem* DesignScene::objectItem(const QString& name) const {
+ObjectItem* DesignScene::objectItem(const QString& name) const
+{
     const auto it = m_objects.find(name.toLower());
     return it == m_objects.end() ? nullptr : it->second;
 }
 
-BandItem* DesignScene::bandItem(const QString& name) const {
+BandItem* DesignScene::bandItem(const QString& name) const
+{
     for (BandItem* b : m_bands)
         if (b->band().name.compare(name, Qt::CaseInsensitive) == 0)
             return b;
     return nullptr;
 }
 
-BandItem* DesignScene::bandAt(const QPointF& scenePos) const {
+BandItem* DesignScene::bandAt(const QPointF& scenePos) const
+{
     for (BandItem* b : m_bands)
         if (b->sceneBoundingRect().adjusted(0, -BandItem::CaptionHeight, 0, 0).contains(scenePos))
             return b;
     return nullptr;
 }
 
-QString DesignScene::selectedObject() const {
+QString DesignScene::selectedObject() const
+{
     for (QGraphicsItem* item : selectedItems())
         if (item->type() == ObjectItem::Type)
             return static_cast<ObjectItem*>(item)->object().name();
     return {};
 }
 
-void DesignScene::selectObject(const QString& name) {
+void DesignScene::selectObject(const QString& name)
+{
     ObjectItem* item = objectItem(name);
     if (item && item->isSelected() && selectedItems().size() == 1)
         return;
@@ -280,11 +302,13 @@ void DesignScene::selectObject(const QString& name) {
     }
 }
 
-double DesignScene::snap(double mm) const {
+double DesignScene::snap(double mm) const
+{
     return m_grid > 0 ? std::round(mm / m_grid) * m_grid : mm;
 }
 
-void DesignScene::drawBackground(QPainter* painter, const QRectF& rect) {
+void DesignScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
     painter->fillRect(rect, QColor(236, 236, 236));
     const double scale = painter->worldTransform().m11(); // device pixels per millimetre
     for (BandItem* b : m_bands) {
@@ -311,16 +335,19 @@ void DesignScene::drawBackground(QPainter* painter, const QRectF& rect) {
     }
 }
 
-void DesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event) {
+void DesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
     event->setAccepted(event->mimeData()->hasFormat(QLatin1String(FieldMimeType)));
 }
 
-void DesignScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event) {
+void DesignScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
     event->setAccepted(event->mimeData()->hasFormat(QLatin1String(FieldMimeType)) &&
                        bandAt(event->scenePos()) != nullptr);
 }
 
-void DesignScene::dropEvent(QGraphicsSceneDragDropEvent* event) {
+void DesignScene::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
     BandItem* band = bandAt(event->scenePos());
     if (!band || !event->mimeData()->hasFormat(QLatin1String(FieldMimeType))) {
         event->ignore();

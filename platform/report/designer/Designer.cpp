@@ -37,12 +37,14 @@ constexpr int kExpressionRole = Qt::UserRole + 2;
 
 const QString kLayoutFilter = QStringLiteral("Layout File (*.zrl)");
 
-bool isIdentifier(const QString& name) {
+bool isIdentifier(const QString& name)
+{
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return identifier.match(name).hasMatch();
 }
 
-QString quotedName(const QString& name) {
+QString quotedName(const QString& name)
+{
     QString n = name;
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
@@ -55,7 +57,8 @@ public:
 
 protected:
     QStringList mimeTypes() const override { return {QLatin1String(DesignScene::FieldMimeType)}; }
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
         if (items.isEmpty() || items.front()->data(0, kExpressionRole).toString().isEmpty())
             return nullptr;
         auto* data = new QMimeData;
@@ -72,7 +75,8 @@ public:
     using QGraphicsView::QGraphicsView;
 
 protected:
-    void wheelEvent(QWheelEvent* event) override {
+    void wheelEvent(QWheelEvent* event) override
+    {
         if (event->modifiers() & Qt::ControlModifier) {
             const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
             const double current = transform().m11() * 25.4 / logicalDpiX();
@@ -85,7 +89,8 @@ protected:
     }
 };
 
-Band* bandOf(const Layout& layout, const QString& objectName) {
+Band* bandOf(const Layout& layout, const QString& objectName)
+{
     for (Band* band : layout.bands())
         for (const auto& o : band->objects)
             if (o->name().compare(objectName, Qt::CaseInsensitive) == 0)
@@ -105,7 +110,9 @@ public:
         , m_designer(designer)
         , m_object(object)
         , m_before(before)
-        , m_after(after) {}
+        , m_after(after)
+    {
+    }
     void redo() override { m_designer.applyGeometry(m_object, m_after); }
     void undo() override { m_designer.applyGeometry(m_object, m_before); }
 
@@ -125,9 +132,12 @@ public:
         , m_designer(designer)
         , m_before(std::move(before))
         , m_after(std::move(after))
-        , m_key(std::move(key)) {}
+        , m_key(std::move(key))
+    {
+    }
     // The change is already made when the command is pushed.
-    void redo() override {
+    void redo() override
+    {
         if (m_applied) {
             m_applied = false;
             return;
@@ -136,7 +146,8 @@ public:
     }
     void undo() override { m_designer.restore(m_before); }
     int id() const override { return m_key.isEmpty() ? -1 : 1; }
-    bool mergeWith(const QUndoCommand* other) override {
+    bool mergeWith(const QUndoCommand* other) override
+    {
         const auto* next = static_cast<const LayoutCommand*>(other);
         if (next->m_key != m_key)
             return false;
@@ -157,7 +168,8 @@ Designer::Designer(Engine& engine, QWidget* parent)
     , m_engine(engine)
     , m_layout(Layout::loadFromData(engine.saveToData()))
     , m_undo(new QUndoStack(this))
-    , m_scene(new DesignScene(this)) {
+    , m_scene(new DesignScene(this))
+{
     setWindowTitle(tr("Report Designer - %1").arg(m_layout.name));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
@@ -182,12 +194,14 @@ Designer::Designer(Engine& engine, QWidget* parent)
     resize(1100, 760);
 }
 
-Designer::~Designer() {
+Designer::~Designer()
+{
     // Items point into the layout; they go first.
     m_scene->clear();
 }
 
-void Designer::buildUi() {
+void Designer::buildUi()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
@@ -281,7 +295,8 @@ void Designer::buildUi() {
     layout->addWidget(m_status);
 }
 
-void Designer::buildDataTree() {
+void Designer::buildDataTree()
+{
     m_data->clear();
     auto* datasets = new QTreeWidgetItem(m_data, {tr("Datasets")});
     for (DataSource* source : m_engine.dataSources()) {
@@ -307,7 +322,8 @@ void Designer::buildDataTree() {
     m_data->expandToDepth(1);
 }
 
-void Designer::rebuildTree() {
+void Designer::rebuildTree()
+{
     const bool syncing = m_syncing;
     m_syncing = true;
     m_tree->clear();
@@ -332,15 +348,18 @@ void Designer::rebuildTree() {
     m_syncing = syncing;
 }
 
-void Designer::setFileName(const QString& path) {
+void Designer::setFileName(const QString& path)
+{
     m_fileName = path;
 }
 
-bool Designer::isModified() const {
+bool Designer::isModified() const
+{
     return !m_undo->isClean();
 }
 
-void Designer::applyGeometry(const QString& object, const QRectF& geometry) {
+void Designer::applyGeometry(const QString& object, const QRectF& geometry)
+{
     ReportObject* o = m_layout.findObject(object);
     if (!o)
         return;
@@ -359,7 +378,8 @@ void Designer::applyGeometry(const QString& object, const QRectF& geometry) {
     emit layoutChanged();
 }
 
-void Designer::setObjectGeometry(const QString& object, const QRectF& geometry) {
+void Designer::setObjectGeometry(const QString& object, const QRectF& geometry)
+{
     ReportObject* o = m_layout.findObject(object);
     if (!o)
         throw Error(tr("The layout has no object \"%1\"").arg(object));
@@ -367,7 +387,8 @@ void Designer::setObjectGeometry(const QString& object, const QRectF& geometry) 
         m_undo->push(new GeometryCommand(*this, o->name(), o->geometry(), geometry));
 }
 
-void Designer::moveObject(const QString& object, const QPointF& topLeft) {
+void Designer::moveObject(const QString& object, const QPointF& topLeft)
+{
     ReportObject* o = m_layout.findObject(object);
     if (!o)
         throw Error(tr("The layout has no object \"%1\"").arg(object));
@@ -375,7 +396,8 @@ void Designer::moveObject(const QString& object, const QPointF& topLeft) {
 }
 
 void Designer::changeLayout(const QString& description, const std::function<void(Layout&)>& change,
-                            const QString& mergeKey) {
+                            const QString& mergeKey)
+{
     const QByteArray before = m_layout.saveToData();
     try {
         change(m_layout);
@@ -409,7 +431,8 @@ void Designer::changeLayout(const QString& description, const std::function<void
     emit layoutChanged();
 }
 
-void Designer::restore(const QByteArray& data) {
+void Designer::restore(const QByteArray& data)
+{
     const QString selected = selectedObject();
     auto target = m_properties->target();
     QString targetName = m_properties->targetName();
@@ -429,7 +452,8 @@ void Designer::restore(const QByteArray& data) {
     emit layoutChanged();
 }
 
-void Designer::selectTreeItem(const QString& object) {
+void Designer::selectTreeItem(const QString& object)
+{
     const bool syncing = m_syncing;
     m_syncing = true;
     m_tree->clearSelection();
@@ -443,7 +467,8 @@ void Designer::selectTreeItem(const QString& object) {
     m_syncing = syncing;
 }
 
-QString Designer::uniqueName(const QString& prefix) const {
+QString Designer::uniqueName(const QString& prefix) const
+{
     for (int i = 1;; ++i) {
         const QString name = prefix + QString::number(i);
         if (!m_layout.findObject(name) && !m_layout.findBand(name))
@@ -452,7 +477,8 @@ QString Designer::uniqueName(const QString& prefix) const {
 }
 
 QString Designer::insertExpression(const QString& bandName, const QString& expression,
-                                   std::optional<QPointF> pos) {
+                                   std::optional<QPointF> pos)
+{
     const QString name = uniqueName(QStringLiteral("Text"));
     changeLayout(tr("Insert %1").arg(expression), [&](Layout& l) {
         Band* band = l.findBand(bandName);
@@ -474,7 +500,8 @@ QString Designer::insertExpression(const QString& bandName, const QString& expre
     return name;
 }
 
-QString Designer::insertObject(ObjectKind kind, const QString& bandName, const QPointF& pos) {
+QString Designer::insertObject(ObjectKind kind, const QString& bandName, const QPointF& pos)
+{
     static const char* const prefixes[] = {"Text", "Picture", "Line", "Rectangle", "Chart"};
     const QString name = uniqueName(QLatin1String(prefixes[int(kind)]));
     changeLayout(tr("Insert %1").arg(name), [&](Layout& l) {
@@ -517,7 +544,8 @@ QString Designer::insertObject(ObjectKind kind, const QString& bandName, const Q
     return name;
 }
 
-void Designer::deleteObject(const QString& object) {
+void Designer::deleteObject(const QString& object)
+{
     changeLayout(tr("Delete %1").arg(object), [&](Layout& l) {
         Band* band = bandOf(l, object);
         if (!band)
@@ -532,7 +560,8 @@ void Designer::deleteObject(const QString& object) {
     m_properties->showTarget(PropertyEditor::Target::None);
 }
 
-QString Designer::addBand(BandKind kind) {
+QString Designer::addBand(BandKind kind)
+{
     static const char* const prefixes[] = {
         "ReportTitle", "PageHeader", "ColumnHeader", "MasterData", "DetailData", "GroupHeader",
         "GroupFooter", "Child",      "ColumnFooter", "Summary",    "PageFooter"};
@@ -613,16 +642,19 @@ QString Designer::addBand(BandKind kind) {
     return m_layout.findBand(name) ? name : QString();
 }
 
-void Designer::selectObject(const QString& object) {
+void Designer::selectObject(const QString& object)
+{
     m_scene->selectObject(object);
     syncSelectionFromScene();
 }
 
-QString Designer::selectedObject() const {
+QString Designer::selectedObject() const
+{
     return m_scene->selectedObject();
 }
 
-QString Designer::currentBand() const {
+QString Designer::currentBand() const
+{
     if (const QString object = selectedObject(); !object.isEmpty())
         if (Band* band = bandOf(m_layout, object))
             return band->name;
@@ -635,7 +667,8 @@ QString Designer::currentBand() const {
     return bands.empty() ? QString() : bands.front()->name;
 }
 
-void Designer::syncSelectionFromScene() {
+void Designer::syncSelectionFromScene()
+{
     if (m_syncing)
         return;
     const QString object = selectedObject();
@@ -652,7 +685,8 @@ void Designer::syncSelectionFromScene() {
                               .arg(o->height()));
 }
 
-void Designer::syncSelectionFromTree() {
+void Designer::syncSelectionFromTree()
+{
     if (m_syncing)
         return;
     const auto items = m_tree->selectedItems();
@@ -676,7 +710,8 @@ void Designer::syncSelectionFromTree() {
     m_syncing = false;
 }
 
-void Designer::insertFromDataTree() {
+void Designer::insertFromDataTree()
+{
     const auto items = m_data->selectedItems();
     if (items.isEmpty())
         return;
@@ -691,15 +726,18 @@ void Designer::insertFromDataTree() {
     insertExpression(band, expression);
 }
 
-QString Designer::fieldExpression(const QString& dataset, const QString& field) {
+QString Designer::fieldExpression(const QString& dataset, const QString& field)
+{
     return QStringLiteral("[%1.%2]").arg(quotedName(dataset), quotedName(field));
 }
 
-QString Designer::variableExpression(const QString& variable) {
+QString Designer::variableExpression(const QString& variable)
+{
     return QStringLiteral("[%1]").arg(isIdentifier(variable) ? variable : quotedName(variable));
 }
 
-PreparedReport Designer::prepare() {
+PreparedReport Designer::prepare()
+{
     // The engine runs the working layout with the caller's datasets, variables and hooks, and
     // gets its own layout back afterwards, also when preparing fails.
     Layout original = std::move(m_engine.layout());
@@ -712,7 +750,8 @@ PreparedReport Designer::prepare() {
     return m_engine.prepare();
 }
 
-void Designer::preview() {
+void Designer::preview()
+{
     try {
         PreviewDialog dialog(prepare(), this);
         dialog.setWindowTitle(tr("Preview - %1").arg(m_layout.name));
@@ -722,7 +761,8 @@ void Designer::preview() {
     }
 }
 
-bool Designer::save() {
+bool Designer::save()
+{
     const QByteArray data = m_layout.saveToData();
     try {
         if (m_saveHandler) {
@@ -750,15 +790,18 @@ bool Designer::save() {
     return true;
 }
 
-void Designer::undo() {
+void Designer::undo()
+{
     m_undo->undo();
 }
 
-void Designer::redo() {
+void Designer::redo()
+{
     m_undo->redo();
 }
 
-void Designer::reject() {
+void Designer::reject()
+{
     if (isModified()) {
         const auto answer =
             QMessageBox::question(this, windowTitle(), tr("Save the changes to the layout?"),
@@ -769,7 +812,8 @@ void Designer::reject() {
     QDialog::reject();
 }
 
-void Designer::reportError(const QString& message) {
+void Designer::reportError(const QString& message)
+{
     m_status->setText(message);
     if (isVisible())
         QMessageBox::warning(this, windowTitle(), message);

@@ -27,7 +27,8 @@ public:
     std::function<void()> finished;
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override {
+    void focusOutEvent(QFocusEvent* event) override
+    {
         QPlainTextEdit::focusOutEvent(event);
         if (finished && document()->isModified()) {
             document()->setModified(false);
@@ -43,26 +44,30 @@ const QStringList kFonts = {QStringLiteral("Arial"), QStringLiteral("Times New R
 
 PropertyEditor::PropertyEditor(Designer& designer, QWidget* parent)
     : QScrollArea(parent)
-    , m_designer(designer) {
+    , m_designer(designer)
+{
     setWidgetResizable(true);
     setMinimumWidth(260);
     build();
 }
 
-void PropertyEditor::showTarget(Target target, const QString& name) {
+void PropertyEditor::showTarget(Target target, const QString& name)
+{
     m_target = target;
     m_name = name;
     build();
 }
 
-void PropertyEditor::refresh() {
+void PropertyEditor::refresh()
+{
     m_reading = true;
     for (const auto& read : m_readers)
         read();
     m_reading = false;
 }
 
-void PropertyEditor::build() {
+void PropertyEditor::build()
+{
     m_readers.clear();
     m_panel = new QWidget;
     m_form = new QFormLayout(m_panel);
@@ -85,7 +90,8 @@ void PropertyEditor::build() {
     refresh();
 }
 
-void PropertyEditor::edit(const QString& property, const std::function<void()>& change) {
+void PropertyEditor::edit(const QString& property, const std::function<void()>& change)
+{
     if (m_reading)
         return;
     m_designer.changeLayout(
@@ -94,7 +100,8 @@ void PropertyEditor::edit(const QString& property, const std::function<void()>& 
 }
 
 void PropertyEditor::addText(const QString& label, std::function<QString()> get,
-                             std::function<void(const QString&)> set, bool multiLine) {
+                             std::function<void(const QString&)> set, bool multiLine)
+{
     if (multiLine) {
         auto* box = new TextBox(m_panel);
         box->setTabChangesFocus(true);
@@ -119,7 +126,8 @@ void PropertyEditor::addText(const QString& label, std::function<QString()> get,
 
 void PropertyEditor::addNumber(const QString& label, double min, double max,
                                std::function<double()> get, std::function<void(double)> set,
-                               const QString& suffix) {
+                               const QString& suffix)
+{
     auto* box = new QDoubleSpinBox(m_panel);
     box->setRange(min, max);
     box->setDecimals(2);
@@ -136,7 +144,8 @@ void PropertyEditor::addNumber(const QString& label, double min, double max,
 }
 
 void PropertyEditor::addBool(const QString& label, std::function<bool()> get,
-                             std::function<void(bool)> set) {
+                             std::function<void(bool)> set)
+{
     auto* box = new QCheckBox(m_panel);
     connect(box, &QCheckBox::toggled, this,
             [this, label, set](bool v) { edit(label, [&] { set(v); }); });
@@ -149,7 +158,8 @@ void PropertyEditor::addBool(const QString& label, std::function<bool()> get,
 
 void PropertyEditor::addChoice(const QString& label, const QStringList& items,
                                std::function<int()> get, std::function<void(int)> set,
-                               bool editable) {
+                               bool editable)
+{
     auto* box = new QComboBox(m_panel);
     box->addItems(items);
     box->setEditable(editable);
@@ -163,7 +173,8 @@ void PropertyEditor::addChoice(const QString& label, const QStringList& items,
 }
 
 void PropertyEditor::addColor(const QString& label, std::function<QColor()> get,
-                              std::function<void(const QColor&)> set) {
+                              std::function<void(const QColor&)> set)
+{
     auto* row = new QWidget(m_panel);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +200,8 @@ void PropertyEditor::addColor(const QString& label, std::function<QColor()> get,
     m_form->addRow(label, row);
 }
 
-void PropertyEditor::buildObject() {
+void PropertyEditor::buildObject()
+{
     ReportObject* o = m_designer.layout().findObject(m_name);
     if (!o)
         return;
@@ -368,7 +380,8 @@ void PropertyEditor::buildObject() {
     }
 }
 
-void PropertyEditor::buildBand() {
+void PropertyEditor::buildBand()
+{
     Band* b = m_designer.layout().findBand(m_name);
     if (!b)
         return;
@@ -407,7 +420,8 @@ void PropertyEditor::buildBand() {
     }
 }
 
-void PropertyEditor::buildPage() {
+void PropertyEditor::buildPage()
+{
     auto page = [this]() -> PageSetup& { return m_designer.workingLayout().page; };
     auto layout = [this]() -> Layout& { return m_designer.workingLayout(); };
     m_form->addRow(new QLabel(tr("<b>Page</b>")));

@@ -35,7 +35,8 @@ inline const QList<QStringList> kPriceRows = {
 };
 constexpr int kPlainRows = 18;
 
-inline std::unique_ptr<report::MemoryDataSource> makePrices() {
+inline std::unique_ptr<report::MemoryDataSource> makePrices()
+{
     auto prices = std::make_unique<report::MemoryDataSource>(
         QStringLiteral("Prices"), QStringList{QStringLiteral("Name"), QStringLiteral("Price")});
     const double values[] = {1234.5, -12.5, 0.1, 2, 3};
@@ -47,7 +48,8 @@ inline std::unique_ptr<report::MemoryDataSource> makePrices() {
     return prices;
 }
 
-inline report::PreparedReport priceReport() {
+inline report::PreparedReport priceReport()
+{
     auto prices = makePrices();
     report::Engine engine;
     engine.loadFromData(kPriceLayout);
@@ -57,7 +59,8 @@ inline report::PreparedReport priceReport() {
 
 // Fields separated by the separator, quoted fields with doubled quotes inside, CRLF or LF
 // between records; returns the records, or fails on a quote out of place.
-inline QList<QStringList> readCsv(const QByteArray& data, QChar separator, bool* ok) {
+inline QList<QStringList> readCsv(const QByteArray& data, QChar separator, bool* ok)
+{
     *ok = true;
     const QString text = QString::fromUtf8(data);
     QList<QStringList> records;

@@ -26,7 +26,8 @@ struct Items {
     db::MemoryCatalog catalog;
     db::MemoryTable table{catalog};
 
-    Items() {
+    Items()
+    {
         db::TableDef def;
         def.name = QStringLiteral("Items");
         def.columns = {{"Code", FieldType::VarChar, 6, {}},
@@ -43,7 +44,8 @@ struct Items {
         add("B2", "Bolt", "0.1", {});
         table.close();
     }
-    void add(const char* code, const char* name, const char* price, const QDate& day) {
+    void add(const char* code, const char* name, const char* price, const QDate& day)
+    {
         table.append();
         table.setValue("Code", QString::fromLatin1(code));
         table.setValue("Name", QString::fromLatin1(name));
@@ -61,7 +63,8 @@ class TestReportDataset : public QObject {
     Q_OBJECT
 
 private slots:
-    void rowsReachTheLayout_data() {
+    void rowsReachTheLayout_data()
+    {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("total");
@@ -75,7 +78,8 @@ private slots:
                                   << "12.8333 in 2";
     }
 
-    void rowsReachTheLayout() {
+    void rowsReachTheLayout()
+    {
         QFETCH(QString, filter);
         QFETCH(QStringList, rows);
         QFETCH(QString, total);
@@ -104,7 +108,8 @@ private slots:
         QCOMPARE(report.pages.at(0).find(QStringLiteral("txtTotal"))->text, total);
     }
 
-    void hiddenAndRenamedFields() {
+    void hiddenAndRenamedFields()
+    {
         Items items;
         DatasetSource source(QStringLiteral("Items"), items.table);
         QCOMPARE(source.recordCount(), -1); // closed: nothing to count yet

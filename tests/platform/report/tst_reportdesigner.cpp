@@ -2,10 +2,13 @@
 // The designer over the sales fixture: what it lists, moves by command and by mouse, edits that
 // undo back to the layout they started from, and saves that reach the caller's handler or a
 // file and render with the change.
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,7 +30,8 @@ struct Sales {
     std::unique_ptr<MemoryDataSource> reportData = fixtures::makeReportData();
     Engine engine;
 
-    Sales() {
+    Sales()
+    {
         engine.loadFromData(fixtures::kSalesLayout);
         engine.addDataSource(*sales);
         engine.addDataSource(*reportData);
@@ -36,21 +40,24 @@ struct Sales {
     }
 };
 
-QStringList childTexts(const QTreeWidgetItem* item) {
+QStringList childTexts(const QTreeWidgetItem* item)
+{
     QStringList out;
     for (int i = 0; i < item->childCount(); ++i)
         out << item->child(i)->text(0);
     return out;
 }
 
-const QTreeWidgetItem* childNamed(const QTreeWidgetItem* item, const QString& text) {
+const QTreeWidgetItem* childNamed(const QTreeWidgetItem* item, const QString& text)
+{
     for (int i = 0; i < item->childCount(); ++i)
         if (item->child(i)->text(0) == text)
             return item->child(i);
     return nullptr;
 }
 
-QDoubleSpinBox* propertySpinBox(Designer& designer, const QString& label) {
+QDoubleSpinBox* propertySpinBox(Designer& designer, const QString& label)
+{
     auto* editor = designer.findChild<PropertyEditor*>();
     for (QFormLayout* form : editor->findChildren<QFormLayout*>())
         for (int row = 0; row < form->rowCount(); ++row) {
@@ -69,7 +76,8 @@ class TestReportDesigner : public QObject {
     Q_OBJECT
 
 private slots:
-    void listsTheLayoutAndTheData() {
+    void listsTheLayoutAndTheData()
+    {
         Sales s;
         Designer designer(s.engine);
         const auto* layoutTree = designer.findChild<QTreeWidget*>(QStringLiteral("layoutTree"));
@@ -88,7 +96,8 @@ private slots:
         QCOMPARE(childTexts(childNamed(variables, "Labels-Body")), QStringList{"lbDiscount%"});
     }
 
-    void expressionsOfInsertedFields_data() {
+    void expressionsOfInsertedFields_data()
+    {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("printed");
         QTest::newRow("field with a blank")
@@ -97,7 +106,8 @@ private slots:
             << Designer::variableExpression("lbDiscount%") << "Disc %";
         QTest::newRow("plain variable") << Designer::variableExpression("Page") << "1";
     }
-    void expressionsOfInsertedFields() {
+    void expressionsOfInsertedFields()
+    {
         QFETCH(QString, expression);
         QFETCH(QString, printed);
         Sales s;
@@ -109,7 +119,8 @@ private slots:
         QCOMPARE(designer.prepare().pages.front().find(name)->text, printed);
     }
 
-    void moveSavesAndUndoes() {
+    void moveSavesAndUndoes()
+    {
         Sales s;
         Designer designer(s.engine);
         QByteArray saved;
@@ -144,7 +155,8 @@ private slots:
         QVERIFY(!designer.isModified());
     }
 
-    void mouseDragMovesOnTheGrid() {
+    void mouseDragMovesOnTheGrid()
+    {
         Sales s;
         Designer designer(s.engine);
         designer.show();
@@ -167,14 +179,16 @@ private slots:
                  QRectF(0, 0, 30, 5));
     }
 
-    void editsUndoToTheStart_data() {
+    void editsUndoToTheStart_data()
+    {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("check");
         for (const char* edit : {"insert line", "insert field", "delete", "rename", "title band",
                                  "detail band", "page margin"})
             QTest::newRow(edit) << edit << edit;
     }
-    void editsUndoToTheStart() {
+    void editsUndoToTheStart()
+    {
         QFETCH(QString, edit);
         Sales s;
         Designer designer(s.engine);
@@ -218,7 +232,8 @@ private slots:
         QCOMPARE(designer.layout().saveToData(), after);
     }
 
-    void refusedEditsLeaveTheLayout() {
+    void refusedEditsLeaveTheLayout()
+    {
         Sales s;
         Designer designer(s.engine);
         const QByteArray start = designer.layout().saveToData();
@@ -232,7 +247,8 @@ private slots:
                                  designer.moveObject(QStringLiteral("nothing"), QPointF(1, 1)));
     }
 
-    void propertyEditsMergeIntoOneStep() {
+    void propertyEditsMergeIntoOneStep()
+    {
         Sales s;
         Designer designer(s.engine);
         designer.selectObject(QStringLiteral("txtAmount"));
@@ -252,7 +268,53 @@ private slots:
         QCOMPARE(propertySpinBox(designer, QStringLiteral("Left"))->value(), 33.0);
     }
 
-    void savesToItsFileWithoutAHandler() {
+    void droppedFieldLandsWhereDropped()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        BandItem* footer = designer.scene()->bandItem(QStringLiteral("CustomerFooter"));
+        QMimeData mime;
+        mime.setData(QLatin1String(DesignScene::FieldMimeType),
+                     Designer::fieldExpression("Sales", "Customer").toUtf8());
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setScenePos(footer->mapToScene(QPointF(20.4, 0.8)));
+        drop.setMimeData(&mime);
+        drop.setPossibleActions(Qt::CopyAction);
+        drop.setProposedAction(Qt::CopyAction);
+        QApplication::sendEvent(designer.scene(), &drop);
+        QCoreApplication::processEvents();
+        const QString name = designer.selectedObject();
+        QCOMPARE(name, QStringLiteral("Text1"));
+        QCOMPARE(designer.layout().findObject(name)->geometry().topLeft(), QPointF(20, 1));
+        QCOMPARE(designer.prepare().pages.at(2).find(name)->text, QStringLiteral("Acme"));
+    }
+
+    void blankLayoutGetsBandsAndObjects()
+    {
+        auto sales = fixtures::makeSales();
+        Engine engine;
+        engine.addDataSource(*sales);
+        Designer designer(engine);
+        QByteArray saved;
+        designer.setSaveHandler([&](const QByteArray& layout) { saved = layout; });
+        QCOMPARE(designer.currentBand(), QString());
+        QCOMPARE(designer.addBand(BandKind::MasterData), QStringLiteral("MasterData1"));
+        QCOMPARE(designer.layout().findBand(QStringLiteral("MasterData1"))->dataset,
+                 QStringLiteral("Sales"));
+        QCOMPARE(designer.currentBand(), QStringLiteral("MasterData1"));
+        designer.insertExpression(designer.currentBand(),
+                                  Designer::fieldExpression("Sales", "Doc No"));
+        QVERIFY(designer.save());
+        Engine check;
+        check.loadFromData(saved);
+        check.addDataSource(*sales);
+        const PreparedReport report = check.prepare();
+        QCOMPARE(report.pages.front().find(QStringLiteral("Text1"))->text,
+                 QStringLiteral("INV-001"));
+    }
+
+    void savesToItsFileWithoutAHandler()
+    {
         Sales s;
         QTemporaryDir dir;
         Designer designer(s.engine);

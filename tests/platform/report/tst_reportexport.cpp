@@ -20,12 +20,14 @@ using namespace report;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray zipEntry(const QString& archive, const char* entry) {
+QByteArray zipEntry(const QString& archive, const char* entry)
+{
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
     if (!zip)
@@ -46,7 +48,8 @@ QByteArray zipEntry(const QString& archive, const char* entry) {
 
 // Cells of the first sheet by reference ("B2"), strings resolved through the shared table;
 // numbers come back prefixed with "#", formulas with "f:".
-std::map<QString, QString> sheetCells(const QString& xlsx) {
+std::map<QString, QString> sheetCells(const QString& xlsx)
+{
     QStringList shared;
     QXmlStreamReader strings(zipEntry(xlsx, "xl/sharedStrings.xml"));
     while (!strings.atEnd()) {
@@ -83,7 +86,8 @@ std::map<QString, QString> sheetCells(const QString& xlsx) {
 }
 
 // Texts of the text blocks of each page block of an XHTML export.
-QList<QStringList> htmlPages(const QByteArray& html, QString* error) {
+QList<QStringList> htmlPages(const QByteArray& html, QString* error)
+{
     QList<QStringList> pages;
     QXmlStreamReader xml(html);
     while (!xml.atEnd()) {
@@ -103,7 +107,8 @@ QList<QStringList> htmlPages(const QByteArray& html, QString* error) {
 
 // Plain text of an RTF file: destinations of the header skipped, escapes and \uN resolved,
 // one line per paragraph.
-QString rtfPlainText(const QByteArray& rtf) {
+QString rtfPlainText(const QByteArray& rtf)
+{
     QString out;
     std::vector<bool> skip{false};
     int ucSkip = 0;
@@ -162,7 +167,8 @@ QString rtfPlainText(const QByteArray& rtf) {
     return out;
 }
 
-QString pdfText(const QString& pdf, int page) {
+QString pdfText(const QString& pdf, int page)
+{
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
@@ -171,7 +177,8 @@ QString pdfText(const QString& pdf, int page) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QList<QStringList> expectedRows() {
+QList<QStringList> expectedRows()
+{
     QList<QStringList> rows = fixtures::kPriceRows;
     rows[1][0] = QStringLiteral("'=SUM(A1)");
     for (int i = 1; i <= fixtures::kPlainRows; ++i)
@@ -185,12 +192,14 @@ class TestReportExport : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_report = fixtures::priceReport();
         QCOMPARE(m_report.pageCount(), 3);
     }
 
-    void spreadsheetSafety_data() {
+    void spreadsheetSafety_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("safe");
         QTest::newRow("formula") << "=SUM(A1)"
@@ -214,13 +223,15 @@ private slots:
         QTest::newRow("empty") << ""
                                << "";
     }
-    void spreadsheetSafety() {
+    void spreadsheetSafety()
+    {
         QFETCH(QString, value);
         QFETCH(QString, safe);
         QCOMPARE(spreadsheetSafe(value), safe);
     }
 
-    void csvHasOneRecordPerDataLine() {
+    void csvHasOneRecordPerDataLine()
+    {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.csv"));
         exportReport(m_report, ExportFormat::Csv, path);
@@ -230,7 +241,8 @@ private slots:
         QCOMPARE(records, expectedRows());
     }
 
-    void xlsxCellsInRowsAndColumns() {
+    void xlsxCellsInRowsAndColumns()
+    {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.xlsx"));
         exportReport(m_report, ExportFormat::Xlsx, path);
@@ -254,7 +266,8 @@ private slots:
         }
     }
 
-    void htmlKeepsPagesAndEscapesText() {
+    void htmlKeepsPagesAndEscapesText()
+    {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.html"));
         exportReport(m_report, ExportFormat::Html, path);
@@ -267,7 +280,8 @@ private slots:
         QVERIFY(pages[0].contains(QStringLiteral("<b>Tom & Jerry</b>")));
     }
 
-    void rtfHoldsEveryText() {
+    void rtfHoldsEveryText()
+    {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         writeRtf(m_report, buffer);
@@ -280,7 +294,8 @@ private slots:
         QCOMPARE(buffer.data().count("\\sectd"), m_report.pageCount());
     }
 
-    void pdfHoldsTheLaterPages() {
+    void pdfHoldsTheLaterPages()
+    {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.pdf"));
         exportReport(m_report, ExportFormat::Pdf, path);
@@ -289,7 +304,8 @@ private slots:
         QVERIFY(!third.contains(QStringLiteral("Alpha")));
     }
 
-    void preparedReportReopens() {
+    void preparedReportReopens()
+    {
         PreparedReport report = m_report;
         auto chart = std::make_shared<ChartData>();
         chart->title = QStringLiteral("Sales");
@@ -326,7 +342,8 @@ private slots:
         QCOMPARE(second.data(), first.data());
     }
 
-    void preparedReportOfANewerVersionIsRefused() {
+    void preparedReportOfANewerVersionIsRefused()
+    {
         try {
             loadPrepared("<?xml version=\"1.0\"?>\n<zolvoPrepared version=\"99\" name=\"x\"/>");
             QFAIL("a newer format was read");

@@ -4,10 +4,12 @@
 // the engine, saving and reopening the prepared pages.
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "Fixtures.h"
@@ -24,14 +26,16 @@ struct Sales {
     std::unique_ptr<MemoryDataSource> reportData = fixtures::makeReportData();
     Engine engine;
 
-    Sales() {
+    Sales()
+    {
         engine.loadFromData(fixtures::kSalesLayout);
         engine.addDataSource(*sales);
         engine.addDataSource(*reportData);
     }
 };
 
-void sendWheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers) {
+void sendWheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers)
+{
     const QPointF pos(10, 10);
     QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
@@ -44,7 +48,8 @@ class TestReportPreview : public QObject {
     Q_OBJECT
 
 private slots:
-    void navigation_data() {
+    void navigation_data()
+    {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("label");
         QTest::newRow("shown") << ""
@@ -60,7 +65,8 @@ private slots:
         QTest::newRow("first") << "last first"
                                << "1 of 4";
     }
-    void navigation() {
+    void navigation()
+    {
         QFETCH(QString, steps);
         QFETCH(QString, label);
         Sales s;
@@ -80,7 +86,8 @@ private slots:
         QCOMPARE(preview.pageLabel(), label);
     }
 
-    void pageChangesAreSignalled() {
+    void pageChangesAreSignalled()
+    {
         Sales s;
         PreviewWidget preview;
         preview.setReport(s.engine.prepare());
@@ -93,7 +100,8 @@ private slots:
         QCOMPARE(spy.at(0).at(1).toInt(), 4);
     }
 
-    void searchGoesToTheFoundPage() {
+    void searchGoesToTheFoundPage()
+    {
         Sales s;
         PreviewWidget preview;
         preview.setReport(s.engine.prepare());
@@ -113,7 +121,8 @@ private slots:
         QVERIFY(!preview.find(QStringLiteral("no such text")));
     }
 
-    void foundTextIsMarked() {
+    void foundTextIsMarked()
+    {
         Sales s;
         PreviewWidget preview;
         preview.setReport(s.engine.prepare());
@@ -135,7 +144,8 @@ private slots:
         QCOMPARE(marked(), 0);
     }
 
-    void zoomStaysInItsRange() {
+    void zoomStaysInItsRange()
+    {
         Sales s;
         PreviewWidget preview;
         preview.resize(600, 500);
@@ -155,7 +165,8 @@ private slots:
         QCOMPARE(preview.zoom(), 1.0);
     }
 
-    void fitPageShowsTheWholePage() {
+    void fitPageShowsTheWholePage()
+    {
         Sales s;
         PreviewWidget preview;
         preview.resize(700, 400);
@@ -175,14 +186,16 @@ private slots:
         QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
     }
 
-    void commandsCanBeHidden_data() {
+    void commandsCanBeHidden_data()
+    {
         QTest::addColumn<int>("command");
         for (Command c :
              {Command::Print, Command::Load, Command::Save, Command::Export, Command::QuickExport,
               Command::Find, Command::Thumbnails, Command::Zoom, Command::Navigator})
             QTest::newRow(qPrintable(QString::number(int(c), 16))) << int(c);
     }
-    void commandsCanBeHidden() {
+    void commandsCanBeHidden()
+    {
         QFETCH(int, command);
         const auto c = Command(command);
         PreviewWidget preview;
@@ -193,7 +206,8 @@ private slots:
         QVERIFY(!preview.action(c)->isVisible());
     }
 
-    void commandsThatNeedTheCaller() {
+    void commandsThatNeedTheCaller()
+    {
         PreviewWidget preview;
         QVERIFY(!preview.action(Command::Design)->isVisible());
         QVERIFY(!preview.action(Command::PageSetup)->isVisible());
@@ -215,7 +229,8 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
-    void pageSetupPreparesAgain() {
+    void pageSetupPreparesAgain()
+    {
         Sales s;
         PreviewWidget preview;
         preview.setEngine(&s.engine);
@@ -230,7 +245,47 @@ private slots:
         QCOMPARE(preview.report().pages.front().size, QSizeF(160, 100));
     }
 
-    void savedReportReopens() {
+    void editedTextsStayWithThePage()
+    {
+        Sales s;
+        PreviewWidget preview;
+        preview.resize(700, 600);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.setReport(s.engine.prepare());
+        preview.setZoom(1.0);
+        const auto& items = preview.report().pages.front().items;
+        const auto docNo = std::find_if(items.begin(), items.end(),
+                                        [](const PreparedItem& i) { return i.text == "INV-002"; });
+        QVERIFY(docNo != items.end());
+        const int index = int(docNo - items.begin());
+        QWidget* page = preview.findChild<QScrollArea*>()->widget();
+        // Centre of the item on the page view: the page sits 12 pixels in.
+        const double pxPerMm = preview.logicalDpiX() / 25.4;
+        const QPoint at = QPoint(12, 12) + (docNo->rect.center() * pxPerMm).toPoint();
+        QCOMPARE(preview.textItemAt(at), index);
+
+        QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+        QCOMPARE(preview.report().pages.front().items[std::size_t(index)].text,
+                 QStringLiteral("INV-002"));
+
+        preview.action(Command::EditPage)->trigger();
+        QVERIFY(preview.isEditing());
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->setTextValue(QStringLiteral("INV-002 (void)"));
+            dialog->accept();
+        });
+        QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+        QCOMPARE(preview.report().pages.front().items[std::size_t(index)].text,
+                 QStringLiteral("INV-002 (void)"));
+        QVERIFY(preview.find(QStringLiteral("(void)")));
+        QCOMPARE(preview.currentPage(), 0);
+    }
+
+    void savedReportReopens()
+    {
         Sales s;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sales.zpr"));
