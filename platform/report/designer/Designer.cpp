@@ -399,10 +399,12 @@ void Designer::changeLayout(const QString& description, const std::function<void
                             const QString& mergeKey)
 {
     const QByteArray before = m_layout.saveToData();
+    // Asked now: once the layout changed, canvas items may point at objects that are gone.
+    const QString selected = selectedObject();
     try {
         change(m_layout);
     } catch (const Error& e) {
-        restore(before);
+        restore(before, selected);
         reportError(e.message());
         return;
     }
@@ -413,27 +415,26 @@ void Designer::changeLayout(const QString& description, const std::function<void
     try {
         Layout::loadFromData(after);
     } catch (const LayoutError& e) {
-        restore(before);
+        restore(before, selected);
         reportError(e.reason());
         return;
     }
     m_undo->push(new LayoutCommand(*this, description, before, after, mergeKey));
     // The canvas and the tree follow the model; the property editor keeps its widgets, as the
     // change may come from one of them.
-    const QString selected = selectedObject();
     m_syncing = true;
     m_scene->rebuild(m_layout);
     rebuildTree();
-    if (!selected.isEmpty())
+    if (m_layout.findObject(selected))
         m_scene->selectObject(selected);
     m_syncing = false;
-    selectTreeItem(selected);
+    selectTreeItem(selectedObject());
     emit layoutChanged();
 }
 
-void Designer::restore(const QByteArray& data)
+void Designer::restore(const QByteArray& data, const std::optional<QString>& selection)
 {
-    const QString selected = selectedObject();
+    const QString selected = selection.value_or(selectedObject());
     auto target = m_properties->target();
     QString targetName = m_properties->targetName();
     m_syncing = true;

@@ -101,7 +101,9 @@ private:
     void buildUi();
     void buildDataTree();
     void rebuildTree();
-    void restore(const QByteArray& data);
+    // Replaces the working layout; selection names the selected object when the canvas may
+    // already point at objects that are gone.
+    void restore(const QByteArray& data, const std::optional<QString>& selection = std::nullopt);
     void applyGeometry(const QString& object, const QRectF& geometry);
     void objectChanged(const QString& object);
     void syncSelectionFromScene();
