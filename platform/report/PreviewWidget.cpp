@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -149,6 +150,14 @@ PreviewWidget::PreviewWidget(QWidget* parent)
         if (row >= 0)
             setCurrentPage(row);
     });
+    m_outline = new QTreeWidget(m_splitter);
+    m_outline->setHeaderHidden(true);
+    m_outline->setMinimumWidth(150);
+    m_outline->hide();
+    connect(m_outline, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { setCurrentPage(item->data(0, Qt::UserRole).toInt()); });
+    connect(m_outline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { setCurrentPage(item->data(0, Qt::UserRole).toInt()); });
     m_scroll = new QScrollArea(m_splitter);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -156,7 +165,7 @@ PreviewWidget::PreviewWidget(QWidget* parent)
     m_scroll->setWidget(m_view);
     m_scroll->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
-    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 1);
     layout->addWidget(m_splitter, 1);
 
     buildToolBar();
@@ -206,6 +215,9 @@ void PreviewWidget::buildToolBar()
     QAction* thumbs = add(Command::Thumbnails, tr("Thumbnails"), tr("Show page thumbnails"),
                           [this](bool on) { setThumbnailsVisible(on); });
     thumbs->setCheckable(true);
+    QAction* outline = add(Command::Outline, tr("Outline"), tr("Show the report's groups"),
+                           [this](bool on) { setOutlineVisible(on); });
+    outline->setCheckable(true);
     m_toolBar->addSeparator();
 
     auto zoomAction = [this](const QString& text, auto slot) {
@@ -280,6 +292,7 @@ void PreviewWidget::setReport(PreparedReport report)
     m_thumbnailsFilled = false;
     if (thumbnailsVisible())
         fillThumbnails();
+    fillOutline();
     applyFitZoom();
     updatePage();
     emit reportChanged();
@@ -329,6 +342,8 @@ void PreviewWidget::updateCommands()
         a->setVisible(isCommandVisible(Command::Find));
     if (!isCommandVisible(Command::Thumbnails))
         setThumbnailsVisible(false);
+    if (!isCommandVisible(Command::Outline))
+        setOutlineVisible(false);
 }
 
 QString PreviewWidget::pageLabel() const
@@ -445,6 +460,55 @@ void PreviewWidget::setThumbnailsVisible(bool visible)
     m_thumbnails->setVisible(visible);
     if (QAction* a = action(Command::Thumbnails))
         a->setChecked(visible);
+}
+
+bool PreviewWidget::outlineVisible() const
+{
+    return !m_outline->isHidden();
+}
+
+void PreviewWidget::setOutlineVisible(bool visible)
+{
+    m_outline->setVisible(visible);
+    if (QAction* a = action(Command::Outline))
+        a->setChecked(visible);
+}
+
+void PreviewWidget::fillOutline()
+{
+    m_outlineEntries.clear();
+    // Outer groups print their headers before inner ones, so the order in which header bands
+    // first appear is their depth.
+    QStringList headerBands;
+    for (int p = 0; p < pageCount(); ++p) {
+        QString band;
+        double top = -1;
+        for (const PreparedItem& item : m_report.pages[std::size_t(p)].items) {
+            if (item.bandKind != BandKind::GroupHeader || item.kind != ObjectKind::Text ||
+                item.text.trimmed().isEmpty())
+                continue;
+            // One entry per printed header: its first text.
+            if (item.band == band && std::abs(item.rect.top() - top) < 0.01)
+                continue;
+            band = item.band;
+            top = item.rect.top();
+            if (!headerBands.contains(item.band))
+                headerBands << item.band;
+            m_outlineEntries.push_back(
+                {item.text.trimmed(), p, int(headerBands.indexOf(item.band))});
+        }
+    }
+    m_outline->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    for (const OutlineEntry& entry : m_outlineEntries) {
+        parents.resize(std::min(parents.size(), std::size_t(entry.level)));
+        auto* item =
+            parents.empty() ? new QTreeWidgetItem(m_outline) : new QTreeWidgetItem(parents.back());
+        item->setText(0, entry.text);
+        item->setData(0, Qt::UserRole, entry.page);
+        parents.push_back(item);
+    }
+    m_outline->expandAll();
 }
 
 void PreviewWidget::fillThumbnails()

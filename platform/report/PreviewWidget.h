@@ -20,6 +20,7 @@ class QScrollArea;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
 
 namespace report {
 
@@ -48,8 +49,16 @@ public:
         Design = 0x400, // shown once a design handler is set
         Close = 0x800,
         EditPage = 0x1000, // texts of the shown page edited with a double click
+        Outline = 0x2000,  // the group headers of the report, to go to their pages
     };
-    static constexpr int CommandCount = 13;
+    static constexpr int CommandCount = 14;
+
+    // A group header as the outline lists it: its first text, its page, its depth among groups.
+    struct OutlineEntry {
+        QString text;
+        int page = 0;
+        int level = 0;
+    };
     Q_DECLARE_FLAGS(Commands, Command)
     enum class ZoomMode { Custom, FitWidth, FitPage };
 
@@ -123,6 +132,8 @@ public:
     void applyPageSetup(const PageSetup& setup);
 
     bool thumbnailsVisible() const;
+    bool outlineVisible() const;
+    const std::vector<OutlineEntry>& outline() const { return m_outlineEntries; }
 
     // --- editing of prepared pages ------------------------------------------------------------
     bool isEditing() const { return m_editing; }
@@ -141,6 +152,7 @@ public slots:
     void zoomIn();
     void zoomOut();
     void setThumbnailsVisible(bool visible);
+    void setOutlineVisible(bool visible);
     // With the print dialog; false when the user cancelled it.
     bool print();
     // The page set-up dialog; with OK the pages are prepared again.
@@ -169,6 +181,7 @@ private:
     void updateZoomCombo();
     void applyFitZoom();
     void fillThumbnails();
+    void fillOutline();
     double pxPerMm() const;
     void run(const std::function<void()>& command);
     void exportFromMenu(ExportFormat format);
@@ -193,6 +206,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     QSplitter* m_splitter = nullptr;
     QListWidget* m_thumbnails = nullptr;
+    QTreeWidget* m_outline = nullptr;
+    std::vector<OutlineEntry> m_outlineEntries;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
     QLabel* m_pageLabel = nullptr;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -98,7 +99,43 @@ Band* bandOf(const Layout& layout, const QString& objectName)
     return nullptr;
 }
 
+// The section whose own data band is the band, searched through groups.
+Section* sectionOf(std::vector<Section>& body, const Band* band);
+Section* sectionOf(Section& s, const Band* band)
+{
+    if (s.data.get() == band)
+        return &s;
+    return s.group ? sectionOf(s.group->body, band) : nullptr;
+}
+Section* sectionOf(std::vector<Section>& body, const Band* band)
+{
+    for (Section& s : body)
+        if (Section* found = sectionOf(s, band))
+            return found;
+    return nullptr;
+}
+
+void collectGroups(const Section& s, std::vector<Group*>& out)
+{
+    if (s.group) {
+        out.push_back(s.group.get());
+        collectGroups(s.group->body, out);
+    }
+}
+
 } // namespace
+
+Group* Designer::groupOf(const Layout& layout, const QString& band)
+{
+    std::vector<Group*> groups;
+    for (const Section& s : layout.body)
+        collectGroups(s, groups);
+    for (Group* g : groups)
+        if ((g->header && g->header->name.compare(band, Qt::CaseInsensitive) == 0) ||
+            (g->footer && g->footer->name.compare(band, Qt::CaseInsensitive) == 0))
+            return g;
+    return nullptr;
+}
 
 // A move or resize, kept apart from layout snapshots so that dragging stays cheap.
 class GeometryCommand : public QUndoCommand {
@@ -248,6 +285,21 @@ void Designer::buildUi()
         const BandKind k = kind;
         bandMenu->addAction(tr(text), this, [this, k] { addBand(k); });
     }
+    bandMenu->addSeparator();
+    bandMenu->addAction(tr("Group..."), this, [this] {
+        Band* band = m_layout.findBand(currentBand());
+        QString condition;
+        if (band && band->isData() && m_engine.dataSource(band->dataset)) {
+            const QStringList fields = m_engine.dataSource(band->dataset)->displayNames();
+            if (!fields.isEmpty())
+                condition = fieldExpression(band->dataset, fields.front()).mid(1).chopped(1);
+        }
+        bool ok = false;
+        condition = QInputDialog::getText(this, tr("Add Group"), tr("Condition"), QLineEdit::Normal,
+                                          condition, &ok);
+        if (ok)
+            addGroup(condition);
+    });
     auto* bandButton = new QToolButton(this);
     bandButton->setText(tr("Add Band"));
     bandButton->setMenu(bandMenu);
@@ -470,11 +522,46 @@ void Designer::selectTreeItem(const QString& object)
 
 QString Designer::uniqueName(const QString& prefix) const
 {
+    std::vector<Group*> groups;
+    for (const Section& s : m_layout.body)
+        collectGroups(s, groups);
     for (int i = 1;; ++i) {
         const QString name = prefix + QString::number(i);
-        if (!m_layout.findObject(name) && !m_layout.findBand(name))
+        const bool group = std::any_of(groups.begin(), groups.end(), [&](const Group* g) {
+            return g->name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!group && !m_layout.findObject(name) && !m_layout.findBand(name))
             return name;
     }
+}
+
+QString Designer::addGroup(const QString& condition)
+{
+    const QString name = uniqueName(QStringLiteral("Group"));
+    const QString header = uniqueName(QStringLiteral("GroupHeader"));
+    const QString data = currentBand();
+    changeLayout(tr("Add %1").arg(name), [&](Layout& l) {
+        Band* band = l.findBand(data);
+        Section* section =
+            band && band->kind() == BandKind::MasterData ? sectionOf(l.body, band) : nullptr;
+        if (!section)
+            throw Error(tr("Select the master data band that the group gathers"));
+        if (condition.trimmed().isEmpty())
+            throw Error(tr("A group needs a condition"));
+        auto group = std::make_unique<Group>();
+        group->name = name;
+        group->condition = condition;
+        group->header = std::make_unique<Band>(BandKind::GroupHeader);
+        group->header->name = header;
+        group->header->height = 6;
+        group->footer = std::make_unique<Band>(BandKind::GroupFooter);
+        group->footer->name = header;
+        group->footer->name.replace(QStringLiteral("Header"), QStringLiteral("Footer"));
+        group->footer->height = 6;
+        group->body.data = std::move(section->data);
+        section->group = std::move(group);
+    });
+    return groupOf(m_layout, header) ? name : QString();
 }
 
 QString Designer::insertExpression(const QString& bandName, const QString& expression,

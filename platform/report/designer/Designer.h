@@ -63,6 +63,11 @@ public:
     // A band of a kind that the layout holds once (title, headers, footers, summary), or a new
     // master data band at the end of the body.
     QString addBand(BandKind kind);
+    // Gathers the current master data band into a new innermost group with a header and a
+    // footer; returns the group's name.
+    QString addGroup(const QString& condition);
+    // The group whose header or footer the band is, or null.
+    static Group* groupOf(const Layout& layout, const QString& band);
 
     void selectObject(const QString& object);
     QString selectedObject() const;

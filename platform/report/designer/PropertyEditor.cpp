@@ -86,6 +86,10 @@ void PropertyEditor::build()
         m_form->addRow(new QLabel(tr("Select an object, a band or the page")));
         break;
     }
+    // The old panel goes later: a change made from one of its widgets may rebuild the editor
+    // while that widget is still sending its signal.
+    if (QWidget* old = takeWidget())
+        old->deleteLater();
     setWidget(m_panel);
     refresh();
 }
@@ -404,6 +408,26 @@ void PropertyEditor::buildBand()
         addBool(
             tr("On last page"), [=] { return band()->printOnLastPage; },
             [=](bool v) { band()->printOnLastPage = v; });
+    }
+    if (Designer::groupOf(m_designer.layout(), m_name)) {
+        auto group = [this] { return Designer::groupOf(m_designer.layout(), m_name); };
+        m_form->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));
+        addText(
+            tr("Condition"), [=] { return group()->condition; },
+            [=](const QString& v) {
+                if (v.trimmed().isEmpty())
+                    throw Error(tr("A group needs a condition"));
+                group()->condition = v;
+            });
+        addBool(
+            tr("Start new page"), [=] { return group()->startNewPage; },
+            [=](bool v) { group()->startNewPage = v; });
+        addText(
+            tr("New page if"), [=] { return group()->startNewPageIf; },
+            [=](const QString& v) { group()->startNewPageIf = v; });
+        addBool(
+            tr("Restart page numbers"), [=] { return group()->resetPageNumber; },
+            [=](bool v) { group()->resetPageNumber = v; });
     }
     if (b->isData()) {
         addText(

@@ -8,6 +8,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,18 +57,24 @@ const QTreeWidgetItem* childNamed(const QTreeWidgetItem* item, const QString& te
     return nullptr;
 }
 
-QDoubleSpinBox* propertySpinBox(Designer& designer, const QString& label)
+// The editor widget of a property, found by its label.
+template <typename W> W* propertyField(Designer& designer, const QString& label)
 {
     auto* editor = designer.findChild<PropertyEditor*>();
-    for (QFormLayout* form : editor->findChildren<QFormLayout*>())
+    for (QFormLayout* form : editor->widget()->findChildren<QFormLayout*>())
         for (int row = 0; row < form->rowCount(); ++row) {
             auto* l = form->itemAt(row, QFormLayout::LabelRole);
             auto* f = form->itemAt(row, QFormLayout::FieldRole);
             if (l && f && qobject_cast<QLabel*>(l->widget()) &&
                 static_cast<QLabel*>(l->widget())->text() == label)
-                return qobject_cast<QDoubleSpinBox*>(f->widget());
+                return qobject_cast<W*>(f->widget());
         }
     return nullptr;
+}
+
+QDoubleSpinBox* propertySpinBox(Designer& designer, const QString& label)
+{
+    return propertyField<QDoubleSpinBox>(designer, label);
 }
 
 } // namespace
@@ -184,7 +191,7 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("check");
         for (const char* edit : {"insert line", "insert field", "delete", "rename", "title band",
-                                 "detail band", "page margin"})
+                                 "detail band", "group", "page margin"})
             QTest::newRow(edit) << edit << edit;
     }
     void editsUndoToTheStart()
@@ -219,6 +226,15 @@ private slots:
             QCOMPARE(designer.addBand(BandKind::DetailData), QStringLiteral("DetailData1"));
             QCOMPARE(designer.layout().findBand(QStringLiteral("SalesRow"))->details.size(),
                      std::size_t(1));
+        } else if (edit == QLatin1String("group")) {
+            QCOMPARE(designer.addGroup(QStringLiteral("Sales.\"Doc No\"")),
+                     QStringLiteral("Group1"));
+            const Group* group =
+                Designer::groupOf(designer.layout(), QStringLiteral("GroupHeader1"));
+            QVERIFY(group);
+            QCOMPARE(group->body.data->name, QStringLiteral("SalesRow"));
+            QCOMPARE(Designer::groupOf(designer.layout(), QStringLiteral("GroupFooter1")), group);
+            QVERIFY(designer.prepare().pageCount() > 0);
         } else {
             designer.changeLayout(QStringLiteral("Margin"),
                                   [](Layout& l) { l.page.marginLeft = 20; });
@@ -311,6 +327,33 @@ private slots:
         const PreparedReport report = check.prepare();
         QCOMPARE(report.pages.front().find(QStringLiteral("Text1"))->text,
                  QStringLiteral("INV-001"));
+    }
+
+    void groupConditionIsEditedOnItsHeader()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        auto* tree = designer.findChild<QTreeWidget*>(QStringLiteral("layoutTree"));
+        const auto found = tree->findItems(QStringLiteral("CustomerHeader"),
+                                           Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->setCurrentItem(found.front());
+        auto* condition = propertyField<QLineEdit>(designer, QStringLiteral("Condition"));
+        QVERIFY(condition);
+        QCOMPARE(condition->text(), QStringLiteral("Sales.\"Customer\""));
+        const QByteArray start = designer.layout().saveToData();
+        condition->setText(QStringLiteral("  "));
+        emit condition->editingFinished();
+        QCOMPARE(designer.layout().saveToData(), start);
+        QCOMPARE(designer.undoStack()->count(), 0);
+
+        condition = propertyField<QLineEdit>(designer, QStringLiteral("Condition"));
+        condition->setText(QStringLiteral("Sales.\"Doc No\""));
+        emit condition->editingFinished();
+        QCOMPARE(Designer::groupOf(designer.layout(), QStringLiteral("CustomerFooter"))->condition,
+                 QStringLiteral("Sales.\"Doc No\""));
+        // Every row is a group of its own now, each on a new page.
+        QCOMPARE(designer.prepare().pageCount(), 28);
     }
 
     void savesToItsFileWithoutAHandler()

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include "Fixtures.h"
@@ -282,6 +283,24 @@ private slots:
                  QStringLiteral("INV-002 (void)"));
         QVERIFY(preview.find(QStringLiteral("(void)")));
         QCOMPARE(preview.currentPage(), 0);
+    }
+
+    void outlineListsTheGroups()
+    {
+        Sales s;
+        PreviewWidget preview;
+        preview.setReport(s.engine.prepare());
+        QStringList entries;
+        for (const PreviewWidget::OutlineEntry& e : preview.outline())
+            entries << QStringLiteral("%1 p%2 l%3").arg(e.text).arg(e.page).arg(e.level);
+        QCOMPARE(entries, (QStringList{"Customer Acme p0 l0", "Customer Best p3 l0"}));
+        preview.setOutlineVisible(true);
+        QVERIFY(preview.action(Command::Outline)->isChecked());
+        auto* tree = preview.findChild<QTreeWidget*>();
+        emit tree->itemClicked(tree->topLevelItem(1), 0);
+        QCOMPARE(preview.pageLabel(), QStringLiteral("4 of 4"));
+        preview.setCommandVisible(Command::Outline, false);
+        QVERIFY(!preview.outlineVisible());
     }
 
     void savedReportReopens()
