@@ -609,7 +609,15 @@ bool PreviewWidget::exportTo(ExportFormat format, const QString& path)
     const QString file = path.isEmpty() ? askFile(tr("Export"), format, true) : path;
     if (file.isEmpty())
         return false;
-    exportReport(m_report, format, file);
+    if (format == ExportFormat::Xlsx && m_engine) {
+        // Numbers were printed with the company's separators; the workbook reads them so.
+        XlsxOptions options;
+        options.decimalSeparator = m_engine->formatSettings().decimalSeparator;
+        options.thousandSeparator = m_engine->formatSettings().thousandSeparator;
+        writeXlsx(m_report, file, options);
+    } else {
+        exportReport(m_report, format, file);
+    }
     emit exported(format, file);
     return true;
 }

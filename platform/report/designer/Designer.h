@@ -60,8 +60,9 @@ public:
                              std::optional<QPointF> pos = std::nullopt);
     QString insertObject(ObjectKind kind, const QString& band, const QPointF& pos);
     void deleteObject(const QString& object);
-    // A band of a kind that the layout holds once (title, headers, footers, summary), or a new
-    // master data band at the end of the body.
+    // A band of a kind that the layout holds once (title, headers, footers, summary), a new
+    // master data band at the end of the body, a detail band of the current data band or a
+    // child after the current band. Returns its name, empty when the layout refused it.
     QString addBand(BandKind kind);
     // Gathers the current master data band into a new innermost group with a header and a
     // footer; returns the group's name.
