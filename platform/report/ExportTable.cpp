@@ -34,9 +34,10 @@ QString plainNumberPattern(QChar decimal, QChar thousand)
     return QStringLiteral("^[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?$").arg(t, d);
 }
 
+// A sign, digits and separators only: whatever a spreadsheet makes of it, it calls nothing.
 bool isPlainNumber(const QString& text)
 {
-    static const QRegularExpression number(plainNumberPattern(QLatin1Char('.'), QLatin1Char(',')));
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d[\\d.,]*$"));
     return number.match(text).hasMatch();
 }
 

@@ -202,26 +202,24 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("formula") << "=SUM(A1)"
-                                 << "'=SUM(A1)";
-        QTest::newRow("plus call") << "+cmd|' /C calc'!A0"
-                                   << "'+cmd|' /C calc'!A0";
-        QTest::newRow("minus sum") << "-2+3"
-                                   << "'-2+3";
-        QTest::newRow("at") << "@SUM(1)"
-                            << "'@SUM(1)";
-        QTest::newRow("tab") << "\t=1"
-                             << "'\t=1";
-        QTest::newRow("negative number") << "-12.50"
-                                         << "-12.50";
-        QTest::newRow("grouped number") << "-1,234.50"
-                                        << "-1,234.50";
-        QTest::newRow("signed number") << "+7"
-                                       << "+7";
-        QTest::newRow("inner equals") << "a=b"
-                                      << "a=b";
-        QTest::newRow("empty") << ""
-                               << "";
+        const struct {
+            const char *name, *value, *safe;
+        } cases[] = {
+            {"formula", "=SUM(A1)", "'=SUM(A1)"},
+            {"plus call", "+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+            {"minus sum", "-2+3", "'-2+3"},
+            {"number then call", "-1+cmd|' /C calc'!A0", "'-1+cmd|' /C calc'!A0"},
+            {"at", "@SUM(1)", "'@SUM(1)"},
+            {"tab", "\t=1", "'\t=1"},
+            {"negative number", "-12.50", "-12.50"},
+            {"grouped number", "-1,234.50", "-1,234.50"},
+            {"comma decimals", "-1.234,50", "-1.234,50"},
+            {"signed number", "+7", "+7"},
+            {"inner equals", "a=b", "a=b"},
+            {"empty", "", ""},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(c.name) << QString::fromUtf8(c.value) << QString::fromUtf8(c.safe);
     }
     void spreadsheetSafety()
     {

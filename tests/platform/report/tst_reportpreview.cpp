@@ -53,18 +53,18 @@ private slots:
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("label");
-        QTest::newRow("shown") << ""
-                               << "1 of 4";
-        QTest::newRow("next twice") << "next next"
-                                    << "3 of 4";
-        QTest::newRow("past the end") << "last next"
-                                      << "4 of 4";
-        QTest::newRow("before the start") << "prev"
-                                          << "1 of 4";
-        QTest::newRow("back") << "last prev"
-                              << "3 of 4";
-        QTest::newRow("first") << "last first"
-                               << "1 of 4";
+        const struct {
+            const char *name, *steps, *label;
+        } cases[] = {
+            {"shown", "", "1 of 4"},
+            {"next twice", "next next", "3 of 4"},
+            {"past the end", "last next", "4 of 4"},
+            {"before the start", "prev", "1 of 4"},
+            {"back", "last prev", "3 of 4"},
+            {"first", "last first", "1 of 4"},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(c.name) << QString::fromLatin1(c.steps) << QString::fromLatin1(c.label);
     }
     void navigation()
     {
