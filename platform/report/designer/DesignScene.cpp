@@ -141,7 +141,7 @@ DesignScene* ObjectItem::designScene() const
 
 QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
-    if (change == ItemPositionChange && scene() && m_pressGeometry.isValid()) {
+    if (change == ItemPositionChange && scene() && designScene()->isDragging()) {
         QPointF p = value.toPointF();
         p.setX(std::max(0.0, designScene()->snap(p.x())));
         p.setY(std::max(0.0, designScene()->snap(p.y())));
@@ -165,7 +165,6 @@ void ObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 
 void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_pressGeometry = modelRect();
     m_resizing = event->button() == Qt::LeftButton && onResizeHandle(event->pos());
     if (m_resizing) {
         event->accept();
@@ -192,11 +191,6 @@ void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (!m_resizing)
         QGraphicsRectItem::mouseReleaseEvent(event);
     m_resizing = false;
-    const QRectF before = m_pressGeometry;
-    m_pressGeometry = QRectF();
-    const QRectF after = modelRect();
-    if (before.isValid() && after != before)
-        emit designScene()->geometryEdited(m_object.name(), before, after);
 }
 
 void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -305,6 +299,35 @@ void DesignScene::selectObject(const QString& name)
 double DesignScene::snap(double mm) const
 {
     return m_grid > 0 ? std::round(mm / m_grid) * m_grid : mm;
+}
+
+void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    m_pressed.clear();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    for (QGraphicsItem* item : selectedItems())
+        if (item->type() == ObjectItem::Type) {
+            auto* object = static_cast<ObjectItem*>(item);
+            m_pressed.emplace_back(object, object->modelRect());
+        }
+}
+
+void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    std::vector<GeometryEdit> edits;
+    for (const auto& [item, before] : m_pressed)
+        if (item->modelRect() != before)
+            edits.push_back({item->object().name(), before, item->modelRect()});
+    m_pressed.clear();
+    if (!edits.empty())
+        emit geometryEdited(edits);
 }
 
 void DesignScene::drawBackground(QPainter* painter, const QRectF& rect)

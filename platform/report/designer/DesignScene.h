@@ -25,8 +25,9 @@ private:
     Band& m_band;
 };
 
-// A layout object, moved with the mouse and sized from its bottom-right corner; positions
-// snap to the scene's grid. The model changes only through the designer's undo commands.
+// A layout object, moved with the mouse (with the other selected ones) and sized from its
+// bottom-right corner; positions snap to the scene's grid. The model changes only through the
+// designer's undo commands, which the scene asks for when the mouse is released.
 class ObjectItem : public QGraphicsRectItem {
 public:
     ObjectItem(ReportObject& object, BandItem& band);
@@ -54,7 +55,6 @@ private:
 
     ReportObject& m_object;
     BandItem& m_band;
-    QRectF m_pressGeometry;
     bool m_resizing = false;
 };
 
@@ -84,13 +84,23 @@ public:
     double gridSize() const { return m_grid; }
     double snap(double mm) const;
 
+    struct GeometryEdit {
+        QString object;
+        QRectF before; // millimetres within the object's band
+        QRectF after;
+    };
+    // True while the mouse moves or sizes objects.
+    bool isDragging() const { return m_dragging; }
+
 signals:
-    // The user moved or sized an object with the mouse (millimetres within its band).
-    void geometryEdited(const QString& object, const QRectF& before, const QRectF& after);
+    // The user moved the selected objects or sized one with the mouse.
+    void geometryEdited(const std::vector<report::DesignScene::GeometryEdit>& edits);
     // An expression was dropped on a band at a position within it.
     void expressionDropped(const QString& band, const QPointF& pos, const QString& expression);
 
 protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
     void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -103,6 +113,9 @@ private:
     double m_grid = 1.0;
     std::map<QString, ObjectItem*> m_objects; // by lower-case name
     std::vector<BandItem*> m_bands;
+    // Geometry of the selected objects when the mouse went down.
+    std::vector<std::pair<ObjectItem*, QRectF>> m_pressed;
+    bool m_dragging = false;
 };
 
 } // namespace report

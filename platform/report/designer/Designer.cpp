@@ -214,8 +214,14 @@ Designer::Designer(Engine& engine, QWidget* parent)
     rebuildTree();
     buildDataTree();
     connect(m_scene, &DesignScene::geometryEdited, this,
-            [this](const QString& object, const QRectF& before, const QRectF& after) {
-                m_undo->push(new GeometryCommand(*this, object, before, after));
+            [this](const std::vector<DesignScene::GeometryEdit>& edits) {
+                // Objects moved together undo together.
+                if (edits.size() > 1)
+                    m_undo->beginMacro(tr("Move %1 objects").arg(edits.size()));
+                for (const auto& e : edits)
+                    m_undo->push(new GeometryCommand(*this, e.object, e.before, e.after));
+                if (edits.size() > 1)
+                    m_undo->endMacro();
             });
     connect(
         m_scene, &DesignScene::expressionDropped, this,

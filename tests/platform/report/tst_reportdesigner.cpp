@@ -186,6 +186,54 @@ private slots:
                  QRectF(0, 0, 30, 5));
     }
 
+    void selectedObjectsMoveAndUndoTogether()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        auto* view = designer.findChild<QGraphicsView*>();
+        ObjectItem* docNo = designer.scene()->objectItem(QStringLiteral("txtDocNo"));
+        ObjectItem* amount = designer.scene()->objectItem(QStringLiteral("txtAmount"));
+        view->ensureVisible(docNo);
+        docNo->setSelected(true);
+        amount->setSelected(true);
+        const QPoint start = view->mapFromScene(docNo->mapToScene(QPointF(10, 2.5)));
+        const QPoint end = view->mapFromScene(docNo->mapToScene(QPointF(15, 4.5)));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(view->viewport(), end);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end);
+        QCOMPARE(designer.layout().findObject(QStringLiteral("txtDocNo"))->geometry(),
+                 QRectF(5, 2, 30, 5));
+        QCOMPARE(designer.layout().findObject(QStringLiteral("txtAmount"))->geometry(),
+                 QRectF(65, 2, 30, 5));
+        QCOMPARE(designer.undoStack()->count(), 1);
+        designer.undo();
+        QCOMPARE(designer.layout().findObject(QStringLiteral("txtDocNo"))->geometry(),
+                 QRectF(0, 0, 30, 5));
+        QCOMPARE(designer.layout().findObject(QStringLiteral("txtAmount"))->geometry(),
+                 QRectF(60, 0, 30, 5));
+    }
+
+    void cornerSizesTheObject()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        auto* view = designer.findChild<QGraphicsView*>();
+        designer.selectObject(QStringLiteral("txtAmount"));
+        ObjectItem* amount = designer.scene()->objectItem(QStringLiteral("txtAmount"));
+        const QPoint corner = view->mapFromScene(amount->mapToScene(QPointF(29.8, 4.8)));
+        const QPoint end = view->mapFromScene(amount->mapToScene(QPointF(20.2, 8.1)));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, corner);
+        QTest::mouseMove(view->viewport(), end);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end);
+        QCOMPARE(designer.layout().findObject(QStringLiteral("txtAmount"))->geometry(),
+                 QRectF(60, 0, 20, 8));
+        QCOMPARE(designer.undoStack()->undoText(), QStringLiteral("Size txtAmount"));
+    }
+
     void editsUndoToTheStart_data()
     {
         QTest::addColumn<QString>("edit");
