@@ -1026,6 +1026,9 @@ PreparedReport Engine::prepare()
 {
     if (m_beginReport)
         m_beginReport(*this);
+    // Datasets open before expressions bind to their fields: a database dataset learns its
+    // fields only when it opens.
+    openUsedDataSources();
     Builder builder(m_layout, m_sources, m_variables, m_settings);
     builder.compile();
     for (DataSource* s : builder.boundSources())

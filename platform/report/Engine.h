@@ -74,6 +74,8 @@ public:
     void removeDataSource(const QString& userName);
     void clearDataSources() { m_sources.clear(); }
     DataSource* dataSource(const QString& userName) const;
+    // Every published dataset, in the order of publishing.
+    const std::vector<DataSource*>& dataSources() const { return m_sources; }
 
     // Published datasets that the layout reads, in the order the layout names them.
     std::vector<DataSource*> usedDataSources() const;

@@ -11,66 +11,13 @@
 
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
+#include "platform/report/LayoutWords.h"
 
 namespace report {
 
 namespace {
 
 const QString kRoot = QStringLiteral("zolvoReport");
-
-template <typename E>
-using Words = std::initializer_list<std::pair<E, const char*>>;
-
-const Words<BandKind> kBandKinds = {
-    {BandKind::ReportTitle, "reportTitle"},     {BandKind::PageHeader, "pageHeader"},
-    {BandKind::ColumnHeader, "columnHeader"},   {BandKind::MasterData, "masterData"},
-    {BandKind::DetailData, "detailData"},       {BandKind::GroupHeader, "groupHeader"},
-    {BandKind::GroupFooter, "groupFooter"},     {BandKind::Child, "child"},
-    {BandKind::ColumnFooter, "columnFooter"},   {BandKind::ReportSummary, "reportSummary"},
-    {BandKind::PageFooter, "pageFooter"}};
-const Words<HAlign> kHAligns = {{HAlign::Left, "left"},
-                                {HAlign::Center, "center"},
-                                {HAlign::Right, "right"},
-                                {HAlign::Justify, "justify"}};
-const Words<VAlign> kVAligns = {
-    {VAlign::Top, "top"}, {VAlign::Center, "center"}, {VAlign::Bottom, "bottom"}};
-const Words<Stretch> kStretches = {
-    {Stretch::None, "none"}, {Stretch::Grow, "grow"}, {Stretch::Band, "band"}};
-const Words<ImageSource> kImageSources = {
-    {ImageSource::None, "none"}, {ImageSource::Field, "field"}, {ImageSource::Embedded, "embedded"}};
-const Words<ImageFit> kImageFits = {{ImageFit::Stretch, "stretch"},
-                                    {ImageFit::KeepAspect, "keepAspect"},
-                                    {ImageFit::Original, "original"}};
-const Words<LineStyle> kLineStyles = {
-    {LineStyle::Solid, "solid"}, {LineStyle::Dash, "dash"}, {LineStyle::Dot, "dot"}};
-const Words<ChartKind> kChartKinds = {{ChartKind::HorizontalBar, "horizontalBar"},
-                                      {ChartKind::VerticalBar, "verticalBar"},
-                                      {ChartKind::Pie, "pie"}};
-const Words<DisplayKind> kDisplayKinds = {
-    {DisplayKind::None, "none"}, {DisplayKind::Number, "number"}, {DisplayKind::DateTime, "dateTime"}};
-const Words<PageSetup::Paper> kPapers = {{PageSetup::Paper::A4, "A4"},
-                                         {PageSetup::Paper::A5, "A5"},
-                                         {PageSetup::Paper::Letter, "Letter"},
-                                         {PageSetup::Paper::Legal, "Legal"},
-                                         {PageSetup::Paper::Custom, "custom"}};
-
-template <typename E>
-QString wordOf(const Words<E>& words, E value)
-{
-    for (const auto& [v, w] : words)
-        if (v == value)
-            return QLatin1String(w);
-    return {};
-}
-
-template <typename E>
-QString wordList(const Words<E>& words)
-{
-    QStringList list;
-    for (const auto& entry : words)
-        list << QLatin1String(entry.second);
-    return list.join(QStringLiteral(", "));
-}
 
 class Reader {
 public:

@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The table exports (CSV and XLSX) and the choice of a writer by format.
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <xlsxwriter.h>
+
+#include "platform/report/Error.h"
+#include "platform/report/Export.h"
+#include "platform/report/Output.h"
+#include "platform/report/PreparedFile.h"
+
+namespace report {
+
+namespace {
+
+// Items whose edges lie closer than this belong to the same line or column.
+constexpr double kTolerance = 1.0;
+
+bool isDataText(const PreparedItem& item)
+{
+    return item.kind == ObjectKind::Text &&
+           (item.bandKind == BandKind::MasterData || item.bandKind == BandKind::DetailData);
+}
+
+QString plainNumberPattern(QChar decimal, QChar thousand)
+{
+    const QString d = QRegularExpression::escape(QString(decimal));
+    const QString t = QRegularExpression::escape(QString(thousand));
+    return QStringLiteral("^[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?$").arg(t, d);
+}
+
+// A sign, digits and separators only: whatever a spreadsheet makes of it, it calls nothing.
+bool isPlainNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d[\\d.,]*$"));
+    return number.match(text).hasMatch();
+}
+
+QString csvField(const QString& value, QChar separator)
+{
+    QString v = spreadsheetSafe(value);
+    if (v.contains(separator) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n')) ||
+        v.contains(QLatin1Char('\r'))) {
+        v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        v = QLatin1Char('"') + v + QLatin1Char('"');
+    }
+    return v;
+}
+
+void commit(QSaveFile& file, const QString& what)
+{
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot write the %1 file \"%2\": %3")
+                        .arg(what, file.fileName(), file.errorString()));
+}
+
+QSaveFile& openForWriting(QSaveFile& file, const QString& what)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write the %1 file \"%2\": %3")
+                        .arg(what, file.fileName(), file.errorString()));
+    return file;
+}
+
+// Sheet names hold up to 31 characters and none of []:*?/\ .
+QString sheetName(const QString& wanted)
+{
+    QString name = wanted;
+    static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    name.remove(forbidden);
+    name = name.trimmed().left(31);
+    return name.isEmpty() ? QStringLiteral("Report") : name;
+}
+
+class Workbook {
+public:
+    explicit Workbook(const QString& path)
+        : m_path(path)
+        , m_file(QFile::encodeName(path))
+        , m_book(workbook_new(m_file.constData()))
+    {
+        if (!m_book)
+            throw Error(QStringLiteral("Cannot write the Excel file \"%1\"").arg(path));
+    }
+    ~Workbook()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    lxw_workbook* get() const { return m_book; }
+
+    lxw_format* format(bool bold, const QByteArray& numberFormat)
+    {
+        const QByteArray key = (bold ? "b:" : "n:") + numberFormat;
+        auto it = m_formats.find(key);
+        if (it != m_formats.end())
+            return it->second;
+        if (!bold && numberFormat.isEmpty())
+            return nullptr;
+        lxw_format* f = workbook_add_format(m_book);
+        if (bold)
+            format_set_bold(f);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(f, numberFormat.constData());
+        m_formats.emplace(key, f);
+        return f;
+    }
+
+    void close()
+    {
+        const lxw_error error = workbook_close(m_book);
+        m_book = nullptr;
+        if (error != LXW_NO_ERROR)
+            throw Error(QStringLiteral("Cannot write the Excel file \"%1\": %2")
+                            .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
+    }
+
+private:
+    QString m_path;
+    QByteArray m_file;
+    lxw_workbook* m_book;
+    std::map<QByteArray, lxw_format*> m_formats;
+};
+
+} // namespace
+
+QString spreadsheetSafe(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar c = value.front();
+    const bool risky = c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+                       c == QLatin1Char('@') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    if (!risky || isPlainNumber(value))
+        return value;
+    return QLatin1Char('\'') + value;
+}
+
+DataTable dataTable(const PreparedReport& report)
+{
+    struct Placed {
+        int page;
+        const PreparedItem* item;
+    };
+    std::vector<Placed> placed;
+    std::vector<double> lefts;
+    for (std::size_t p = 0; p < report.pages.size(); ++p)
+        for (const PreparedItem& item : report.pages[p].items)
+            if (isDataText(item)) {
+                placed.push_back({int(p), &item});
+                lefts.push_back(item.rect.left());
+            }
+
+    // Columns: left edges gathered into clusters no wider than the tolerance.
+    std::sort(lefts.begin(), lefts.end());
+    std::vector<double> columnStarts;
+    for (double left : lefts)
+        if (columnStarts.empty() || left - columnStarts.back() > kTolerance)
+            columnStarts.push_back(left);
+    auto columnOf = [&](double left) {
+        auto it = std::upper_bound(columnStarts.begin(), columnStarts.end(), left + 1e-9);
+        return int(std::distance(columnStarts.begin(), it)) - 1;
+    };
+
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.page != b.page)
+            return a.page < b.page;
+        if (std::abs(a.item->rect.top() - b.item->rect.top()) > kTolerance / 2)
+            return a.item->rect.top() < b.item->rect.top();
+        return a.item->rect.left() < b.item->rect.left();
+    });
+
+    DataTable table;
+    table.columnWidths.assign(columnStarts.size(), 0.0);
+    int rowPage = -1;
+    double rowTop = 0;
+    for (const Placed& p : placed) {
+        if (table.rows.empty() || p.page != rowPage ||
+            std::abs(p.item->rect.top() - rowTop) > kTolerance / 2) {
+            table.rows.emplace_back();
+            rowPage = p.page;
+            rowTop = p.item->rect.top();
+        }
+        const int column = columnOf(p.item->rect.left());
+        table.rows.back().push_back({column, p.item});
+        double& width = table.columnWidths[std::size_t(column)];
+        width = std::max(width, p.item->rect.width());
+    }
+    return table;
+}
+
+void writeCsv(const PreparedReport& report, QIODevice& device, const CsvOptions& options)
+{
+    const DataTable table = dataTable(report);
+    QByteArray out;
+    if (options.byteOrderMark)
+        out += "\xEF\xBB\xBF";
+    for (const auto& row : table.rows) {
+        QStringList fields;
+        for (const DataTable::Cell& cell : row) {
+            while (fields.size() < cell.column)
+                fields << QString();
+            // Two items in one column of a line share the cell.
+            if (fields.size() > cell.column)
+                fields.last() += QLatin1Char(' ') + cell.item->text;
+            else
+                fields << cell.item->text;
+        }
+        for (QString& f : fields)
+            f = csvField(f, options.separator);
+        out += fields.join(options.separator).toUtf8();
+        out += "\r\n";
+    }
+    if (device.write(out) != out.size())
+        throw Error(QStringLiteral("Cannot write the CSV file: %1").arg(device.errorString()));
+}
+
+void writeCsv(const PreparedReport& report, const QString& path, const CsvOptions& options)
+{
+    QSaveFile file(path);
+    writeCsv(report, openForWriting(file, QStringLiteral("CSV")), options);
+    commit(file, QStringLiteral("CSV"));
+}
+
+void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOptions& options)
+{
+    const DataTable table = dataTable(report);
+    const QRegularExpression number(
+        plainNumberPattern(options.decimalSeparator, options.thousandSeparator));
+
+    Workbook book(path);
+    const QByteArray title = report.name.toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>(title.constData());
+    workbook_set_properties(book.get(), &properties);
+    const QByteArray name =
+        sheetName(options.sheetName.isEmpty() ? report.name : options.sheetName).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), name.constData());
+    if (!sheet)
+        throw Error(QStringLiteral("Cannot write the Excel file \"%1\"").arg(path));
+
+    // A character of the default font is a little under 2 mm wide.
+    for (int c = 0; c < table.columnCount(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             std::max(4.0, table.columnWidths[std::size_t(c)] / 1.9), nullptr);
+
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const auto row = lxw_row_t(r);
+        QString joined;
+        for (std::size_t i = 0; i < table.rows[r].size(); ++i) {
+            const DataTable::Cell& cell = table.rows[r][i];
+            joined = cell.item->text;
+            // Two items in one column of a line share the cell, as in the CSV file.
+            while (i + 1 < table.rows[r].size() && table.rows[r][i + 1].column == cell.column)
+                joined += QLatin1Char(' ') + table.rows[r][++i].item->text;
+            const auto col = lxw_col_t(cell.column);
+            const bool bold = cell.item->font.bold;
+            const QString text = joined.trimmed();
+            if (number.match(text).hasMatch()) {
+                QString plain = text;
+                plain.remove(options.thousandSeparator);
+                plain.replace(options.decimalSeparator, QLatin1Char('.'));
+                const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+                QByteArray mask = text.contains(options.thousandSeparator) ? "#,##0" : "0";
+                if (dot >= 0)
+                    mask += "." + QByteArray(int(plain.size() - dot - 1), '0');
+                worksheet_write_number(sheet, row, col, plain.toDouble(), book.format(bold, mask));
+            } else if (!text.isEmpty()) {
+                worksheet_write_string(sheet, row, col, joined.toUtf8().constData(),
+                                       book.format(bold, {}));
+            }
+        }
+    }
+    book.close();
+}
+
+void exportReport(const PreparedReport& report, ExportFormat format, const QString& path)
+{
+    switch (format) {
+    case ExportFormat::Pdf:
+        writePdf(report, path);
+        break;
+    case ExportFormat::Html:
+        writeHtml(report, path);
+        break;
+    case ExportFormat::Rtf:
+        writeRtf(report, path);
+        break;
+    case ExportFormat::Csv:
+        writeCsv(report, path);
+        break;
+    case ExportFormat::Xlsx:
+        writeXlsx(report, path);
+        break;
+    case ExportFormat::Prepared:
+        savePrepared(report, path);
+        break;
+    }
+}
+
+QString fileSuffix(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Pdf:
+        return QStringLiteral("pdf");
+    case ExportFormat::Html:
+        return QStringLiteral("html");
+    case ExportFormat::Rtf:
+        return QStringLiteral("rtf");
+    case ExportFormat::Csv:
+        return QStringLiteral("csv");
+    case ExportFormat::Xlsx:
+        return QStringLiteral("xlsx");
+    case ExportFormat::Prepared:
+        return QStringLiteral("zpr");
+    }
+    return {};
+}
+
+QString fileFilter(ExportFormat format)
+{
+    const QString pattern = QStringLiteral(" (*.%1)").arg(fileSuffix(format));
+    switch (format) {
+    case ExportFormat::Pdf:
+        return QStringLiteral("PDF File") + pattern;
+    case ExportFormat::Html:
+        return QStringLiteral("HTML File") + pattern;
+    case ExportFormat::Rtf:
+        return QStringLiteral("Rich Text File") + pattern;
+    case ExportFormat::Csv:
+        return QStringLiteral("CSV File") + pattern;
+    case ExportFormat::Xlsx:
+        return QStringLiteral("Excel Workbook") + pattern;
+    case ExportFormat::Prepared:
+        return QStringLiteral("Prepared Report") + pattern;
+    }
+    return {};
+}
+
+} // namespace report

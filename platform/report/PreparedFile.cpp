@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/report/PreparedFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "platform/report/Error.h"
+#include "platform/report/LayoutWords.h"
+
+namespace report {
+
+namespace {
+
+const QString kRoot = QStringLiteral("zolvoPrepared");
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+QString colorText(const QColor& c)
+{
+    if (!c.isValid())
+        return QStringLiteral("none");
+    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
+}
+
+class Writer {
+public:
+    explicit Writer(QIODevice& device)
+        : m_xml(&device)
+    {
+    }
+
+    void write(const PreparedReport& report)
+    {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(1);
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(kRoot);
+        m_xml.writeAttribute(QStringLiteral("version"), QString::number(PreparedFormatVersion));
+        m_xml.writeAttribute(QStringLiteral("name"), report.name);
+        for (const PreparedPage& page : report.pages) {
+            m_xml.writeStartElement(QStringLiteral("page"));
+            m_xml.writeAttribute(QStringLiteral("width"), number(page.size.width()));
+            m_xml.writeAttribute(QStringLiteral("height"), number(page.size.height()));
+            m_xml.writeAttribute(QStringLiteral("number"), QString::number(page.number));
+            m_xml.writeAttribute(QStringLiteral("total"), QString::number(page.total));
+            for (const PreparedItem& item : page.items)
+                writeItem(item);
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+        if (m_xml.hasError())
+            throw Error(QStringLiteral("Cannot write the prepared report"));
+    }
+
+private:
+    void attr(const char* name, const QString& value)
+    {
+        m_xml.writeAttribute(QLatin1String(name), value);
+    }
+    void flag(const char* name, bool value)
+    {
+        attr(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+
+    void writeItem(const PreparedItem& item)
+    {
+        m_xml.writeStartElement(wordOf(kObjectKinds, item.kind));
+        attr("name", item.name);
+        attr("band", item.band);
+        attr("bandKind", wordOf(kBandKinds, item.bandKind));
+        attr("left", number(item.rect.left()));
+        attr("top", number(item.rect.top()));
+        attr("width", number(item.rect.width()));
+        attr("height", number(item.rect.height()));
+        attr("color", colorText(item.color));
+        if (item.fill.isValid())
+            attr("fill", colorText(item.fill));
+        switch (item.kind) {
+        case ObjectKind::Text:
+            attr("font", item.font.family);
+            attr("size", number(item.font.size));
+            flag("bold", item.font.bold);
+            flag("italic", item.font.italic);
+            flag("underline", item.font.underline);
+            attr("hAlign", wordOf(kHAligns, item.hAlign));
+            attr("vAlign", wordOf(kVAligns, item.vAlign));
+            flag("wordWrap", item.wordWrap);
+            attr("padding", number(item.padding));
+            writeFrame(item.frame);
+            m_xml.writeCharacters(item.text);
+            break;
+        case ObjectKind::Image: {
+            attr("fit", wordOf(kImageFits, item.fit));
+            writeFrame(item.frame);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!item.image.isNull())
+                item.image.save(&buffer, "PNG");
+            m_xml.writeCharacters(QString::fromLatin1(png.toBase64()));
+            break;
+        }
+        case ObjectKind::Line:
+            attr("penWidth", number(item.penWidth));
+            attr("style", wordOf(kLineStyles, item.lineStyle));
+            break;
+        case ObjectKind::Rectangle:
+            attr("penWidth", number(item.penWidth));
+            attr("cornerRadius", number(item.cornerRadius));
+            break;
+        case ObjectKind::Chart:
+            if (item.chart)
+                writeChart(*item.chart);
+            break;
+        }
+        m_xml.writeEndElement();
+    }
+
+    void writeFrame(const Frame& f)
+    {
+        QStringList sides;
+        if (f.left)
+            sides << QStringLiteral("left");
+        if (f.top)
+            sides << QStringLiteral("top");
+        if (f.right)
+            sides << QStringLiteral("right");
+        if (f.bottom)
+            sides << QStringLiteral("bottom");
+        if (sides.isEmpty())
+            return;
+        attr("frame", sides.join(QLatin1Char(' ')));
+        attr("frameWidth", number(f.width));
+        attr("frameColor", colorText(f.color));
+    }
+
+    void writeChart(const ChartData& chart)
+    {
+        attr("kind", wordOf(kChartKinds, chart.kind));
+        attr("title", chart.title);
+        flag("legend", chart.legend);
+        for (const QString& label : chart.labels)
+            m_xml.writeTextElement(QStringLiteral("label"), label);
+        for (const ChartData::Series& s : chart.series) {
+            m_xml.writeStartElement(QStringLiteral("series"));
+            attr("title", s.title);
+            attr("color", colorText(s.color));
+            QStringList values;
+            for (double v : s.values)
+                values << number(v);
+            attr("values", values.join(QLatin1Char(' ')));
+            m_xml.writeEndElement();
+        }
+    }
+
+    QXmlStreamWriter m_xml;
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& data)
+        : m_xml(data)
+    {
+    }
+
+    PreparedReport read()
+    {
+        if (!m_xml.readNextStartElement() || m_xml.name() != kRoot)
+            fail(QStringLiteral("This is not a Zolvo 13 prepared report"));
+        const int version = attributes().value(QLatin1String("version")).toInt();
+        if (version < 1 || version > PreparedFormatVersion)
+            fail(QStringLiteral("The prepared report was written in format version %1; this "
+                                "program reads version %2 and older")
+                     .arg(attributes().value(QLatin1String("version")).toString())
+                     .arg(PreparedFormatVersion));
+        PreparedReport report;
+        report.name = text("name");
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != QLatin1String("page"))
+                fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
+            PreparedPage page;
+            page.size = QSizeF(real("width"), real("height"));
+            page.number = int(real("number", 1));
+            page.total = int(real("total", 1));
+            while (m_xml.readNextStartElement())
+                page.items.push_back(readItem());
+            report.pages.push_back(std::move(page));
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return report;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& message) const
+    {
+        throw LayoutError(message, m_xml.lineNumber(), m_xml.columnNumber());
+    }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    QString text(const char* name) const
+    {
+        return attributes().value(QLatin1String(name)).toString();
+    }
+    bool has(const char* name) const { return attributes().hasAttribute(QLatin1String(name)); }
+    double real(const char* name, double def = 0) const
+    {
+        if (!has(name))
+            return def;
+        bool ok = false;
+        const double v = text(name).toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("\"%1\" must be a number").arg(QLatin1String(name)));
+        return v;
+    }
+    bool boolean(const char* name, bool def) const
+    {
+        return has(name) ? text(name) == QLatin1String("true") : def;
+    }
+    QColor color(const char* name, const QColor& def) const
+    {
+        if (!has(name))
+            return def;
+        const QString v = text(name);
+        if (v == QLatin1String("none"))
+            return {};
+        const QColor c(v);
+        if (!c.isValid())
+            fail(QStringLiteral("\"%1\" is not a colour").arg(v));
+        return c;
+    }
+    template <typename E> E word(const char* name, const Words<E>& words, E def) const
+    {
+        if (!has(name))
+            return def;
+        if (auto v = valueOf(words, text(name)))
+            return *v;
+        fail(QStringLiteral("\"%1\" must be one of %2").arg(QLatin1String(name), wordList(words)));
+    }
+
+    PreparedItem readItem()
+    {
+        PreparedItem item;
+        const auto kind = valueOf(kObjectKinds, m_xml.name());
+        if (!kind)
+            fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
+        item.kind = *kind;
+        item.name = text("name");
+        item.band = text("band");
+        item.bandKind = word("bandKind", kBandKinds, BandKind::MasterData);
+        item.rect = QRectF(real("left"), real("top"), real("width"), real("height"));
+        item.color = color("color", Qt::black);
+        item.fill = color("fill", QColor());
+        switch (item.kind) {
+        case ObjectKind::Text:
+            item.font.family = has("font") ? text("font") : item.font.family;
+            item.font.size = real("size", item.font.size);
+            item.font.bold = boolean("bold", false);
+            item.font.italic = boolean("italic", false);
+            item.font.underline = boolean("underline", false);
+            item.hAlign = word("hAlign", kHAligns, HAlign::Left);
+            item.vAlign = word("vAlign", kVAligns, VAlign::Top);
+            item.wordWrap = boolean("wordWrap", true);
+            item.padding = real("padding", 0);
+            item.frame = frame();
+            item.text = m_xml.readElementText();
+            break;
+        case ObjectKind::Image:
+            item.fit = word("fit", kImageFits, ImageFit::KeepAspect);
+            item.frame = frame();
+            item.image =
+                QImage::fromData(QByteArray::fromBase64(m_xml.readElementText().toLatin1()), "PNG");
+            break;
+        case ObjectKind::Line:
+            item.penWidth = real("penWidth", item.penWidth);
+            item.lineStyle = word("style", kLineStyles, LineStyle::Solid);
+            m_xml.skipCurrentElement();
+            break;
+        case ObjectKind::Rectangle:
+            item.penWidth = real("penWidth", item.penWidth);
+            item.cornerRadius = real("cornerRadius", 0);
+            m_xml.skipCurrentElement();
+            break;
+        case ObjectKind::Chart:
+            item.chart = readChart();
+            break;
+        }
+        return item;
+    }
+
+    Frame frame() const
+    {
+        Frame f;
+        const QStringList sides = text("frame").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        f.left = sides.contains(QLatin1String("left"));
+        f.top = sides.contains(QLatin1String("top"));
+        f.right = sides.contains(QLatin1String("right"));
+        f.bottom = sides.contains(QLatin1String("bottom"));
+        f.width = real("frameWidth", f.width);
+        f.color = color("frameColor", f.color);
+        return f;
+    }
+
+    std::shared_ptr<const ChartData> readChart()
+    {
+        auto chart = std::make_shared<ChartData>();
+        chart->kind = word("kind", kChartKinds, ChartKind::VerticalBar);
+        chart->title = text("title");
+        chart->legend = boolean("legend", true);
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("label")) {
+                chart->labels << m_xml.readElementText();
+            } else if (m_xml.name() == QLatin1String("series")) {
+                ChartData::Series s;
+                s.title = text("title");
+                s.color = color("color", QColor());
+                for (const QString& v : text("values").split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    s.values.push_back(v.toDouble());
+                chart->series.push_back(std::move(s));
+                m_xml.skipCurrentElement();
+            } else {
+                fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
+            }
+        }
+        return chart;
+    }
+
+    QXmlStreamReader m_xml;
+};
+
+} // namespace
+
+void savePrepared(const PreparedReport& report, QIODevice& device)
+{
+    Writer(device).write(report);
+}
+
+void savePrepared(const PreparedReport& report, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write the report file \"%1\": %2")
+                        .arg(path, file.errorString()));
+    savePrepared(report, file);
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot write the report file \"%1\": %2")
+                        .arg(path, file.errorString()));
+}
+
+PreparedReport loadPrepared(const QByteArray& data)
+{
+    return Reader(data).read();
+}
+
+PreparedReport loadPreparedFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot open the report file \"%1\": %2").arg(path, file.errorString()));
+    try {
+        return loadPrepared(file.readAll());
+    } catch (const LayoutError& e) {
+        throw LayoutError(e.reason(), e.line(), e.column(), path);
+    }
+}
+
+} // namespace report

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <map>
+
+#include "platform/report/Layout.h"
+
+namespace report {
+
+class DesignScene;
+
+// One band on the canvas: a caption strip above the band's area, in which its objects sit.
+class BandItem : public QGraphicsRectItem {
+public:
+    static constexpr double CaptionHeight = 5.0;
+    BandItem(Band& band, double width);
+    Band& band() const { return m_band; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    enum { Type = UserType + 1 };
+    int type() const override { return Type; }
+
+private:
+    Band& m_band;
+};
+
+// A layout object, moved with the mouse (with the other selected ones) and sized from its
+// bottom-right corner; positions snap to the scene's grid. The model changes only through the
+// designer's undo commands, which the scene asks for when the mouse is released.
+class ObjectItem : public QGraphicsRectItem {
+public:
+    ObjectItem(ReportObject& object, BandItem& band);
+    ReportObject& object() const { return m_object; }
+    BandItem& bandItem() const { return m_band; }
+    // Follows the model after a command changed it.
+    void syncFromModel();
+    // The geometry as the item shows it, in millimetres within its band.
+    QRectF modelRect() const { return QRectF(pos(), rect().size()); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    enum { Type = UserType + 2 };
+    int type() const override { return Type; }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+    bool onResizeHandle(const QPointF& pos) const;
+    DesignScene* designScene() const;
+
+    ReportObject& m_object;
+    BandItem& m_band;
+    bool m_resizing = false;
+};
+
+// The page as the designer shows it: bands stacked in printing order with their objects, on
+// a millimetre grid. Scene units are millimetres.
+class DesignScene : public QGraphicsScene {
+    Q_OBJECT
+
+public:
+    static constexpr double BandGap = 2.0;
+    static constexpr const char* FieldMimeType = "application/x-zolvo-report-expression";
+
+    explicit DesignScene(QObject* parent = nullptr);
+
+    // Builds the items again from the layout, which must outlive them.
+    void rebuild(const Layout& layout);
+    const Layout* layout() const { return m_layout; }
+
+    ObjectItem* objectItem(const QString& name) const;
+    BandItem* bandItem(const QString& name) const;
+    BandItem* bandAt(const QPointF& scenePos) const;
+    // The selected object's name, or empty.
+    QString selectedObject() const;
+    void selectObject(const QString& name);
+
+    void setGridSize(double mm) { m_grid = mm; }
+    double gridSize() const { return m_grid; }
+    double snap(double mm) const;
+
+    struct GeometryEdit {
+        QString object;
+        QRectF before; // millimetres within the object's band
+        QRectF after;
+    };
+    // True while the mouse moves or sizes objects.
+    bool isDragging() const { return m_dragging; }
+
+signals:
+    // The user moved the selected objects or sized one with the mouse.
+    void geometryEdited(const std::vector<report::DesignScene::GeometryEdit>& edits);
+    // An expression was dropped on a band at a position within it.
+    void expressionDropped(const QString& band, const QPointF& pos, const QString& expression);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+
+private:
+    friend class ObjectItem;
+
+    const Layout* m_layout = nullptr;
+    double m_grid = 1.0;
+    std::map<QString, ObjectItem*> m_objects; // by lower-case name
+    std::vector<BandItem*> m_bands;
+    // Geometry of the selected objects when the mouse went down.
+    std::vector<std::pair<ObjectItem*, QRectF>> m_pressed;
+    bool m_dragging = false;
+};
+
+} // namespace report

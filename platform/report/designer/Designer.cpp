@@ -1,0 +1,916 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/report/designer/Designer.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "platform/report/Engine.h"
+#include "platform/report/Error.h"
+#include "platform/report/PreviewWidget.h"
+#include "platform/report/designer/DesignScene.h"
+#include "platform/report/designer/PropertyEditor.h"
+
+namespace report {
+
+namespace {
+
+constexpr int kTargetRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;
+constexpr int kExpressionRole = Qt::UserRole + 2;
+
+const QString kLayoutFilter = QStringLiteral("Layout File (*.zrl)");
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Datasets, fields and variables; dragging one carries its bracketed expression.
+class DataTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {QLatin1String(DesignScene::FieldMimeType)}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        if (items.isEmpty() || items.front()->data(0, kExpressionRole).toString().isEmpty())
+            return nullptr;
+        auto* data = new QMimeData;
+        const QString expression = items.front()->data(0, kExpressionRole).toString();
+        data->setData(QLatin1String(DesignScene::FieldMimeType), expression.toUtf8());
+        data->setText(expression);
+        return data;
+    }
+};
+
+// Ctrl+wheel zooms the canvas.
+class CanvasView : public QGraphicsView {
+public:
+    using QGraphicsView::QGraphicsView;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (event->modifiers() & Qt::ControlModifier) {
+            const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
+            const double current = transform().m11() * 25.4 / logicalDpiX();
+            if ((factor > 1 && current < 8) || (factor < 1 && current > 0.25))
+                scale(factor, factor);
+            event->accept();
+            return;
+        }
+        QGraphicsView::wheelEvent(event);
+    }
+};
+
+Band* bandOf(const Layout& layout, const QString& objectName)
+{
+    for (Band* band : layout.bands())
+        for (const auto& o : band->objects)
+            if (o->name().compare(objectName, Qt::CaseInsensitive) == 0)
+                return band;
+    return nullptr;
+}
+
+// The section whose own data band is the band, searched through groups.
+Section* sectionOf(std::vector<Section>& body, const Band* band);
+Section* sectionOf(Section& s, const Band* band)
+{
+    if (s.data.get() == band)
+        return &s;
+    return s.group ? sectionOf(s.group->body, band) : nullptr;
+}
+Section* sectionOf(std::vector<Section>& body, const Band* band)
+{
+    for (Section& s : body)
+        if (Section* found = sectionOf(s, band))
+            return found;
+    return nullptr;
+}
+
+void collectGroups(const Section& s, std::vector<Group*>& out)
+{
+    if (s.group) {
+        out.push_back(s.group.get());
+        collectGroups(s.group->body, out);
+    }
+}
+
+} // namespace
+
+Group* Designer::groupOf(const Layout& layout, const QString& band)
+{
+    std::vector<Group*> groups;
+    for (const Section& s : layout.body)
+        collectGroups(s, groups);
+    for (Group* g : groups)
+        if ((g->header && g->header->name.compare(band, Qt::CaseInsensitive) == 0) ||
+            (g->footer && g->footer->name.compare(band, Qt::CaseInsensitive) == 0))
+            return g;
+    return nullptr;
+}
+
+// A move or resize, kept apart from layout snapshots so that dragging stays cheap.
+class GeometryCommand : public QUndoCommand {
+public:
+    GeometryCommand(Designer& designer, const QString& object, const QRectF& before,
+                    const QRectF& after)
+        : QUndoCommand(before.size() == after.size() ? Designer::tr("Move %1").arg(object)
+                                                     : Designer::tr("Size %1").arg(object))
+        , m_designer(designer)
+        , m_object(object)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+    void redo() override { m_designer.applyGeometry(m_object, m_after); }
+    void undo() override { m_designer.applyGeometry(m_object, m_before); }
+
+private:
+    Designer& m_designer;
+    QString m_object;
+    QRectF m_before;
+    QRectF m_after;
+};
+
+// Any other change, as the layout before and after it; edits of one property in a row merge.
+class LayoutCommand : public QUndoCommand {
+public:
+    LayoutCommand(Designer& designer, const QString& text, QByteArray before, QByteArray after,
+                  QString key)
+        : QUndoCommand(text)
+        , m_designer(designer)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_key(std::move(key))
+    {
+    }
+    // The change is already made when the command is pushed.
+    void redo() override
+    {
+        if (m_applied) {
+            m_applied = false;
+            return;
+        }
+        m_designer.restore(m_after);
+    }
+    void undo() override { m_designer.restore(m_before); }
+    int id() const override { return m_key.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = static_cast<const LayoutCommand*>(other);
+        if (next->m_key != m_key)
+            return false;
+        m_after = next->m_after;
+        return true;
+    }
+
+private:
+    Designer& m_designer;
+    QByteArray m_before;
+    QByteArray m_after;
+    QString m_key;
+    bool m_applied = true;
+};
+
+Designer::Designer(Engine& engine, QWidget* parent)
+    : QDialog(parent)
+    , m_engine(engine)
+    , m_layout(Layout::loadFromData(engine.saveToData()))
+    , m_undo(new QUndoStack(this))
+    , m_scene(new DesignScene(this))
+{
+    setWindowTitle(tr("Report Designer - %1").arg(m_layout.name));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    buildUi();
+    m_scene->rebuild(m_layout);
+    rebuildTree();
+    buildDataTree();
+    connect(m_scene, &DesignScene::geometryEdited, this,
+            [this](const std::vector<DesignScene::GeometryEdit>& edits) {
+                // Objects moved together undo together.
+                if (edits.size() > 1)
+                    m_undo->beginMacro(tr("Move %1 objects").arg(edits.size()));
+                for (const auto& e : edits)
+                    m_undo->push(new GeometryCommand(*this, e.object, e.before, e.after));
+                if (edits.size() > 1)
+                    m_undo->endMacro();
+            });
+    connect(
+        m_scene, &DesignScene::expressionDropped, this,
+        [this](const QString& band, const QPointF& pos, const QString& expression) {
+            insertExpression(band, expression, pos);
+        },
+        Qt::QueuedConnection);
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &Designer::syncSelectionFromScene);
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        setWindowTitle(tr("Report Designer - %1%2")
+                           .arg(m_layout.name, clean ? QString() : QStringLiteral(" *")));
+    });
+    resize(1100, 760);
+}
+
+Designer::~Designer()
+{
+    // Items point into the layout; they go first.
+    m_scene->clear();
+}
+
+void Designer::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(this);
+    layout->addWidget(bar);
+
+    QAction* save = bar->addAction(tr("Save"), this, &Designer::save);
+    save->setShortcut(QKeySequence::Save);
+    QAction* undo = m_undo->createUndoAction(this, tr("Undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undo->createRedoAction(this, tr("Redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    bar->addAction(undo);
+    bar->addAction(redo);
+    bar->addAction(tr("Preview"), this, &Designer::preview);
+    bar->addSeparator();
+    const std::pair<const char*, ObjectKind> inserts[] = {{"Text", ObjectKind::Text},
+                                                          {"Line", ObjectKind::Line},
+                                                          {"Rectangle", ObjectKind::Rectangle},
+                                                          {"Picture", ObjectKind::Image},
+                                                          {"Chart", ObjectKind::Chart}};
+    for (const auto& [text, kind] : inserts) {
+        const ObjectKind k = kind;
+        bar->addAction(tr(text), this, [this, k] {
+            const QString band = currentBand();
+            if (band.isEmpty())
+                reportError(tr("Add a band first"));
+            else
+                insertObject(k, band, QPointF(0, 0));
+        });
+    }
+    QAction* remove = bar->addAction(tr("Delete"), this, [this] {
+        if (!selectedObject().isEmpty())
+            deleteObject(selectedObject());
+    });
+    remove->setShortcut(QKeySequence::Delete);
+    auto* bandMenu = new QMenu(this);
+    const std::pair<const char*, BandKind> bands[] = {
+        {"Report Title", BandKind::ReportTitle},   {"Page Header", BandKind::PageHeader},
+        {"Column Header", BandKind::ColumnHeader}, {"Master Data", BandKind::MasterData},
+        {"Detail Data", BandKind::DetailData},     {"Child", BandKind::Child},
+        {"Column Footer", BandKind::ColumnFooter}, {"Report Summary", BandKind::ReportSummary},
+        {"Page Footer", BandKind::PageFooter}};
+    for (const auto& [text, kind] : bands) {
+        const BandKind k = kind;
+        bandMenu->addAction(tr(text), this, [this, k] { addBand(k); });
+    }
+    bandMenu->addSeparator();
+    bandMenu->addAction(tr("Group..."), this, [this] {
+        Band* band = m_layout.findBand(currentBand());
+        QString condition;
+        if (band && band->isData() && m_engine.dataSource(band->dataset)) {
+            const QStringList fields = m_engine.dataSource(band->dataset)->displayNames();
+            if (!fields.isEmpty())
+                condition = fieldExpression(band->dataset, fields.front()).mid(1).chopped(1);
+        }
+        bool ok = false;
+        condition = QInputDialog::getText(this, tr("Add Group"), tr("Condition"), QLineEdit::Normal,
+                                          condition, &ok);
+        if (ok)
+            addGroup(condition);
+    });
+    auto* bandButton = new QToolButton(this);
+    bandButton->setText(tr("Add Band"));
+    bandButton->setMenu(bandMenu);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(bandButton);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* tabs = new QTabWidget(splitter);
+    m_tree = new QTreeWidget(tabs);
+    m_tree->setObjectName(QStringLiteral("layoutTree"));
+    m_tree->setHeaderLabels({tr("Report"), tr("Kind")});
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &Designer::syncSelectionFromTree);
+    tabs->addTab(m_tree, tr("Bands && Objects"));
+
+    auto* dataPage = new QWidget(tabs);
+    auto* dataLayout = new QVBoxLayout(dataPage);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    m_data = new DataTree(dataPage);
+    m_data->setObjectName(QStringLiteral("dataTree"));
+    m_data->setHeaderHidden(true);
+    m_data->setDragEnabled(true);
+    m_data->setDragDropMode(QAbstractItemView::DragOnly);
+    connect(m_data, &QTreeWidget::itemDoubleClicked, this, [this] { insertFromDataTree(); });
+    auto* insert = new QPushButton(tr("Insert Into Band"), dataPage);
+    connect(insert, &QPushButton::clicked, this, &Designer::insertFromDataTree);
+    dataLayout->addWidget(m_data, 1);
+    dataLayout->addWidget(insert);
+    tabs->addTab(dataPage, tr("Data"));
+
+    m_view = new CanvasView(m_scene, splitter);
+    m_view->setDragMode(QGraphicsView::RubberBandDrag);
+    m_view->setAcceptDrops(true);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const double pxPerMm = logicalDpiX() / 25.4;
+    m_view->scale(pxPerMm, pxPerMm);
+
+    m_properties = new PropertyEditor(*this, splitter);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 600, 280});
+    layout->addWidget(splitter, 1);
+    m_status = new QLabel(this);
+    m_status->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(m_status);
+}
+
+void Designer::buildDataTree()
+{
+    m_data->clear();
+    auto* datasets = new QTreeWidgetItem(m_data, {tr("Datasets")});
+    for (DataSource* source : m_engine.dataSources()) {
+        auto* ds = new QTreeWidgetItem(datasets, {source->userName()});
+        for (const QString& field : source->displayNames()) {
+            auto* f = new QTreeWidgetItem(ds, {field});
+            f->setData(0, kExpressionRole, fieldExpression(source->userName(), field));
+        }
+    }
+    auto* variables = new QTreeWidgetItem(m_data, {tr("Variables")});
+    for (const QString& category : m_engine.variables().categories()) {
+        auto* c = new QTreeWidgetItem(variables, {category});
+        for (const QString& name : m_engine.variables().names(category)) {
+            auto* v = new QTreeWidgetItem(c, {name});
+            v->setData(0, kExpressionRole, variableExpression(name));
+        }
+    }
+    auto* system = new QTreeWidgetItem(m_data, {tr("System")});
+    for (const char* name : {"Page", "TotalPages", "Line", "Date()", "Now()"}) {
+        auto* s = new QTreeWidgetItem(system, {QLatin1String(name)});
+        s->setData(0, kExpressionRole, QStringLiteral("[%1]").arg(QLatin1String(name)));
+    }
+    m_data->expandToDepth(1);
+}
+
+void Designer::rebuildTree()
+{
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    m_tree->clear();
+    auto* page = new QTreeWidgetItem(m_tree, {tr("Page"), m_layout.name});
+    page->setData(0, kTargetRole, int(PropertyEditor::Target::Page));
+    static const char* const kinds[] = {"Report title",   "Page header", "Column header",
+                                        "Master data",    "Detail data", "Group header",
+                                        "Group footer",   "Child",       "Column footer",
+                                        "Report summary", "Page footer"};
+    static const char* const objects[] = {"Text", "Picture", "Line", "Rectangle", "Chart"};
+    for (Band* band : m_layout.bands()) {
+        auto* b = new QTreeWidgetItem(page, {band->name, tr(kinds[int(band->kind())])});
+        b->setData(0, kTargetRole, int(PropertyEditor::Target::Band));
+        b->setData(0, kNameRole, band->name);
+        for (const auto& o : band->objects) {
+            auto* item = new QTreeWidgetItem(b, {o->name(), tr(objects[int(o->kind())])});
+            item->setData(0, kTargetRole, int(PropertyEditor::Target::Object));
+            item->setData(0, kNameRole, o->name());
+        }
+    }
+    m_tree->expandAll();
+    m_syncing = syncing;
+}
+
+void Designer::setFileName(const QString& path)
+{
+    m_fileName = path;
+}
+
+bool Designer::isModified() const
+{
+    return !m_undo->isClean();
+}
+
+void Designer::applyGeometry(const QString& object, const QRectF& geometry)
+{
+    ReportObject* o = m_layout.findObject(object);
+    if (!o)
+        return;
+    o->setGeometry(geometry);
+    if (ObjectItem* item = m_scene->objectItem(object))
+        item->syncFromModel();
+    if (m_properties->target() == PropertyEditor::Target::Object &&
+        m_properties->targetName().compare(object, Qt::CaseInsensitive) == 0)
+        m_properties->refresh();
+    m_status->setText(tr("%1: left %2, top %3, width %4, height %5 mm")
+                          .arg(object)
+                          .arg(geometry.left())
+                          .arg(geometry.top())
+                          .arg(geometry.width())
+                          .arg(geometry.height()));
+    emit layoutChanged();
+}
+
+void Designer::setObjectGeometry(const QString& object, const QRectF& geometry)
+{
+    ReportObject* o = m_layout.findObject(object);
+    if (!o)
+        throw Error(tr("The layout has no object \"%1\"").arg(object));
+    if (o->geometry() != geometry)
+        m_undo->push(new GeometryCommand(*this, o->name(), o->geometry(), geometry));
+}
+
+void Designer::moveObject(const QString& object, const QPointF& topLeft)
+{
+    ReportObject* o = m_layout.findObject(object);
+    if (!o)
+        throw Error(tr("The layout has no object \"%1\"").arg(object));
+    setObjectGeometry(object, QRectF(topLeft, o->geometry().size()));
+}
+
+void Designer::changeLayout(const QString& description, const std::function<void(Layout&)>& change,
+                            const QString& mergeKey)
+{
+    const QByteArray before = m_layout.saveToData();
+    // Asked now: once the layout changed, canvas items may point at objects that are gone.
+    const QString selected = selectedObject();
+    try {
+        change(m_layout);
+    } catch (const Error& e) {
+        restore(before, selected);
+        reportError(e.message());
+        return;
+    }
+    const QByteArray after = m_layout.saveToData();
+    if (after == before)
+        return;
+    // Only what loads again may enter the undo history (a data band needs its dataset...).
+    try {
+        Layout::loadFromData(after);
+    } catch (const LayoutError& e) {
+        restore(before, selected);
+        reportError(e.reason());
+        return;
+    }
+    m_undo->push(new LayoutCommand(*this, description, before, after, mergeKey));
+    // The canvas and the tree follow the model; the property editor keeps its widgets, as the
+    // change may come from one of them.
+    m_syncing = true;
+    m_scene->rebuild(m_layout);
+    rebuildTree();
+    if (m_layout.findObject(selected))
+        m_scene->selectObject(selected);
+    m_syncing = false;
+    selectTreeItem(selectedObject());
+    emit layoutChanged();
+}
+
+void Designer::restore(const QByteArray& data, const std::optional<QString>& selection)
+{
+    const QString selected = selection.value_or(selectedObject());
+    auto target = m_properties->target();
+    QString targetName = m_properties->targetName();
+    m_syncing = true;
+    m_scene->clear();
+    m_layout = Layout::loadFromData(data);
+    m_scene->rebuild(m_layout);
+    rebuildTree();
+    if (!selected.isEmpty())
+        m_scene->selectObject(selected);
+    m_syncing = false;
+    selectTreeItem(selectedObject());
+    if ((target == PropertyEditor::Target::Object && !m_layout.findObject(targetName)) ||
+        (target == PropertyEditor::Target::Band && !m_layout.findBand(targetName)))
+        target = PropertyEditor::Target::None;
+    m_properties->showTarget(target, targetName);
+    emit layoutChanged();
+}
+
+void Designer::selectTreeItem(const QString& object)
+{
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    m_tree->clearSelection();
+    if (!object.isEmpty())
+        for (QTreeWidgetItem* item :
+             m_tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive))
+            if (item->data(0, kTargetRole).toInt() == int(PropertyEditor::Target::Object)) {
+                item->setSelected(true);
+                m_tree->scrollToItem(item);
+            }
+    m_syncing = syncing;
+}
+
+QString Designer::uniqueName(const QString& prefix) const
+{
+    std::vector<Group*> groups;
+    for (const Section& s : m_layout.body)
+        collectGroups(s, groups);
+    for (int i = 1;; ++i) {
+        const QString name = prefix + QString::number(i);
+        const bool group = std::any_of(groups.begin(), groups.end(), [&](const Group* g) {
+            return g->name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!group && !m_layout.findObject(name) && !m_layout.findBand(name))
+            return name;
+    }
+}
+
+QString Designer::addGroup(const QString& condition)
+{
+    const QString name = uniqueName(QStringLiteral("Group"));
+    const QString header = uniqueName(QStringLiteral("GroupHeader"));
+    const QString data = currentBand();
+    changeLayout(tr("Add %1").arg(name), [&](Layout& l) {
+        Band* band = l.findBand(data);
+        Section* section =
+            band && band->kind() == BandKind::MasterData ? sectionOf(l.body, band) : nullptr;
+        if (!section)
+            throw Error(tr("Select the master data band that the group gathers"));
+        if (condition.trimmed().isEmpty())
+            throw Error(tr("A group needs a condition"));
+        auto group = std::make_unique<Group>();
+        group->name = name;
+        group->condition = condition;
+        group->header = std::make_unique<Band>(BandKind::GroupHeader);
+        group->header->name = header;
+        group->header->height = 6;
+        group->footer = std::make_unique<Band>(BandKind::GroupFooter);
+        group->footer->name = header;
+        group->footer->name.replace(QStringLiteral("Header"), QStringLiteral("Footer"));
+        group->footer->height = 6;
+        group->body.data = std::move(section->data);
+        section->group = std::move(group);
+    });
+    return groupOf(m_layout, header) ? name : QString();
+}
+
+QString Designer::insertExpression(const QString& bandName, const QString& expression,
+                                   std::optional<QPointF> pos)
+{
+    const QString name = uniqueName(QStringLiteral("Text"));
+    changeLayout(tr("Insert %1").arg(expression), [&](Layout& l) {
+        Band* band = l.findBand(bandName);
+        if (!band)
+            throw Error(tr("The layout has no band \"%1\"").arg(bandName));
+        QPointF at = pos.value_or(QPointF(0, 0));
+        if (!pos)
+            for (const auto& o : band->objects)
+                at.setX(std::max(at.x(), o->geometry().right()));
+        auto text = std::make_unique<TextObject>();
+        text->setName(name);
+        text->setGeometry(QRectF(at, QSizeF(30, std::clamp(band->height - at.y(), 1.0, 5.0))));
+        text->text = expression;
+        band->objects.push_back(std::move(text));
+    });
+    if (!m_layout.findObject(name))
+        return {};
+    selectObject(name);
+    return name;
+}
+
+QString Designer::insertObject(ObjectKind kind, const QString& bandName, const QPointF& pos)
+{
+    static const char* const prefixes[] = {"Text", "Picture", "Line", "Rectangle", "Chart"};
+    const QString name = uniqueName(QLatin1String(prefixes[int(kind)]));
+    changeLayout(tr("Insert %1").arg(name), [&](Layout& l) {
+        Band* band = l.findBand(bandName);
+        if (!band)
+            throw Error(tr("The layout has no band \"%1\"").arg(bandName));
+        std::unique_ptr<ReportObject> o;
+        QSizeF size(30, std::min(5.0, std::max(1.0, band->height)));
+        switch (kind) {
+        case ObjectKind::Text: {
+            auto t = std::make_unique<TextObject>();
+            t->text = tr("Text");
+            o = std::move(t);
+            break;
+        }
+        case ObjectKind::Image:
+            o = std::make_unique<ImageObject>();
+            size = QSizeF(20, 20);
+            break;
+        case ObjectKind::Line:
+            o = std::make_unique<LineObject>();
+            size = QSizeF(30, 0);
+            break;
+        case ObjectKind::Rectangle:
+            o = std::make_unique<RectangleObject>();
+            size = QSizeF(30, 10);
+            break;
+        case ObjectKind::Chart:
+            o = std::make_unique<ChartObject>();
+            size = QSizeF(80, 50);
+            break;
+        }
+        o->setName(name);
+        o->setGeometry(QRectF(pos, size));
+        band->objects.push_back(std::move(o));
+    });
+    if (!m_layout.findObject(name))
+        return {};
+    selectObject(name);
+    return name;
+}
+
+void Designer::deleteObject(const QString& object)
+{
+    changeLayout(tr("Delete %1").arg(object), [&](Layout& l) {
+        Band* band = bandOf(l, object);
+        if (!band)
+            throw Error(tr("The layout has no object \"%1\"").arg(object));
+        auto& objects = band->objects;
+        objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                     [&](const auto& o) {
+                                         return o->name().compare(object, Qt::CaseInsensitive) == 0;
+                                     }),
+                      objects.end());
+    });
+    m_properties->showTarget(PropertyEditor::Target::None);
+}
+
+QString Designer::addBand(BandKind kind)
+{
+    static const char* const prefixes[] = {
+        "ReportTitle", "PageHeader", "ColumnHeader", "MasterData", "DetailData", "GroupHeader",
+        "GroupFooter", "Child",      "ColumnFooter", "Summary",    "PageFooter"};
+    const QString name = uniqueName(QLatin1String(prefixes[int(kind)]));
+    const QString current = currentBand();
+    // A data band reads a dataset from the start: the first published one that no band reads
+    // yet, else the first one.
+    QString dataset;
+    const QStringList used = m_layout.usedDatasets();
+    for (DataSource* source : m_engine.dataSources())
+        if (!used.contains(source->userName(), Qt::CaseInsensitive)) {
+            dataset = source->userName();
+            break;
+        }
+    if (dataset.isEmpty() && !m_engine.dataSources().empty())
+        dataset = m_engine.dataSources().front()->userName();
+    changeLayout(tr("Add %1").arg(name), [&](Layout& l) {
+        auto band = std::make_unique<Band>(kind);
+        band->name = name;
+        if (band->isData()) {
+            if (dataset.isEmpty())
+                throw Error(tr("A data band needs a dataset, and the report publishes none"));
+            band->dataset = dataset;
+        }
+        band->height = kind == BandKind::ReportTitle || kind == BandKind::ReportSummary ? 10 : 6;
+        std::unique_ptr<Band>* slot = nullptr;
+        switch (kind) {
+        case BandKind::ReportTitle:
+            slot = &l.reportTitle;
+            break;
+        case BandKind::PageHeader:
+            slot = &l.pageHeader;
+            break;
+        case BandKind::ColumnHeader:
+            slot = &l.columnHeader;
+            break;
+        case BandKind::ColumnFooter:
+            slot = &l.columnFooter;
+            break;
+        case BandKind::ReportSummary:
+            slot = &l.reportSummary;
+            break;
+        case BandKind::PageFooter:
+            slot = &l.pageFooter;
+            break;
+        case BandKind::MasterData: {
+            band->height = 5;
+            Section s;
+            s.data = std::move(band);
+            l.body.push_back(std::move(s));
+            return;
+        }
+        case BandKind::DetailData: {
+            Band* master = l.findBand(current);
+            if (!master || !master->isData())
+                throw Error(tr("Select the data band that the detail band belongs to"));
+            band->height = 5;
+            master->details.push_back(std::move(band));
+            return;
+        }
+        case BandKind::Child: {
+            Band* parent = l.findBand(current);
+            if (!parent)
+                throw Error(tr("Select the band that the child band follows"));
+            while (parent->child)
+                parent = parent->child.get();
+            parent->child = std::move(band);
+            return;
+        }
+        case BandKind::GroupHeader:
+        case BandKind::GroupFooter:
+            throw Error(tr("Group bands come with their group"));
+        }
+        if (*slot)
+            throw Error(tr("The layout has this band already"));
+        *slot = std::move(band);
+    });
+    return m_layout.findBand(name) ? name : QString();
+}
+
+void Designer::selectObject(const QString& object)
+{
+    m_scene->selectObject(object);
+    syncSelectionFromScene();
+}
+
+QString Designer::selectedObject() const
+{
+    return m_scene->selectedObject();
+}
+
+QString Designer::currentBand() const
+{
+    if (const QString object = selectedObject(); !object.isEmpty())
+        if (Band* band = bandOf(m_layout, object))
+            return band->name;
+    if (!m_selectedBand.isEmpty() && m_layout.findBand(m_selectedBand))
+        return m_selectedBand;
+    for (Band* band : m_layout.bands())
+        if (band->isData())
+            return band->name;
+    const auto bands = m_layout.bands();
+    return bands.empty() ? QString() : bands.front()->name;
+}
+
+void Designer::syncSelectionFromScene()
+{
+    if (m_syncing)
+        return;
+    const QString object = selectedObject();
+    selectTreeItem(object);
+    if (object.isEmpty())
+        return;
+    m_properties->showTarget(PropertyEditor::Target::Object, object);
+    if (ReportObject* o = m_layout.findObject(object))
+        m_status->setText(tr("%1: left %2, top %3, width %4, height %5 mm")
+                              .arg(object)
+                              .arg(o->left())
+                              .arg(o->top())
+                              .arg(o->width())
+                              .arg(o->height()));
+}
+
+void Designer::syncSelectionFromTree()
+{
+    if (m_syncing)
+        return;
+    const auto items = m_tree->selectedItems();
+    if (items.isEmpty())
+        return;
+    QTreeWidgetItem* item = items.front();
+    const auto target = PropertyEditor::Target(item->data(0, kTargetRole).toInt());
+    const QString name = item->data(0, kNameRole).toString();
+    m_syncing = true;
+    if (target == PropertyEditor::Target::Object) {
+        m_scene->selectObject(name);
+    } else {
+        m_scene->clearSelection();
+        if (target == PropertyEditor::Target::Band) {
+            m_selectedBand = name;
+            if (BandItem* band = m_scene->bandItem(name))
+                m_view->ensureVisible(band);
+        }
+    }
+    m_properties->showTarget(target, name);
+    m_syncing = false;
+}
+
+void Designer::insertFromDataTree()
+{
+    const auto items = m_data->selectedItems();
+    if (items.isEmpty())
+        return;
+    const QString expression = items.front()->data(0, kExpressionRole).toString();
+    if (expression.isEmpty())
+        return;
+    const QString band = currentBand();
+    if (band.isEmpty()) {
+        reportError(tr("Add a band first"));
+        return;
+    }
+    insertExpression(band, expression);
+}
+
+QString Designer::fieldExpression(const QString& dataset, const QString& field)
+{
+    return QStringLiteral("[%1.%2]").arg(quotedName(dataset), quotedName(field));
+}
+
+QString Designer::variableExpression(const QString& variable)
+{
+    return QStringLiteral("[%1]").arg(isIdentifier(variable) ? variable : quotedName(variable));
+}
+
+PreparedReport Designer::prepare()
+{
+    // The engine runs the working layout with the caller's datasets, variables and hooks, and
+    // gets its own layout back afterwards, also when preparing fails.
+    Layout original = std::move(m_engine.layout());
+    struct Restore {
+        Engine& engine;
+        Layout& original;
+        ~Restore() { engine.setLayout(std::move(original)); }
+    } restore{m_engine, original};
+    m_engine.setLayout(Layout::loadFromData(m_layout.saveToData()));
+    return m_engine.prepare();
+}
+
+void Designer::preview()
+{
+    try {
+        PreviewDialog dialog(prepare(), this);
+        dialog.setWindowTitle(tr("Preview - %1").arg(m_layout.name));
+        dialog.exec();
+    } catch (const Error& e) {
+        reportError(e.message());
+    }
+}
+
+bool Designer::save()
+{
+    const QByteArray data = m_layout.saveToData();
+    try {
+        if (m_saveHandler) {
+            m_saveHandler(data);
+        } else {
+            if (m_fileName.isEmpty()) {
+                QFileDialog dialog(this, tr("Save Layout"), m_layout.name, kLayoutFilter);
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setDefaultSuffix(QStringLiteral("zrl"));
+                if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                    return false;
+                m_fileName = dialog.selectedFiles().front();
+            }
+            m_layout.saveToFile(m_fileName);
+        }
+    } catch (const Error& e) {
+        reportError(e.message());
+        return false;
+    }
+    // The caller's report holds what was saved, as a designer of its own report would leave it.
+    m_engine.setLayout(Layout::loadFromData(data));
+    m_undo->setClean();
+    m_status->setText(tr("Saved"));
+    emit saved(data);
+    return true;
+}
+
+void Designer::undo()
+{
+    m_undo->undo();
+}
+
+void Designer::redo()
+{
+    m_undo->redo();
+}
+
+void Designer::reject()
+{
+    if (isModified()) {
+        const auto answer =
+            QMessageBox::question(this, windowTitle(), tr("Save the changes to the layout?"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save()))
+            return;
+    }
+    QDialog::reject();
+}
+
+void Designer::reportError(const QString& message)
+{
+    m_status->setText(message);
+    if (isVisible())
+        QMessageBox::warning(this, windowTitle(), message);
+}
+
+} // namespace report

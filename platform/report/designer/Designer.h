@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/report/Layout.h"
+#include "platform/report/Prepared.h"
+
+class QAction;
+class QGraphicsView;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUndoStack;
+
+namespace report {
+
+class DesignScene;
+class Engine;
+class PropertyEditor;
+
+// The modal report designer over a copy of an engine's layout: bands and objects in a tree and
+// on a page canvas with a millimetre grid, a property editor, the published datasets, fields
+// and variables to insert, a preview, and undo for every change. Saving hands the layout to
+// the caller's save handler (a file, a database column) or writes the designer's file.
+class Designer : public QDialog {
+    Q_OBJECT
+
+public:
+    using SaveHandler = std::function<void(const QByteArray& layout)>;
+
+    explicit Designer(Engine& engine, QWidget* parent = nullptr);
+    ~Designer() override;
+
+    // Saving calls the handler instead of writing a file.
+    void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
+    // The file that saving writes without a handler; asked for when empty.
+    void setFileName(const QString& path);
+    QString fileName() const { return m_fileName; }
+
+    const Layout& layout() const { return m_layout; }
+    DesignScene* scene() const { return m_scene; }
+    QUndoStack* undoStack() const { return m_undo; }
+    bool isModified() const;
+
+    // --- edits, each one undoable ---------------------------------------------------------
+    // Geometry in millimetres within the object's band.
+    void setObjectGeometry(const QString& object, const QRectF& geometry);
+    void moveObject(const QString& object, const QPointF& topLeft);
+    // Changes the layout through a function and records it as one step; a function that
+    // throws Error leaves the layout as it was.
+    void changeLayout(const QString& description, const std::function<void(Layout&)>& change,
+                      const QString& mergeKey = {});
+    // A text object showing the expression (e.g. ["Sales"."Amount"]) in the band, at a position
+    // or after its last object; returns the new object's name.
+    QString insertExpression(const QString& band, const QString& expression,
+                             std::optional<QPointF> pos = std::nullopt);
+    QString insertObject(ObjectKind kind, const QString& band, const QPointF& pos);
+    void deleteObject(const QString& object);
+    // A band of a kind that the layout holds once (title, headers, footers, summary), a new
+    // master data band at the end of the body, a detail band of the current data band or a
+    // child after the current band. Returns its name, empty when the layout refused it.
+    QString addBand(BandKind kind);
+    // Gathers the current master data band into a new innermost group with a header and a
+    // footer; returns the group's name.
+    QString addGroup(const QString& condition);
+    // The group whose header or footer the band is, or null.
+    static Group* groupOf(const Layout& layout, const QString& band);
+
+    void selectObject(const QString& object);
+    QString selectedObject() const;
+    // The band that inserts go to: the selected object's, the selected band, or the first data
+    // band.
+    QString currentBand() const;
+
+    // The pages the working layout gives with the engine's datasets and variables.
+    PreparedReport prepare();
+
+    // "[\"Sales\".\"Amount\"]": a bracketed field expression as layouts write it.
+    static QString fieldExpression(const QString& dataset, const QString& field);
+    static QString variableExpression(const QString& variable);
+
+public slots:
+    // Through the save handler or to the file; false when no file was chosen or saving failed.
+    bool save();
+    void preview();
+    void undo();
+    void redo();
+
+signals:
+    void saved(const QByteArray& layout);
+    void layoutChanged();
+
+protected:
+    void reject() override;
+
+private:
+    friend class GeometryCommand;
+    friend class LayoutCommand;
+    friend class PropertyEditor;
+
+    Layout& workingLayout() { return m_layout; }
+
+    void buildUi();
+    void buildDataTree();
+    void rebuildTree();
+    // Replaces the working layout; selection names the selected object when the canvas may
+    // already point at objects that are gone.
+    void restore(const QByteArray& data, const std::optional<QString>& selection = std::nullopt);
+    void applyGeometry(const QString& object, const QRectF& geometry);
+    void objectChanged(const QString& object);
+    void syncSelectionFromScene();
+    void selectTreeItem(const QString& object);
+    void syncSelectionFromTree();
+    void showProperties();
+    void insertFromDataTree();
+    void reportError(const QString& message);
+    QString uniqueName(const QString& prefix) const;
+
+    Engine& m_engine;
+    Layout m_layout;
+    SaveHandler m_saveHandler;
+    QString m_fileName;
+    QString m_selectedBand;
+
+    QUndoStack* m_undo;
+    DesignScene* m_scene;
+    QGraphicsView* m_view = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QTreeWidget* m_data = nullptr;
+    PropertyEditor* m_properties = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_syncing = false;
+};
+
+} // namespace report

@@ -1,0 +1,481 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "platform/report/designer/PropertyEditor.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/report/Error.h"
+#include "platform/report/designer/Designer.h"
+
+namespace report {
+
+namespace {
+
+// A multi-line text that reports its change when it loses the focus, as a line edit does.
+class TextBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> finished;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusOutEvent(event);
+        if (finished && document()->isModified()) {
+            document()->setModified(false);
+            finished();
+        }
+    }
+};
+
+const QStringList kFonts = {QStringLiteral("Arial"), QStringLiteral("Times New Roman"),
+                            QStringLiteral("Courier New")};
+
+} // namespace
+
+PropertyEditor::PropertyEditor(Designer& designer, QWidget* parent)
+    : QScrollArea(parent)
+    , m_designer(designer)
+{
+    setWidgetResizable(true);
+    setMinimumWidth(260);
+    build();
+}
+
+void PropertyEditor::showTarget(Target target, const QString& name)
+{
+    m_target = target;
+    m_name = name;
+    build();
+}
+
+void PropertyEditor::refresh()
+{
+    m_reading = true;
+    for (const auto& read : m_readers)
+        read();
+    m_reading = false;
+}
+
+void PropertyEditor::build()
+{
+    m_readers.clear();
+    m_panel = new QWidget;
+    m_form = new QFormLayout(m_panel);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    switch (m_target) {
+    case Target::Object:
+        buildObject();
+        break;
+    case Target::Band:
+        buildBand();
+        break;
+    case Target::Page:
+        buildPage();
+        break;
+    case Target::None:
+        m_form->addRow(new QLabel(tr("Select an object, a band or the page")));
+        break;
+    }
+    // The old panel goes later: a change made from one of its widgets may rebuild the editor
+    // while that widget is still sending its signal.
+    if (QWidget* old = takeWidget())
+        old->deleteLater();
+    setWidget(m_panel);
+    refresh();
+}
+
+void PropertyEditor::edit(const QString& property, const std::function<void()>& change)
+{
+    if (m_reading)
+        return;
+    m_designer.changeLayout(
+        tr("Change %1 of %2").arg(property, m_name.isEmpty() ? tr("the page") : m_name),
+        [&](Layout&) { change(); }, m_name + QLatin1Char('/') + property);
+}
+
+void PropertyEditor::addText(const QString& label, std::function<QString()> get,
+                             std::function<void(const QString&)> set, bool multiLine)
+{
+    if (multiLine) {
+        auto* box = new TextBox(m_panel);
+        box->setTabChangesFocus(true);
+        box->setMinimumHeight(70);
+        box->finished = [this, box, label, set] { edit(label, [&] { set(box->toPlainText()); }); };
+        m_readers.push_back([box, get] {
+            if (box->toPlainText() != get())
+                box->setPlainText(get());
+            box->document()->setModified(false);
+        });
+        m_form->addRow(label, box);
+        return;
+    }
+    auto* line = new QLineEdit(m_panel);
+    connect(line, &QLineEdit::editingFinished, this, [this, line, label, get, set] {
+        if (line->text() != get())
+            edit(label, [&] { set(line->text()); });
+    });
+    m_readers.push_back([line, get] { line->setText(get()); });
+    m_form->addRow(label, line);
+}
+
+void PropertyEditor::addNumber(const QString& label, double min, double max,
+                               std::function<double()> get, std::function<void(double)> set,
+                               const QString& suffix)
+{
+    auto* box = new QDoubleSpinBox(m_panel);
+    box->setRange(min, max);
+    box->setDecimals(2);
+    box->setSingleStep(0.5);
+    box->setSuffix(suffix);
+    box->setKeyboardTracking(false);
+    connect(box, &QDoubleSpinBox::valueChanged, this,
+            [this, label, set](double v) { edit(label, [&] { set(v); }); });
+    m_readers.push_back([box, get] {
+        const QSignalBlocker block(box);
+        box->setValue(get());
+    });
+    m_form->addRow(label, box);
+}
+
+void PropertyEditor::addBool(const QString& label, std::function<bool()> get,
+                             std::function<void(bool)> set)
+{
+    auto* box = new QCheckBox(m_panel);
+    connect(box, &QCheckBox::toggled, this,
+            [this, label, set](bool v) { edit(label, [&] { set(v); }); });
+    m_readers.push_back([box, get] {
+        const QSignalBlocker block(box);
+        box->setChecked(get());
+    });
+    m_form->addRow(label, box);
+}
+
+void PropertyEditor::addChoice(const QString& label, const QStringList& items,
+                               std::function<int()> get, std::function<void(int)> set,
+                               bool editable)
+{
+    auto* box = new QComboBox(m_panel);
+    box->addItems(items);
+    box->setEditable(editable);
+    connect(box, &QComboBox::activated, this,
+            [this, label, set](int i) { edit(label, [&] { set(i); }); });
+    m_readers.push_back([box, get] {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(get());
+    });
+    m_form->addRow(label, box);
+}
+
+void PropertyEditor::addColor(const QString& label, std::function<QColor()> get,
+                              std::function<void(const QColor&)> set)
+{
+    auto* row = new QWidget(m_panel);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QLineEdit(row);
+    line->setPlaceholderText(tr("none"));
+    auto* pick = new QPushButton(tr("..."), row);
+    pick->setMaximumWidth(30);
+    layout->addWidget(line, 1);
+    layout->addWidget(pick);
+    auto apply = [this, label, set](const QColor& c) { edit(label, [&] { set(c); }); };
+    connect(line, &QLineEdit::editingFinished, this, [line, get, apply] {
+        const QString text = line->text().trimmed();
+        const QColor c = text.isEmpty() || text == QLatin1String("none") ? QColor() : QColor(text);
+        if ((c.isValid() || text.isEmpty() || text == QLatin1String("none")) && c != get())
+            apply(c);
+    });
+    connect(pick, &QPushButton::clicked, this, [this, get, apply] {
+        const QColor c = QColorDialog::getColor(get().isValid() ? get() : QColor(Qt::black), this);
+        if (c.isValid())
+            apply(c);
+    });
+    m_readers.push_back([line, get] { line->setText(get().isValid() ? get().name() : QString()); });
+    m_form->addRow(label, row);
+}
+
+void PropertyEditor::buildObject()
+{
+    ReportObject* o = m_designer.layout().findObject(m_name);
+    if (!o)
+        return;
+    auto obj = [this] { return m_designer.layout().findObject(m_name); };
+    m_form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(m_name.toHtmlEscaped())));
+
+    // A new name must be free; the designer then rebuilds with the renamed object selected.
+    auto* name = new QLineEdit(o->name(), m_panel);
+    connect(name, &QLineEdit::editingFinished, this, [this, name] {
+        const QString wanted = name->text().trimmed();
+        if (wanted.isEmpty() || wanted == m_name)
+            return;
+        ReportObject* other = m_designer.layout().findObject(wanted);
+        if (other || m_designer.layout().findBand(wanted)) {
+            name->setText(m_name);
+            return;
+        }
+        const QString old = m_name;
+        m_designer.changeLayout(tr("Rename %1").arg(old),
+                                [&](Layout& l) { l.findObject(old)->setName(wanted); });
+        // The editor is rebuilt for the new name once this line edit has finished its signal.
+        QMetaObject::invokeMethod(
+            this, [this, wanted] { m_designer.selectObject(wanted); }, Qt::QueuedConnection);
+    });
+    m_form->addRow(tr("Name"), name);
+    addNumber(
+        tr("Left"), -1000, 1000, [=] { return obj()->left(); },
+        [=](double v) { obj()->setLeft(v); });
+    addNumber(
+        tr("Top"), -1000, 1000, [=] { return obj()->top(); }, [=](double v) { obj()->setTop(v); });
+    addNumber(
+        tr("Width"), 0, 2000, [=] { return obj()->width(); },
+        [=](double v) { obj()->setWidth(v); });
+    addNumber(
+        tr("Height"), 0, 2000, [=] { return obj()->height(); },
+        [=](double v) { obj()->setHeight(v); });
+    addBool(
+        tr("Visible"), [=] { return obj()->isVisible(); }, [=](bool v) { obj()->setVisible(v); });
+    addText(
+        tr("Visible if"), [=] { return obj()->visibleIf(); },
+        [=](const QString& v) { obj()->setVisibleIf(v); });
+    addChoice(
+        tr("Stretch"), {tr("None"), tr("Grow"), tr("Band")}, [=] { return int(obj()->stretch()); },
+        [=](int v) { obj()->setStretch(Stretch(v)); });
+
+    switch (o->kind()) {
+    case ObjectKind::Text: {
+        auto t = [obj] { return static_cast<TextObject*>(obj()); };
+        addText(
+            tr("Text"), [=] { return t()->text; }, [=](const QString& v) { t()->text = v; }, true);
+        addChoice(
+            tr("Font"), kFonts, [=] { return int(kFonts.indexOf(t()->font.family)); },
+            [=](int v) { t()->font.family = kFonts.value(v, QStringLiteral("Arial")); });
+        addNumber(
+            tr("Size"), 1, 200, [=] { return t()->font.size; },
+            [=](double v) { t()->font.size = v; }, tr(" pt"));
+        addBool(
+            tr("Bold"), [=] { return t()->font.bold; }, [=](bool v) { t()->font.bold = v; });
+        addBool(
+            tr("Italic"), [=] { return t()->font.italic; }, [=](bool v) { t()->font.italic = v; });
+        addBool(
+            tr("Underline"), [=] { return t()->font.underline; },
+            [=](bool v) { t()->font.underline = v; });
+        addColor(
+            tr("Colour"), [=] { return t()->color; },
+            [=](const QColor& c) { t()->color = c.isValid() ? c : QColor(Qt::black); });
+        addColor(
+            tr("Fill"), [=] { return t()->fill; }, [=](const QColor& c) { t()->fill = c; });
+        addChoice(
+            tr("Alignment"), {tr("Left"), tr("Center"), tr("Right"), tr("Justify")},
+            [=] { return int(t()->hAlign); }, [=](int v) { t()->hAlign = HAlign(v); });
+        addChoice(
+            tr("Vertical alignment"), {tr("Top"), tr("Center"), tr("Bottom")},
+            [=] { return int(t()->vAlign); }, [=](int v) { t()->vAlign = VAlign(v); });
+        addBool(
+            tr("Word wrap"), [=] { return t()->wordWrap; }, [=](bool v) { t()->wordWrap = v; });
+        addNumber(
+            tr("Padding"), 0, 50, [=] { return t()->padding; },
+            [=](double v) { t()->padding = v; });
+        addBool(
+            tr("Frame left"), [=] { return t()->frame.left; },
+            [=](bool v) { t()->frame.left = v; });
+        addBool(
+            tr("Frame top"), [=] { return t()->frame.top; }, [=](bool v) { t()->frame.top = v; });
+        addBool(
+            tr("Frame right"), [=] { return t()->frame.right; },
+            [=](bool v) { t()->frame.right = v; });
+        addBool(
+            tr("Frame bottom"), [=] { return t()->frame.bottom; },
+            [=](bool v) { t()->frame.bottom = v; });
+        addNumber(
+            tr("Frame width"), 0, 10, [=] { return t()->frame.width; },
+            [=](double v) { t()->frame.width = v; });
+        addColor(
+            tr("Frame colour"), [=] { return t()->frame.color; },
+            [=](const QColor& c) { t()->frame.color = c.isValid() ? c : QColor(Qt::black); });
+        addChoice(
+            tr("Display"), {tr("As it is"), tr("Number"), tr("Date and time")},
+            [=] { return int(t()->displayKind); },
+            [=](int v) { t()->displayKind = DisplayKind(v); });
+        addText(
+            tr("Mask"), [=] { return t()->displayMask; },
+            [=](const QString& v) { t()->displayMask = v; });
+        break;
+    }
+    case ObjectKind::Image: {
+        auto img = [obj] { return static_cast<ImageObject*>(obj()); };
+        addChoice(
+            tr("Source"), {tr("None"), tr("Field"), tr("Embedded")},
+            [=] { return int(img()->source); }, [=](int v) { img()->source = ImageSource(v); });
+        addText(
+            tr("Field"), [=] { return img()->field; }, [=](const QString& v) { img()->field = v; });
+        addChoice(
+            tr("Fit"), {tr("Stretch"), tr("Keep aspect"), tr("Original size")},
+            [=] { return int(img()->fit); }, [=](int v) { img()->fit = ImageFit(v); });
+        auto* load = new QPushButton(tr("Load Picture..."), m_panel);
+        connect(load, &QPushButton::clicked, this, [this, img] {
+            const QString file =
+                QFileDialog::getOpenFileName(this, tr("Load Picture"), QString(),
+                                             tr("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
+            if (file.isEmpty())
+                return;
+            m_designer.changeLayout(tr("Load picture into %1").arg(m_name), [&](Layout&) {
+                if (!img()->embedFile(file))
+                    throw Error(tr("Cannot read the picture \"%1\"").arg(file));
+            });
+            refresh();
+        });
+        m_form->addRow(QString(), load);
+        break;
+    }
+    case ObjectKind::Line: {
+        auto line = [obj] { return static_cast<LineObject*>(obj()); };
+        addNumber(
+            tr("Pen width"), 0, 20, [=] { return line()->penWidth; },
+            [=](double v) { line()->penWidth = v; });
+        addColor(
+            tr("Colour"), [=] { return line()->color; },
+            [=](const QColor& c) { line()->color = c.isValid() ? c : QColor(Qt::black); });
+        addChoice(
+            tr("Style"), {tr("Solid"), tr("Dash"), tr("Dot")}, [=] { return int(line()->style); },
+            [=](int v) { line()->style = LineStyle(v); });
+        break;
+    }
+    case ObjectKind::Rectangle: {
+        auto r = [obj] { return static_cast<RectangleObject*>(obj()); };
+        addNumber(
+            tr("Pen width"), 0, 20, [=] { return r()->penWidth; },
+            [=](double v) { r()->penWidth = v; });
+        addColor(
+            tr("Colour"), [=] { return r()->color; },
+            [=](const QColor& c) { r()->color = c.isValid() ? c : QColor(Qt::black); });
+        addColor(
+            tr("Fill"), [=] { return r()->fill; }, [=](const QColor& c) { r()->fill = c; });
+        addNumber(
+            tr("Corner radius"), 0, 100, [=] { return r()->cornerRadius; },
+            [=](double v) { r()->cornerRadius = v; });
+        break;
+    }
+    case ObjectKind::Chart: {
+        auto c = [obj] { return static_cast<ChartObject*>(obj()); };
+        addChoice(
+            tr("Kind"), {tr("Horizontal bars"), tr("Vertical bars"), tr("Pie")},
+            [=] { return int(c()->chartKind); }, [=](int v) { c()->chartKind = ChartKind(v); });
+        addText(
+            tr("Dataset"), [=] { return c()->dataset; },
+            [=](const QString& v) { c()->dataset = v; });
+        addText(
+            tr("Labels"), [=] { return c()->labels; }, [=](const QString& v) { c()->labels = v; });
+        addText(
+            tr("Title"), [=] { return c()->title; }, [=](const QString& v) { c()->title = v; });
+        addBool(
+            tr("Legend"), [=] { return c()->legend; }, [=](bool v) { c()->legend = v; });
+        break;
+    }
+    }
+}
+
+void PropertyEditor::buildBand()
+{
+    Band* b = m_designer.layout().findBand(m_name);
+    if (!b)
+        return;
+    auto band = [this] { return m_designer.layout().findBand(m_name); };
+    m_form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(m_name.toHtmlEscaped())));
+    addNumber(
+        tr("Height"), 0, 1000, [=] { return band()->height; },
+        [=](double v) { band()->height = v; });
+    addBool(
+        tr("Visible"), [=] { return band()->visible; }, [=](bool v) { band()->visible = v; });
+    addText(
+        tr("Visible if"), [=] { return band()->visibleIf; },
+        [=](const QString& v) { band()->visibleIf = v; });
+    addBool(
+        tr("Stretch"), [=] { return band()->stretch; }, [=](bool v) { band()->stretch = v; });
+    if (b->kind() == BandKind::PageHeader || b->kind() == BandKind::PageFooter) {
+        addBool(
+            tr("On first page"), [=] { return band()->printOnFirstPage; },
+            [=](bool v) { band()->printOnFirstPage = v; });
+        addBool(
+            tr("On last page"), [=] { return band()->printOnLastPage; },
+            [=](bool v) { band()->printOnLastPage = v; });
+    }
+    if (Designer::groupOf(m_designer.layout(), m_name)) {
+        auto group = [this] { return Designer::groupOf(m_designer.layout(), m_name); };
+        m_form->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));
+        addText(
+            tr("Condition"), [=] { return group()->condition; },
+            [=](const QString& v) {
+                if (v.trimmed().isEmpty())
+                    throw Error(tr("A group needs a condition"));
+                group()->condition = v;
+            });
+        addBool(
+            tr("Start new page"), [=] { return group()->startNewPage; },
+            [=](bool v) { group()->startNewPage = v; });
+        addText(
+            tr("New page if"), [=] { return group()->startNewPageIf; },
+            [=](const QString& v) { group()->startNewPageIf = v; });
+        addBool(
+            tr("Restart page numbers"), [=] { return group()->resetPageNumber; },
+            [=](bool v) { group()->resetPageNumber = v; });
+    }
+    if (b->isData()) {
+        addText(
+            tr("Dataset"), [=] { return band()->dataset; },
+            [=](const QString& v) { band()->dataset = v; });
+        if (b->kind() == BandKind::DetailData) {
+            addText(
+                tr("Master field"), [=] { return band()->masterField; },
+                [=](const QString& v) { band()->masterField = v; });
+            addText(
+                tr("Detail field"), [=] { return band()->detailField; },
+                [=](const QString& v) { band()->detailField = v; });
+        }
+    }
+}
+
+void PropertyEditor::buildPage()
+{
+    auto page = [this]() -> PageSetup& { return m_designer.workingLayout().page; };
+    auto layout = [this]() -> Layout& { return m_designer.workingLayout(); };
+    m_form->addRow(new QLabel(tr("<b>Page</b>")));
+    addText(
+        tr("Report name"), [=] { return layout().name; },
+        [=](const QString& v) { layout().name = v; });
+    addChoice(
+        tr("Paper"), {tr("A4"), tr("A5"), tr("Letter"), tr("Legal"), tr("Custom")},
+        [=] { return int(page().paper); }, [=](int v) { page().paper = PageSetup::Paper(v); });
+    addChoice(
+        tr("Orientation"), {tr("Portrait"), tr("Landscape")},
+        [=] { return page().landscape ? 1 : 0; }, [=](int v) { page().landscape = v == 1; });
+    addNumber(
+        tr("Custom width"), 10, 2000, [=] { return page().customSize.width(); },
+        [=](double v) { page().customSize.setWidth(v); });
+    addNumber(
+        tr("Custom height"), 10, 2000, [=] { return page().customSize.height(); },
+        [=](double v) { page().customSize.setHeight(v); });
+    addNumber(
+        tr("Left margin"), 0, 200, [=] { return page().marginLeft; },
+        [=](double v) { page().marginLeft = v; });
+    addNumber(
+        tr("Top margin"), 0, 200, [=] { return page().marginTop; },
+        [=](double v) { page().marginTop = v; });
+    addNumber(
+        tr("Right margin"), 0, 200, [=] { return page().marginRight; },
+        [=](double v) { page().marginRight = v; });
+    addNumber(
+        tr("Bottom margin"), 0, 200, [=] { return page().marginBottom; },
+        [=](double v) { page().marginBottom = v; });
+}
+
+} // namespace report
