@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 
@@ -38,20 +39,12 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
     layout->addWidget(PageControl1, 1);
     Statusbar = new QStatusBar(this);
     Statusbar->setObjectName(QStringLiteral("Statusbar"));
-    Statusbar->setSizeGripEnabled(false);
-    for (QLabel*& p : panels_) {
-        p = new QLabel(Statusbar);
-        Statusbar->addWidget(p, 1);
-    }
+    MakeStatusPanels(Statusbar, panels_);
     layout->addWidget(Statusbar);
 
     const auto action = [this](const char* name, const QString& caption, const QString& hint,
                                void (TdgDBBase::*handler)()) {
-        auto* a = new ui::Action(caption, hint, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this,
-                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-        return a;
+        return MakeWindowAction(this, name, caption, hint, handler);
     };
     aAdd = action("aAdd", tr("&Add"), tr("Add a new record"), &TdgDBBase::aAddExecute);
     aEdit = action("aEdit", tr("&Edit"), tr("Edit the selected record"), &TdgDBBase::aEditExecute);
@@ -182,13 +175,7 @@ void TdgDBBase::ShowRecordCount()
 
 void TdgDBBase::UpdateNavigation()
 {
-    const bool open = dataset() && dataset()->isActive() && !dataset()->isEmpty();
-    const bool atStart = !open || dataset()->recNo() <= 1;
-    const bool atEnd = !open || dataset()->recNo() >= dataset()->recordCount();
-    aFirst->setEnabled(!atStart);
-    aPrior->setEnabled(!atStart);
-    aNext->setEnabled(!atEnd);
-    aLast->setEnabled(!atEnd);
+    UpdateNavigationActions(dataset(), aFirst, aPrior, aNext, aLast);
 }
 
 void TdgDBBase::ApplyPermissions()

@@ -70,13 +70,14 @@ public:
     ui::Action* aCancel = nullptr;
     ui::Action* aClose = nullptr;
 
+    // Runs a command; its error is shown and the window stays as it was.
+    void runCommand(const std::function<void()>& command);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     db::Dataset* dataset() const { return dsrcForm->dataset(); }
-    // Runs a command; its error is shown and the window stays as it was.
-    void runCommand(const std::function<void()>& command);
     void setStatusPanel(int index, const QString& text);
     // The level the window works with: a dataset whose edits cannot be saved is read only.
     TDBPerm effectivePermissions() const;

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
@@ -47,20 +48,12 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
     layout->addWidget(grdListing, 1);
 
     Statusbar = new QStatusBar(this);
-    Statusbar->setSizeGripEnabled(false);
-    for (QLabel*& p : panels_) {
-        p = new QLabel(Statusbar);
-        Statusbar->addWidget(p, 1);
-    }
+    MakeStatusPanels(Statusbar, panels_);
     layout->addWidget(Statusbar);
 
     const auto action = [this](const char* name, const QString& caption, const QString& hint,
                                void (TdgDBListBase::*handler)()) {
-        auto* a = new ui::Action(caption, hint, this);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this,
-                [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-        return a;
+        return MakeWindowAction(this, name, caption, hint, handler);
     };
     aAdd = action("aAdd", tr("&Add"), tr("Add a new record"), &TdgDBListBase::aAddExecute);
     aEdit =
@@ -153,13 +146,7 @@ void TdgDBListBase::ShowRecordCount()
 
 void TdgDBListBase::UpdateNavigation()
 {
-    const bool open = dataset() && dataset()->isActive() && !dataset()->isEmpty();
-    const bool atStart = !open || dataset()->recNo() <= 1;
-    const bool atEnd = !open || dataset()->recNo() >= dataset()->recordCount();
-    aFirst->setEnabled(!atStart);
-    aPrior->setEnabled(!atStart);
-    aNext->setEnabled(!atEnd);
-    aLast->setEnabled(!atEnd);
+    UpdateNavigationActions(dataset(), aFirst, aPrior, aNext, aLast);
 }
 
 void TdgDBListBase::ApplyPermissions()

@@ -61,10 +61,12 @@ public:
     ui::Action *aFirst = nullptr, *aPrior = nullptr, *aNext = nullptr, *aLast = nullptr;
     ui::Action *aSave = nullptr, *aCancel = nullptr, *aClose = nullptr, *aFind = nullptr;
 
+    // Runs a command; its error is shown and the window stays as it was.
+    void runCommand(const std::function<void()>& command);
+
 protected:
     void showEvent(QShowEvent* event) override;
     db::Dataset* dataset() const { return dsrcList->dataset(); }
-    void runCommand(const std::function<void()>& command);
     void updateSaveCancel();
 
     TdmodMain2& data_;
