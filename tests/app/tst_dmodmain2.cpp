@@ -18,16 +18,9 @@ using testsupport::CompanyFixture;
 namespace {
 
 // Child process: another computer drawing counter values or holding the counter row.
-int runChild(const QString& mode, const QString& params)
+int runChild(const QString& mode, testsupport::ChildCompany& c)
 {
-    testsupport::TestHome home;
-    testsupport::ScriptedPrompt prompt;
-    testsupport::ScriptedServices services;
-    TdModMain main(settings::InstallationSettings(), home.registryFile(), prompt);
-    TdmodMain2 module(main, prompt, services);
-    services.login(testsupport::kOwnerName, testsupport::kOwnerPassword);
-    module.OpenDatabase(
-        testsupport::connectionFor(testsupport::TestDatabase::decodeParams(params)));
+    TdmodMain2& module = *c.module;
     if (mode == QLatin1String("draw")) {
         for (int i = 0; i < 20; ++i)
             std::cout << module.NextCounterValue(QStringLiteral("Shared"), 1) << std::endl;
@@ -40,17 +33,6 @@ int runChild(const QString& mode, const QString& params)
     std::string line;
     std::getline(std::cin, line);
     return 0;
-}
-
-QProcess* startChild(const QString& mode, const CompanyFixture& f, QObject* parent)
-{
-    auto* p = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOLVO_CHILD"), mode);
-    env.insert(QStringLiteral("ZOLVO_CHILD_PARAMS"), f.database.encodedParams());
-    p->setProcessEnvironment(env);
-    p->start(QCoreApplication::applicationFilePath(), {});
-    return p;
 }
 
 } // namespace
@@ -298,7 +280,7 @@ private slots:
         CompanyFixture f;
         QVERIFY(f.isValid());
         f.openAsOwner();
-        QProcess* child = startChild("draw", f, this);
+        QProcess* child = testsupport::StartChild("draw", f, this);
         QList<int> mine;
         for (int i = 0; i < 20; ++i)
             mine << f.module->NextCounterValue("Shared", 1);
@@ -321,7 +303,7 @@ private slots:
         QVERIFY(f.isValid());
         f.openAsOwner();
         f.module->WriteCounter("Held", 5);
-        QProcess* child = startChild("hold", f, this);
+        QProcess* child = testsupport::StartChild("hold", f, this);
         QVERIFY(child->waitForReadyRead(30000));
         try {
             f.module->NextCounterValue("Held", 1);
@@ -528,9 +510,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString child = qEnvironmentVariable("ZOLVO_CHILD");
-    if (!child.isEmpty())
-        return runChild(child, qEnvironmentVariable("ZOLVO_CHILD_PARAMS"));
+    if (const auto code = testsupport::ChildMain(runChild))
+        return *code;
     TestDmodMain2 t;
     return QTest::qExec(&t, argc, argv);
 }

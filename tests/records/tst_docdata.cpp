@@ -75,17 +75,9 @@ QString norm(const char* s)
 }
 
 // Child process: another computer creating documents or holding the invoice counter row.
-int runChild(const QString& mode, const QString& params)
+int runChild(const QString& mode, testsupport::ChildCompany& c)
 {
-    testsupport::TestHome home;
-    testsupport::ScriptedPrompt prompt;
-    testsupport::ScriptedServices services;
-    TdModMain main(settings::InstallationSettings(), home.registryFile(), prompt);
-    TdmodMain2 module(main, prompt, services);
-    services.login(testsupport::kOwnerName, testsupport::kOwnerPassword);
-    module.OpenDatabase(
-        testsupport::connectionFor(testsupport::TestDatabase::decodeParams(params)));
-    TdmodDocData docs(module, prompt, services);
+    TdmodDocData docs(*c.module, c.prompt, c.services);
     if (mode == QLatin1String("create")) {
         for (int i = 0; i < 20; ++i) {
             docs.NewDocument(4);
@@ -95,22 +87,11 @@ int runChild(const QString& mode, const QString& params)
     }
     docs.tDocSNoCounter.open();
     docs.tDocSNoCounter.findKey({1});
-    auto lock = module.LockRecord(docs.tDocSNoCounter);
+    auto lock = c.module->LockRecord(docs.tDocSNoCounter);
     std::cout << "ready" << std::endl;
     std::string line;
     std::getline(std::cin, line);
     return 0;
-}
-
-QProcess* startChild(const QString& mode, const CompanyFixture& f, QObject* parent)
-{
-    auto* p = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOLVO_CHILD"), mode);
-    env.insert(QStringLiteral("ZOLVO_CHILD_PARAMS"), f.database.encodedParams());
-    p->setProcessEnvironment(env);
-    p->start(QCoreApplication::applicationFilePath(), {});
-    return p;
 }
 
 } // namespace
@@ -869,7 +850,7 @@ private slots:
     {
         session().execute("DELETE FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = 4");
         session().execute("DELETE FROM \"DocMain\" WHERE \"DocTypeID\" = 4");
-        QProcess* child = startChild("create", *f_, this);
+        QProcess* child = testsupport::StartChild("create", *f_, this);
         QList<int> mine;
         for (int i = 0; i < 20; ++i) {
             d_->NewDocument(4);
@@ -900,7 +881,7 @@ private slots:
             "UPDATE \"DocSNoCounter\" SET \"SerialNo\" = 2000 WHERE \"DocTypeID\" = 1");
         d_->qDocTypes.close();
         const int before = headerCount();
-        QProcess* child = startChild("hold", *f_, this);
+        QProcess* child = testsupport::StartChild("hold", *f_, this);
         QVERIFY(child->waitForReadyRead(30000));
         try {
             d_->NewDocument(1);
@@ -921,9 +902,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString child = qEnvironmentVariable("ZOLVO_CHILD");
-    if (!child.isEmpty())
-        return runChild(child, qEnvironmentVariable("ZOLVO_CHILD_PARAMS"));
+    if (const auto code = testsupport::ChildMain(runChild))
+        return *code;
     TestDocData t;
     return QTest::qExec(&t, argc, argv);
 }

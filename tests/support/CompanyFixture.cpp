@@ -1,12 +1,44 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "tests/support/CompanyFixture.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include "app/UCredentials.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "forms/Forms.h"
 
 namespace testsupport {
+
+QProcess* StartChild(const QString& mode, const CompanyFixture& company, QObject* parent)
+{
+    auto* p = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOLVO_CHILD"), mode);
+    env.insert(QStringLiteral("ZOLVO_CHILD_PARAMS"), company.database.encodedParams());
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    return p;
+}
+
+ChildCompany::ChildCompany()
+{
+    main = std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
+    module = std::make_unique<TdmodMain2>(*main, prompt, services);
+    services.login(kOwnerName, kOwnerPassword);
+    module->OpenDatabase(
+        connectionFor(TestDatabase::decodeParams(qEnvironmentVariable("ZOLVO_CHILD_PARAMS"))));
+}
+
+std::optional<int> ChildMain(const std::function<int(const QString& mode, ChildCompany&)>& child)
+{
+    const QString mode = qEnvironmentVariable("ZOLVO_CHILD");
+    if (mode.isEmpty())
+        return std::nullopt;
+    ChildCompany company;
+    return child(mode, company);
+}
 
 CompanyFixture::CompanyFixture(bool withSchema)
 {

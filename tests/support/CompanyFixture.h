@@ -4,6 +4,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <memory>
 
 #include "app/UServices.h"
@@ -12,6 +14,8 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestHome.h"
 
+class QObject;
+class QProcess;
 class TdModMain;
 class TdmodMain2;
 
@@ -54,6 +58,23 @@ TDbase connectionFor(const db::ConnectionParams& params);
 
 inline const QString kOwnerName = QStringLiteral("Admin");
 inline const QString kOwnerPassword = QStringLiteral("Owner's Secret");
+
+class CompanyFixture;
+
+// Another computer in a test: the test executable started again with ZOLVO_CHILD=<mode> and
+// the database in ZOLVO_CHILD_PARAMS. Its main() hands such a run to ChildMain.
+QProcess* StartChild(const QString& mode, const CompanyFixture& company, QObject* parent);
+// The data modules of a child run, logged in as the owner on the parent's database.
+struct ChildCompany {
+    ChildCompany();
+    TestHome home;
+    ScriptedPrompt prompt;
+    ScriptedServices services;
+    std::unique_ptr<TdModMain> main;
+    std::unique_ptr<TdmodMain2> module;
+};
+// Runs `child` when this process is a child (returns its exit code); nothing otherwise.
+std::optional<int> ChildMain(const std::function<int(const QString& mode, ChildCompany&)>& child);
 
 class CompanyFixture {
 public:
