@@ -639,9 +639,7 @@ private:
             const ReportObject& o = *co.object;
             if (!o.isVisible() || (co.visibleIf && !co.visibleIf->evaluateBool(*this)))
                 continue;
-            PreparedItem item;
-            item.kind = o.kind();
-            item.name = o.name();
+            PreparedItem item = styledItem(o);
             item.band = band.name;
             item.bandKind = band.kind();
             item.rect = o.geometry();
@@ -650,14 +648,6 @@ private:
             case ObjectKind::Text: {
                 const auto& t = static_cast<const TextObject&>(o);
                 item.text = co.text->evaluate(*this, co.display);
-                item.font = t.font;
-                item.color = t.color;
-                item.fill = t.fill;
-                item.hAlign = t.hAlign;
-                item.vAlign = t.vAlign;
-                item.wordWrap = t.wordWrap;
-                item.padding = t.padding;
-                item.frame = t.frame;
                 if (o.stretch() == Stretch::Grow) {
                     const double needed =
                         textHeight(item.text, t.font, std::max(0.1, o.width() - 2 * t.padding),
@@ -671,9 +661,6 @@ private:
                 break;
             }
             case ObjectKind::Image: {
-                const auto& img = static_cast<const ImageObject&>(o);
-                item.fit = img.fit;
-                item.frame = img.frame;
                 if (co.imageField) {
                     const QVariant v = co.imageField->evaluate(*this);
                     if (v.typeId() == QMetaType::QImage)
@@ -685,21 +672,9 @@ private:
                 }
                 break;
             }
-            case ObjectKind::Line: {
-                const auto& line = static_cast<const LineObject&>(o);
-                item.color = line.color;
-                item.penWidth = line.penWidth;
-                item.lineStyle = line.style;
+            case ObjectKind::Line:
+            case ObjectKind::Rectangle:
                 break;
-            }
-            case ObjectKind::Rectangle: {
-                const auto& rect = static_cast<const RectangleObject&>(o);
-                item.color = rect.color;
-                item.fill = rect.fill;
-                item.penWidth = rect.penWidth;
-                item.cornerRadius = rect.cornerRadius;
-                break;
-            }
             case ObjectKind::Chart:
                 item.chart = gatherChart(static_cast<const ChartObject&>(o), co);
                 break;

@@ -57,6 +57,10 @@ struct PreparedItem {
     std::shared_ptr<const ChartData> chart;
 };
 
+// An item for an object with the object's drawing style (font, colours, alignment, frame,
+// pen, fit); what it shows (text, picture, chart) is for the caller to fill in.
+PreparedItem styledItem(const ReportObject& object);
+
 struct PreparedPage {
     QSizeF size;     // millimetres
     int number = 1;  // as printed by Page; groups may restart it

@@ -38,49 +38,14 @@ QString bandCaption(const Band& band)
 // What the page painter draws for an object on the canvas: texts show their expressions.
 PreparedItem canvasItem(const ReportObject& object, const QSizeF& size)
 {
-    PreparedItem item;
-    item.kind = object.kind();
-    item.name = object.name();
+    PreparedItem item = styledItem(object);
     item.rect = QRectF(QPointF(0, 0), size);
-    switch (object.kind()) {
-    case ObjectKind::Text: {
-        const auto& t = static_cast<const TextObject&>(object);
-        item.text = t.text;
-        item.font = t.font;
-        item.color = t.color;
-        item.fill = t.fill;
-        item.hAlign = t.hAlign;
-        item.vAlign = t.vAlign;
-        item.wordWrap = t.wordWrap;
-        item.padding = t.padding;
-        item.frame = t.frame;
-        break;
-    }
-    case ObjectKind::Image: {
+    if (object.kind() == ObjectKind::Text) {
+        item.text = static_cast<const TextObject&>(object).text;
+    } else if (object.kind() == ObjectKind::Image) {
         const auto& img = static_cast<const ImageObject&>(object);
         if (img.source == ImageSource::Embedded)
             item.image = QImage::fromData(img.data);
-        item.fit = img.fit;
-        item.frame = img.frame;
-        break;
-    }
-    case ObjectKind::Line: {
-        const auto& line = static_cast<const LineObject&>(object);
-        item.penWidth = line.penWidth;
-        item.color = line.color;
-        item.lineStyle = line.style;
-        break;
-    }
-    case ObjectKind::Rectangle: {
-        const auto& r = static_cast<const RectangleObject&>(object);
-        item.penWidth = r.penWidth;
-        item.color = r.color;
-        item.fill = r.fill;
-        item.cornerRadius = r.cornerRadius;
-        break;
-    }
-    case ObjectKind::Chart:
-        break;
     }
     return item;
 }
