@@ -175,10 +175,6 @@ bool TdmodMain2::OpenDatabase(const TDbase& connection)
     CurrentCompany.TaxTypeID =
         static_cast<qint16>(qCompany.value(QStringLiteral("TaxTypeID")).toInt());
     ResetCriteria();
-    const int decimals = ReadSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("2")).toInt();
-    UnitPriceFormat = decimals == 3   ? QStringLiteral("#,##0.000;(#,##0.000)")
-                      : decimals == 4 ? QStringLiteral("#,##0.0000;(#,##0.0000)")
-                                      : QString();
     const QString country =
         qCompany.value(QStringLiteral("BasedIn")).toString().trimmed().toUpper();
     RegionalTerms = TRegionalTerms{};

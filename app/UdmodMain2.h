@@ -154,6 +154,7 @@ public:
     bool StockLinked = true;
     bool BarCodeEnabled = false;
     QDate StartupDate = QDate::currentDate();
+    // The unit price display format of the open database, set by the document data module.
     QString UnitPriceFormat;
     QString ConnectionName;
 
