@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdmodMain2.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -12,6 +10,7 @@
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/Error.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 
 namespace {
@@ -21,27 +20,6 @@ namespace {
 {
     throw db::EngineError(db::err::General, message);
 }
-
-// Hourglass while a data operation runs, when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor()
-        : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (on_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool on_;
-};
 
 const QStringList kPermissionColumns = {
     QStringLiteral("PidReportsPrvw"),  QStringLiteral("PidReports"),     QStringLiteral("PidUsers"),
@@ -76,6 +54,24 @@ TRemoteSettings EffectiveRemoteSettings(const TDbase& c)
     s.PingInterval = c.PingInterval >= 10 && c.PingInterval <= 600 ? c.PingInterval : 60;
     s.Compression = c.Compression >= 0 && c.Compression <= 9 ? c.Compression : 0;
     return s;
+}
+
+db::ConnectionParams SessionParams(const TDbase& c)
+{
+    if (!c.IsRemote)
+        return db::ConnectionParams::local(c.DataPath);
+    const TRemoteSettings r = EffectiveRemoteSettings(c);
+    db::ConnectionParams p;
+    p.kind = db::ConnectionParams::Kind::Remote;
+    p.host = c.HostAddress;
+    p.port = c.Port > 0 ? c.Port : 5432;
+    p.database = c.RemoteDatabase;
+    p.user = c.RemoteUserName;
+    p.password = c.RemotePassword;
+    p.connectTimeoutSeconds = r.Timeout > 0 ? r.Timeout : 300;
+    p.keepAlive = r.EnablePing;
+    p.keepAliveSeconds = r.PingInterval;
+    return p;
 }
 
 QString SaveErrorMessage(int n)
@@ -147,23 +143,7 @@ void TdmodMain2::ConfigureSession(const TDbase& c)
         CloseDatabase();
     connection_ = c;
     ConnectionName = c.Name;
-    db::ConnectionParams p;
-    if (!c.IsRemote) {
-        p = db::ConnectionParams::local(c.DataPath);
-    } else {
-        // The connection's own login; the program carries no login of its own.
-        const TRemoteSettings r = EffectiveRemoteSettings(c);
-        p.kind = db::ConnectionParams::Kind::Remote;
-        p.host = c.HostAddress;
-        p.port = c.Port > 0 ? c.Port : 5432;
-        p.database = c.RemoteDatabase;
-        p.user = c.RemoteUserName;
-        p.password = c.RemotePassword;
-        p.connectTimeoutSeconds = r.Timeout > 0 ? r.Timeout : 300;
-        p.keepAlive = r.EnablePing;
-        p.keepAliveSeconds = r.PingInterval;
-    }
-    params_ = p;
+    params_ = SessionParams(c);
 }
 
 bool TdmodMain2::OpenDatabase(const TDbase& connection)
@@ -437,7 +417,7 @@ void TdmodMain2::prepareCounter(const QString& counterName)
 
 int TdmodMain2::NextCounterValue(const QString& counterName, int startValue)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     prepareCounter(counterName);
     auto lock = LockRecord(qCounter);
     const QVariant id = qCounter.value(QStringLiteral("ID"));
@@ -462,7 +442,7 @@ int TdmodMain2::ReadCounter(const QString& counterName, int defaultValue)
 
 void TdmodMain2::WriteCounter(const QString& counterName, int value)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     prepareCounter(counterName);
     auto lock = LockRecord(qCounter);
     qCounter.setValue(QStringLiteral("ID"), value);
@@ -574,7 +554,7 @@ void TdmodMain2::OpenOrRefresh(db::Dataset& dataset, bool refresh)
 
 void TdmodMain2::OpenDataSet(db::Dataset& dataset)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     services_.SetStatusText(0, QStringLiteral("Loading Data. Please Wait ..."));
     dataset.disableControls();
     const auto done = qScopeGuard([&] {

@@ -54,6 +54,11 @@ struct TRemoteSettings {
 };
 TRemoteSettings EffectiveRemoteSettings(const TDbase& connection);
 
+// How a session reaches the database of a connection: the local folder, or the server with the
+// connection's own login (the program has none of its own) and its remote settings brought
+// within their limits.
+db::ConnectionParams SessionParams(const TDbase& connection);
+
 // What a user sees of a failed save, by engine error number.
 QString SaveErrorMessage(int errorNumber);
 

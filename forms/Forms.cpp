@@ -7,18 +7,23 @@
 
 namespace {
 
-QString resourceText(const QString& path)
+QByteArray resourceData(const QString& path)
 {
     QFile file(path);
     // A missing resource is a build fault, not something a user can mend.
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing built-in resource " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
+    return file.readAll();
 }
 
 } // namespace
 
 QString companySchemaScript()
 {
-    return resourceText(QStringLiteral(":/forms/CompanySchema.sql"));
+    return QString::fromUtf8(resourceData(QStringLiteral(":/forms/CompanySchema.sql")));
+}
+
+QByteArray companySeedData()
+{
+    return resourceData(QStringLiteral(":/forms/CompanySeed.json"));
 }

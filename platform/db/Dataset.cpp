@@ -66,6 +66,11 @@ void Dataset::setState(DatasetState s)
     if (state_ == s)
         return;
     state_ = s;
+    announceState();
+}
+
+void Dataset::announceState()
+{
     if (onStateChange)
         onStateChange(*this);
     if (disabled_ == 0)
@@ -195,12 +200,7 @@ void Dataset::open()
     rebuildView();
     scrollTo(view_.empty() ? -1 : 0);
     bof_ = true;
-    if (onStateChange)
-        onStateChange(*this);
-    if (disabled_ == 0)
-        emit stateChanged();
-    else
-        pendingNotify_ = true;
+    announceState();
     notifyData(nullptr);
     if (afterOpen)
         afterOpen(*this);
@@ -452,6 +452,11 @@ Bookmark Dataset::bookmark() const
     return cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
 }
 
+Bookmark Dataset::bookmarkAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(view_.size()) ? view_[row]->id : 0;
+}
+
 bool Dataset::bookmarkValid(Bookmark b) const
 {
     return b != 0 && std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
@@ -700,6 +705,9 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    emit updateRecord();
+    if (!isEditing())
+        return;
     if (modified_)
         post();
     else
@@ -844,6 +852,9 @@ void Dataset::post()
     requireActive();
     if (!isEditing())
         return;
+    emit updateRecord();
+    if (!isEditing())
+        return;
     if (beforePost)
         beforePost(*this);
     for (int i = 0; i < dataFields_; ++i) {
@@ -868,12 +879,7 @@ void Dataset::post()
     sortRows(rows_);
     rebuildView(posted);
     bof_ = eof_ = false;
-    if (onStateChange)
-        onStateChange(*this);
-    if (disabled_ == 0)
-        emit stateChanged();
-    else
-        pendingNotify_ = true;
+    announceState();
     notifyData(nullptr);
     if (afterPost)
         afterPost(*this);

@@ -101,6 +101,7 @@ public:
     int recNo() const { return cursor_ + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
+    Bookmark bookmarkAt(int row) const; // of a visible row, 0 when out of range
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b); // throws when the row is gone
 
@@ -162,6 +163,9 @@ signals:
     // A field (or, with nullptr, the whole row set) changed.
     void dataChanged(const db::Field* field);
     void scrolled();
+    // The row being edited is about to be posted or left: controls write the text they still
+    // hold to their fields.
+    void updateRecord();
 
 protected:
     // Fills `rows` (values in the order of `columns`) and describes the columns.
@@ -206,6 +210,7 @@ private:
     friend class Field;
 
     void setState(DatasetState s);
+    void announceState(); // the state-change event and signal
     void scrollTo(int index);
     void afterMove();
     const std::vector<QVariant>& activeValues() const;

@@ -39,6 +39,19 @@ FieldType inferType(const QVariant& v)
     }
 }
 
+// Every row of a statement that has run.
+void readRows(SqlStatement& st, std::vector<std::unique_ptr<Row>>& rows)
+{
+    const int n = st.columnCount();
+    while (st.next()) {
+        auto row = std::make_unique<Row>();
+        row->values.resize(n);
+        for (int i = 0; i < n; ++i)
+            row->values[i] = st.value(i);
+        rows.push_back(std::move(row));
+    }
+}
+
 } // namespace
 
 // --- RowWriter ---------------------------------------------------------------------------------
@@ -92,6 +105,14 @@ QString RowWriter::condition(const std::vector<QVariant>& original, Params& para
         }
     }
     return parts.join(QStringLiteral(" AND "));
+}
+
+std::optional<std::vector<QVariant>> RowWriter::write(const Row* row,
+                                                      const std::vector<QVariant>* values)
+{
+    const std::vector<QVariant>* original =
+        row ? (row->original ? row->original.get() : &row->values) : nullptr;
+    return write(original, values);
 }
 
 SqlStatement& RowWriter::statement(const QString& sql)
@@ -237,13 +258,7 @@ void Query::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<R
         const ResultColumn& c = st.column(i);
         columns.push_back({c.name, c.type, c.size, c.originTable, c.originColumn});
     }
-    while (st.next()) {
-        auto row = std::make_unique<Row>();
-        row->values.resize(n);
-        for (int i = 0; i < n; ++i)
-            row->values[i] = st.value(i);
-        rows.push_back(std::move(row));
-    }
+    readRows(st, rows);
     for (int i = 0; i < n; ++i) {
         if (columns[i].type != FieldType::Unknown)
             continue;
@@ -283,25 +298,25 @@ std::optional<std::vector<QVariant>> Query::writeRow(const Row* original,
     if (!writer_)
         throw EngineError(err::General, QStringLiteral("%1: Cannot modify a read-only dataset")
                                             .arg(componentName()));
-    const std::vector<QVariant>* orig =
-        original ? (original->original ? original->original.get() : &original->values) : nullptr;
-    return writer_->write(orig, values);
+    return writer_->write(original, values);
 }
 
 void Query::beginWrite()
 {
-    tx_ = std::make_unique<Transaction>(session_);
+    if (writer_)
+        writer_->begin();
 }
 
 void Query::commitWrite()
 {
-    tx_->commit();
-    tx_.reset();
+    if (writer_)
+        writer_->commit();
 }
 
 void Query::rollbackWrite()
 {
-    tx_.reset();
+    if (writer_)
+        writer_->rollback();
 }
 
 QVariant Query::defaultValue(const Field& f) const
@@ -537,13 +552,7 @@ void Table::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<R
         columns.push_back({c.name, c.type, c.size, name, c.name});
         cols << c.name;
     }
-    while (st.next()) {
-        auto row = std::make_unique<Row>();
-        row->values.resize(n);
-        for (int i = 0; i < n; ++i)
-            row->values[i] = st.value(i);
-        rows.push_back(std::move(row));
-    }
+    readRows(st, rows);
     writer_.reset();
     if (def)
         writer_ = std::make_unique<RowWriter>(session_, *def, cols);
@@ -555,25 +564,25 @@ std::optional<std::vector<QVariant>> Table::writeRow(const Row* original,
     if (!writer_ || !writer_->hasAllKeys())
         throw EngineError(err::General,
                           QStringLiteral("Table %1 has no key: its rows cannot be changed").arg(tableName_));
-    const std::vector<QVariant>* orig =
-        original ? (original->original ? original->original.get() : &original->values) : nullptr;
-    return writer_->write(orig, values);
+    return writer_->write(original, values);
 }
 
 void Table::beginWrite()
 {
-    tx_ = std::make_unique<Transaction>(session_);
+    if (writer_)
+        writer_->begin();
 }
 
 void Table::commitWrite()
 {
-    tx_->commit();
-    tx_.reset();
+    if (writer_)
+        writer_->commit();
 }
 
 void Table::rollbackWrite()
 {
-    tx_.reset();
+    if (writer_)
+        writer_->rollback();
 }
 
 // --- MemoryTable -------------------------------------------------------------------------------

@@ -18,6 +18,16 @@ public:
     // for a delete. Returns the stored row after an insert.
     std::optional<std::vector<QVariant>> write(const std::vector<QVariant>* original,
                                                const std::vector<QVariant>* values);
+    // The same for a row of a dataset: its values as read are the original.
+    std::optional<std::vector<QVariant>> write(const Row* row, const std::vector<QVariant>* values);
+    // One transaction around a post or an apply (a savepoint inside the caller's).
+    void begin() { tx_ = std::make_unique<Transaction>(session_); }
+    void commit()
+    {
+        tx_->commit();
+        tx_.reset();
+    }
+    void rollback() { tx_.reset(); }
     const QStringList& keyColumns() const { return keys_; }
     bool hasAllKeys() const { return keyIndexes_.size() == static_cast<std::size_t>(keys_.size()); }
 
@@ -34,6 +44,7 @@ private:
     std::map<QString, SqlStatement> statements_; // by SQL text: rows of one shape share one
     std::map<QByteArray, SqlStatement> inserts_; // by the pattern of columns given a value
     QString selectList_;
+    std::unique_ptr<Transaction> tx_;
 };
 
 class Query : public Dataset {
@@ -68,7 +79,6 @@ private:
     QString sql_;
     Params params_;
     std::unique_ptr<RowWriter> writer_;
-    std::unique_ptr<Transaction> tx_;
     QString table_;
 };
 
@@ -142,7 +152,6 @@ private:
     Session& session_;
     QString tableName_;
     std::unique_ptr<RowWriter> writer_;
-    std::unique_ptr<Transaction> tx_;
 };
 
 class MemoryTable : public IndexedDataset {

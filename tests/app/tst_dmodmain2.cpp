@@ -17,23 +17,6 @@ using testsupport::CompanyFixture;
 
 namespace {
 
-TDbase connectionFrom(const db::ConnectionParams& p)
-{
-    TDbase c;
-    c.Name = QStringLiteral("Test Co");
-    if (p.kind == db::ConnectionParams::Kind::Local) {
-        c.DataPath = p.folder;
-    } else {
-        c.IsRemote = true;
-        c.HostAddress = p.host;
-        c.Port = p.port;
-        c.RemoteDatabase = p.database;
-        c.RemoteUserName = p.user;
-        c.RemotePassword = p.password;
-    }
-    return c;
-}
-
 // Child process: another computer drawing counter values or holding the counter row.
 int runChild(const QString& mode, const QString& params)
 {
@@ -43,7 +26,7 @@ int runChild(const QString& mode, const QString& params)
     TdModMain main(settings::InstallationSettings(), home.registryFile(), prompt);
     TdmodMain2 module(main, prompt, services);
     services.login(testsupport::kOwnerName, testsupport::kOwnerPassword);
-    module.OpenDatabase(connectionFrom(testsupport::TestDatabase::decodeParams(params)));
+    module.OpenDatabase(testsupport::connectionFor(testsupport::TestDatabase::decodeParams(params)));
     if (mode == QLatin1String("draw")) {
         for (int i = 0; i < 20; ++i)
             std::cout << module.NextCounterValue(QStringLiteral("Shared"), 1) << std::endl;

@@ -32,9 +32,14 @@ CompanyFixture::~CompanyFixture() {
     main.reset();
 }
 
-TDbase CompanyFixture::connection() const {
+TDbase CompanyFixture::connection() const
+{
+    return connectionFor(database.params());
+}
+
+TDbase connectionFor(const db::ConnectionParams& p)
+{
     TDbase c;
-    const db::ConnectionParams& p = database.params();
     c.Name = QStringLiteral("Test Co");
     if (p.kind == db::ConnectionParams::Kind::Local) {
         c.DataPath = p.folder;

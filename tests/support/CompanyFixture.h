@@ -47,6 +47,9 @@ public:
     QStringList pleaseWait;
 };
 
+// A connection record for a database, as the connection dialogs fill it.
+TDbase connectionFor(const db::ConnectionParams& params);
+
 inline const QString kOwnerName = QStringLiteral("Admin");
 inline const QString kOwnerPassword = QStringLiteral("Owner's Secret");
 

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "app/UdgDBListBase.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/UdmodMain2.h"
+#include "platform/db/EngineError.h"
+#include "platform/ui/DataGrid.h"
+
+TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
+    : QDialog(parent)
+    , data_(data)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dsrcList = new ui::DataSource(this);
+    dsrcList->setObjectName(QStringLiteral("dsrcList"));
+    dsrcList->setAutoEdit(false);
+
+    auto* layout = new QVBoxLayout(this);
+    pnlFindBar = new QWidget(this);
+    pnlFindBar->setObjectName(QStringLiteral("pnlFindBar"));
+    auto* find = new QHBoxLayout(pnlFindBar);
+    find->setContentsMargins(0, 0, 0, 0);
+    find->addWidget(new QLabel(tr("Find"), pnlFindBar));
+    cbxFind = new QComboBox(pnlFindBar);
+    cbxFind->setObjectName(QStringLiteral("cbxFind"));
+    find->addWidget(cbxFind, 1);
+    layout->addWidget(pnlFindBar);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    layout->addWidget(ToolBar1);
+
+    grdListing = new ui::DataGrid(this);
+    grdListing->setObjectName(QStringLiteral("grdListing"));
+    grdListing->setReadOnly(true);
+    grdListing->setRowSelect(true);
+    grdListing->setToolTip(tr("Double click a record to edit it"));
+    grdListing->setDataSource(dsrcList);
+    layout->addWidget(grdListing, 1);
+
+    Statusbar = new QStatusBar(this);
+    Statusbar->setSizeGripEnabled(false);
+    for (QLabel*& p : panels_) {
+        p = new QLabel(Statusbar);
+        Statusbar->addWidget(p, 1);
+    }
+    layout->addWidget(Statusbar);
+
+    const auto action = [this](const char* name, const QString& caption, const QString& hint,
+                               void (TdgDBListBase::*handler)()) {
+        auto* a = new ui::Action(caption, hint, this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    aAdd = action("aAdd", tr("&Add"), tr("Add a new record"), &TdgDBListBase::aAddExecute);
+    aEdit = action("aEdit", tr("&Edit"), tr("Edit the selected record"), &TdgDBListBase::aEditExecute);
+    aDelete = action("aDelete", tr("&Delete"), tr("Delete the selected record"), &TdgDBListBase::aDeleteExecute);
+    aRefresh = action("aRefresh", tr("Refresh"), tr("Get the latest updates from the database"),
+                      &TdgDBListBase::aRefreshExecute);
+    aFirst = action("aFirst", tr("First"), tr("Go to the first  record"), &TdgDBListBase::aFirstExecute);
+    aPrior = action("aPrior", tr("Previous"), tr("Go to the previous record"), &TdgDBListBase::aPriorExecute);
+    aNext = action("aNext", tr("Next"), tr("Go to the next record"), &TdgDBListBase::aNextExecute);
+    aLast = action("aLast", tr("Last"), tr("Go to the last record"), &TdgDBListBase::aLastExecute);
+    aSave = action("aSave", tr("&Save"), tr("Save all updates to database"), &TdgDBListBase::aSaveExecute);
+    aCancel = action("aCancel", tr("Cancel"), tr("Cancel all updates"), &TdgDBListBase::aCancelExecute);
+    aClose = action("aClose", tr("&Close"), tr("Close this form"), &TdgDBListBase::aCloseExecute);
+    aFind = action("aFind", tr("Search"), tr("Find records matching criteria"), &TdgDBListBase::aFindExecute);
+    aSave->setVisible(false);
+    aSave->setEnabled(false);
+    aCancel->setVisible(false);
+    aCancel->setEnabled(false);
+    auto* btnFind = new QToolButton(pnlFindBar);
+    btnFind->setDefaultAction(aFind);
+    find->addWidget(btnFind);
+
+    ToolBar1->addActions({aAdd, aEdit, aDelete, aRefresh});
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({aFirst, aPrior});
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({aNext, aLast});
+    ToolBar1->addSeparator();
+    btnReceiptsPayments = new QToolButton(ToolBar1);
+    btnReceiptsPayments->setText(tr("Receipts"));
+    ToolBar1->addActions({aSave, aCancel});
+    ToolBar1->addWidget(btnReceiptsPayments);
+    ToolBar1->addAction(aClose);
+
+    connect(grdListing, &ui::DataGrid::recordDoubleClicked, this, [this] { runCommand([this] { grdListingDblClick(); }); });
+    connect(grdListing, &ui::DataGrid::rowChanged, this, [this] { UpdateNavigation(); });
+    connect(dsrcList, &ui::DataSource::stateChanged, this, [this] {
+        dsrcListStateChange();
+        updateSaveCancel();
+    });
+}
+
+TdgDBListBase::~TdgDBListBase() = default;
+
+void TdgDBListBase::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        dsrcList->reportError(e);
+    }
+}
+
+int TdgDBListBase::ShowListWithPermission(TDBPerm level)
+{
+    if (level == dpmNoAccess)
+        throw db::EngineError(db::err::General,
+                              QStringLiteral("You do not have permissions to access this data"));
+    Permissions = level;
+    return exec();
+}
+
+void TdgDBListBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (showing_)
+        return;
+    showing_ = true;
+    runCommand([this] { FormShow(); });
+}
+
+QString TdgDBListBase::StatusPanel(int index) const
+{
+    return panels_[index]->text();
+}
+
+void TdgDBListBase::ShowRecordCount()
+{
+    if (dataset() && dataset()->isActive())
+        panels_[0]->setText(QStringLiteral("Records Found : %1").arg(dataset()->recordCount()));
+}
+
+void TdgDBListBase::UpdateNavigation()
+{
+    const bool open = dataset() && dataset()->isActive() && !dataset()->isEmpty();
+    const bool atStart = !open || dataset()->recNo() <= 1;
+    const bool atEnd = !open || dataset()->recNo() >= dataset()->recordCount();
+    aFirst->setEnabled(!atStart);
+    aPrior->setEnabled(!atStart);
+    aNext->setEnabled(!atEnd);
+    aLast->setEnabled(!atEnd);
+}
+
+void TdgDBListBase::ApplyPermissions()
+{
+    const bool open = dataset() && dataset()->isActive();
+    const bool records = open && !dataset()->isEmpty();
+    aFind->setEnabled(Permissions > dpmNoAccess);
+    aAdd->setVisible(Permissions > dpmReadOnly);
+    if (Permissions <= dpmAdd) {
+        aEdit->setCaption(tr("View"));
+        aEdit->setHint(tr("View record details"));
+        grdListing->setToolTip(tr("Double click a record to view details"));
+    } else {
+        aEdit->setCaption(tr("&Edit"));
+        aEdit->setHint(tr("Edit the selected record"));
+        grdListing->setToolTip(tr("Double click a record to edit it"));
+    }
+    aEdit->setEnabled(records && Permissions > dpmNoAccess);
+    aDelete->setVisible(records && Permissions > dpmUpdate);
+    aRefresh->setEnabled(open);
+    grdListing->setVisible(open);
+    UpdateNavigation();
+}
+
+void TdgDBListBase::updateSaveCancel()
+{
+    const bool editing = dataset() && dataset()->isEditing();
+    aSave->setEnabled(editing);
+    aCancel->setEnabled(editing);
+}
+
+void TdgDBListBase::FormShow()
+{
+    panels_[1]->setText(QStringLiteral("Logged on as : ") + data_.CurrentUser.UserName);
+    panels_[2]->setText(QStringLiteral("Permissions : ") + TdmodMain2::PermissionName(Permissions));
+    ApplyPermissions();
+}
+
+void TdgDBListBase::aFirstExecute()
+{
+    dataset()->first();
+}
+
+void TdgDBListBase::aLastExecute()
+{
+    dataset()->last();
+}
+
+void TdgDBListBase::aPriorExecute()
+{
+    dataset()->prior();
+    UpdateNavigation();
+}
+
+void TdgDBListBase::aNextExecute()
+{
+    dataset()->next();
+    UpdateNavigation();
+}
+
+void TdgDBListBase::aCloseExecute()
+{
+    close();
+}
+
+void TdgDBListBase::grdListingDblClick()
+{
+    if (aEdit->isEnabled())
+        aEdit->trigger();
+}
+
+void TdgDBListBase::dsrcListStateChange()
+{
+    ShowRecordCount();
+}

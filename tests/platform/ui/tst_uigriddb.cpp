@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The grid over a table of a real database: edits reach the table, and a key the database
+// refuses is reported while the new row stays for another try.
+#include <QLineEdit>
+#include <QTest>
+
+#include "platform/db/Datasets.h"
+#include "platform/ui/DataGrid.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+const char* const kSchema = R"(
+CREATE TABLE "Items" (
+  "Code" VARCHAR(6),
+  "Name" VARCHAR(20),
+  PRIMARY KEY ("Code")
+);
+INSERT INTO "Items" ("Code", "Name") VALUES ('A1', 'One');
+INSERT INTO "Items" ("Code", "Name") VALUES ('A2', 'Two');
+)";
+
+void typeInto(ui::DataGrid& grid, int row, int column, const QString& text)
+{
+    const QModelIndex idx = grid.model()->index(row, column);
+    grid.setCurrentIndex(idx);
+    grid.edit(idx);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* line = grid.findChild<QLineEdit*>();
+    QVERIFY(line);
+    line->setText(text);
+}
+
+} // namespace
+
+class TestUiGridDb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editsReachTheTableAndKeyViolationsKeepTheRow()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto session = database.openSession();
+        session->runSchemaScript(QString::fromLatin1(kSchema));
+        db::Table table(*session);
+        table.setTableName("Items");
+        table.open();
+        testsupport::ScriptedPrompt prompt;
+        ui::DataSource source;
+        source.setPrompt(&prompt);
+        source.setDataset(&table);
+        ui::DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumnFields({"Code", "Name"});
+        grid.show();
+
+        typeInto(grid, 1, 1, "Second");
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QCOMPARE(
+            session->selectValue("SELECT \"Name\" FROM \"Items\" WHERE \"Code\" = 'A2'").toString(),
+            QStringLiteral("Second"));
+
+        table.last();
+        QTest::keyClick(&grid, Qt::Key_Down);
+        typeInto(grid, 2, 0, "A1");
+        typeInto(grid, 2, 1, "Duplicate");
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QCOMPARE(prompt.errors.size(), 1);
+        QCOMPARE(table.state(), db::DatasetState::Insert);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QCOMPARE(table.value("Name").toString(), QStringLiteral("Duplicate"));
+
+        typeInto(grid, 2, 0, "A3");
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QCOMPARE(prompt.errors.size(), 1);
+        QCOMPARE(table.state(), db::DatasetState::Browse);
+        QCOMPARE(session->selectValue("SELECT COUNT(*) FROM \"Items\"").toInt(), 3);
+        QCOMPARE(grid.model()->rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestUiGridDb)
+#include "tst_uigriddb.moc"
