@@ -178,6 +178,8 @@ bool TdmodMain2::OpenDatabase(const TDbase& connection)
     if (country == QLatin1String("USA"))
         RegionalTerms.ChequeWord = QStringLiteral("Check");
     DatabaseModified = false;
+    for (const auto& hook : OnOpenDatabase)
+        hook();
     return true;
 }
 

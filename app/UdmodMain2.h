@@ -102,6 +102,8 @@ public:
     // The upgrade of older databases (version 0 or 10) is done by the upgrade module; until it
     // is set, such a database cannot be opened.
     std::function<void(int major)> UpgradeDatabase;
+    // Run when a database has been opened and the user logged in (formats of other modules).
+    std::vector<std::function<void()>> OnOpenDatabase;
     // Run when a database closes, after its datasets have closed (clipboards and caches).
     std::vector<std::function<void()>> OnCloseDatabase;
 

@@ -21,7 +21,8 @@ struct Exact {
     int scale = 0;
 };
 
-std::optional<Wide> pow10(int n) {
+std::optional<Wide> pow10(int n)
+{
     if (n < 0 || n > 37)
         return std::nullopt;
     Wide p = 1;
@@ -30,7 +31,8 @@ std::optional<Wide> pow10(int n) {
     return p;
 }
 
-std::optional<Wide> mul(Wide a, Wide b) {
+std::optional<Wide> mul(Wide a, Wide b)
+{
     Wide r = 0;
     if (__builtin_mul_overflow(a, b, &r))
         return std::nullopt;
@@ -38,7 +40,8 @@ std::optional<Wide> mul(Wide a, Wide b) {
 }
 
 // The shortest decimal text that reads back as the same double, as an exact value.
-std::optional<Exact> exactOf(double value) {
+std::optional<Exact> exactOf(double value)
+{
     if (!std::isfinite(value))
         throw std::domain_error("not a number");
     const QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -79,11 +82,13 @@ std::optional<Exact> exactOf(double value) {
     return e;
 }
 
-Exact exactOf(db::Currency value) {
+Exact exactOf(db::Currency value)
+{
     return {value.raw(), 4};
 }
 
-std::optional<Exact> times(const std::optional<Exact>& a, const std::optional<Exact>& b) {
+std::optional<Exact> times(const std::optional<Exact>& a, const std::optional<Exact>& b)
+{
     if (!a || !b)
         return std::nullopt;
     const auto m = mul(a->mantissa, b->mantissa);
@@ -93,7 +98,8 @@ std::optional<Exact> times(const std::optional<Exact>& a, const std::optional<Ex
 }
 
 // num / den to the nearest whole number, halves to even.
-Wide divideHalfEven(Wide num, Wide den) {
+Wide divideHalfEven(Wide num, Wide den)
+{
     if (den < 0) {
         num = -num;
         den = -den;
@@ -108,14 +114,16 @@ Wide divideHalfEven(Wide num, Wide den) {
     return negative ? -q : q;
 }
 
-db::Currency toCurrency(Wide raw) {
+db::Currency toCurrency(Wide raw)
+{
     if (raw > Wide(INT64_MAX) || raw < Wide(INT64_MIN))
         throw std::overflow_error("amount out of range");
     return db::Currency::fromRaw(static_cast<std::int64_t>(raw));
 }
 
 // Into the money type: to 4 decimals, halves to even.
-std::optional<db::Currency> round4(const std::optional<Exact>& e) {
+std::optional<db::Currency> round4(const std::optional<Exact>& e)
+{
     if (!e)
         return std::nullopt;
     if (e->scale <= 4) {
@@ -133,19 +141,22 @@ std::optional<db::Currency> round4(const std::optional<Exact>& e) {
 
 // For values too long to work out exactly (some 38 digits): the floating product, rounded the
 // same way.
-db::Currency viaDouble(long double value) {
+db::Currency viaDouble(long double value)
+{
     return db::Currency::fromDouble(static_cast<double>(value));
 }
 
 } // namespace
 
-db::Currency LineGross(double qty, db::Currency price) {
+db::Currency LineGross(double qty, db::Currency price)
+{
     if (const auto r = round4(times(exactOf(qty), exactOf(price))))
         return *r;
     return viaDouble(static_cast<long double>(qty) * price.toDouble());
 }
 
-db::Currency LineDiscount(double qty, db::Currency price, double discount) {
+db::Currency LineDiscount(double qty, db::Currency price, double discount)
+{
     auto product = times(times(exactOf(qty), exactOf(price)), exactOf(discount));
     if (product)
         product->scale += 2;
@@ -155,7 +166,8 @@ db::Currency LineDiscount(double qty, db::Currency price, double discount) {
         viaDouble(static_cast<long double>(qty) * price.toDouble() * discount / 100));
 }
 
-db::Currency PercentOf(db::Currency amount, double rate) {
+db::Currency PercentOf(db::Currency amount, double rate)
+{
     auto product = times(exactOf(amount), exactOf(rate));
     if (product)
         product->scale += 2;
@@ -164,7 +176,8 @@ db::Currency PercentOf(db::Currency amount, double rate) {
     return viaDouble(static_cast<long double>(amount.toDouble()) * rate / 100);
 }
 
-db::Currency AmountBeforeTax(db::Currency amount, double rate) {
+db::Currency AmountBeforeTax(db::Currency amount, double rate)
+{
     // amount / (rate / 100 + 1) = amount x 100 x 10^s / (m + 100 x 10^s) for a rate m x 10^-s;
     // in ten-thousandths that is raw x 100 x 10^s / (m + 100 x 10^s).
     const auto r = exactOf(rate);
@@ -185,18 +198,21 @@ db::Currency AmountBeforeTax(db::Currency amount, double rate) {
     return FloatToCurrency(viaDouble(amount.toDouble() / den));
 }
 
-db::Currency PriceAfterDiscount(db::Currency price, double discount) {
+db::Currency PriceAfterDiscount(db::Currency price, double discount)
+{
     const db::Currency d = db::Currency::fromDouble(discount);
     if (d == db::Currency{})
         return price;
     return price - FloatToCurrency(PercentOf(price, d.toDouble()));
 }
 
-db::Currency TaxTotal(db::Currency lineTaxSum) {
+db::Currency TaxTotal(db::Currency lineTaxSum)
+{
     return (lineTaxSum + db::Currency::fromRaw(1)).rounded(2);
 }
 
-db::Currency Round2(db::Currency value) {
+db::Currency Round2(db::Currency value)
+{
     return value.rounded(2);
 }
 

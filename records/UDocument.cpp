@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UDocument.h"
 
-QString DocTypePermissionColumn(int docTypeID) {
+QString DocTypePermissionColumn(int docTypeID)
+{
     switch (docTypeID) {
     case doctype::Invoice:
         return QStringLiteral("PidInvoices");
@@ -30,7 +31,8 @@ QString DocTypePermissionColumn(int docTypeID) {
     }
 }
 
-QString DeliveryStatusName(int id) {
+QString DeliveryStatusName(int id)
+{
     switch (id) {
     case 0:
         return QStringLiteral("Draft");

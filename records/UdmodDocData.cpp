@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdmodDocData.h"
 
+#include <QPointer>
+
 #include <QCursor>
 #include <QDate>
 #include <QDateTime>
@@ -14,7 +16,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& message) {
+[[noreturn]] void fail(const QString& message)
+{
     throw db::EngineError(db::err::General, message);
 }
 
@@ -22,11 +25,13 @@ namespace {
 class WaitCursor {
 public:
     WaitCursor()
-        : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
         if (on_)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
-    ~WaitCursor() {
+    ~WaitCursor()
+    {
         if (on_)
             QGuiApplication::restoreOverrideCursor();
     }
@@ -41,7 +46,8 @@ private:
 class ControlsDisabled {
 public:
     explicit ControlsDisabled(db::Dataset& d)
-        : d_(d) {
+        : d_(d)
+    {
         d_.disableControls();
     }
     ~ControlsDisabled() { d_.enableControls(); }
@@ -52,7 +58,8 @@ private:
     db::Dataset& d_;
 };
 
-db::Currency moneyOf(const QVariant& v) {
+db::Currency moneyOf(const QVariant& v)
+{
     if (!v.isValid())
         return {};
     if (v.metaType().id() == qMetaTypeId<db::Currency>())
@@ -60,11 +67,13 @@ db::Currency moneyOf(const QVariant& v) {
     return db::Currency::fromDouble(v.toDouble());
 }
 
-QVariant money(db::Currency c) {
+QVariant money(db::Currency c)
+{
     return QVariant::fromValue(c);
 }
 
-bool isEmptyValue(const QVariant& v) {
+bool isEmptyValue(const QVariant& v)
+{
     return !v.isValid() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
 }
 
@@ -72,7 +81,8 @@ const QString kID = QStringLiteral("ID");
 
 } // namespace
 
-template <class T> T& TdmodDocData::make(const QString& name) {
+template <class T> T& TdmodDocData::make(const QString& name)
+{
     // Parented by the central data module: closing the database posts and closes them.
     auto* d = new T(main2_.dbMainSession(), &main2_);
     d->setObjectName(name);
@@ -111,7 +121,8 @@ TdmodDocData::TdmodDocData(TdmodMain2& main2, ui::Prompt& prompt, IMainServices&
     , Tax1SLkupcds(make<db::Query>(QStringLiteral("Tax1SLkupcds")))
     , Tax1PLkupcds(make<db::Query>(QStringLiteral("Tax1PLkupcds")))
     , Tax2SLkupcds(make<db::Query>(QStringLiteral("Tax2SLkupcds")))
-    , Tax2PLkupcds(make<db::Query>(QStringLiteral("Tax2PLkupcds"))) {
+    , Tax2PLkupcds(make<db::Query>(QStringLiteral("Tax2PLkupcds")))
+{
     tDocMain.setTableName(QStringLiteral("DocMain"));
     tDocMain.setIndexName(QStringLiteral("ByDocTypeDocDate"));
     for (db::Table* t : {&tDocDet, &tDocDet2}) {
@@ -154,6 +165,11 @@ TdmodDocData::TdmodDocData(TdmodMain2& main2, ui::Prompt& prompt, IMainServices&
         q->setSql(QStringLiteral("SELECT * FROM \"Tax2\" ORDER BY \"TaxCode\""));
 
     bindHandlers();
+    // The unit price format follows every database that is opened.
+    main2_.OnOpenDatabase.push_back([self = QPointer<TdmodDocData>(this)] {
+        if (self)
+            self->DatabaseOpened();
+    });
 
     main2_.OnCloseDatabase.push_back([self = QPointer<TdmodDocData>(this)] {
         if (self)
@@ -161,12 +177,14 @@ TdmodDocData::TdmodDocData(TdmodMain2& main2, ui::Prompt& prompt, IMainServices&
     });
 }
 
-TdmodDocData::~TdmodDocData() {
+TdmodDocData::~TdmodDocData()
+{
     for (const QPointer<db::Dataset>& d : owned_)
         delete d.data();
 }
 
-void TdmodDocData::bindHandlers() {
+void TdmodDocData::bindHandlers()
+{
     const auto stamp = [this](db::Dataset& d) { tDocMainBeforePost(d); };
 
     for (db::Dataset* h :
@@ -226,7 +244,8 @@ void TdmodDocData::bindHandlers() {
 
 // --- company and look-ups ------------------------------------------------------------------------
 
-QVariant TdmodDocData::companyValue(const QString& column) {
+QVariant TdmodDocData::companyValue(const QString& column)
+{
     db::Query& c = main2_.qCompany;
     if (!c.isActive())
         c.open();
@@ -235,21 +254,25 @@ QVariant TdmodDocData::companyValue(const QString& column) {
     return c.value(column);
 }
 
-bool TdmodDocData::companyFlag(const QString& column) {
+bool TdmodDocData::companyFlag(const QString& column)
+{
     return companyValue(column).toBool();
 }
 
-int TdmodDocData::lineTaxType() {
+int TdmodDocData::lineTaxType()
+{
     return companyValue(QStringLiteral("TaxTypeID")).toInt();
 }
 
-QVariant TdmodDocData::itemValue(const QVariant& itemID, const QString& column) {
+QVariant TdmodDocData::itemValue(const QVariant& itemID, const QString& column)
+{
     if (!qInvtList.isActive())
         main2_.OpenDataSet(qInvtList);
     return qInvtList.lookupValue({kID}, {itemID}, column);
 }
 
-TdmodDocData::TTaxInfo TdmodDocData::Tax1Lookup(const QVariant& taxID) {
+TdmodDocData::TTaxInfo TdmodDocData::Tax1Lookup(const QVariant& taxID)
+{
     if (isEmptyValue(taxID))
         return {};
     if (!qTax1.isActive())
@@ -258,7 +281,8 @@ TdmodDocData::TTaxInfo TdmodDocData::Tax1Lookup(const QVariant& taxID) {
             qTax1.lookupValue({kID}, {taxID}, QStringLiteral("TaxCode")).toString()};
 }
 
-TdmodDocData::TTaxInfo TdmodDocData::Tax2Lookup(const QVariant& taxID) {
+TdmodDocData::TTaxInfo TdmodDocData::Tax2Lookup(const QVariant& taxID)
+{
     if (isEmptyValue(taxID))
         return {};
     if (!qTax2.isActive())
@@ -267,7 +291,8 @@ TdmodDocData::TTaxInfo TdmodDocData::Tax2Lookup(const QVariant& taxID) {
             qTax2.lookupValue({kID}, {taxID}, QStringLiteral("TaxCode")).toString()};
 }
 
-void TdmodDocData::OpenTaxLists() {
+void TdmodDocData::OpenTaxLists()
+{
     WaitCursor wait;
     for (db::Query* q : {&qTax1, &qTax2}) {
         TdmodMain2::OpenOrRefresh(*q, true);
@@ -289,7 +314,8 @@ void TdmodDocData::OpenTaxLists() {
     filterBy(Tax2PLkupcds, QStringLiteral("TaxType = 'P'"));
 }
 
-QString TdmodDocData::UnitPriceDisplayFormat() {
+QString TdmodDocData::UnitPriceDisplayFormat()
+{
     const QString text = main2_.ReadSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("2"));
     bool ok = false;
     const int decimals = text.trimmed().toInt(&ok);
@@ -302,7 +328,8 @@ QString TdmodDocData::UnitPriceDisplayFormat() {
     return {};
 }
 
-void TdmodDocData::ApplyUnitPriceFormat() {
+void TdmodDocData::ApplyUnitPriceFormat()
+{
     CurrentDocument.UnitPriceFormat = UnitPriceDisplayFormat();
     main2_.UnitPriceFormat = CurrentDocument.UnitPriceFormat;
     const auto apply = [this](db::Dataset& d, const QString& name) {
@@ -315,7 +342,8 @@ void TdmodDocData::ApplyUnitPriceFormat() {
     apply(qInvtList, QStringLiteral("SellingPrice"));
 }
 
-bool TdmodDocData::BodyColumnEnabled(const QString& columnName) {
+bool TdmodDocData::BodyColumnEnabled(const QString& columnName)
+{
     if (!qDocBodySpec.isActive())
         qDocBodySpec.open();
     if (!qDocBodySpec.lookupValue({QStringLiteral("ColumnName")}, {columnName}, kID).isValid())
@@ -325,7 +353,8 @@ bool TdmodDocData::BodyColumnEnabled(const QString& columnName) {
         .toBool();
 }
 
-QString TdmodDocData::BodyColumnLabel(int id) {
+QString TdmodDocData::BodyColumnLabel(int id)
+{
     if (!qDocBodySpec.isActive())
         qDocBodySpec.open();
     return qDocBodySpec.lookupValue({kID}, {id}, QStringLiteral("DisplayName")).toString();
@@ -333,18 +362,21 @@ QString TdmodDocData::BodyColumnLabel(int id) {
 
 // --- documents -----------------------------------------------------------------------------------
 
-TDBPerm TdmodDocData::DocTypePermission(int docTypeID) {
+TDBPerm TdmodDocData::DocTypePermission(int docTypeID)
+{
     return main2_.UserPermission(DocTypePermissionColumn(docTypeID));
 }
 
-int TdmodDocData::DocumentCountOfType(int docTypeID) {
+int TdmodDocData::DocumentCountOfType(int docTypeID)
+{
     qGetCustomDocs.close();
     qGetCustomDocs.setParam(QStringLiteral("DocTypeID"), docTypeID);
     qGetCustomDocs.open();
     return qGetCustomDocs.recordCount();
 }
 
-QString TdmodDocData::documentNumberText(int docTypeID, int number) {
+QString TdmodDocData::documentNumberText(int docTypeID, int number)
+{
     // Prefix and suffix of the type's own row, never of another type that happens to be current.
     if (!qDocTypes.isActive())
         main2_.OpenDataSet(qDocTypes);
@@ -358,11 +390,13 @@ QString TdmodDocData::documentNumberText(int docTypeID, int number) {
     return prefix + QString::number(number) + suffix;
 }
 
-int TdmodDocData::NextDocumentNumber(int docTypeID) {
+int TdmodDocData::NextDocumentNumber(int docTypeID)
+{
     return drawDocumentNumber(docTypeID, {});
 }
 
-int TdmodDocData::drawDocumentNumber(int docTypeID, const std::function<void(int)>& check) {
+int TdmodDocData::drawDocumentNumber(int docTypeID, const std::function<void(int)>& check)
+{
     db::Table& c = tDocSNoCounter;
     const auto undo = qScopeGuard([&c] {
         if (c.isEditing())
@@ -404,7 +438,8 @@ int TdmodDocData::drawDocumentNumber(int docTypeID, const std::function<void(int
     return next;
 }
 
-void TdmodDocData::NewDocument(int docTypeID) {
+void TdmodDocData::NewDocument(int docTypeID)
+{
     if (!DocumentWindowShown)
         services_.ShowPleaseWait(QStringLiteral("Loading initial data. This may take a moment..."));
     WaitCursor wait;
@@ -454,7 +489,8 @@ void TdmodDocData::NewDocument(int docTypeID) {
 
 // --- header handlers -----------------------------------------------------------------------------
 
-void TdmodDocData::tDocMainNewRecord(db::Dataset& header) {
+void TdmodDocData::tDocMainNewRecord(db::Dataset& header)
+{
     const int type = CurrentDocument.DocTypeID;
     header.setValue(kID, NewRecordID());
     header.setValue(QStringLiteral("DocTypeID"), type);
@@ -489,11 +525,13 @@ void TdmodDocData::tDocMainNewRecord(db::Dataset& header) {
                         companyValue(QStringLiteral("DefaultSalesAC")).toInt());
 }
 
-void TdmodDocData::tDocMainBeforePost(db::Dataset& header) {
+void TdmodDocData::tDocMainBeforePost(db::Dataset& header)
+{
     main2_.StampAudit(header);
 }
 
-void TdmodDocData::tDocMainCalcFields(db::Dataset& header) {
+void TdmodDocData::tDocMainCalcFields(db::Dataset& header)
+{
     header.setValue(QStringLiteral("DeliveryStatus"),
                     DeliveryStatusName(header.value(QStringLiteral("DeliveryStatusID")).toInt()));
     const db::Currency total = moneyOf(header.value(QStringLiteral("TotAftTax")));
@@ -508,15 +546,18 @@ void TdmodDocData::tDocMainCalcFields(db::Dataset& header) {
     header.setValue(QStringLiteral("BalanceDue"), money(balance));
 }
 
-void TdmodDocData::tDocMainStatusValidate(db::Field& field) {
+void TdmodDocData::tDocMainStatusValidate(db::Field& field)
+{
     field.dataset().setValue(QStringLiteral("StatusChanged"), main2_.StartupDate);
 }
 
-void TdmodDocData::tDocMainTotTaxValidate(db::Field&) {
+void TdmodDocData::tDocMainTotTaxValidate(db::Field&)
+{
     RecalcTotalAfterManualTax();
 }
 
-void TdmodDocData::RecalcTotalAfterManualTax() {
+void TdmodDocData::RecalcTotalAfterManualTax()
+{
     if (!ManualTaxEdit || !tDocMain.isActive() || tDocMain.isEmpty())
         return;
     if (!tDocMain.isEditing())
@@ -527,7 +568,8 @@ void TdmodDocData::RecalcTotalAfterManualTax() {
     tDocMain.setValue(QStringLiteral("TotAftTax"), money(docarith::Round2(before + tax + tax2)));
 }
 
-void TdmodDocData::qDocTemplatesNewRecord(db::Dataset& templates) {
+void TdmodDocData::qDocTemplatesNewRecord(db::Dataset& templates)
+{
     templates.setValue(kID, NewRecordID());
     if (qDocTypes.isActive() && !qDocTypes.isEmpty())
         templates.setValue(QStringLiteral("MainID"), qDocTypes.value(kID));
@@ -535,7 +577,8 @@ void TdmodDocData::qDocTemplatesNewRecord(db::Dataset& templates) {
     templates.setValue(QStringLiteral("TemplateName"), QStringLiteral("Default Layout"));
 }
 
-void TdmodDocData::qDocBodySpecEnableValidate(db::Field& field) {
+void TdmodDocData::qDocBodySpecEnableValidate(db::Field& field)
+{
     const int id = field.dataset().value(kID).toInt();
     if (id == 30)
         fail(QStringLiteral("Description column is mandatory. Cannot disable"));
@@ -545,13 +588,15 @@ void TdmodDocData::qDocBodySpecEnableValidate(db::Field& field) {
 
 // --- line handlers -------------------------------------------------------------------------------
 
-db::Dataset& TdmodDocData::headerOf(db::Dataset& lines) {
+db::Dataset& TdmodDocData::headerOf(db::Dataset& lines)
+{
     if (&lines == &qDocDet)
         return qDocMain;
     return tDocMain;
 }
 
-void TdmodDocData::tDocDetBeforeInsert(db::Dataset& lines) {
+void TdmodDocData::tDocDetBeforeInsert(db::Dataset& lines)
+{
     lines.last();
     if (lines.isEmpty()) {
         LastDetailID = 0;
@@ -562,7 +607,8 @@ void TdmodDocData::tDocDetBeforeInsert(db::Dataset& lines) {
     LastSerialNo = lines.value(QStringLiteral("SerialNo")).toInt();
 }
 
-void TdmodDocData::tDocDetNewRecord(db::Dataset& lines) {
+void TdmodDocData::tDocDetNewRecord(db::Dataset& lines)
+{
     QVariant mainID;
     if (&lines == &qDocDet)
         mainID = qDocDet.param(QStringLiteral("MainID"));
@@ -576,16 +622,19 @@ void TdmodDocData::tDocDetNewRecord(db::Dataset& lines) {
         lines.setValue(QStringLiteral("SerialNo"), LastSerialNo + 1);
 }
 
-void TdmodDocData::tDocDetBeforePost(db::Dataset& lines) {
+void TdmodDocData::tDocDetBeforePost(db::Dataset& lines)
+{
     if (lines.value(QStringLiteral("DetailID")).isNull())
         lines.setValue(QStringLiteral("DetailID"), LastDetailID + 1);
 }
 
-void TdmodDocData::tDocDetAfterPost(db::Dataset&) {
+void TdmodDocData::tDocDetAfterPost(db::Dataset&)
+{
     RecalcDocumentTotals();
 }
 
-void TdmodDocData::tDocDetCalcFields(db::Dataset& lines) {
+void TdmodDocData::tDocDetCalcFields(db::Dataset& lines)
+{
     const QVariant qty = lines.value(QStringLiteral("Qty"));
     const QVariant price = lines.value(QStringLiteral("UnitPrice"));
     const QVariant discount = lines.value(QStringLiteral("Discount"));
@@ -595,7 +644,8 @@ void TdmodDocData::tDocDetCalcFields(db::Dataset& lines) {
     lines.setValue(QStringLiteral("DiscountAmt"), amount);
 }
 
-void TdmodDocData::tDocDetAmountValidate(db::Field& field) {
+void TdmodDocData::tDocDetAmountValidate(db::Field& field)
+{
     if (lineTaxType() <= 0)
         return;
     if (field.isNull()) {
@@ -609,7 +659,8 @@ void TdmodDocData::tDocDetAmountValidate(db::Field& field) {
     CalcLineTax(field.dataset());
 }
 
-void TdmodDocData::tDocDetTaxIDValidate(db::Field& field) {
+void TdmodDocData::tDocDetTaxIDValidate(db::Field& field)
+{
     db::Dataset& lines = field.dataset();
     if (lines.isEditing() && lineTaxType() > 0) {
         const TTaxInfo tax = Tax1Lookup(field.value());
@@ -619,7 +670,8 @@ void TdmodDocData::tDocDetTaxIDValidate(db::Field& field) {
     CalcLineTax(lines);
 }
 
-void TdmodDocData::tDocDetTax2IDValidate(db::Field& field) {
+void TdmodDocData::tDocDetTax2IDValidate(db::Field& field)
+{
     db::Dataset& lines = field.dataset();
     if (lines.isEditing() && lineTaxType() == 2) {
         const TTaxInfo tax = Tax2Lookup(field.value());
@@ -632,7 +684,8 @@ void TdmodDocData::tDocDetTax2IDValidate(db::Field& field) {
 // --- line arithmetic
 // -------------------------------------------------------------------------------
 
-void TdmodDocData::CalcLineAmount(db::Dataset& lines) {
+void TdmodDocData::CalcLineAmount(db::Dataset& lines)
+{
     const db::Field& qty = lines.fieldByName(QStringLiteral("Qty"));
     const db::Field& price = lines.fieldByName(QStringLiteral("UnitPrice"));
     const db::Field& discount = lines.fieldByName(QStringLiteral("Discount"));
@@ -647,7 +700,8 @@ void TdmodDocData::CalcLineAmount(db::Dataset& lines) {
     amount.setValue(money(a));
 }
 
-void TdmodDocData::CalcLineTax(db::Dataset& lines) {
+void TdmodDocData::CalcLineTax(db::Dataset& lines)
+{
     const int type = lineTaxType();
     const auto clear = [&lines](std::initializer_list<const char*> columns) {
         for (const char* c : columns)
@@ -689,7 +743,8 @@ void TdmodDocData::CalcLineTax(db::Dataset& lines) {
     lines.setValue(QStringLiteral("AmtAftTax"), money(a + t1 + t2));
 }
 
-void TdmodDocData::DefaultLineTaxes(db::Dataset& lines) {
+void TdmodDocData::DefaultLineTaxes(db::Dataset& lines)
+{
     const int type = lineTaxType();
     const bool vendor = CurrentDocument.RecipientIsVendor;
     const QVariant item = lines.value(QStringLiteral("InvtItemID"));
@@ -724,7 +779,8 @@ void TdmodDocData::DefaultLineTaxes(db::Dataset& lines) {
 // --- totals
 // ----------------------------------------------------------------------------------------
 
-db::Currency TdmodDocData::SumLineTaxField(const QString& field) {
+db::Currency TdmodDocData::SumLineTaxField(const QString& field)
+{
     db::Currency sum;
     if (!tDocDet.isActive())
         return sum;
@@ -743,7 +799,8 @@ db::Currency TdmodDocData::SumLineTaxField(const QString& field) {
     return sum;
 }
 
-db::Currency TdmodDocData::SumLineField(db::Dataset& dataset, const QString& field) {
+db::Currency TdmodDocData::SumLineField(db::Dataset& dataset, const QString& field)
+{
     db::Currency sum;
     if (!dataset.isActive())
         return sum;
@@ -754,7 +811,8 @@ db::Currency TdmodDocData::SumLineField(db::Dataset& dataset, const QString& fie
     return sum;
 }
 
-void TdmodDocData::RecalcDocumentTotals() {
+void TdmodDocData::RecalcDocumentTotals()
+{
     if (!RecalcEnabled || !tDocMain.isActive() || tDocMain.isEmpty() || !tDocDet.isActive())
         return;
     const int type = main2_.CurrentCompany.TaxTypeID;
@@ -782,7 +840,8 @@ void TdmodDocData::RecalcDocumentTotals() {
 // --- recipients and items
 // --------------------------------------------------------------------------
 
-void TdmodDocData::SelectRecipient(const QString& recipientID) {
+void TdmodDocData::SelectRecipient(const QString& recipientID)
+{
     RecipientTaxID = -1;
     RecipientTax2ID = -1;
     RecipientDiscount = 0.0;
@@ -804,7 +863,8 @@ void TdmodDocData::SelectRecipient(const QString& recipientID) {
     RecipientTax2ID = tax2.isValid() ? static_cast<qint16>(tax2.toInt()) : qint16(-1);
 }
 
-void TdmodDocData::AddInventoryLine() {
+void TdmodDocData::AddInventoryLine()
+{
     if (!tDocDet.isActive() || !qInvtList.isActive() || qInvtList.isEmpty())
         return;
     const bool vendor = CurrentDocument.RecipientIsVendor;
@@ -827,7 +887,8 @@ void TdmodDocData::AddInventoryLine() {
     tDocDet.post();
 }
 
-void TdmodDocData::SetLineTaxFromItem() {
+void TdmodDocData::SetLineTaxFromItem()
+{
     if (!CurrentDocument.RecipientIsVendor && !RecipientTaxOverrides) {
         const QVariant tax = qInvtList.value(QStringLiteral("TaxID"));
         if (tax.isValid())

@@ -20,20 +20,23 @@ namespace {
 constexpr int kChanges = 50;
 constexpr int kNumbers = 1000;
 
-void check(int rc, sqlite3* db) {
+void check(int rc, sqlite3* db)
+{
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 struct Stmt {
     Stmt(sqlite3* db, const char* sql)
-        : db_(db) {
+        : db_(db)
+    {
         check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
     }
     ~Stmt() { sqlite3_finalize(st); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    void run() {
+    void run()
+    {
         while (true) {
             const int rc = sqlite3_step(st);
             check(rc, db_);
@@ -46,14 +49,16 @@ struct Stmt {
     sqlite3_stmt* st = nullptr;
 };
 
-void print(const char* name, double value, double baseline, const char* unit) {
+void print(const char* name, double value, double baseline, const char* unit)
+{
     std::printf("%s: %.2f %s; baseline %.2f %s; ratio %.2f\n", name, value, unit, baseline, unit,
                 baseline > 0 ? value / baseline : 0.0);
 }
 
 // One line change through the datasets: the line is edited and posted, its amount and taxes
 // recomputed, then every line walked for the totals and the header posted.
-double changeThroughRules(TdmodDocData& d, int lines) {
+double changeThroughRules(TdmodDocData& d, int lines)
+{
     db::Table& l = d.tDocDet;
     QElapsedTimer t;
     t.start();
@@ -67,7 +72,8 @@ double changeThroughRules(TdmodDocData& d, int lines) {
 }
 
 // The same rows by hand: the line written, every line of the document read, the header written.
-double changeThroughSql(sqlite3* db, const QString& docID, const QString& lineID) {
+double changeThroughSql(sqlite3* db, const QString& docID, const QString& lineID)
+{
     Stmt line(
         db, "UPDATE \"DocDet\" SET \"Qty\" = ?, \"Amount\" = ?, \"TaxAmt\" = ?, \"AmtBefTax\" = ?, "
             "\"AmtAftTax\" = ? WHERE \"ID\" = ?");
@@ -108,7 +114,8 @@ double changeThroughSql(sqlite3* db, const QString& docID, const QString& lineID
     return t.nsecsElapsed() / 1000.0 / kChanges;
 }
 
-double numbersThroughSql(sqlite3* db) {
+double numbersThroughSql(sqlite3* db)
+{
     Stmt begin(db, "BEGIN IMMEDIATE");
     Stmt read(db, "SELECT \"SerialNo\" FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = 5");
     Stmt write(db, "UPDATE \"DocSNoCounter\" SET \"SerialNo\" = ? WHERE \"DocTypeID\" = 5");
@@ -130,7 +137,8 @@ double numbersThroughSql(sqlite3* db) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;
     f.openAsOwner();

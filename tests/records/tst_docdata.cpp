@@ -19,7 +19,8 @@ using testsupport::CompanyFixture;
 namespace {
 
 // Taxes G7 (7 %) and G5 (5 %), second tax P8 (8 %), and a sales account.
-void seedTaxes(db::Session& s) {
+void seedTaxes(db::Session& s)
+{
     s.execute(QStringLiteral("INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", \"TaxRate\") VALUES "
                              "('S', 'G7', 7), ('P', 'G5', 5)"));
     s.execute(QStringLiteral(
@@ -27,7 +28,8 @@ void seedTaxes(db::Session& s) {
     s.execute(QStringLiteral("UPDATE \"Company\" SET \"DefaultSalesAC\" = 400"));
 }
 
-int taxID(db::Session& s, const char* table, const char* code) {
+int taxID(db::Session& s, const char* table, const char* code)
+{
     return s
         .selectValue(QStringLiteral("SELECT \"ID\" FROM \"%1\" WHERE \"TaxCode\" = ?")
                          .arg(QLatin1String(table)),
@@ -37,7 +39,8 @@ int taxID(db::Session& s, const char* table, const char* code) {
 
 // Item ITEM1 (cost 50, price 80, sales tax G7, purchase tax G5), ITEM2 without taxes; customers
 // C1 (12.5 % discount), C2 (overrides taxes with G5), C3 (G5, no override); vendor V1.
-void seedItems(db::Session& s) {
+void seedItems(db::Session& s)
+{
     const int g7 = taxID(s, "Tax", "G7");
     const int g5 = taxID(s, "Tax", "G5");
     s.execute(
@@ -54,45 +57,34 @@ void seedItems(db::Session& s) {
               {g5, g5});
 }
 
-db::Currency moneyOf(const QVariant& v) {
+db::Currency moneyOf(const QVariant& v)
+{
     if (v.metaType().id() == qMetaTypeId<db::Currency>())
         return v.value<db::Currency>();
     return db::Currency::fromDouble(v.toDouble());
 }
 
 // Money as short text, "" for NULL, so that failures show both figures.
-QString text(const QVariant& v) {
+QString text(const QVariant& v)
+{
     return v.isValid() ? CurrencyToPlainText(moneyOf(v)) : QString();
 }
-QString norm(const char* s) {
+QString norm(const char* s)
+{
     return *s ? CurrencyToPlainText(db::Currency::fromString(QLatin1String(s))) : QString();
 }
 
-TDbase connectionFrom(const db::ConnectionParams& p) {
-    TDbase c;
-    c.Name = QStringLiteral("Test Co");
-    if (p.kind == db::ConnectionParams::Kind::Local) {
-        c.DataPath = p.folder;
-    } else {
-        c.IsRemote = true;
-        c.HostAddress = p.host;
-        c.Port = p.port;
-        c.RemoteDatabase = p.database;
-        c.RemoteUserName = p.user;
-        c.RemotePassword = p.password;
-    }
-    return c;
-}
-
 // Child process: another computer creating documents or holding the invoice counter row.
-int runChild(const QString& mode, const QString& params) {
+int runChild(const QString& mode, const QString& params)
+{
     testsupport::TestHome home;
     testsupport::ScriptedPrompt prompt;
     testsupport::ScriptedServices services;
     TdModMain main(settings::InstallationSettings(), home.registryFile(), prompt);
     TdmodMain2 module(main, prompt, services);
     services.login(testsupport::kOwnerName, testsupport::kOwnerPassword);
-    module.OpenDatabase(connectionFrom(testsupport::TestDatabase::decodeParams(params)));
+    module.OpenDatabase(
+        testsupport::connectionFor(testsupport::TestDatabase::decodeParams(params)));
     TdmodDocData docs(module, prompt, services);
     if (mode == QLatin1String("create")) {
         for (int i = 0; i < 20; ++i) {
@@ -110,7 +102,8 @@ int runChild(const QString& mode, const QString& params) {
     return 0;
 }
 
-QProcess* startChild(const QString& mode, const CompanyFixture& f, QObject* parent) {
+QProcess* startChild(const QString& mode, const CompanyFixture& f, QObject* parent)
+{
     auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZOLVO_CHILD"), mode);
@@ -130,7 +123,8 @@ class TestDocData : public QObject {
 
     db::Session& session() { return f_->module->dbMainSession(); }
 
-    void setCompany(int taxType, bool inclusive, bool taxOnFirst) {
+    void setCompany(int taxType, bool inclusive, bool taxOnFirst)
+    {
         session().execute(
             QStringLiteral("UPDATE \"Company\" SET \"TaxTypeID\" = ?, \"TaxInclusive\" = ?, "
                            "\"TaxOnFirst\" = ?"),
@@ -139,7 +133,8 @@ class TestDocData : public QObject {
         f_->module->CurrentCompany.TaxTypeID = static_cast<qint16>(taxType);
     }
 
-    int counter(int type) {
+    int counter(int type)
+    {
         return session()
             .selectValue(QStringLiteral("SELECT \"SerialNo\" FROM \"DocSNoCounter\" WHERE "
                                         "\"DocTypeID\" = ?"),
@@ -147,13 +142,15 @@ class TestDocData : public QObject {
             .toInt();
     }
 
-    int headerCount() {
+    int headerCount()
+    {
         return session().selectValue(QStringLiteral("SELECT count(*) FROM \"DocMain\"")).toInt();
     }
 
     // A new invoice with one line filled in the order a window fills it.
     void oneLine(const QVariant& qty, const char* price, const QVariant& discount, int tax1,
-                 int tax2) {
+                 int tax2)
+    {
         d_->NewDocument(1);
         d_->RecalcEnabled = true;
         d_->tDocDet.append();
@@ -167,7 +164,8 @@ class TestDocData : public QObject {
         d_->tDocDet.post();
     }
 
-    QString stored(const char* column) {
+    QString stored(const char* column)
+    {
         return text(
             session().selectValue(QStringLiteral("SELECT \"%1\" FROM \"DocMain\" WHERE \"ID\" = ?")
                                       .arg(QLatin1String(column)),
@@ -175,7 +173,8 @@ class TestDocData : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         if (testsupport::backend() == testsupport::Backend::Postgres)
             ZOLVO_REQUIRE_SERVER();
         f_ = std::make_unique<CompanyFixture>();
@@ -189,12 +188,14 @@ private slots:
         d_->DatabaseOpened();
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         d_.reset();
         f_.reset();
     }
 
-    void numbering_data() {
+    void numbering_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("suffix");
@@ -230,7 +231,8 @@ private slots:
                "document type";
     }
 
-    void numbering() {
+    void numbering()
+    {
         QFETCH(int, type);
         QFETCH(QString, prefix);
         QFETCH(QString, suffix);
@@ -276,7 +278,8 @@ private slots:
                  docNo);
     }
 
-    void newDocumentDefaults_data() {
+    void newDocumentDefaults_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("vendor");
@@ -294,7 +297,8 @@ private slots:
         QTest::newRow("stock receipt") << 50 << "Stock Receipt" << true << QVariant() << QVariant();
     }
 
-    void newDocumentDefaults() {
+    void newDocumentDefaults()
+    {
         QFETCH(int, type);
         QFETCH(QString, name);
         QFETCH(bool, vendor);
@@ -324,13 +328,15 @@ private slots:
         QCOMPARE(h.recordCount(), 1);
     }
 
-    void unlistedTypeIsRefused() {
+    void unlistedTypeIsRefused()
+    {
         const int before = headerCount();
         QVERIFY_THROWS_EXCEPTION(db::EngineError, d_->NewDocument(11));
         QCOMPARE(headerCount(), before);
     }
 
-    void permissionMap_data() {
+    void permissionMap_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("column");
         const std::pair<int, const char*> map[] = {
@@ -346,7 +352,8 @@ private slots:
             QTest::newRow(qPrintable(QString::number(type))) << type << QString::fromLatin1(column);
     }
 
-    void permissionMap() {
+    void permissionMap()
+    {
         QFETCH(int, type);
         QFETCH(QString, column);
         db::Session& s = session();
@@ -364,7 +371,8 @@ private slots:
         QCOMPARE(d_->DocTypePermission(type), dpmFull);
     }
 
-    void lineArithmetic_data() {
+    void lineArithmetic_data()
+    {
         QTest::addColumn<int>("taxType");
         QTest::addColumn<bool>("inclusive");
         QTest::addColumn<bool>("taxOnFirst");
@@ -436,7 +444,8 @@ private slots:
             << QStringList{"", "", "", "", "", ""} << QStringList{"0", "0", "0", "0"};
     }
 
-    void lineArithmetic() {
+    void lineArithmetic()
+    {
         QFETCH(int, taxType);
         QFETCH(bool, inclusive);
         QFETCH(bool, taxOnFirst);
@@ -467,7 +476,8 @@ private slots:
                                     .arg(totalColumns[i], stored(totalColumns[i]), totals[i])));
     }
 
-    void secondTaxKeptWithoutRateStaysOutOfTheTotal() {
+    void secondTaxKeptWithoutRateStaysOutOfTheTotal()
+    {
         setCompany(2, false, false);
         oneLine(1.0, "100", {}, taxID(session(), "Tax", "G5"), taxID(session(), "Tax2", "P8"));
         QCOMPARE(stored("TotTax2"), QStringLiteral("8"));
@@ -482,7 +492,8 @@ private slots:
         QCOMPARE(stored("TotAftTax"), QStringLiteral("210"));
     }
 
-    void clearedAmountLeavesNoTax() {
+    void clearedAmountLeavesNoTax()
+    {
         setCompany(1, false, false);
         oneLine(1.0, "10", {}, taxID(session(), "Tax", "G7"), 0);
         QCOMPARE(stored("TotTax"), QStringLiteral("0.7"));
@@ -495,7 +506,8 @@ private slots:
         QCOMPARE(stored("TotAftTax"), QStringLiteral("0"));
     }
 
-    void companyWithoutTaxClearsLineTaxes() {
+    void companyWithoutTaxClearsLineTaxes()
+    {
         setCompany(1, false, false);
         oneLine(1.0, "10", {}, taxID(session(), "Tax", "G7"), 0);
         setCompany(0, false, false);
@@ -509,7 +521,8 @@ private slots:
         QCOMPARE(stored("TotAftTax"), stored("TotBefTax"));
     }
 
-    void recalculationSwitchedOff() {
+    void recalculationSwitchedOff()
+    {
         setCompany(1, false, false);
         d_->NewDocument(1);
         d_->RecalcEnabled = false;
@@ -522,7 +535,8 @@ private slots:
         d_->RecalcEnabled = true;
     }
 
-    void lineNumbers() {
+    void lineNumbers()
+    {
         setCompany(0, false, false);
         d_->NewDocument(1);
         d_->AutoSerialNo = true;
@@ -553,7 +567,8 @@ private slots:
         d_->AutoSerialNo = true;
     }
 
-    void inventoryLines_data() {
+    void inventoryLines_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("unitPrice");
@@ -578,7 +593,8 @@ private slots:
                                         << "52.5";
     }
 
-    void inventoryLines() {
+    void inventoryLines()
+    {
         QFETCH(int, type);
         QFETCH(QString, recipient);
         QFETCH(QString, unitPrice);
@@ -608,7 +624,8 @@ private slots:
         QCOMPARE(stored("TotAftTax"), total);
     }
 
-    void defaultLineTaxes_data() {
+    void defaultLineTaxes_data()
+    {
         QTest::addColumn<int>("taxType");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("recipient");
@@ -650,7 +667,8 @@ private slots:
                                                      << "G7" << QVariant("G7") << QVariant("P8");
     }
 
-    void defaultLineTaxes() {
+    void defaultLineTaxes()
+    {
         QFETCH(int, taxType);
         QFETCH(int, type);
         QFETCH(QString, recipient);
@@ -686,7 +704,8 @@ private slots:
             "\"DefaultSalesTax2ID\" = NULL, \"DefaultPurcTax2ID\" = NULL"));
     }
 
-    void taxLists() {
+    void taxLists()
+    {
         d_->OpenTaxLists();
         QVERIFY(d_->qTax1.cachedUpdates());
         QVERIFY(d_->qTax2.cachedUpdates());
@@ -701,7 +720,8 @@ private slots:
         QCOMPARE(d_->Tax1Lookup(999).Rate, 0.0);
     }
 
-    void selectRecipientResets() {
+    void selectRecipientResets()
+    {
         d_->NewDocument(1);
         d_->SelectRecipient("C2");
         QCOMPARE(d_->RecipientTaxOverrides, true);
@@ -714,7 +734,8 @@ private slots:
         QCOMPARE(d_->RecipientType, qint16(0));
     }
 
-    void headerRules() {
+    void headerRules()
+    {
         setCompany(1, false, false);
         f_->module->StartupDate = QDate(2021, 3, 4);
         d_->NewDocument(2);
@@ -746,7 +767,8 @@ private slots:
         h.post();
     }
 
-    void deliveryStatusText_data() {
+    void deliveryStatusText_data()
+    {
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("name");
         QTest::newRow("0") << 0 << "Draft";
@@ -757,13 +779,15 @@ private slots:
         QTest::newRow("7") << 7 << "Printed & Emailed";
     }
 
-    void deliveryStatusText() {
+    void deliveryStatusText()
+    {
         QFETCH(int, id);
         QFETCH(QString, name);
         QCOMPARE(DeliveryStatusName(id), name);
     }
 
-    void unitPriceFormat_data() {
+    void unitPriceFormat_data()
+    {
         QTest::addColumn<QVariant>("setting");
         QTest::addColumn<QString>("format");
         QTest::newRow("not set") << QVariant() << "";
@@ -773,7 +797,8 @@ private slots:
         QTest::newRow("5") << QVariant("5") << "";
     }
 
-    void unitPriceFormat() {
+    void unitPriceFormat()
+    {
         QFETCH(QVariant, setting);
         QFETCH(QString, format);
         session().execute("DELETE FROM \"Data\" WHERE \"VarName\" = 'UPDecPlaces'");
@@ -786,13 +811,15 @@ private slots:
         QCOMPARE(d_->qInvtList.fieldByName("CostPrice").displayFormat(), format);
     }
 
-    void unitPriceSettingNotANumber() {
+    void unitPriceSettingNotANumber()
+    {
         f_->module->WriteSetting("UPDecPlaces", "three");
         QVERIFY_THROWS_EXCEPTION(db::EngineError, d_->UnitPriceDisplayFormat());
         f_->module->WriteSetting("UPDecPlaces", "2");
     }
 
-    void bodyColumns() {
+    void bodyColumns()
+    {
         db::Session& s = session();
         s.execute("INSERT INTO \"DocBodySpec\" (\"ID\", \"Type\", \"ColumnName\", \"DisplayName\", "
                   "\"Enable\") "
@@ -826,7 +853,8 @@ private slots:
         QVERIFY(d_->qDocBodySpecChanged);
     }
 
-    void documentCountOfType() {
+    void documentCountOfType()
+    {
         const int stored =
             session()
                 .selectValue("SELECT count(*) FROM \"DocMain\" WHERE \"DocTypeID\" = 5")
@@ -837,7 +865,8 @@ private slots:
         QCOMPARE(d_->DocumentCountOfType(150), 0);
     }
 
-    void twoProcessesDrawDistinctNumbers() {
+    void twoProcessesDrawDistinctNumbers()
+    {
         session().execute("DELETE FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = 4");
         session().execute("DELETE FROM \"DocMain\" WHERE \"DocTypeID\" = 4");
         QProcess* child = startChild("create", *f_, this);
@@ -863,7 +892,8 @@ private slots:
             40);
     }
 
-    void lockedCounterStoresNoHeader() {
+    void lockedCounterStoresNoHeader()
+    {
         session().execute(
             "UPDATE \"DocTypes\" SET \"Prefix\" = 'IN', \"Subfix\" = NULL WHERE \"ID\" = 1");
         session().execute(
@@ -888,7 +918,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     const QString child = qEnvironmentVariable("ZOLVO_CHILD");
     if (!child.isEmpty())

@@ -8,11 +8,11 @@
 
 namespace testsupport {
 
-CompanyFixture::CompanyFixture(bool withSchema) {
+CompanyFixture::CompanyFixture(bool withSchema)
+{
     if (!database.isValid())
         return;
-    main =
-        std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
+    main = std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
     module = std::make_unique<TdmodMain2>(*main, prompt, services);
     if (!withSchema)
         return;
@@ -27,7 +27,8 @@ CompanyFixture::CompanyFixture(bool withSchema) {
     s->execute(QStringLiteral("INSERT INTO \"EmailBody\" (\"PaypalEmailAC\") VALUES (NULL)"));
 }
 
-CompanyFixture::~CompanyFixture() {
+CompanyFixture::~CompanyFixture()
+{
     module.reset();
     main.reset();
 }
@@ -57,19 +58,22 @@ TDbase connectionFor(const db::ConnectionParams& p)
     return c;
 }
 
-std::unique_ptr<TdmodMain2> CompanyFixture::otherModule() {
+std::unique_ptr<TdmodMain2> CompanyFixture::otherModule()
+{
     auto m = std::make_unique<TdmodMain2>(*main, prompt, services);
     services.login(kOwnerName, kOwnerPassword);
     m->OpenDatabase(connection());
     return m;
 }
 
-void CompanyFixture::openAsOwner() {
+void CompanyFixture::openAsOwner()
+{
     services.login(kOwnerName, kOwnerPassword);
     module->OpenDatabase(connection());
 }
 
-void CompanyFixture::seedDocumentTypes() {
+void CompanyFixture::seedDocumentTypes()
+{
     struct Type {
         int id;
         const char* code;

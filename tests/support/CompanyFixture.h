@@ -19,7 +19,8 @@ namespace testsupport {
 
 class ScriptedServices final : public IMainServices {
 public:
-    std::optional<TLoginAnswer> AskLogin(int attempt) override {
+    std::optional<TLoginAnswer> AskLogin(int attempt) override
+    {
         attempts << attempt;
         if (logins.empty())
             return std::nullopt;
@@ -33,7 +34,8 @@ public:
     void HidePleaseWait() override { pleaseWait << QStringLiteral("(hidden)"); }
     void SetStatusText(int, const QString&) override {}
 
-    void login(const QString& user, const QString& password) {
+    void login(const QString& user, const QString& password)
+    {
         logins.push_back({false, TLoginAnswer{user, password}});
     }
     void cancelLogin() { logins.push_back({true, {}}); }
