@@ -452,6 +452,9 @@ bool TDocOperations::DeleteDocument()
         docs_.qInvtList.refresh();
     if (docs_.qDocDet.isActive() && docs_.qDocDet.param(QStringLiteral("MainID")).toString() == id)
         docs_.qDocDet.refresh();
+    for (db::Query* q : {&qReceipts, &qPayments})
+        if (q->isActive() && q->param(QStringLiteral("CurMainID")).toString() == id)
+            q->refresh();
     docs_.DocumentsChanged = true;
     return true;
 }

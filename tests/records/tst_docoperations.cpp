@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/UCurr.h"
+#include "app/UDBUtilities.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/report/Error.h"
@@ -715,6 +716,43 @@ private slots:
         ops_->GetPaypalLinkOptions(options);
         QCOMPARE(options.Amount, db::Currency());
         QCOMPARE(options.ItemName, QStringLiteral("Invoice No# : "));
+    }
+
+    void receiptsTotal_data()
+    {
+        QTest::addColumn<bool>("windowOpen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("receipts window open") << true << "15.01";
+        QTest::newRow("receipts window closed") << false << "9";
+    }
+
+    void receiptsTotal()
+    {
+        QFETCH(bool, windowOpen);
+        QFETCH(QString, stored);
+        const QString id = addDocument(doctype::Invoice, {}, 9);
+        session().execute(QStringLiteral("UPDATE \"Receipt\" SET \"Amount\" = 10.005 WHERE "
+                                         "\"MainID\" = ?"),
+                          {id});
+        session().execute(QStringLiteral("INSERT INTO \"Receipt\" (\"MainID\", \"ID\", "
+                                         "\"Amount\") VALUES (?, 'R2', 5)"),
+                          {id});
+        showInList(doctype::Invoice, id);
+        ops_->qReceipts.close();
+        ops_->qReceipts.setParam(QStringLiteral("CurMainID"), id);
+        ops_->qReceipts.open();
+        ops_->ReceiptsWindowOpen = windowOpen;
+        ops_->ReceiptsOfOpenDocument = false;
+        // Each receipt counts at 2 decimals.
+        QCOMPARE(ops_->ReceiptsTotal(), db::Currency::fromString(QStringLiteral("15.01")));
+        ops_->StoreReceiptsTotal();
+        ops_->ReceiptsWindowOpen = false;
+        PostIfEditing(d_->qDocMain);
+        f_->module->SaveDataSet(d_->qDocMain, false, false);
+        QCOMPARE(
+            moneyOf(scalar(
+                QStringLiteral("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = ?"), {id})),
+            db::Currency::fromString(stored));
     }
 
     // --- stored layouts ------------------------------------------------------------------------
