@@ -18,6 +18,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
 #include "records/UDocOperations.h"
+#include "records/UDocSave.h"
 #include "records/UStock.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
@@ -423,6 +424,94 @@ private slots:
         QCOMPARE(this->onHand("STK"), onHand);
         QCOMPARE(this->onHand("NSI"), 100.0);
         QCOMPARE(moves.size(), onHand == 100.0 ? std::size_t(0) : std::size_t(1));
+    }
+
+    // --- saving a document with its stock ---------------------------------------------------
+
+    void saveMovesStock_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("second"); // the line's quantity at the second save
+        QTest::addColumn<double>("afterFirst");
+        QTest::addColumn<double>("afterSecond");
+        QTest::newRow("invoice 5, then 3") << 1 << 3.0 << 95.0 << 97.0;
+        QTest::newRow("credit note 5, then 3") << 2 << 3.0 << 105.0 << 103.0;
+        QTest::newRow("stock receipt 5, then 8") << 50 << 8.0 << 105.0 << 108.0;
+        QTest::newRow("debit note saved twice unchanged") << 3 << 5.0 << 95.0 << 95.0;
+        QTest::newRow("quotation") << 5 << 3.0 << 100.0 << 100.0;
+        QTest::newRow("delivery order") << 4 << 3.0 << 100.0 << 100.0;
+    }
+
+    void saveMovesStock()
+    {
+        QFETCH(int, type);
+        QFETCH(double, second);
+        QFETCH(double, afterFirst);
+        QFETCH(double, afterSecond);
+        setOnHand(100);
+        d_->NewDocument(type);
+        d_->MovesStock = stock::MovesStock(type);
+        TDocSave save(*d_);
+        save.SnapshotQtyBeforeEdit();
+        db::Table& l = d_->tDocDet;
+        l.append();
+        l.setValue("InvtItemID", "STK");
+        l.setValue("Qty", 5);
+        l.append(); // a second line of a non-stock item, still being edited at save time
+        l.setValue("InvtItemID", "NSI");
+        l.setValue("Qty", 2);
+        save.SaveDocument(false);
+        QCOMPARE(onHand("STK"), afterFirst);
+        QCOMPARE(save.InventoryChanged, afterFirst != 100.0);
+        l.first();
+        l.edit();
+        l.setValue("Qty", second);
+        save.SaveDocument(false);
+        QCOMPARE(onHand("STK"), afterSecond);
+        QCOMPARE(onHand("NSI"), 100.0);
+        d_->MovesStock = false;
+    }
+
+    void failedSaveMovesStockOnce()
+    {
+        setOnHand(100);
+        d_->NewDocument(doctype::Invoice);
+        d_->MovesStock = true;
+        TDocSave save(*d_);
+        save.SnapshotQtyBeforeEdit();
+        db::Table& l = d_->tDocDet;
+        l.append();
+        l.setValue("InvtItemID", "STK");
+        l.setValue("Qty", 4);
+        save.BeforeCommit = [] { throw db::EngineError(db::err::General, kInjected); };
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, save.SaveDocument(false));
+        QCOMPARE(onHand("STK"), 100.0);
+        QVERIFY(!session().inTransaction());
+        QCOMPARE(l.recordCount(), 0); // the line that was posted by the save is not stored
+        save.BeforeCommit = nullptr;
+        l.append();
+        l.setValue("InvtItemID", "STK");
+        l.setValue("Qty", 4);
+        save.SaveDocument(false);
+        QCOMPARE(onHand("STK"), 96.0);
+        d_->MovesStock = false;
+    }
+
+    void copiedDocumentMovesStockOnce()
+    {
+        setOnHand(100);
+        const QString source = addDocument(doctype::Quotation, {{"STK", 2}, {"STK", 1.5}});
+        f_->prompt.answer(ui::Answer::No);
+        ops_->CopyFromDocument(true, doctype::Invoice, documentOf(source, 5));
+        d_->MovesStock = true;
+        TDocSave save(*d_);
+        save.SnapshotQtyBeforeEdit();
+        QCOMPARE(save.Baseline().size(), std::size_t(0)); // the copied lines moved nothing yet
+        save.SaveDocument(false);
+        QCOMPARE(onHand("STK"), 96.5);
+        save.SaveDocument(false);
+        QCOMPARE(onHand("STK"), 96.5);
+        d_->MovesStock = false;
     }
 
     // --- documents from documents --------------------------------------------------------------
