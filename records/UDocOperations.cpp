@@ -270,6 +270,15 @@ void TDocOperations::CopyFromDocument(bool createNew, int docTypeID, const TDocu
     TdmodMain2& main2 = docs_.main2();
     db::Table& header = docs_.tDocMain;
     db::Table& lines = docs_.tDocDet;
+    if (!createNew) {
+        // Reading and appending the same lines at once would never end.
+        if (source.DocID == docs_.CurrentDocument.DocID)
+            throw db::EngineError(db::err::General,
+                                  QStringLiteral("Cannot import contents from the same document"));
+        if (!header.isActive() || header.isEmpty() || !lines.isActive())
+            throw db::EngineError(db::err::General,
+                                  QStringLiteral("There is no open document to import into"));
+    }
     const QString waitText =
         docs_.DocumentWindowShown
             ? QStringLiteral("Loading data ...")

@@ -154,6 +154,7 @@ private slots:
         session().execute(QStringLiteral(
             "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"ContactName\", \"Email\", "
             "\"AccountID\") VALUES ('C1', 1, 'Cust', 'Ann Lee', 'ann@example.com', 410), "
+            "('C2', 1, 'Other', NULL, NULL, NULL), "
             "('V1', 2, 'Vend', NULL, 'orders@example.com', 510)"));
         f_->module->qCompany.refresh();
         d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
@@ -587,6 +588,62 @@ private slots:
             QStringLiteral("Pending"));
     }
 
+    void importedLineTaxes_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<QString>("taxAmt");
+        // The same customer keeps the source's tax; another gets the company's default tax.
+        QTest::newRow("same customer") << "C1"
+                                       << "G5"
+                                       << "5";
+        QTest::newRow("other customer") << "C2"
+                                        << "G7"
+                                        << "7";
+    }
+
+    void importedLineTaxes()
+    {
+        QFETCH(QString, customer);
+        QFETCH(QString, taxCode);
+        QFETCH(QString, taxAmt);
+        session().execute("DELETE FROM \"Tax\"");
+        session().execute("INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", \"TaxRate\") "
+                          "VALUES ('S', 'G7', 7), ('S', 'G5', 5)");
+        const QVariant g7 = scalar("SELECT \"ID\" FROM \"Tax\" WHERE \"TaxCode\" = 'G7'");
+        const QVariant g5 = scalar("SELECT \"ID\" FROM \"Tax\" WHERE \"TaxCode\" = 'G5'");
+        session().execute("UPDATE \"Company\" SET \"TaxTypeID\" = 1, \"TaxInclusive\" = FALSE, "
+                          "\"DefaultSalesTaxID\" = ?",
+                          {g7});
+        f_->module->qCompany.refresh();
+        f_->module->CurrentCompany.TaxTypeID = 1;
+        const auto untaxed = qScopeGuard([this] {
+            session().execute("UPDATE \"Company\" SET \"TaxTypeID\" = 0");
+            f_->module->qCompany.refresh();
+            f_->module->CurrentCompany.TaxTypeID = 0;
+        });
+        d_->qTax1.close();
+        const QString source = addDocument(doctype::Invoice, {{nullptr, 1}});
+        session().execute("UPDATE \"DocDet\" SET \"UnitPrice\" = 100, \"Amount\" = 100, "
+                          "\"TaxID\" = ?, \"TaxCode\" = 'G5', \"TaxRate\" = 5, \"TaxAmt\" = 5 "
+                          "WHERE \"MainID\" = ?",
+                          {g5, source});
+
+        d_->NewDocument(doctype::Invoice);
+        d_->tDocMain.edit();
+        d_->tDocMain.setValue("CustomerID", customer);
+        d_->tDocMain.post();
+        ops_->CopyFromDocument(false, doctype::Invoice, documentOf(source, 1));
+
+        const db::Result line =
+            session().select("SELECT \"TaxCode\", \"TaxAmt\" FROM \"DocDet\" WHERE \"MainID\" = ?",
+                             {d_->CurrentDocument.DocID});
+        QCOMPARE(line.size(), std::size_t(1));
+        QCOMPARE(line.value(0, "TaxCode").toString().trimmed(), taxCode);
+        QCOMPARE(moneyOf(line.value(0, "TaxAmt")), db::Currency::fromString(taxAmt));
+        QCOMPARE(moneyOf(d_->tDocMain.value("TotTax")), db::Currency::fromString(taxAmt));
+    }
+
     void copyFailureLeavesNothing_data()
     {
         QTest::addColumn<bool>("createNew");
@@ -620,6 +677,18 @@ private slots:
         QVERIFY(d_->RecalcEnabled);
         QVERIFY(!session().inTransaction());
         QCOMPARE(f_->services.pleaseWait.last(), QStringLiteral("(hidden)"));
+    }
+
+    void importFromItself()
+    {
+        d_->NewDocument(doctype::Invoice);
+        const TDocument open = d_->CurrentDocument;
+        try {
+            ops_->CopyFromDocument(false, doctype::Invoice, open);
+            QFAIL("a document imported its own lines");
+        } catch (const db::EngineError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot import contents from the same document"));
+        }
     }
 
     // --- line clipboard
