@@ -570,6 +570,48 @@ private slots:
             markConverted ? QStringLiteral("Converted") : QStringLiteral("Pending"));
     }
 
+    void copiedReferences_data()
+    {
+        QTest::addColumn<bool>("copyOwn");
+        QTest::addColumn<bool>("copyCust");
+        QTest::addColumn<QString>("sourceOwnRef");
+        QTest::addColumn<QString>("ownRef"); // "#": the source's number
+        QTest::addColumn<QString>("custRef");
+        QTest::newRow("both, own reference") << true << true << "JOB-4"
+                                             << "JOB-4"
+                                             << "PO-77";
+        QTest::newRow("both, no own reference") << true << true << ""
+                                                << "#"
+                                                << "PO-77";
+        QTest::newRow("neither") << false << false << "JOB-4"
+                                 << ""
+                                 << "";
+    }
+
+    void copiedReferences()
+    {
+        QFETCH(bool, copyOwn);
+        QFETCH(bool, copyCust);
+        QFETCH(QString, sourceOwnRef);
+        QFETCH(QString, ownRef);
+        QFETCH(QString, custRef);
+        const QString quote = addDocument(doctype::Quotation, {});
+        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"CustRef\" = 'PO-77', "
+                                         "\"OwnRef\" = ? WHERE \"ID\" = ?"),
+                          {sourceOwnRef.isEmpty() ? QVariant() : sourceOwnRef, quote});
+        d_->CopyOwnRefNo = copyOwn;
+        d_->CopyCustRefNo = copyCust;
+        const auto back = qScopeGuard([this] { d_->CopyOwnRefNo = d_->CopyCustRefNo = true; });
+        ops_->CopyFromDocument(true, doctype::DeliveryOrder, documentOf(quote, 5));
+        const db::Result h =
+            session().select(QStringLiteral("SELECT \"OwnRef\", \"CustRef\" FROM \"DocMain\" "
+                                            "WHERE \"ID\" = ?"),
+                             {d_->CurrentDocument.DocID});
+        QCOMPARE(h.value(0, "OwnRef").toString().trimmed(),
+                 ownRef == "#" ? documentOf(quote, 5).DocNo.trimmed() : ownRef);
+        QCOMPARE(h.value(0, "CustRef").toString().trimmed(), custRef);
+    }
+
     void quotationToPurchaseOrder()
     {
         const QString quote = addDocument(doctype::Quotation, {{"STK", 2}, {"NSI", 1}});
