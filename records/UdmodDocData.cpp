@@ -3,16 +3,15 @@
 
 #include <QPointer>
 
-#include <QCursor>
 #include <QDate>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QScopeGuard>
 
 #include "app/UServices.h"
 #include "app/UdmodMain2.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocArithmetic.h"
+#include "records/UGuards.h"
 
 namespace {
 
@@ -20,43 +19,6 @@ namespace {
 {
     throw db::EngineError(db::err::General, message);
 }
-
-// Hourglass while a data operation runs, when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor()
-        : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (on_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool on_;
-};
-
-// Keeps a dataset's observers quiet for a scope.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(db::Dataset& d)
-        : d_(d)
-    {
-        d_.disableControls();
-    }
-    ~ControlsDisabled() { d_.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    db::Dataset& d_;
-};
 
 db::Currency moneyOf(const QVariant& v)
 {

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "records/UDocSave.h"
+
+#include "app/UDBUtilities.h"
+#include "app/UdmodMain2.h"
+#include "records/UGuards.h"
+#include "records/UdmodDocData.h"
+
+TDocSave::TDocSave(TdmodDocData& docs)
+    : docs_(docs)
+{}
+
+void TDocSave::SnapshotQtyBeforeEdit()
+{
+    baseline_.clear();
+    if (!docs_.CopyingToNewDocument)
+        baseline_ = stock::StockLinesOf(docs_.tDocDet);
+}
+
+void TDocSave::SaveDocument(bool closing)
+{
+    WaitCursor wait;
+    db::Table& header = docs_.tDocMain;
+    db::Table& lines = docs_.tDocDet;
+    TdmodMain2& main2 = docs_.main2();
+    docs_.DocumentsChanged = true;
+    InventoryChanged = false;
+    stock::TStockLines saved;
+    try {
+        db::Transaction tx(main2.dbMainSession());
+        PostIfEditing(header);
+        PostIfEditing(lines);
+        saved = stock::StockLinesOf(lines);
+        if (docs_.MovesStock)
+            InventoryChanged =
+                !stock::ApplyStockMoves(main2.dbMainSession(), docs_.CurrentDocument.DocTypeID,
+                                        baseline_, saved)
+                     .empty();
+        if (header.cachedUpdates())
+            header.applyUpdates({.restartCaching = true});
+        if (lines.cachedUpdates())
+            lines.applyUpdates({.restartCaching = !closing});
+        if (BeforeCommit)
+            BeforeCommit();
+        tx.commit();
+    } catch (...) {
+        InventoryChanged = false;
+        if (lines.isEditing())
+            lines.cancel();
+        if (header.isEditing())
+            header.cancel();
+        // Rows written through at once were rolled back with the rest: show what is stored, so
+        // that nothing looks saved that is not. Cached changes stay cached for another try.
+        for (db::Table* t : {&header, &lines})
+            if (t->isActive() && !t->cachedUpdates())
+                t->refresh();
+        throw;
+    }
+    if (InventoryChanged && docs_.qInvtList.isActive())
+        docs_.qInvtList.refresh();
+    // What is stored has now moved its stock, also for a document made from another one.
+    baseline_ = std::move(saved);
+    docs_.CopyingToNewDocument = false;
+}
