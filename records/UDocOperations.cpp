@@ -11,7 +11,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/report/Layout.h"
 #include "platform/ui/Prompt.h"
-#include "records/UGuards.h"
+#include "platform/ui/Guards.h"
 #include "records/UStock.h"
 #include "records/UdmodDocData.h"
 
@@ -288,7 +288,7 @@ void TDocOperations::CopyFromDocument(bool createNew, int docTypeID, const TDocu
         docs_.RecalcEnabled = true;
         services_.HidePleaseWait();
     });
-    WaitCursor wait;
+    ui::WaitCursor wait;
     for (db::Query* q : {&docs_.qTax1, &docs_.qTax2})
         if (!q->isActive())
             q->open();
@@ -319,8 +319,8 @@ void TDocOperations::CopyFromDocument(bool createNew, int docTypeID, const TDocu
     try {
         if (createNew)
             docs_.NewDocument(docTypeID);
-        ControlsDisabled quietHeader(header);
-        ControlsDisabled quietLines(lines);
+        ui::ControlsDisabled quietHeader(header);
+        ui::ControlsDisabled quietLines(lines);
         docs_.CopyingToNewDocument = createNew;
         if (createNew) {
             CopyDocumentHeader(docs_.CurrentDocument.RecipientIsVendor == sourceIsVendor);
@@ -411,9 +411,9 @@ bool TDocOperations::DeleteDocument()
     if (!prompt_.confirm(question.arg(docNo)))
         return false;
 
-    WaitCursor wait;
-    ControlsDisabled quietList(list);
-    ControlsDisabled quietLines(docs_.qDocDet);
+    ui::WaitCursor wait;
+    ui::ControlsDisabled quietList(list);
+    ui::ControlsDisabled quietLines(docs_.qDocDet);
     const bool reverseStock = main2.StockLinked && stock::MovesStock(type);
     InventoryChanged = false;
     db::Session& session = main2.dbMainSession();
@@ -681,7 +681,7 @@ bool TDocOperations::isUsed(const QString& table, const QString& column, const Q
 {
     requireIdentifier(table);
     requireIdentifier(column);
-    WaitCursor wait;
+    ui::WaitCursor wait;
     const QString sql =
         QStringLiteral("SELECT \"ID\" FROM \"%1\" WHERE \"%2\" = ? LIMIT 1").arg(table, column);
     return docs_.main2().dbMainSession().select(sql, {value}).size() > 0;

@@ -3,7 +3,7 @@
 
 #include "app/UDBUtilities.h"
 #include "app/UdmodMain2.h"
-#include "records/UGuards.h"
+#include "platform/ui/Guards.h"
 #include "records/UdmodDocData.h"
 
 TDocSave::TDocSave(TdmodDocData& docs)
@@ -19,7 +19,7 @@ void TDocSave::SnapshotQtyBeforeEdit()
 
 void TDocSave::SaveDocument(bool closing)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     db::Table& header = docs_.tDocMain;
     db::Table& lines = docs_.tDocDet;
     TdmodMain2& main2 = docs_.main2();

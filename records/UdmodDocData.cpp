@@ -11,7 +11,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocArithmetic.h"
-#include "records/UGuards.h"
+#include "platform/ui/Guards.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ TdmodDocData::TTaxInfo TdmodDocData::Tax2Lookup(const QVariant& taxID)
 
 void TdmodDocData::OpenTaxLists()
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     for (db::Query* q : {&qTax1, &qTax2}) {
         TdmodMain2::OpenOrRefresh(*q, true);
         if (!q->isLive())
@@ -404,9 +404,9 @@ void TdmodDocData::NewDocument(int docTypeID)
 {
     if (!DocumentWindowShown)
         services_.ShowPleaseWait(QStringLiteral("Loading initial data. This may take a moment..."));
-    WaitCursor wait;
-    ControlsDisabled header(tDocMain);
-    ControlsDisabled lines(tDocDet);
+    ui::WaitCursor wait;
+    ui::ControlsDisabled header(tDocMain);
+    ui::ControlsDisabled lines(tDocDet);
     // What is still being edited belongs to the document before.
     PostIfEditing(tDocDet);
     PostIfEditing(tDocMain);
