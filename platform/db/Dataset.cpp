@@ -996,34 +996,56 @@ void Dataset::applyUpdates(ApplyOptions options)
     if (!caching_)
         return;
     checkBrowseMode();
-    std::vector<std::pair<Row*, std::vector<QVariant>>> stored;
+    std::vector<std::pair<quint64, std::vector<QVariant>>> stored;
+    std::vector<quint64> applied;
     beginWrite();
     try {
-        for (const auto& d : deleted_)
+        for (const auto& d : deleted_) {
             writeRow(d.get(), nullptr);
+            applied.push_back(d->id);
+        }
         for (const auto& r : rows_) {
             if (r->status == RowStatus::Unchanged)
                 continue;
             auto back = writeRow(r->status == RowStatus::Inserted ? nullptr : r.get(), &r->values);
             if (back)
-                stored.emplace_back(r.get(), std::move(*back));
+                stored.emplace_back(r->id, std::move(*back));
+            applied.push_back(r->id);
         }
         commitWrite();
     } catch (...) {
         rollbackWrite();
         throw;
     }
-    deleted_.clear();
-    for (auto& [row, values] : stored)
-        for (int i = 0; i < dataFields_ && i < static_cast<int>(values.size()); ++i)
-            row->values[i] = values[i];
-    for (const auto& r : rows_) {
-        r->status = RowStatus::Unchanged;
-        r->original.reset();
-    }
-    caching_ = options.restartCaching;
-    invalidateLookups();
-    notifyData(nullptr);
+    const bool restart = options.restartCaching;
+    // The changes count as stored only once they are: inside the caller's transaction that is
+    // when it commits; should it roll back instead, they stay cached for another try.
+    auto finish = [this, stored = std::move(stored), applied = std::move(applied), restart] {
+        for (quint64 id : applied) {
+            std::erase_if(deleted_, [id](const auto& d) { return d->id == id; });
+            if (Row* r = rowById(id)) {
+                r->status = RowStatus::Unchanged;
+                r->original.reset();
+            }
+        }
+        for (const auto& [id, values] : stored)
+            if (Row* r = rowById(id))
+                for (int i = 0; i < dataFields_ && i < static_cast<int>(values.size()); ++i)
+                    r->values[i] = values[i];
+        caching_ = restart || hasPendingUpdates();
+        invalidateLookups();
+        notifyData(nullptr);
+    };
+    if (!deferUntilCommit(finish))
+        finish();
+}
+
+Row* Dataset::rowById(quint64 id) const
+{
+    for (const auto& r : rows_)
+        if (r->id == id)
+            return r.get();
+    return nullptr;
 }
 
 void Dataset::cancelUpdates()

@@ -185,6 +185,9 @@ protected:
     // values the database gave the row (defaults, autoinc) or nothing.
     virtual std::optional<std::vector<QVariant>> writeRow(const Row* original,
                                                           const std::vector<QVariant>* values);
+    // When the changes just stored are part of a transaction the caller holds, arranges for
+    // `finish` (marking them stored) to run once that transaction commits, and says so.
+    virtual bool deferUntilCommit(std::function<void()>) { return false; }
     virtual void beginWrite() {}
     virtual void commitWrite() {}
     virtual void rollbackWrite() {}
@@ -226,6 +229,7 @@ private:
     void storePost();
     void invalidateLookups() { lookupIndexes_.clear(); }
     std::vector<const Row*>& lookupIndex(const QStringList& fields, bool ci);
+    Row* rowById(quint64 id) const;
 
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;

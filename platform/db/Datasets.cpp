@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/Datasets.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 #include "platform/db/Backend.h"
@@ -317,6 +319,31 @@ void Query::rollbackWrite()
 {
     if (writer_)
         writer_->rollback();
+}
+
+namespace {
+
+bool deferOn(RowWriter* writer, QObject* owner, std::function<void()> finish)
+{
+    if (!writer || !writer->joinedCallersTransaction())
+        return false;
+    writer->session().onCommit([guard = QPointer<QObject>(owner), finish = std::move(finish)] {
+        if (guard)
+            finish();
+    });
+    return true;
+}
+
+} // namespace
+
+bool Query::deferUntilCommit(std::function<void()> finish)
+{
+    return deferOn(writer_.get(), this, std::move(finish));
+}
+
+bool Table::deferUntilCommit(std::function<void()> finish)
+{
+    return deferOn(writer_.get(), this, std::move(finish));
 }
 
 QVariant Query::defaultValue(const Field& f) const

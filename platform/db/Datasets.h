@@ -21,7 +21,14 @@ public:
     // The same for a row of a dataset: its values as read are the original.
     std::optional<std::vector<QVariant>> write(const Row* row, const std::vector<QVariant>* values);
     // One transaction around a post or an apply (a savepoint inside the caller's).
-    void begin() { tx_ = std::make_unique<Transaction>(session_); }
+    void begin()
+    {
+        joined_ = session_.inTransaction();
+        tx_ = std::make_unique<Transaction>(session_);
+    }
+    // Whether the last begin() joined a transaction the caller holds.
+    bool joinedCallersTransaction() const { return joined_; }
+    Session& session() const { return session_; }
     void commit()
     {
         tx_->commit();
@@ -45,6 +52,7 @@ private:
     std::map<QByteArray, SqlStatement> inserts_; // by the pattern of columns given a value
     QString selectList_;
     std::unique_ptr<Transaction> tx_;
+    bool joined_ = false;
 };
 
 class Query : public Dataset {
@@ -73,6 +81,7 @@ protected:
     void rollbackWrite() override;
     QVariant defaultValue(const Field& f) const override;
     QVariantList rowKey(const Row& row) const override;
+    bool deferUntilCommit(std::function<void()> finish) override;
 
 private:
     Session& session_;
@@ -147,6 +156,7 @@ protected:
     void beginWrite() override;
     void commitWrite() override;
     void rollbackWrite() override;
+    bool deferUntilCommit(std::function<void()> finish) override;
 
 private:
     Session& session_;

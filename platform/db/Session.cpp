@@ -174,6 +174,7 @@ void Session::close()
         }
     }
     depth_ = 0;
+    commitHooks_.clear();
     conn_.reset();
     catalog_.clear();
     layerTablesReady_ = false;
@@ -285,17 +286,35 @@ void Session::commit()
 {
     if (depth_ == 0)
         throw EngineError(err::General, QStringLiteral("No transaction to commit"));
-    if (depth_ == 1)
+    if (depth_ == 1) {
         connection().commit();
-    else
-        connection().execute(QStringLiteral("RELEASE SAVEPOINT zolvo_sp%1").arg(depth_ - 1));
+        --depth_;
+        auto hooks = std::move(commitHooks_);
+        commitHooks_.clear();
+        for (const CommitHook& h : hooks)
+            h.action();
+        return;
+    }
+    connection().execute(QStringLiteral("RELEASE SAVEPOINT zolvo_sp%1").arg(depth_ - 1));
+    for (CommitHook& h : commitHooks_)
+        if (h.depth == depth_)
+            h.depth = depth_ - 1; // now part of the enclosing transaction
     --depth_;
+}
+
+void Session::onCommit(std::function<void()> action)
+{
+    if (depth_ == 0)
+        action();
+    else
+        commitHooks_.push_back({depth_, std::move(action)});
 }
 
 void Session::rollback()
 {
     if (depth_ == 0)
         return;
+    std::erase_if(commitHooks_, [this](const CommitHook& h) { return h.depth >= depth_; });
     --depth_;
     if (depth_ == 0) {
         connection().rollback();

@@ -165,6 +165,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
+    // Runs `action` once the outermost transaction has committed (at once when none is running);
+    // dropped when the part of the transaction it was added in rolls back.
+    void onCommit(std::function<void()> action);
 
     // --- tables ------------------------------------------------------------------------------
     QStringList tableNames(); // the layer's own tables left out
@@ -222,6 +225,11 @@ private:
     QSet<QString> missed_;                // names not in the catalog when last read
     bool loadingCatalog_ = false;
     int depth_ = 0;
+    struct CommitHook {
+        int depth;
+        std::function<void()> action;
+    };
+    std::vector<CommitHook> commitHooks_;
     int lockWait_ = 5000;
     bool layerTablesReady_ = false;
 };

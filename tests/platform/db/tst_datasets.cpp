@@ -230,6 +230,17 @@ private slots:
         }
         QCOMPARE(s->selectValue("SELECT count(*) FROM \"Recipient\"").toInt(), 4);
         QCOMPARE(s->selectValue("SELECT count(*) FROM \"Log\"").toInt(), 0);
+        // What the rolled-back transaction took along is still cached for another try...
+        QVERIFY(q.hasPendingUpdates());
+        {
+            db::Transaction tx(*s);
+            q.applyUpdates();
+            QVERIFY(q.hasPendingUpdates()); // ...and counts as stored only once committed.
+            tx.commit();
+        }
+        QVERIFY(!q.hasPendingUpdates());
+        QVERIFY(!q.cachedUpdates());
+        QCOMPARE(s->selectValue("SELECT count(*) FROM \"Recipient\"").toInt(), 5);
     }
 };
 

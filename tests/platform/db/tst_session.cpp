@@ -227,18 +227,28 @@ private slots:
         ZOLVO_TEST_DATABASE(database);
         auto s = database.openSession();
         s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        QStringList ran;
         {
             db::Transaction outer(*s);
             s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('kept')"));
+            s->onCommit([&] { ran << "outer"; });
             try {
                 db::Transaction inner(*s);
                 s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('gone')"));
+                s->onCommit([&] { ran << "rolled back"; });
                 throw std::runtime_error("fault");
             } catch (const std::runtime_error&) {
             }
+            {
+                db::Transaction released(*s);
+                s->onCommit([&] { ran << "released"; });
+                released.commit();
+            }
             QVERIFY(s->inTransaction());
+            QVERIFY(ran.isEmpty()); // nothing runs before the outermost commit
             outer.commit();
         }
+        QCOMPARE(ran, (QStringList{"outer", "released"}));
         QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
         QCOMPARE(s->selectValue(QStringLiteral("SELECT \"UserName\" FROM \"User\"")).toString(),
                  QStringLiteral("kept"));
