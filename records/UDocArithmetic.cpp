@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UDocArithmetic.h"
 
-#include <QLocale>
-#include <QString>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+
+#include <QLocale>
+#include <QString>
 
 #include "app/UCurr.h"
 #include "platform/db/Decimal.h"

@@ -10,8 +10,8 @@
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/report/Layout.h"
-#include "platform/ui/Prompt.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/Prompt.h"
 #include "records/UStock.h"
 #include "records/UdmodDocData.h"
 

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdmodDocData.h"
 
-#include <QPointer>
-
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include "app/UServices.h"
 #include "app/UdmodMain2.h"
+#include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocArithmetic.h"
-#include "platform/ui/Guards.h"
 
 namespace {
 

@@ -4,12 +4,13 @@
 // total arithmetic that runs from the datasets' handlers whatever window or routine edits a line.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <functional>
-#include <vector>
 
 #include "app/UDBUtilities.h"
 #include "platform/db/Currency.h"

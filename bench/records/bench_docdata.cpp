@@ -2,11 +2,12 @@
 // The document rules on an embedded company database: the totals of documents of 10, 100 and
 // 1,000 lines recomputed after one line change, and 1,000 document numbers drawn, each beside
 // SQLite's C API reading and writing the same rows on the same file.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <sqlite3.h>
 

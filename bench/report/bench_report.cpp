@@ -101,12 +101,14 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
 
     MemoryDataSource sales(QStringLiteral("Sales"),
-                           {QStringLiteral("Customer"), QStringLiteral("DocNo"), QStringLiteral("DocDate"),
-                            QStringLiteral("Description"), QStringLiteral("Amount")});
+                           {QStringLiteral("Customer"), QStringLiteral("DocNo"),
+                            QStringLiteral("DocDate"), QStringLiteral("Description"),
+                            QStringLiteral("Amount")});
     const int rows = 5000;
     for (int i = 0; i < rows; ++i)
         sales.appendRow({QStringLiteral("Customer %1").arg(i / 100 + 1, 3, 10, QLatin1Char('0')),
-                         QStringLiteral("INV-%1").arg(10000 + i), QDate(2024, 1, 1).addDays(i % 365),
+                         QStringLiteral("INV-%1").arg(10000 + i),
+                         QDate(2024, 1, 1).addDays(i % 365),
                          QStringLiteral("Goods and services, order %1").arg(i * 7 % 1000),
                          (i % 17 == 0 ? -1.0 : 1.0) * (100 + (i * 37) % 900) / 4.0});
     sales.open();
@@ -139,10 +141,11 @@ int main(int argc, char* argv[])
     const double engineMs = median(engineRuns);
     const double prepareMs = median(prepareRuns);
     const double directMs = median(directRuns);
-    std::printf("rows: %d; pages: %d; pdf %lld bytes, direct %lld bytes\n", rows, report.pageCount(),
-                static_cast<long long>(engineBytes), static_cast<long long>(directBytes));
-    std::printf("report_prepare_and_pdf_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", engineMs,
-                directMs, engineMs / directMs);
+    std::printf("rows: %d; pages: %d; pdf %lld bytes, direct %lld bytes\n", rows,
+                report.pageCount(), static_cast<long long>(engineBytes),
+                static_cast<long long>(directBytes));
+    std::printf("report_prepare_and_pdf_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n",
+                engineMs, directMs, engineMs / directMs);
     std::printf("report_prepare_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", prepareMs,
                 directMs, prepareMs / directMs);
     // A path on the command line keeps the engine's PDF for a look at the pages.

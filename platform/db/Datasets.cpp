@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/Datasets.h"
 
-#include <QPointer>
-
 #include <algorithm>
+
+#include <QPointer>
 
 #include "platform/db/Backend.h"
 #include "platform/db/FilterExpression.h"

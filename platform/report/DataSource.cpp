@@ -38,8 +38,7 @@ void FieldAliases::hide(const QString& field)
 
 DataSource::DataSource(const QString& userName)
     : m_userName(userName)
-{
-}
+{}
 
 DataSource::~DataSource() = default;
 
@@ -95,8 +94,7 @@ QVariant DataSource::displayValue(const QString& displayName) const
 MemoryDataSource::MemoryDataSource(const QString& userName, const QStringList& fields)
     : DataSource(userName)
     , m_fields(fields)
-{
-}
+{}
 
 void MemoryDataSource::appendRow(Row row)
 {

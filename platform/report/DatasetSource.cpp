@@ -8,8 +8,7 @@ namespace report {
 DatasetSource::DatasetSource(const QString& userName, db::Dataset& dataset)
     : DataSource(userName)
     , m_dataset(dataset)
-{
-}
+{}
 
 QStringList DatasetSource::fieldNames() const
 {

@@ -182,9 +182,11 @@ class Builder : public EvalContext, public Resolver {
 public:
     Builder(const Layout& layout, const std::vector<DataSource*>& sources,
             const Variables& variables, const FormatSettings& settings)
-        : m_layout(layout), m_available(sources), m_variables(variables), m_settings(settings)
-    {
-    }
+        : m_layout(layout)
+        , m_available(sources)
+        , m_variables(variables)
+        , m_settings(settings)
+    {}
 
     void compile()
     {
@@ -393,8 +395,9 @@ private:
             if (!band->detailField.isEmpty()) {
                 cb.detailField = field(cb.dataset, band->detailField);
                 if (cb.detailField < 0)
-                    throw Error(QStringLiteral("Band \"%1\": the dataset \"%2\" has no field \"%3\"")
-                                    .arg(band->name, band->dataset, band->detailField));
+                    throw Error(
+                        QStringLiteral("Band \"%1\": the dataset \"%2\" has no field \"%3\"")
+                            .arg(band->name, band->dataset, band->detailField));
             }
         }
         cb.visibleIf = compileExpr(band->visibleIf, band->name);
@@ -449,8 +452,9 @@ private:
                 CompiledBand& dc = m_bands[d.get()];
                 dc.masterField = field(cb.dataset, d->masterField);
                 if (dc.masterField < 0)
-                    throw Error(QStringLiteral("Band \"%1\": the dataset \"%2\" has no field \"%3\"")
-                                    .arg(d->name, band->dataset, d->masterField));
+                    throw Error(
+                        QStringLiteral("Band \"%1\": the dataset \"%2\" has no field \"%3\"")
+                            .arg(d->name, band->dataset, d->masterField));
             }
         }
     }
@@ -488,9 +492,8 @@ private:
     {
         double y = pageHeight() - m_layout.page.marginBottom;
         const Band* footer = m_layout.pageFooter.get();
-        const bool footerShown =
-            footer && (m_pages.size() > 1 || footer->printOnFirstPage) &&
-            (!last || footer->printOnLastPage);
+        const bool footerShown = footer && (m_pages.size() > 1 || footer->printOnFirstPage) &&
+                                 (!last || footer->printOnLastPage);
         if (footer)
             y -= footer->height;
         if (m_layout.columnFooter)
@@ -574,7 +577,8 @@ private:
                     progress = progress || n > 0;
                     if (!tail.text.isEmpty()) {
                         const double needed =
-                            textHeight(tail.text, tail.font, width, tail.wordWrap) + 2 * tail.padding;
+                            textHeight(tail.text, tail.font, width, tail.wordWrap) +
+                            2 * tail.padding;
                         tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), needed);
                         rest.items.push_back(std::move(tail));
                     }
@@ -583,7 +587,8 @@ private:
                     (item.kind == ObjectKind::Line || item.kind == ObjectKind::Rectangle)) {
                     // Rules and boxes that run down the band go on beside the memo.
                     PreparedItem tail = item;
-                    tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), item.rect.bottom() - room);
+                    tail.rect =
+                        QRectF(item.rect.left(), 0, item.rect.width(), item.rect.bottom() - room);
                     if (std::abs(item.rect.bottom() - r.height) < 1e-6)
                         toBandBottom.push_back(rest.items.size());
                     rest.items.push_back(std::move(tail));
@@ -687,7 +692,8 @@ private:
 
         // Objects below a grown text move down with it.
         const std::size_t n = out.items.size();
-        const bool anyGrowth = std::any_of(deltas.begin(), deltas.end(), [](double d) { return d > 0; });
+        const bool anyGrowth =
+            std::any_of(deltas.begin(), deltas.end(), [](double d) { return d > 0; });
         if (anyGrowth) {
             for (std::size_t i = 0; i < n; ++i) {
                 double shift = 0;
@@ -728,8 +734,9 @@ private:
         std::vector<ChartData::Series> series(chart.series.size());
         std::vector<bool> hasValue(chart.series.size(), false);
         for (src->first(); !src->eof(); src->next()) {
-            data->labels << (co.chartLabels ? valueToText(co.chartLabels->evaluate(*this), m_settings)
-                                            : QString::number(data->labels.size() + 1));
+            data->labels << (co.chartLabels
+                                 ? valueToText(co.chartLabels->evaluate(*this), m_settings)
+                                 : QString::number(data->labels.size() + 1));
             for (std::size_t i = 0; i < series.size(); ++i) {
                 const QVariant v = co.seriesValues[i]->evaluate(*this);
                 const bool empty = !v.isValid() || v.isNull();
@@ -828,7 +835,8 @@ private:
         for (std::size_t i = from; i < groups.size(); ++i) {
             const Group& g = *groups[i];
             CompiledGroup& cg = m_groups[&g];
-            const bool newPage = g.startNewPage || (cg.newPageIf && cg.newPageIf->evaluateBool(*this));
+            const bool newPage =
+                g.startNewPage || (cg.newPageIf && cg.newPageIf->evaluateBool(*this));
             if (newPage && m_hasContent) {
                 m_resetPending = g.resetPageNumber;
                 endPage(false);
@@ -969,7 +977,8 @@ void Engine::removeDataSource(const QString& userName)
 {
     m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(),
                                    [&](DataSource* s) {
-                                       return s->userName().compare(userName, Qt::CaseInsensitive) == 0;
+                                       return s->userName().compare(userName,
+                                                                    Qt::CaseInsensitive) == 0;
                                    }),
                     m_sources.end());
 }

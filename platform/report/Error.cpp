@@ -6,8 +6,7 @@ namespace report {
 Error::Error(const QString& message)
     : std::runtime_error(message.toStdString())
     , m_message(message)
-{
-}
+{}
 
 namespace {
 
@@ -17,7 +16,11 @@ QString positioned(const QString& message, qint64 line, qint64 column, const QSt
         return source.isEmpty() ? message : QStringLiteral("%1: %2").arg(source, message);
     if (source.isEmpty())
         return QStringLiteral("Line %1, column %2: %3").arg(line).arg(column).arg(message);
-    return QStringLiteral("%1, line %2, column %3: %4").arg(source).arg(line).arg(column).arg(message);
+    return QStringLiteral("%1, line %2, column %3: %4")
+        .arg(source)
+        .arg(line)
+        .arg(column)
+        .arg(message);
 }
 
 } // namespace
@@ -27,8 +30,7 @@ LayoutError::LayoutError(const QString& message, qint64 line, qint64 column, con
     , m_reason(message)
     , m_line(line)
     , m_column(column)
-{
-}
+{}
 
 ExpressionError::ExpressionError(const QString& objectName, const QString& expression,
                                  const QString& reason)
@@ -37,12 +39,10 @@ ExpressionError::ExpressionError(const QString& objectName, const QString& expre
     , m_objectName(objectName)
     , m_expression(expression)
     , m_reason(reason)
-{
-}
+{}
 
 Cancelled::Cancelled(const QString& message)
     : Error(message)
-{
-}
+{}
 
 } // namespace report

@@ -3,9 +3,10 @@
 // the prepared items, so what a file holds is what the preview shows.
 #pragma once
 
+#include <vector>
+
 #include <QChar>
 #include <QString>
-#include <vector>
 
 #include "platform/report/Prepared.h"
 

@@ -121,8 +121,7 @@ class HtmlWriter {
 public:
     explicit HtmlWriter(QIODevice& device)
         : m_xml(&device)
-    {
-    }
+    {}
 
     void write(const PreparedReport& report)
     {

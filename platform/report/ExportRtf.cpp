@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // RTF export: every text in a frame placed on the page where it prints (twips from the paper's
 // edge), one page break per prepared page. Pictures, lines and charts are left out.
-#include <QSaveFile>
 #include <cmath>
+
+#include <QSaveFile>
 
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"

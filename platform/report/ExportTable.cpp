@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The table exports (CSV and XLSX) and the choice of a writer by format.
-#include <QFile>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <xlsxwriter.h>
 

@@ -143,7 +143,9 @@ using NodePtr = std::unique_ptr<Node>;
 
 class Literal : public Node {
 public:
-    explicit Literal(QVariant v) : m_v(std::move(v)) {}
+    explicit Literal(QVariant v)
+        : m_v(std::move(v))
+    {}
     QVariant eval(EvalContext&) const override { return m_v; }
 
 private:
@@ -152,7 +154,10 @@ private:
 
 class FieldRef : public Node {
 public:
-    FieldRef(int ds, int f) : m_ds(ds), m_f(f) {}
+    FieldRef(int ds, int f)
+        : m_ds(ds)
+        , m_f(f)
+    {}
     QVariant eval(EvalContext& c) const override { return c.fieldValue(m_ds, m_f); }
 
 private:
@@ -162,7 +167,9 @@ private:
 
 class VariableRef : public Node {
 public:
-    explicit VariableRef(int v) : m_v(v) {}
+    explicit VariableRef(int v)
+        : m_v(v)
+    {}
     QVariant eval(EvalContext& c) const override { return c.variableValue(m_v); }
 
 private:
@@ -171,7 +178,9 @@ private:
 
 class AggregateRef : public Node {
 public:
-    explicit AggregateRef(int a) : m_a(a) {}
+    explicit AggregateRef(int a)
+        : m_a(a)
+    {}
     QVariant eval(EvalContext& c) const override { return c.aggregateValue(m_a); }
 
 private:
@@ -181,7 +190,9 @@ private:
 class Special : public Node {
 public:
     enum Kind { PageNo, Pages, LineNo };
-    explicit Special(Kind k) : m_k(k) {}
+    explicit Special(Kind k)
+        : m_k(k)
+    {}
     QVariant eval(EvalContext& c) const override
     {
         switch (m_k) {
@@ -201,7 +212,10 @@ private:
 
 class Unary : public Node {
 public:
-    Unary(QChar op, NodePtr a) : m_op(op), m_a(std::move(a)) {}
+    Unary(QChar op, NodePtr a)
+        : m_op(op)
+        , m_a(std::move(a))
+    {}
     QVariant eval(EvalContext& c) const override
     {
         const QVariant v = m_a->eval(c);
@@ -219,7 +233,11 @@ enum class BinOp { Add, Sub, Mul, Div, Mod, Concat, Eq, Ne, Lt, Gt, Le, Ge, And,
 
 class Binary : public Node {
 public:
-    Binary(BinOp op, NodePtr a, NodePtr b) : m_op(op), m_a(std::move(a)), m_b(std::move(b)) {}
+    Binary(BinOp op, NodePtr a, NodePtr b)
+        : m_op(op)
+        , m_a(std::move(a))
+        , m_b(std::move(b))
+    {}
     QVariant eval(EvalContext& c) const override
     {
         if (m_op == BinOp::And)
@@ -284,9 +302,11 @@ private:
 
 class Iif : public Node {
 public:
-    Iif(NodePtr c, NodePtr a, NodePtr b) : m_c(std::move(c)), m_a(std::move(a)), m_b(std::move(b))
-    {
-    }
+    Iif(NodePtr c, NodePtr a, NodePtr b)
+        : m_c(std::move(c))
+        , m_a(std::move(a))
+        , m_b(std::move(b))
+    {}
     QVariant eval(EvalContext& c) const override
     {
         return isTrue(m_c->eval(c)) ? m_a->eval(c) : m_b->eval(c);
@@ -340,8 +360,7 @@ const std::vector<Function>& functions()
          }},
         {"CurrencySymbol", 0, 0,
          [](const Args&, EvalContext& c) -> QVariant { return c.settings().currencySymbol; }},
-        {"Date", 0, 0,
-         [](const Args&, EvalContext& c) -> QVariant { return today(c); }},
+        {"Date", 0, 0, [](const Args&, EvalContext& c) -> QVariant { return today(c); }},
         {"Now", 0, 0,
          [](const Args&, EvalContext&) -> QVariant { return QDateTime::currentDateTime(); }},
         {"EncodeDate", 3, 3,
@@ -406,7 +425,10 @@ const std::vector<Function>& functions()
 
 class Call : public Node {
 public:
-    Call(const Function* f, std::vector<NodePtr> args) : m_f(f), m_args(std::move(args)) {}
+    Call(const Function* f, std::vector<NodePtr> args)
+        : m_f(f)
+        , m_args(std::move(args))
+    {}
     QVariant eval(EvalContext& c) const override
     {
         Args values;
@@ -433,7 +455,10 @@ struct Token {
 class Parser {
 public:
     Parser(const QString& text, const QString& object, Resolver& r, bool& usesTotalPages)
-        : m_text(text), m_object(object), m_r(r), m_usesTotalPages(usesTotalPages)
+        : m_text(text)
+        , m_object(object)
+        , m_r(r)
+        , m_usesTotalPages(usesTotalPages)
     {
         advance();
     }
@@ -456,9 +481,13 @@ private:
 
     bool isWord(const char* w) const
     {
-        return m_tok.kind == Tok::Name && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Tok::Name &&
+               m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
-    bool isOp(const char* op) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op); }
+    bool isOp(const char* op) const
+    {
+        return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op);
+    }
     void expectOp(const char* op)
     {
         if (!isOp(op))
@@ -476,7 +505,8 @@ private:
         if (m_pos >= s.size())
             return;
         const QChar c = s[m_pos];
-        if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < s.size() && s[m_pos + 1].isDigit())) {
+        if (c.isDigit() ||
+            (c == QLatin1Char('.') && m_pos + 1 < s.size() && s[m_pos + 1].isDigit())) {
             qsizetype end = m_pos;
             while (end < s.size() && (s[end].isDigit() || s[end] == QLatin1Char('.')))
                 ++end;
@@ -570,9 +600,9 @@ private:
     NodePtr parseCompare()
     {
         NodePtr n = parseConcat();
-        static const std::pair<const char*, BinOp> ops[] = {
-            {"=", BinOp::Eq}, {"<>", BinOp::Ne}, {"<", BinOp::Lt},
-            {">", BinOp::Gt}, {"<=", BinOp::Le}, {">=", BinOp::Ge}};
+        static const std::pair<const char*, BinOp> ops[] = {{"=", BinOp::Eq},  {"<>", BinOp::Ne},
+                                                            {"<", BinOp::Lt},  {">", BinOp::Gt},
+                                                            {"<=", BinOp::Le}, {">=", BinOp::Ge}};
         for (const auto& [text, op] : ops) {
             if (isOp(text)) {
                 advance();
@@ -773,8 +803,10 @@ private:
             };
             if (isOp("(")) {
                 static const std::pair<const char*, AggregateKind> aggregates[] = {
-                    {"Sum", AggregateKind::Sum}, {"Count", AggregateKind::Count},
-                    {"Avg", AggregateKind::Avg}, {"Min", AggregateKind::Min},
+                    {"Sum", AggregateKind::Sum},
+                    {"Count", AggregateKind::Count},
+                    {"Avg", AggregateKind::Avg},
+                    {"Min", AggregateKind::Min},
                     {"Max", AggregateKind::Max}};
                 for (const auto& [name, kind] : aggregates) {
                     if (is(name)) {
@@ -797,9 +829,10 @@ private:
                     if (int(args.size()) < f.minArgs || int(args.size()) > f.maxArgs)
                         fail(QStringLiteral("%1 takes %2 argument(s)")
                                  .arg(QLatin1String(f.name))
-                                 .arg(f.minArgs == f.maxArgs
-                                          ? QString::number(f.minArgs)
-                                          : QStringLiteral("%1 to %2").arg(f.minArgs).arg(f.maxArgs)));
+                                 .arg(f.minArgs == f.maxArgs ? QString::number(f.minArgs)
+                                                             : QStringLiteral("%1 to %2")
+                                                                   .arg(f.minArgs)
+                                                                   .arg(f.maxArgs)));
                     return std::make_unique<Call>(&f, std::move(args));
                 }
                 fail(QStringLiteral("unknown function \"%1\"").arg(w));
@@ -838,8 +871,7 @@ private:
 Expression::Expression(QString text, QString objectName)
     : m_text(std::move(text))
     , m_objectName(std::move(objectName))
-{
-}
+{}
 
 Expression::~Expression() = default;
 

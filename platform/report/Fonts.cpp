@@ -31,7 +31,9 @@ const QImage& measureDevice()
 QString resolvedFamily(const QString& family)
 {
     const QString f = family.trimmed();
-    auto is = [&](const char* name) { return f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    auto is = [&](const char* name) {
+        return f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     if (is("Arial") || is("Helvetica") || is("Sans") || is("Sans Serif") || f.isEmpty())
         return QStringLiteral("Liberation Sans");
     if (is("Times New Roman") || is("Times") || is("Serif"))

@@ -210,14 +210,14 @@ QString formatDateTime(const QString& mask, const QDateTime& value, const Format
             int hour = t.hour();
             if (twelve)
                 hour = hour % 12 == 0 ? 12 : hour % 12;
-            out += QString::number(hour).rightJustified(int(qMin<qsizetype>(n, 2)),
-                                                        QLatin1Char('0'));
+            out +=
+                QString::number(hour).rightJustified(int(qMin<qsizetype>(n, 2)), QLatin1Char('0'));
         } else if (lc == QLatin1Char('n') || lc == QLatin1Char('m')) {
-            out += QString::number(t.minute()).rightJustified(int(qMin<qsizetype>(n, 2)),
-                                                              QLatin1Char('0'));
+            out += QString::number(t.minute())
+                       .rightJustified(int(qMin<qsizetype>(n, 2)), QLatin1Char('0'));
         } else if (lc == QLatin1Char('s')) {
-            out += QString::number(t.second()).rightJustified(int(qMin<qsizetype>(n, 2)),
-                                                              QLatin1Char('0'));
+            out += QString::number(t.second())
+                       .rightJustified(int(qMin<qsizetype>(n, 2)), QLatin1Char('0'));
         } else if (lc == QLatin1Char('z')) {
             out += QString::number(t.msec()).rightJustified(n >= 3 ? 3 : 1, QLatin1Char('0'));
         } else {

@@ -25,8 +25,7 @@ struct FormatSettings {
 // negative section negative numbers get a leading minus. A non-empty symbol goes before the digits.
 QString formatFloat(const QString& mask, double value, const FormatSettings& settings,
                     const QString& symbol = {});
-QString formatDateTime(const QString& mask, const QDateTime& value,
-                       const FormatSettings& settings);
+QString formatDateTime(const QString& mask, const QDateTime& value, const FormatSettings& settings);
 // Text of a value as a layout prints it when no format is asked for.
 QString valueToText(const QVariant& value, const FormatSettings& settings);
 // Rounds halves away from zero, as printed money is rounded.

@@ -77,7 +77,9 @@ public:
     void setStretch(Stretch s) { m_stretch = s; }
 
 protected:
-    explicit ReportObject(ObjectKind kind) : m_kind(kind) {}
+    explicit ReportObject(ObjectKind kind)
+        : m_kind(kind)
+    {}
 
 private:
     ObjectKind m_kind;
@@ -90,7 +92,9 @@ private:
 
 class TextObject : public ReportObject {
 public:
-    TextObject() : ReportObject(ObjectKind::Text) {}
+    TextObject()
+        : ReportObject(ObjectKind::Text)
+    {}
     QString text;
     FontStyle font;
     QColor color = Qt::black;
@@ -106,9 +110,11 @@ public:
 
 class ImageObject : public ReportObject {
 public:
-    ImageObject() : ReportObject(ObjectKind::Image) {}
+    ImageObject()
+        : ReportObject(ObjectKind::Image)
+    {}
     ImageSource source = ImageSource::None;
-    QString field; // expression giving the image bytes, e.g. "Own Company"."Logo"
+    QString field;   // expression giving the image bytes, e.g. "Own Company"."Logo"
     QByteArray data; // embedded picture (PNG, JPEG...)
     ImageFit fit = ImageFit::KeepAspect;
     Frame frame;
@@ -119,7 +125,9 @@ public:
 // Drawn from (left, top) to (left + width, top + height): height 0 is horizontal.
 class LineObject : public ReportObject {
 public:
-    LineObject() : ReportObject(ObjectKind::Line) {}
+    LineObject()
+        : ReportObject(ObjectKind::Line)
+    {}
     double penWidth = 0.2;
     QColor color = Qt::black;
     LineStyle style = LineStyle::Solid;
@@ -127,7 +135,9 @@ public:
 
 class RectangleObject : public ReportObject {
 public:
-    RectangleObject() : ReportObject(ObjectKind::Rectangle) {}
+    RectangleObject()
+        : ReportObject(ObjectKind::Rectangle)
+    {}
     double penWidth = 0.2;
     QColor color = Qt::black;
     QColor fill;
@@ -142,7 +152,9 @@ public:
         QString values; // expression evaluated on each row of the chart's dataset
         QColor color;
     };
-    ChartObject() : ReportObject(ObjectKind::Chart) {}
+    ChartObject()
+        : ReportObject(ObjectKind::Chart)
+    {}
     ChartKind chartKind = ChartKind::VerticalBar;
     QString dataset;
     QString labels; // expression giving each row's category label
@@ -167,7 +179,9 @@ enum class BandKind {
 
 class Band {
 public:
-    explicit Band(BandKind kind) : m_kind(kind) {}
+    explicit Band(BandKind kind)
+        : m_kind(kind)
+    {}
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 

@@ -2,11 +2,12 @@
 // The words that layout and prepared report files write for enum values.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <initializer_list>
 #include <optional>
 #include <utility>
+
+#include <QString>
+#include <QStringList>
 
 #include "platform/report/Layout.h"
 

@@ -21,17 +21,19 @@ const QString kRoot = QStringLiteral("zolvoReport");
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_xml(data) {}
+    explicit Reader(const QByteArray& data)
+        : m_xml(data)
+    {}
 
     Layout read()
     {
         while (!m_xml.atEnd() && !m_xml.isStartElement())
             m_xml.readNext();
         if (m_xml.hasError() || !m_xml.isStartElement())
-            throw LayoutError(QStringLiteral("This is not a Zolvo 13 report layout (%1)")
-                                  .arg(m_xml.hasError() ? m_xml.errorString()
-                                                        : QStringLiteral("no XML content")),
-                              m_xml.lineNumber(), m_xml.columnNumber());
+            throw LayoutError(
+                QStringLiteral("This is not a Zolvo 13 report layout (%1)")
+                    .arg(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("no XML content")),
+                m_xml.lineNumber(), m_xml.columnNumber());
         if (m_xml.name() != kRoot)
             throw LayoutError(QStringLiteral("This is not a Zolvo 13 report layout (it starts "
                                              "with <%1>, not <%2>)")
@@ -131,7 +133,8 @@ private:
             if (m_xml.isEndElement())
                 return false;
             if (m_xml.isCharacters() && !m_xml.isWhitespace())
-                fail(QStringLiteral("unexpected text \"%1\"").arg(m_xml.text().toString().trimmed()));
+                fail(QStringLiteral("unexpected text \"%1\"")
+                         .arg(m_xml.text().toString().trimmed()));
         }
         if (m_xml.hasError())
             fail(m_xml.errorString());
@@ -150,7 +153,10 @@ private:
         }
     }
 
-    bool has(const char* name) const { return m_xml.attributes().hasAttribute(QLatin1String(name)); }
+    bool has(const char* name) const
+    {
+        return m_xml.attributes().hasAttribute(QLatin1String(name));
+    }
     QString text(const char* name, const QString& def = {}) const
     {
         return has(name) ? m_xml.attributes().value(QLatin1String(name)).toString() : def;
@@ -201,8 +207,8 @@ private:
             return true;
         if (v == QLatin1String("false"))
             return false;
-        fail(QStringLiteral("\"%1\" must be true or false, not \"%2\"")
-                 .arg(QLatin1String(name), v));
+        fail(
+            QStringLiteral("\"%1\" must be true or false, not \"%2\"").arg(QLatin1String(name), v));
     }
 
     QColor color(const char* name, const QColor& def) const
@@ -219,8 +225,7 @@ private:
         return c;
     }
 
-    template <typename E>
-    E word(const char* name, const Words<E>& words, E def) const
+    template <typename E> E word(const char* name, const Words<E>& words, E def) const
     {
         if (!has(name))
             return def;
@@ -250,7 +255,8 @@ private:
         p.paper = word("paper", kPapers, PageSetup::Paper::A4);
         const QString o = text("orientation", QStringLiteral("portrait"));
         if (o != QLatin1String("portrait") && o != QLatin1String("landscape"))
-            fail(QStringLiteral("\"orientation\" must be one of portrait, landscape, not \"%1\"").arg(o));
+            fail(QStringLiteral("\"orientation\" must be one of portrait, landscape, not \"%1\"")
+                     .arg(o));
         p.landscape = o == QLatin1String("landscape");
         if (p.paper == PageSetup::Paper::Custom) {
             p.customSize = QSizeF(mm("width", 210), mm("height", 297));
@@ -348,8 +354,9 @@ private:
                 } else if (inner->kind() == BandKind::DetailData && band->isData()) {
                     band->details.push_back(std::move(inner));
                 } else {
-                    failAt(line, column, QStringLiteral("a band holds one child band and, in a "
-                                                        "data band, detailData bands"));
+                    failAt(line, column,
+                           QStringLiteral("a band holds one child band and, in a "
+                                          "data band, detailData bands"));
                 }
                 continue;
             }
@@ -494,7 +501,8 @@ private:
                     unknownElement();
                 allow({"title", "values", "color"});
                 if (chart->series.size() >= std::size_t(ChartObject::MaxSeries))
-                    fail(QStringLiteral("a chart has at most %1 series").arg(ChartObject::MaxSeries));
+                    fail(QStringLiteral("a chart has at most %1 series")
+                             .arg(ChartObject::MaxSeries));
                 ChartObject::Series s;
                 s.title = text("title");
                 s.values = text("values");
@@ -518,7 +526,8 @@ private:
 
 class Writer {
 public:
-    explicit Writer(QByteArray* out) : m_xml(out)
+    explicit Writer(QByteArray* out)
+        : m_xml(out)
     {
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(2);

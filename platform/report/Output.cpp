@@ -60,12 +60,12 @@ void writePdf(const PreparedReport& report, const QString& path, const PdfOption
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write the PDF file \"%1\": %2")
-                        .arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(path, file.errorString()));
     writePdf(report, file, options);
     if (!file.commit())
-        throw Error(QStringLiteral("Cannot write the PDF file \"%1\": %2")
-                        .arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(path, file.errorString()));
 }
 
 bool print(const PreparedReport& report, QPrinter& printer, bool showDialog, QWidget* parent)

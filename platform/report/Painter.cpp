@@ -38,8 +38,7 @@ Qt::PenStyle penStyle(LineStyle s)
 
 QRectF toDevice(const QRectF& mm, double pxPerMm)
 {
-    return QRectF(mm.x() * pxPerMm, mm.y() * pxPerMm, mm.width() * pxPerMm,
-                  mm.height() * pxPerMm);
+    return QRectF(mm.x() * pxPerMm, mm.y() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm);
 }
 
 } // namespace
@@ -234,7 +233,8 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
         double x = area.x();
         const double y = area.bottom() - h;
         for (qsizetype i = 0; i < legendNames.size(); ++i) {
-            p.fillRect(QRectF(x, y + h * 0.25, lineH * 0.8, lineH * 0.8), legendColors[std::size_t(i)]);
+            p.fillRect(QRectF(x, y + h * 0.25, lineH * 0.8, lineH * 0.8),
+                       legendColors[std::size_t(i)]);
             x += lineH;
             const double w = p.fontMetrics().horizontalAdvance(legendNames[i]) + lineH;
             p.drawText(QRectF(x, y, w, h), Qt::AlignLeft | Qt::AlignVCenter, legendNames[i]);
@@ -299,8 +299,8 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
             const double v = chart.series[s].values[l];
             if (std::isnan(v))
                 continue;
-            const double start = (vertical ? plot.left() : plot.top()) + l * slot + slot * 0.1 +
-                                 double(s) * barSize;
+            const double start =
+                (vertical ? plot.left() : plot.top()) + l * slot + slot * 0.1 + double(s) * barSize;
             const double end = scale(v);
             const QRectF bar = vertical ? QRectF(QPointF(start, std::min(zero, end)),
                                                  QPointF(start + barSize, std::max(zero, end)))
@@ -314,8 +314,8 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
             p.drawText(QRectF(plot.left() + l * slot, plot.bottom(), slot, lineH * 1.3),
                        Qt::AlignCenter, label);
         else
-            p.drawText(QRectF(area.left(), plot.top() + l * slot, plot.left() - area.left() - lineH * 0.3,
-                              slot),
+            p.drawText(QRectF(area.left(), plot.top() + l * slot,
+                              plot.left() - area.left() - lineH * 0.3, slot),
                        Qt::AlignRight | Qt::AlignVCenter, label);
         p.setPen(Qt::NoPen);
     }

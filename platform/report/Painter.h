@@ -21,7 +21,10 @@ public:
 
 private:
     std::size_t fontIndex(const FontStyle& style, double scale);
-    const QFont& font(const FontStyle& style, double scale) { return m_fonts[fontIndex(style, scale)].font; }
+    const QFont& font(const FontStyle& style, double scale)
+    {
+        return m_fonts[fontIndex(style, scale)].font;
+    }
     void paintText(QPainter& p, const PreparedItem& item, const QRectF& r, double pxPerMm);
     void paintImage(QPainter& p, const PreparedItem& item, const QRectF& r);
     void paintChart(QPainter& p, const ChartData& chart, const QRectF& r, double pxPerMm);
@@ -33,7 +36,8 @@ private:
         QFont font;
     };
     std::vector<CachedFont> m_fonts; // a report uses a handful of fonts
-    std::size_t m_current = 0; // the painter's font as an index into m_fonts; none when past the end
+    std::size_t m_current =
+        0; // the painter's font as an index into m_fonts; none when past the end
     double m_fontScale = 1.0;
 };
 

@@ -62,9 +62,9 @@ struct PreparedItem {
 PreparedItem styledItem(const ReportObject& object);
 
 struct PreparedPage {
-    QSizeF size;     // millimetres
-    int number = 1;  // as printed by Page; groups may restart it
-    int total = 1;   // pages of its numbering run, as printed by TotalPages
+    QSizeF size;    // millimetres
+    int number = 1; // as printed by Page; groups may restart it
+    int total = 1;  // pages of its numbering run, as printed by TotalPages
     std::vector<PreparedItem> items;
 
     // Texts of the page in the order they were laid out.

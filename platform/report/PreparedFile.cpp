@@ -32,8 +32,7 @@ class Writer {
 public:
     explicit Writer(QIODevice& device)
         : m_xml(&device)
-    {
-    }
+    {}
 
     void write(const PreparedReport& report)
     {
@@ -167,8 +166,7 @@ class Reader {
 public:
     explicit Reader(const QByteArray& data)
         : m_xml(data)
-    {
-    }
+    {}
 
     PreparedReport read()
     {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/PreviewWidget.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -27,8 +30,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
 
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QFlags>
 #include <QWidget>
-#include <functional>
 
 #include "platform/report/Export.h"
 #include "platform/report/Layout.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // A company database made by the schema script: its tables, columns, keys, indexes, table
 // versions and automatic numbers, on both engines.
-#include <QJsonDocument>
-#include <QTest>
-
 #include <iterator>
 #include <map>
 #include <memory>
 #include <tuple>
+
+#include <QJsonDocument>
+#include <QTest>
 
 #include "forms/Forms.h"
 #include "platform/db/Backend.h"
@@ -45,69 +45,69 @@ struct IndexCase {
 };
 
 const IndexCase kIndexes[] = {
-        {"Contact", "ByName", {"Name"}, NoCase},
-        {"Currency", "ByCode", {"Code"}, NoCase},
-        {"DocBodySpec", "ByTypeID", {"Type", "ID"}, Plain},
-        {"DocDet", "ByInvtItemID", {"InvtItemID", "ProductID"}, Plain},
-        {"DocDet", "ByItemCustID", {"InvtItemID", "CustomerID", "DocDate", "DocNo"}, Plain},
-        {"DocDet", "ByMainDetailID", {"MainID", "DetailID"}, NoCase},
-        {"DocMain", "FindIndex", {"CustomerID", "DocTypeID", "DocDate", "DocNo"}, NoCase},
-        {"DocMain", "ByDocType", {"DocTypeID", "DocNo", "DocDate"}, NoCase},
-        {"DocMain", "ByAccountID", {"AccountID"}, Plain},
-        {"DocMain", "ByDocTypeDocDate", {"DocTypeID", "DocDate", "DocNo"}, NoCase},
-        {"DocMain", "FindIndex2", {"VendorID", "DocTypeID", "DocDate", "DocNo"}, NoCase},
-        {"DocMain", "ByRecipientID", {"CustomerID"}, Plain},
-        {"DocMain", "ByJobID", {"JobID"}, Plain},
-        {"DocMain", "BySalesManID", {"SalesmanID"}, Plain},
-        {"DocTemplates", "ByMainIDName", {"MainID", "TemplateName"}, NoCase},
-        {"EGroupDet", "ByMainBizName", {"MainID", "BusinessName", "Name"}, NoCase},
-        {"EGroupMain", "ByName", {"Name"}, NoCase},
-        {"GLAccounts", "ByFinRepID", {"FinRepID", "ID"}, Plain},
-        {"GLAccounts", "ByName", {"Name", "ID"}, NoCase},
-        {"GroupMail", "BySubject", {"Subject"}, NoCase},
-        {"InvMGrp", "ByName", {"Name"}, NoCase},
-        {"InvSGrp", "ByName", {"Name"}, NoCase},
-        {"InvtList", "ByClass", {"MainGrpID", "SubGrpID", "ProductID"}, Plain},
-        {"InvtList", "ByDescripProdID", {"Description", "ProductID"}, NoCase},
-        {"InvtList", "ByProdIDDescrip", {"ProductID", "Description"}, NoCase},
-        {"InvtList", "ByVendorNo", {"VendorNo", "ProductID"}, NoCase},
-        {"InvtList", "ByCatNoProdID", {"CatalogueNo", "ProductID"}, NoCase},
-        {"InvtList", "BySubGroupID", {"SubGrpID"}, Plain},
-        {"Job", "ByName", {"Name", "ContractDate"}, NoCase},
-        {"Job", "ByContractDate", {"ContractDate", "Name"}, Plain},
-        {"Job", "ByCompleted", {"Completed", "ContractDate"}, Plain},
-        {"Job", "ByJobNo", {"JobNo", "Name"}, NoCase},
-        {"MailBox", "ByTypeIDCreated", {"EmailTypeID", "Created"}, Plain},
-        {"MailBox", "ByDateRecipientID", {"Date", "RecipientID"}, Plain},
-        {"MailBox", "ByTypeDateName", {"EmailTypeID", "Date", "ToName"}, NoCase},
-        {"MailBox", "ByTypeCDateName", {"EmailTypeID", "Created", "ToName"}, NoCase},
-        {"MailBoxCannedMes", "ByTypeIDSubject", {"EmailTypeID", "MessageName"}, NoCase},
-        {"MessageBank", "ByName", {"Name"}, NoCase},
-        {"Payment", "ByMainDate", {"MainID", "Date", "PaymentRef"}, NoCase},
-        {"Payment", "ByDateRef", {"Date", "PaymentRef"}, NoCase},
-        {"Receipt", "ByMainDate", {"MainID", "Date", "ReceiptRef"}, NoCase},
-        {"Receipt", "ByDateRef", {"Date", "ReceiptRef"}, NoCase},
-        {"Recipient", "ByCustomerName", {"Type", "Name"}, NoCase},
-        {"Recipient", "ByLastEdit", {"LastEditedID", "LastEdited"}, Plain},
-        {"Recipient", "ByAccountID", {"AccountID"}, Plain},
-        {"Recipient", "ByNameType", {"Name", "Type"}, NoCase},
-        {"RptDetail", "ByName", {"MainID", "Name"}, Plain},
-        {"RptDetail", "ByFileName", {"FileName"}, Plain},
-        {"Salesman", "ByName", {"Name"}, NoCase},
-        {"SentLog", "ByDate", {"MainID", "SentOn", "EmailTo"}, NoCase},
-        {"StockMvtDet", "ByRecipientDate", {"RecipientID", "DocDate", "ItemID"}, Plain},
-        {"StockMvtDet", "ByRecipientItem", {"RecipientID", "ItemID", "DocDate"}, Plain},
-        {"StockMvtDet", "ByDateItemID", {"DocDate", "ItemID", "RefNo"}, Plain},
-        {"StockMvtDet", "ByMainIDDocDetID", {"MainID", "DocDetID"}, Plain},
-        {"StockMvtDet", "ByItemIDDate", {"ItemID", "DocDate", "RefNo"}, Plain},
-        {"StockMvtMain", "ByDocMainID", {"DocMainID"}, Plain},
-        {"StockMvtMain", "ByDateRefNo", {"DocDate", "RefNo"}, NoCase},
-        {"StockMvtMain", "ByRecipientID", {"RecipientID"}, Plain},
-        {"Tax", "ByTaxCode", {"TaxCode"}, NoCase},
-        {"Tax2", "ByTaxCode", {"TaxCode"}, NoCase},
-        {"ToDoList", "ByDate", {"Completed", "DueDate", "Priority"}, Plain},
-        {"UnitMeasure", "ByName", {"UnitMeasure"}, Plain},
-        {"User", "ByUserName", {"UserName"}, UniqueNoCase},
+    {"Contact", "ByName", {"Name"}, NoCase},
+    {"Currency", "ByCode", {"Code"}, NoCase},
+    {"DocBodySpec", "ByTypeID", {"Type", "ID"}, Plain},
+    {"DocDet", "ByInvtItemID", {"InvtItemID", "ProductID"}, Plain},
+    {"DocDet", "ByItemCustID", {"InvtItemID", "CustomerID", "DocDate", "DocNo"}, Plain},
+    {"DocDet", "ByMainDetailID", {"MainID", "DetailID"}, NoCase},
+    {"DocMain", "FindIndex", {"CustomerID", "DocTypeID", "DocDate", "DocNo"}, NoCase},
+    {"DocMain", "ByDocType", {"DocTypeID", "DocNo", "DocDate"}, NoCase},
+    {"DocMain", "ByAccountID", {"AccountID"}, Plain},
+    {"DocMain", "ByDocTypeDocDate", {"DocTypeID", "DocDate", "DocNo"}, NoCase},
+    {"DocMain", "FindIndex2", {"VendorID", "DocTypeID", "DocDate", "DocNo"}, NoCase},
+    {"DocMain", "ByRecipientID", {"CustomerID"}, Plain},
+    {"DocMain", "ByJobID", {"JobID"}, Plain},
+    {"DocMain", "BySalesManID", {"SalesmanID"}, Plain},
+    {"DocTemplates", "ByMainIDName", {"MainID", "TemplateName"}, NoCase},
+    {"EGroupDet", "ByMainBizName", {"MainID", "BusinessName", "Name"}, NoCase},
+    {"EGroupMain", "ByName", {"Name"}, NoCase},
+    {"GLAccounts", "ByFinRepID", {"FinRepID", "ID"}, Plain},
+    {"GLAccounts", "ByName", {"Name", "ID"}, NoCase},
+    {"GroupMail", "BySubject", {"Subject"}, NoCase},
+    {"InvMGrp", "ByName", {"Name"}, NoCase},
+    {"InvSGrp", "ByName", {"Name"}, NoCase},
+    {"InvtList", "ByClass", {"MainGrpID", "SubGrpID", "ProductID"}, Plain},
+    {"InvtList", "ByDescripProdID", {"Description", "ProductID"}, NoCase},
+    {"InvtList", "ByProdIDDescrip", {"ProductID", "Description"}, NoCase},
+    {"InvtList", "ByVendorNo", {"VendorNo", "ProductID"}, NoCase},
+    {"InvtList", "ByCatNoProdID", {"CatalogueNo", "ProductID"}, NoCase},
+    {"InvtList", "BySubGroupID", {"SubGrpID"}, Plain},
+    {"Job", "ByName", {"Name", "ContractDate"}, NoCase},
+    {"Job", "ByContractDate", {"ContractDate", "Name"}, Plain},
+    {"Job", "ByCompleted", {"Completed", "ContractDate"}, Plain},
+    {"Job", "ByJobNo", {"JobNo", "Name"}, NoCase},
+    {"MailBox", "ByTypeIDCreated", {"EmailTypeID", "Created"}, Plain},
+    {"MailBox", "ByDateRecipientID", {"Date", "RecipientID"}, Plain},
+    {"MailBox", "ByTypeDateName", {"EmailTypeID", "Date", "ToName"}, NoCase},
+    {"MailBox", "ByTypeCDateName", {"EmailTypeID", "Created", "ToName"}, NoCase},
+    {"MailBoxCannedMes", "ByTypeIDSubject", {"EmailTypeID", "MessageName"}, NoCase},
+    {"MessageBank", "ByName", {"Name"}, NoCase},
+    {"Payment", "ByMainDate", {"MainID", "Date", "PaymentRef"}, NoCase},
+    {"Payment", "ByDateRef", {"Date", "PaymentRef"}, NoCase},
+    {"Receipt", "ByMainDate", {"MainID", "Date", "ReceiptRef"}, NoCase},
+    {"Receipt", "ByDateRef", {"Date", "ReceiptRef"}, NoCase},
+    {"Recipient", "ByCustomerName", {"Type", "Name"}, NoCase},
+    {"Recipient", "ByLastEdit", {"LastEditedID", "LastEdited"}, Plain},
+    {"Recipient", "ByAccountID", {"AccountID"}, Plain},
+    {"Recipient", "ByNameType", {"Name", "Type"}, NoCase},
+    {"RptDetail", "ByName", {"MainID", "Name"}, Plain},
+    {"RptDetail", "ByFileName", {"FileName"}, Plain},
+    {"Salesman", "ByName", {"Name"}, NoCase},
+    {"SentLog", "ByDate", {"MainID", "SentOn", "EmailTo"}, NoCase},
+    {"StockMvtDet", "ByRecipientDate", {"RecipientID", "DocDate", "ItemID"}, Plain},
+    {"StockMvtDet", "ByRecipientItem", {"RecipientID", "ItemID", "DocDate"}, Plain},
+    {"StockMvtDet", "ByDateItemID", {"DocDate", "ItemID", "RefNo"}, Plain},
+    {"StockMvtDet", "ByMainIDDocDetID", {"MainID", "DocDetID"}, Plain},
+    {"StockMvtDet", "ByItemIDDate", {"ItemID", "DocDate", "RefNo"}, Plain},
+    {"StockMvtMain", "ByDocMainID", {"DocMainID"}, Plain},
+    {"StockMvtMain", "ByDateRefNo", {"DocDate", "RefNo"}, NoCase},
+    {"StockMvtMain", "ByRecipientID", {"RecipientID"}, Plain},
+    {"Tax", "ByTaxCode", {"TaxCode"}, NoCase},
+    {"Tax2", "ByTaxCode", {"TaxCode"}, NoCase},
+    {"ToDoList", "ByDate", {"Completed", "DueDate", "Priority"}, Plain},
+    {"UnitMeasure", "ByName", {"UnitMeasure"}, Plain},
+    {"User", "ByUserName", {"UserName"}, UniqueNoCase},
 };
 
 QString quoted(const QString& name)
@@ -165,8 +165,8 @@ struct Snapshot {
         for (const QString& t : out.tables) {
             out.definitions[t] = QJsonDocument(s.tableDef(t)->toJson()).toJson();
             const TableVersion v = s.userVersion(t);
-            out.versions[t] = QStringLiteral("%1.%2 %3").arg(v.major).arg(v.minor).arg(
-                s.tableDescription(t));
+            out.versions[t] =
+                QStringLiteral("%1.%2 %3").arg(v.major).arg(v.minor).arg(s.tableDescription(t));
         }
         return out;
     }
@@ -210,9 +210,9 @@ private slots:
         expected.sort(Qt::CaseInsensitive);
         QCOMPARE(names.size(), 41);
         QCOMPARE(names, expected);
-        QCOMPARE(reader_->selectValue(QStringLiteral("SELECT count(*) FROM \"ZolvoDBInfo\""))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            reader_->selectValue(QStringLiteral("SELECT count(*) FROM \"ZolvoDBInfo\"")).toInt(),
+            0);
     }
 
     void tableShape_data()
@@ -404,8 +404,8 @@ private slots:
 
         db::Transaction tx(*writer_); // rolled back: the shared database keeps no rows
         insertKeyOnly(*writer_, *def);
-        const db::Result r = writer_->select(
-            QStringLiteral("SELECT %1 FROM %2").arg(quoted(column), quoted(table)));
+        const db::Result r =
+            writer_->select(QStringLiteral("SELECT %1 FROM %2").arg(quoted(column), quoted(table)));
         QCOMPARE(r.size(), 1u);
         const QVariant stored = r.rows[0][0];
         QCOMPARE(stored.isNull(), expected.isNull());
@@ -464,12 +464,9 @@ private slots:
         QTest::addColumn<int>("minor");
         QTest::addColumn<QString>("description");
         const std::map<QString, std::tuple<int, int, QString>> special{
-            {"ZolvoDBInfo", {13, 0, QString()}},
-            {"StockMvtMain", {1, 1, QString()}},
-            {"StockMvtDet", {1, 1, QString()}},
-            {"Tax", {1, 0, QStringLiteral("Tax")}},
-            {"Tax2", {1, 0, QStringLiteral("Tax")}},
-            {"User", {1, 0, QStringLiteral("User Table")}},
+            {"ZolvoDBInfo", {13, 0, QString()}},     {"StockMvtMain", {1, 1, QString()}},
+            {"StockMvtDet", {1, 1, QString()}},      {"Tax", {1, 0, QStringLiteral("Tax")}},
+            {"Tax2", {1, 0, QStringLiteral("Tax")}}, {"User", {1, 0, QStringLiteral("User Table")}},
         };
         for (const QString& t : kTables) {
             const auto it = special.find(t);
@@ -495,15 +492,22 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("explicitId");
         QTest::addColumn<int>("next");
-        QTest::newRow("Tax") << "Tax" << "TaxCode" << 0 << 4;
-        QTest::newRow("Tax after seeded 1") << "Tax" << "TaxCode" << 1 << 4;
-        QTest::newRow("Tax after explicit 7") << "Tax" << "TaxCode" << 7 << 8;
-        QTest::newRow("Tax2") << "Tax2" << "TaxCode" << 0 << 1;
-        QTest::newRow("User") << "User" << "UserName" << 0 << 2;
-        QTest::newRow("DocBodySpec") << "DocBodySpec" << "ColumnName" << 0 << 111;
-        QTest::newRow("DocBodySpec after seeded 110")
-            << "DocBodySpec" << "ColumnName" << 110 << 111;
-        QTest::newRow("Currency") << "Currency" << "Code" << 0 << 1;
+        QTest::newRow("Tax") << "Tax"
+                             << "TaxCode" << 0 << 4;
+        QTest::newRow("Tax after seeded 1") << "Tax"
+                                            << "TaxCode" << 1 << 4;
+        QTest::newRow("Tax after explicit 7") << "Tax"
+                                              << "TaxCode" << 7 << 8;
+        QTest::newRow("Tax2") << "Tax2"
+                              << "TaxCode" << 0 << 1;
+        QTest::newRow("User") << "User"
+                              << "UserName" << 0 << 2;
+        QTest::newRow("DocBodySpec") << "DocBodySpec"
+                                     << "ColumnName" << 0 << 111;
+        QTest::newRow("DocBodySpec after seeded 110") << "DocBodySpec"
+                                                      << "ColumnName" << 110 << 111;
+        QTest::newRow("Currency") << "Currency"
+                                  << "Code" << 0 << 1;
     }
 
     void autoIncStarts()

@@ -2,11 +2,12 @@
 // The document rules on both engines, through the real datasets and their handlers: numbering
 // and its lock, the defaults of each type, permissions, line amounts and taxes, the totals and
 // lines taken from inventory items.
+#include <iostream>
+#include <string>
+
 #include <QProcess>
 #include <QSet>
 #include <QTest>
-#include <iostream>
-#include <string>
 
 #include "app/UCurr.h"
 #include "app/UdmodMain.h"

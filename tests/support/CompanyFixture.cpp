@@ -24,7 +24,8 @@ QProcess* StartChild(const QString& mode, const CompanyFixture& company, QObject
 
 ChildCompany::ChildCompany()
 {
-    main = std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
+    main =
+        std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
     module = std::make_unique<TdmodMain2>(*main, prompt, services);
     services.login(kOwnerName, kOwnerPassword);
     module->OpenDatabase(
@@ -44,7 +45,8 @@ CompanyFixture::CompanyFixture(bool withSchema)
 {
     if (!database.isValid())
         return;
-    main = std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
+    main =
+        std::make_unique<TdModMain>(settings::InstallationSettings(), home.registryFile(), prompt);
     module = std::make_unique<TdmodMain2>(*main, prompt, services);
     if (!withSchema)
         return;

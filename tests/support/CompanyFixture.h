@@ -5,8 +5,8 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "app/UServices.h"
 #include "app/UTypes.h"

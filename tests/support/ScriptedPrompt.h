@@ -3,11 +3,11 @@
 // script the test gives it. A question with no scripted answer fails loudly.
 #pragma once
 
-#include <QStringList>
-
 #include <deque>
 #include <stdexcept>
 #include <variant>
+
+#include <QStringList>
 
 #include "platform/ui/Prompt.h"
 

@@ -7,8 +7,8 @@ namespace testsupport {
 
 Backend backend()
 {
-    return qEnvironmentVariable("ZOLVO_TEST_BACKEND").compare(QLatin1String("postgres"),
-                                                               Qt::CaseInsensitive) == 0
+    return qEnvironmentVariable("ZOLVO_TEST_BACKEND")
+                       .compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0
                ? Backend::Postgres
                : Backend::Sqlite;
 }

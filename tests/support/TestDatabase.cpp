@@ -38,8 +38,8 @@ TestDatabase::TestDatabase()
     }
     if (serverAddress().host.isEmpty())
         return;
-    serverDatabase_ = QStringLiteral("zt_") +
-                      QUuid::createUuid().toString(QUuid::Id128).left(20).toLower();
+    serverDatabase_ =
+        QStringLiteral("zt_") + QUuid::createUuid().toString(QUuid::Id128).left(20).toLower();
     db::Session admin(QStringLiteral("test-admin"));
     admin.open(serverParams(serverAddress().database));
     admin.execute(QStringLiteral("CREATE DATABASE %1").arg(db::quoteIdentifier(serverDatabase_)));
@@ -70,14 +70,14 @@ std::unique_ptr<db::Session> TestDatabase::openSession(const QString& name) cons
 
 QString TestDatabase::encodedParams() const
 {
-    const QJsonObject o{{QStringLiteral("remote"),
-                         params_.kind == db::ConnectionParams::Kind::Remote},
-                        {QStringLiteral("folder"), params_.folder},
-                        {QStringLiteral("host"), params_.host},
-                        {QStringLiteral("port"), params_.port},
-                        {QStringLiteral("database"), params_.database},
-                        {QStringLiteral("user"), params_.user},
-                        {QStringLiteral("password"), params_.password}};
+    const QJsonObject o{
+        {QStringLiteral("remote"), params_.kind == db::ConnectionParams::Kind::Remote},
+        {QStringLiteral("folder"), params_.folder},
+        {QStringLiteral("host"), params_.host},
+        {QStringLiteral("port"), params_.port},
+        {QStringLiteral("database"), params_.database},
+        {QStringLiteral("user"), params_.user},
+        {QStringLiteral("password"), params_.password}};
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 

@@ -3,9 +3,9 @@
 // SQLite, a freshly created database on the test server for PostgreSQL.
 #pragma once
 
-#include <QTemporaryDir>
-
 #include <memory>
+
+#include <QTemporaryDir>
 
 #include "platform/db/Session.h"
 #include "tests/support/TestBackend.h"

@@ -13,7 +13,10 @@ public:
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
     QString path(const QString& relative = {}) const;
-    QString registryFile() const { return path(QStringLiteral("home/.config/Quorvane/Zolvo13.ini")); }
+    QString registryFile() const
+    {
+        return path(QStringLiteral("home/.config/Quorvane/Zolvo13.ini"));
+    }
 
 private:
     QTemporaryDir dir_;

@@ -19,14 +19,18 @@ private slots:
         QCOMPARE(a.host, QStringLiteral("127.0.0.1"));
 
         const auto info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 password=%5")
-                              .arg(a.host).arg(a.port).arg(a.user, a.database, a.password);
+                              .arg(a.host)
+                              .arg(a.port)
+                              .arg(a.user, a.database, a.password);
         PGconn* conn = PQconnectdb(info.toUtf8().constData());
         const bool ok = PQstatus(conn) == CONNECTION_OK;
         PQfinish(conn);
         QVERIFY2(ok, "cannot log in to the test server");
 
         const auto wrong = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 password=wrong")
-                               .arg(a.host).arg(a.port).arg(a.user, a.database);
+                               .arg(a.host)
+                               .arg(a.port)
+                               .arg(a.user, a.database);
         conn = PQconnectdb(wrong.toUtf8().constData());
         const bool refused = PQstatus(conn) != CONNECTION_OK;
         PQfinish(conn);

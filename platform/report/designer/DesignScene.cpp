@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/designer/DesignScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCursor>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneHoverEvent>
@@ -9,8 +12,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
-#include <algorithm>
-#include <cmath>
 
 #include "platform/report/Painter.h"
 
@@ -192,8 +193,7 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
 
 DesignScene::DesignScene(QObject* parent)
     : QGraphicsScene(parent)
-{
-}
+{}
 
 void DesignScene::rebuild(const Layout& layout)
 {

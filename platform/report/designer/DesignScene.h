@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
+#include <map>
+
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <map>
 
 #include "platform/report/Layout.h"
 

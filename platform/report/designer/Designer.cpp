@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/designer/Designer.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QGraphicsView>
@@ -20,7 +22,6 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <algorithm>
 
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
@@ -148,8 +149,7 @@ public:
         , m_object(object)
         , m_before(before)
         , m_after(after)
-    {
-    }
+    {}
     void redo() override { m_designer.applyGeometry(m_object, m_after); }
     void undo() override { m_designer.applyGeometry(m_object, m_before); }
 
@@ -170,8 +170,7 @@ public:
         , m_before(std::move(before))
         , m_after(std::move(after))
         , m_key(std::move(key))
-    {
-    }
+    {}
     // The change is already made when the command is pushed.
     void redo() override
     {

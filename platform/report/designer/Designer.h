@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QDialog>
 
 #include "platform/report/Layout.h"
 #include "platform/report/Prepared.h"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
-#include <QScrollArea>
 #include <functional>
 #include <vector>
+
+#include <QScrollArea>
 
 class QFormLayout;
 

@@ -3,10 +3,11 @@
 // for three small pages, and a strict reader of the CSV files the exports write.
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "platform/report/DataSource.h"
 #include "platform/report/Engine.h"

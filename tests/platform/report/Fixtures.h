@@ -52,11 +52,11 @@ inline std::unique_ptr<report::MemoryDataSource> makeSales()
     auto sales = std::make_unique<report::MemoryDataSource>(
         QStringLiteral("Sales"),
         QStringList{QStringLiteral("Customer"), QStringLiteral("DocNo"), QStringLiteral("Amount")});
-    sales->setAliases(report::FieldAliases::fromText(
-        QStringLiteral("Customer\nDocNo=Doc No\nAmount")));
+    sales->setAliases(
+        report::FieldAliases::fromText(QStringLiteral("Customer\nDocNo=Doc No\nAmount")));
     for (int i = 1; i <= 25; ++i)
-        sales->appendRow({QStringLiteral("Acme"), QStringLiteral("INV-%1").arg(i, 3, 10, QLatin1Char('0')),
-                          double(i)});
+        sales->appendRow({QStringLiteral("Acme"),
+                          QStringLiteral("INV-%1").arg(i, 3, 10, QLatin1Char('0')), double(i)});
     for (int i = 1; i <= 3; ++i)
         sales->appendRow({QStringLiteral("Best"), QStringLiteral("INV-B%1").arg(i), 10.0 * i});
     sales->open();
@@ -65,8 +65,8 @@ inline std::unique_ptr<report::MemoryDataSource> makeSales()
 
 inline std::unique_ptr<report::MemoryDataSource> makeReportData()
 {
-    auto data = std::make_unique<report::MemoryDataSource>(QStringLiteral("ReportData"),
-                                                           QStringList{QStringLiteral("ProductName")});
+    auto data = std::make_unique<report::MemoryDataSource>(
+        QStringLiteral("ReportData"), QStringList{QStringLiteral("ProductName")});
     data->appendRow({QStringLiteral("Zolvo 13")});
     data->open();
     return data;

@@ -34,8 +34,10 @@ QStringList bandsOf(const PreparedPage& page)
 
 Layout layoutFrom(const char* bands)
 {
-    return Layout::loadFromData(QByteArray("<zolvoReport version=\"1\" name=\"t\"><page paper=\"A4\" orientation=\"portrait\"/>") +
-                                bands + "</zolvoReport>");
+    return Layout::loadFromData(
+        QByteArray(
+            "<zolvoReport version=\"1\" name=\"t\"><page paper=\"A4\" orientation=\"portrait\"/>") +
+        bands + "</zolvoReport>");
 }
 
 } // namespace
@@ -55,17 +57,21 @@ private slots:
             pageTexts << page.find(QStringLiteral("txtPage"))->text;
             pageSums << page.find(QStringLiteral("txtPageSum"))->text;
         }
-        QCOMPARE(pageTexts, (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
-                                         QStringLiteral("Page 3 of 3"), QStringLiteral("Page 1 of 1")}));
-        QCOMPARE(pageSums, (QStringList{QStringLiteral("55 on this page"), QStringLiteral("176 on this page"),
-                                        QStringLiteral("94 on this page"), QStringLiteral("60 on this page")}));
+        QCOMPARE(pageTexts,
+                 (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
+                              QStringLiteral("Page 3 of 3"), QStringLiteral("Page 1 of 1")}));
+        QCOMPARE(
+            pageSums,
+            (QStringList{QStringLiteral("55 on this page"), QStringLiteral("176 on this page"),
+                         QStringLiteral("94 on this page"), QStringLiteral("60 on this page")}));
         // Ten rows fit under Acme's header on its first page, eleven on the next.
         QCOMPARE(report.pages[0].findAll(QStringLiteral("txtDocNo")).size(), std::size_t(10));
         QCOMPARE(report.pages[1].findAll(QStringLiteral("txtDocNo")).size(), std::size_t(11));
         QCOMPARE(report.pages[1].find(QStringLiteral("txtDocNo"))->text, QStringLiteral("INV-011"));
         QCOMPARE(report.pages[2].find(QStringLiteral("txtCustomerTotal"))->text,
                  QStringLiteral("Total Acme: 325.00 in 25 rows"));
-        QCOMPARE(report.pages[3].find(QStringLiteral("txtCustomer"))->text, QStringLiteral("Customer Best"));
+        QCOMPARE(report.pages[3].find(QStringLiteral("txtCustomer"))->text,
+                 QStringLiteral("Customer Best"));
         QCOMPARE(report.pages[3].find(QStringLiteral("txtCustomerTotal"))->text,
                  QStringLiteral("Total Best: 60.00 in 3 rows"));
         QCOMPARE(report.pages[3].find(QStringLiteral("txtGrandTotal"))->text,
@@ -88,8 +94,10 @@ private slots:
         QCOMPARE(report.pageCount(), 2);
         QVERIFY(report.pages[0].find(QStringLiteral("txtCustomerTotal")));
         QVERIFY(!report.pages[0].find(QStringLiteral("txtCustomer"), 1));
-        QCOMPARE(report.pages[1].find(QStringLiteral("txtCustomer"))->text, QStringLiteral("Customer Best"));
-        QCOMPARE(report.pages[1].find(QStringLiteral("txtPage"))->text, QStringLiteral("Page 2 of 2"));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtCustomer"))->text,
+                 QStringLiteral("Customer Best"));
+        QCOMPARE(report.pages[1].find(QStringLiteral("txtPage"))->text,
+                 QStringLiteral("Page 2 of 2"));
     }
 
     void bandsPrintInOrderAtTheirPlaces()
@@ -141,14 +149,16 @@ private slots:
         const auto belows = page.findAll(QStringLiteral("below"));
         const auto sides = page.findAll(QStringLiteral("side"));
         QCOMPARE(memos[0]->rect.height(), 5.0);
-        QVERIFY2(memos[1]->rect.height() > 20, qPrintable(QString::number(memos[1]->rect.height())));
+        QVERIFY2(memos[1]->rect.height() > 20,
+                 qPrintable(QString::number(memos[1]->rect.height())));
         const double grown = memos[1]->rect.height() - 5.0;
         QCOMPARE(belows[1]->rect.top(), memos[1]->rect.top() + 5.0 + grown);
         QCOMPARE(sides[1]->rect.height(), 6.0 + grown);
         QCOMPARE(memos[2]->rect.top(), memos[1]->rect.top() + 6.0 + grown);
 
         // A memo longer than a page goes on over the next pages, every word printed once.
-        const QString terms = QString(QStringLiteral("many words to wrap ")).repeated(900).trimmed();
+        const QString terms =
+            QString(QStringLiteral("many words to wrap ")).repeated(900).trimmed();
         notes->appendRow({terms});
         const PreparedReport report = engine.prepare();
         QVERIFY(report.pageCount() > 3);
@@ -161,7 +171,8 @@ private slots:
         }
         QCOMPARE(parts.join(QLatin1Char(' ')), terms);
         const PreparedPage& last = report.pages.back();
-        QVERIFY(last.find(QStringLiteral("side"))->rect.bottom() >= last.find(QStringLiteral("memo"))->rect.bottom());
+        QVERIFY(last.find(QStringLiteral("side"))->rect.bottom() >=
+                last.find(QStringLiteral("memo"))->rect.bottom());
     }
 
     void masterDetailByKeyAndChildBands_data()
@@ -174,10 +185,12 @@ private slots:
     void masterDetailByKeyAndChildBands()
     {
         QFETCH(bool, byHook);
-        MemoryDataSource orders(QStringLiteral("Orders"), {QStringLiteral("ID"), QStringLiteral("No")});
+        MemoryDataSource orders(QStringLiteral("Orders"),
+                                {QStringLiteral("ID"), QStringLiteral("No")});
         orders.appendRow({1, QStringLiteral("A")});
         orders.appendRow({2, QStringLiteral("B")});
-        MemoryDataSource lines(QStringLiteral("Order Lines"), {QStringLiteral("OrderID"), QStringLiteral("Item")});
+        MemoryDataSource lines(QStringLiteral("Order Lines"),
+                               {QStringLiteral("OrderID"), QStringLiteral("Item")});
         lines.appendRow({2, QStringLiteral("b1")});
         lines.appendRow({1, QStringLiteral("a1")});
         lines.appendRow({2, QStringLiteral("b2")});
@@ -197,8 +210,9 @@ private slots:
         QCOMPARE(engine.usedDataSources().size(), std::size_t(2));
         engine.openUsedDataSources();
         QCOMPARE(engine.prepare().pages.front().texts(),
-                 (QStringList{QStringLiteral("order A"), QStringLiteral("note A"), QStringLiteral("1. a1"),
-                              QStringLiteral("order B"), QStringLiteral("note B"), QStringLiteral("1. b1"),
+                 (QStringList{QStringLiteral("order A"), QStringLiteral("note A"),
+                              QStringLiteral("1. a1"), QStringLiteral("order B"),
+                              QStringLiteral("note B"), QStringLiteral("1. b1"),
                               QStringLiteral("2. b2")}));
     }
 
@@ -224,8 +238,9 @@ private slots:
         r.sales->setCloseAfterReport(true);
         QCOMPARE(r.engine.prepare().pageCount(), 4);
         QCOMPARE(asked, 2);
-        QCOMPARE(events, (QStringList{QStringLiteral("begin"), QStringLiteral("open Sales"), QStringLiteral("begin"),
-                                      QStringLiteral("open Sales"), QStringLiteral("end")}));
+        QCOMPARE(events, (QStringList{QStringLiteral("begin"), QStringLiteral("open Sales"),
+                                      QStringLiteral("begin"), QStringLiteral("open Sales"),
+                                      QStringLiteral("end")}));
         QVERIFY(!r.sales->isOpen());
         QVERIFY(r.reportData->isOpen());
     }
@@ -235,9 +250,10 @@ private slots:
         MemoryDataSource company(QStringLiteral("Own Company"),
                                  {QStringLiteral("Name"), QStringLiteral("TaxRegistrationNo"),
                                   QStringLiteral("CompanyID"), QStringLiteral("TotBefTax")});
-        company.setAliases(FieldAliases::fromText(QStringLiteral(
-            "Name\nTaxRegistrationNo=Tax Reg#\n-CompanyID\nTotBefTax=Tot.Bef.Tax")));
-        company.appendRow({QStringLiteral("Quorvane"), QStringLiteral("TX-9"), QStringLiteral("secret"), 12.5});
+        company.setAliases(FieldAliases::fromText(
+            QStringLiteral("Name\nTaxRegistrationNo=Tax Reg#\n-CompanyID\nTotBefTax=Tot.Bef.Tax")));
+        company.appendRow(
+            {QStringLiteral("Quorvane"), QStringLiteral("TX-9"), QStringLiteral("secret"), 12.5});
         company.open();
         Engine engine;
         engine.addDataSource(company);
@@ -246,10 +262,13 @@ private slots:
         engine.variables().set(QStringLiteral("Labels-Footer"), QStringLiteral("ShowPymtAdvice"),
                                QStringLiteral("True"));
         engine.setLayout(layoutFrom(fixtures::kAliasLayout));
-        QCOMPARE(engine.prepare().pages.front().texts(), QStringList{QStringLiteral("Customer's Ref: TX-9 25")});
+        QCOMPARE(engine.prepare().pages.front().texts(),
+                 QStringList{QStringLiteral("Customer's Ref: TX-9 25")});
         QCOMPARE(company.displayNames(),
-                 (QStringList{QStringLiteral("Name"), QStringLiteral("Tax Reg#"), QStringLiteral("Tot.Bef.Tax")}));
-        QCOMPARE(engine.variables().names(QStringLiteral("Labels-Header")), QStringList{QStringLiteral("lhYourRef")});
+                 (QStringList{QStringLiteral("Name"), QStringLiteral("Tax Reg#"),
+                              QStringLiteral("Tot.Bef.Tax")}));
+        QCOMPARE(engine.variables().names(QStringLiteral("Labels-Header")),
+                 QStringList{QStringLiteral("lhYourRef")});
 
         engine.setLayout(layoutFrom(fixtures::kHiddenFieldLayout));
         try {
@@ -263,8 +282,10 @@ private slots:
     void visibilityByExpression()
     {
         SalesReport r;
-        r.engine.findObject(QStringLiteral("txtAmount"))->setVisibleIf(QStringLiteral("Sales.Amount > 20"));
-        r.engine.findBand(QStringLiteral("CustomerFooter"))->visibleIf = QStringLiteral("Sales.Customer = 'Best'");
+        r.engine.findObject(QStringLiteral("txtAmount"))
+            ->setVisibleIf(QStringLiteral("Sales.Amount > 20"));
+        r.engine.findBand(QStringLiteral("CustomerFooter"))->visibleIf =
+            QStringLiteral("Sales.Customer = 'Best'");
         const PreparedReport report = r.engine.prepare();
         QCOMPARE(report.pages[2].findAll(QStringLiteral("txtAmount")).size(), std::size_t(4));
         QCOMPARE(report.pages[1].findAll(QStringLiteral("txtAmount")).size(), std::size_t(1));
@@ -275,8 +296,8 @@ private slots:
     void chartsLeaveOutEmptySeries()
     {
         MemoryDataSource chart(QStringLiteral("StkMvt-Chart"),
-                               {QStringLiteral("Period"), QStringLiteral("Y1"), QStringLiteral("Y2"),
-                                QStringLiteral("Y3")});
+                               {QStringLiteral("Period"), QStringLiteral("Y1"),
+                                QStringLiteral("Y2"), QStringLiteral("Y3")});
         chart.appendRow({QStringLiteral("Jan 2023"), 10.0, QVariant(), 0.0});
         chart.appendRow({QStringLiteral("Feb 2023"), 20.0, QVariant(), 5.0});
         chart.open();
@@ -286,7 +307,8 @@ private slots:
         const PreparedReport report = engine.prepare();
         const PreparedItem* item = report.pages.front().find(QStringLiteral("chart"));
         QVERIFY(item && item->chart);
-        QCOMPARE(item->chart->labels, (QStringList{QStringLiteral("Jan 2023"), QStringLiteral("Feb 2023")}));
+        QCOMPARE(item->chart->labels,
+                 (QStringList{QStringLiteral("Jan 2023"), QStringLiteral("Feb 2023")}));
         QCOMPARE(item->chart->series.size(), std::size_t(2));
         QCOMPARE(item->chart->series[1].title, QStringLiteral("Wood"));
         QCOMPARE(item->chart->series[1].values, (std::vector<double>{0.0, 5.0}));

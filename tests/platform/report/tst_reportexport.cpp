@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Each export read back by a reader of its format: the texts come back whole, markup and
 // formulas stay text, tables keep their rows and columns, a saved prepared report reopens.
+#include <map>
+
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <map>
 
 #include <zip.h>
 

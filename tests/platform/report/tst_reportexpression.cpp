@@ -11,20 +11,23 @@ namespace {
 // One invoice row, a variable and the company's settings, printed through one text object.
 struct Bench {
     MemoryDataSource invoice{QStringLiteral("DL-Invoices"),
-                             {QStringLiteral("DocNo"), QStringLiteral("Amount"), QStringLiteral("DocDate"),
-                              QStringLiteral("Paid"), QStringLiteral("Note")}};
+                             {QStringLiteral("DocNo"), QStringLiteral("Amount"),
+                              QStringLiteral("DocDate"), QStringLiteral("Paid"),
+                              QStringLiteral("Note")}};
     Engine engine;
 
     Bench()
     {
         invoice.setAliases(FieldAliases::fromText(
             QStringLiteral("DocNo\nAmount=Tot.Aft.Tax\nDocDate\nPaid\nNote=Recipient Name")));
-        invoice.appendRow({QStringLiteral("INV/7"), -1234.5, QDate(2023, 12, 5), false, QVariant()});
+        invoice.appendRow(
+            {QStringLiteral("INV/7"), -1234.5, QDate(2023, 12, 5), false, QVariant()});
         invoice.open();
         engine.addDataSource(invoice);
         engine.variables().set(QStringLiteral("Labels-Body"), QStringLiteral("lbDiscount%"),
                                QStringLiteral("'Disc %'"));
-        engine.variables().set(QStringLiteral("Labels-Body"), QStringLiteral("Rate"), QStringLiteral("2 * 3"));
+        engine.variables().set(QStringLiteral("Labels-Body"), QStringLiteral("Rate"),
+                               QStringLiteral("2 * 3"));
         FormatSettings settings;
         settings.currencySymbol = QStringLiteral("R");
         settings.dateFormat = QStringLiteral("yyyy-mm-dd");
@@ -34,8 +37,10 @@ struct Bench {
 
     QString print(const QString& text)
     {
-        Layout layout = Layout::loadFromData("<zolvoReport version=\"1\" name=\"x\"><band kind=\"reportTitle\" name=\"Title\" "
-            "height=\"10\"><text name=\"txtProbe\" width=\"190\" height=\"10\"/></band></zolvoReport>");
+        Layout layout = Layout::loadFromData(
+            "<zolvoReport version=\"1\" name=\"x\"><band kind=\"reportTitle\" name=\"Title\" "
+            "height=\"10\"><text name=\"txtProbe\" width=\"190\" "
+            "height=\"10\"/></band></zolvoReport>");
         static_cast<TextObject*>(layout.findObject(QStringLiteral("txtProbe")))->text = text;
         engine.setLayout(std::move(layout));
         return engine.prepare().pages.front().find(QStringLiteral("txtProbe"))->text;
@@ -64,22 +69,28 @@ private slots:
         row("string join", "['a' & 1 + 1 & \"DL-Invoices\".DocNo]", "a2INV/7");
         row("quote doubled inside text", "['Customer''s Ref']", "Customer's Ref");
         row("variable with symbol in its name", "[\"lbDiscount%\"] [Rate]", "Disc % 6");
-        row("negative section", "[FormatFloat('#,##0.00;(#,##0.00)', \"DL-Invoices\".\"Tot.Aft.Tax\")]",
-            "(1,234.50)");
-        row("positive section", "[FormatFloat('#,##0.00;(#,##0.00)', 1234567.891)]", "1,234,567.89");
+        row("negative section",
+            "[FormatFloat('#,##0.00;(#,##0.00)', \"DL-Invoices\".\"Tot.Aft.Tax\")]", "(1,234.50)");
+        row("positive section", "[FormatFloat('#,##0.00;(#,##0.00)', 1234567.891)]",
+            "1,234,567.89");
         row("zero section", "[FormatFloat('#,##0.00;(#,##0.00);Nil', 0.001)]", "Nil");
         row("minus only when shown", "[FormatFloat('0.00', -0.001)]", "0.00");
-        row("halves away from zero", "[FormatFloat('0.00', 1.005)] [FormatFloat('0', -2.5)]", "1.01 -3");
-        row("optional decimals", "[FormatFloat('0.##', 2.5)] [FormatFloat('#,##0.##', 1000)]", "2.5 1,000");
+        row("halves away from zero", "[FormatFloat('0.00', 1.005)] [FormatFloat('0', -2.5)]",
+            "1.01 -3");
+        row("optional decimals", "[FormatFloat('0.##', 2.5)] [FormatFloat('#,##0.##', 1000)]",
+            "2.5 1,000");
         row("literal in mask", "[FormatFloat('0.0\" %\"', 12.34)]", "12.3 %");
-        row("company currency", "[FormatCurrency(\"DL-Invoices\".\"Tot.Aft.Tax\")] [CurrencySymbol()]",
-            "-R1,234.50 R");
+        row("company currency",
+            "[FormatCurrency(\"DL-Invoices\".\"Tot.Aft.Tax\")] [CurrencySymbol()]", "-R1,234.50 R");
         row("currency in parentheses", "[FormatCurrency(-5, '#,##0.00;(#,##0.00)')]", "(R5.00)");
-        row("company date format", "[\"DL-Invoices\".DocDate] [DateToStr(Date())]", "2023-12-05 2024-02-29");
-        row("date mask", "[FormatDateTime('dddd d mmm yy', \"DL-Invoices\".DocDate)]", "Tuesday 5 Dec 23");
-        row("minutes after hours", "[FormatDateTime('hh:mm', EncodeDate(2024, 1, 1) + 0.5)]", "12:00");
-        row("text functions", "[UpperCase(Copy('zolvo', 2, 3))][Length(Trim('  ab '))][Pos('v', 'zolvo')]",
-            "OLV24");
+        row("company date format", "[\"DL-Invoices\".DocDate] [DateToStr(Date())]",
+            "2023-12-05 2024-02-29");
+        row("date mask", "[FormatDateTime('dddd d mmm yy', \"DL-Invoices\".DocDate)]",
+            "Tuesday 5 Dec 23");
+        row("minutes after hours", "[FormatDateTime('hh:mm', EncodeDate(2024, 1, 1) + 0.5)]",
+            "12:00");
+        row("text functions",
+            "[UpperCase(Copy('zolvo', 2, 3))][Length(Trim('  ab '))][Pos('v', 'zolvo')]", "OLV24");
         row("rounding", "[Round(2.345, 2)] [Trunc(-2.7)] [Abs(-3)]", "2.35 -2 3");
         row("dates subtract to days", "[EncodeDate(2024, 3, 1) - EncodeDate(2024, 2, 1)]", "29");
         row("boolean field", "[\"DL-Invoices\".Paid] [NOT \"DL-Invoices\".Paid]", "False True");
@@ -100,15 +111,24 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("unknown field") << "[\"DL-Invoices\".Amount]"
                                        << "unknown field \"Amount\" of dataset \"DL-Invoices\"";
-        QTest::newRow("unknown dataset") << "[Customers.Name]" << "unknown dataset \"Customers\"";
-        QTest::newRow("unknown function") << "[Exec('rm')]" << "unknown function \"Exec\"";
-        QTest::newRow("unknown variable") << "[lhNothing]" << "unknown variable \"lhNothing\"";
-        QTest::newRow("syntax") << "[1 +]" << "unexpected end";
-        QTest::newRow("missing bracket") << "Total [1 + 2" << "\"]\" missing";
-        QTest::newRow("wrong argument count") << "[FormatFloat(1)]" << "FormatFloat takes 2 argument(s)";
-        QTest::newRow("division by zero") << "[10 / (\"DL-Invoices\".\"Tot.Aft.Tax\" * 0)]" << "division by zero";
-        QTest::newRow("not a number") << "['abc' * 2]" << "'abc' is not a number";
-        QTest::newRow("total outside a data band") << "[Sum(1, Title)]" << "unknown data band \"Title\"";
+        QTest::newRow("unknown dataset") << "[Customers.Name]"
+                                         << "unknown dataset \"Customers\"";
+        QTest::newRow("unknown function") << "[Exec('rm')]"
+                                          << "unknown function \"Exec\"";
+        QTest::newRow("unknown variable") << "[lhNothing]"
+                                          << "unknown variable \"lhNothing\"";
+        QTest::newRow("syntax") << "[1 +]"
+                                << "unexpected end";
+        QTest::newRow("missing bracket") << "Total [1 + 2"
+                                         << "\"]\" missing";
+        QTest::newRow("wrong argument count") << "[FormatFloat(1)]"
+                                              << "FormatFloat takes 2 argument(s)";
+        QTest::newRow("division by zero") << "[10 / (\"DL-Invoices\".\"Tot.Aft.Tax\" * 0)]"
+                                          << "division by zero";
+        QTest::newRow("not a number") << "['abc' * 2]"
+                                      << "'abc' is not a number";
+        QTest::newRow("total outside a data band") << "[Sum(1, Title)]"
+                                                   << "unknown data band \"Title\"";
     }
 
     void errorsNameTheObject()
@@ -129,8 +149,10 @@ private slots:
     void variableCycleIsRefused()
     {
         Bench bench;
-        bench.engine.variables().set(QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b + 1"));
-        bench.engine.variables().set(QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a + 1"));
+        bench.engine.variables().set(QStringLiteral("c"), QStringLiteral("a"),
+                                     QStringLiteral("b + 1"));
+        bench.engine.variables().set(QStringLiteral("c"), QStringLiteral("b"),
+                                     QStringLiteral("a + 1"));
         QVERIFY_THROWS_EXCEPTION(ExpressionError, bench.print(QStringLiteral("[a]")));
     }
 };

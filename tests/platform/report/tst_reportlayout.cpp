@@ -26,8 +26,8 @@ private slots:
         chart->setName(QStringLiteral("chSales"));
         chart->chartKind = ChartKind::Pie;
         chart->dataset = QStringLiteral("Sales");
-        chart->series.push_back({QStringLiteral("[ReportData.\"Series1Title\"]"), QStringLiteral("Sales.Amount"),
-                                 QColor(Qt::red)});
+        chart->series.push_back({QStringLiteral("[ReportData.\"Series1Title\"]"),
+                                 QStringLiteral("Sales.Amount"), QColor(Qt::red)});
         layout.reportSummary->objects.push_back(std::move(chart));
         layout.page.landscape = true;
 
@@ -42,7 +42,9 @@ private slots:
         QCOMPARE(amount->displayMask, QStringLiteral("#,##0.00;(#,##0.00)"));
         auto* logo = static_cast<ImageObject*>(again.findObject(QStringLiteral("imgLogo")));
         QCOMPARE(logo->data, QByteArray("\x89PNG\r\n\x1a\n fake", 14));
-        QCOMPARE(static_cast<ChartObject*>(again.findObject(QStringLiteral("chSales")))->series.front().color,
+        QCOMPARE(static_cast<ChartObject*>(again.findObject(QStringLiteral("chSales")))
+                     ->series.front()
+                     .color,
                  QColor(Qt::red));
         QVERIFY(saved.contains("orientation=\"landscape\""));
         QVERIFY(saved.contains("kind=\"pie\""));
@@ -56,7 +58,8 @@ private slots:
     void listsTheDatasetsItReads()
     {
         const Layout layout = Layout::loadFromData(fixtures::kSalesLayout);
-        QCOMPARE(layout.usedDatasets(), (QStringList{QStringLiteral("Sales"), QStringLiteral("ReportData")}));
+        QCOMPARE(layout.usedDatasets(),
+                 (QStringList{QStringLiteral("Sales"), QStringLiteral("ReportData")}));
     }
 
     void errorsNameLineAndColumn_data()
@@ -67,33 +70,40 @@ private slots:
         const QByteArray head = "<zolvoReport version=\"1\" name=\"x\">\n";
         QTest::newRow("unknown band kind")
             << head + "  <band kind=\"header\" name=\"b\"/>\n</zolvoReport>" << qint64(2)
-            << "\"kind\" must be one of reportTitle, pageHeader, columnHeader, masterData, detailData, "
-               "groupHeader, groupFooter, child, columnFooter, reportSummary, pageFooter, not \"header\"";
+            << "\"kind\" must be one of reportTitle, pageHeader, columnHeader, masterData, "
+               "detailData, "
+               "groupHeader, groupFooter, child, columnFooter, reportSummary, pageFooter, not "
+               "\"header\"";
         QTest::newRow("bad millimetres")
-            << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <text name=\"t\" left=\"1cm\"/>\n  </band>\n</zolvoReport>"
+            << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <text name=\"t\" "
+                      "left=\"1cm\"/>\n  </band>\n</zolvoReport>"
             << qint64(3) << "\"left\" must be a number of millimetres, not \"1cm\"";
-        QTest::newRow("duplicate name")
-            << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <line name=\"B\"/>\n  </band>\n</zolvoReport>"
-            << qint64(3) << "the name \"B\" is used twice";
+        QTest::newRow("duplicate name") << head + "  <band kind=\"reportTitle\" name=\"b\">\n    "
+                                                  "<line name=\"B\"/>\n  </band>\n</zolvoReport>"
+                                        << qint64(3) << "the name \"B\" is used twice";
         QTest::newRow("unknown attribute")
-            << head + "  <band kind=\"reportTitle\" name=\"b\" script=\"x\"/>\n</zolvoReport>" << qint64(2)
-            << "unknown attribute \"script\" of <band>";
+            << head + "  <band kind=\"reportTitle\" name=\"b\" script=\"x\"/>\n</zolvoReport>"
+            << qint64(2) << "unknown attribute \"script\" of <band>";
         QTest::newRow("unknown element")
             << head + "  <script>ShowMessage(1)</script>\n</zolvoReport>" << qint64(2)
             << "unexpected element <script>";
         QTest::newRow("picture from a file path")
-            << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <image name=\"i\" source=\"file\"/>\n  </band>\n</zolvoReport>"
+            << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <image name=\"i\" "
+                      "source=\"file\"/>\n  </band>\n</zolvoReport>"
             << qint64(3) << "\"source\" must be one of none, field, embedded, not \"file\"";
         QTest::newRow("data band without dataset")
             << head + "  <band kind=\"masterData\" name=\"m\"/>\n</zolvoReport>" << qint64(2)
             << "data band \"m\" needs a dataset";
         QTest::newRow("too many series")
-            << head + "  <band kind=\"reportSummary\" name=\"s\">\n    <chart name=\"c\" dataset=\"d\">\n"
+            << head + "  <band kind=\"reportSummary\" name=\"s\">\n    <chart name=\"c\" "
+                      "dataset=\"d\">\n"
                       "      <series values=\"1\"/><series values=\"2\"/><series values=\"3\"/>\n"
-                      "      <series values=\"4\"/><series values=\"5\"/>\n    </chart>\n  </band>\n</zolvoReport>"
+                      "      <series values=\"4\"/><series values=\"5\"/>\n    </chart>\n  "
+                      "</band>\n</zolvoReport>"
             << qint64(5) << "a chart has at most 4 series";
-        QTest::newRow("broken xml") << head + "  <band kind=\"reportTitle\" name=\"b\">\n</zolvoReport>"
-                                    << qint64(3) << "Opening and ending tag mismatch.";
+        QTest::newRow("broken xml")
+            << head + "  <band kind=\"reportTitle\" name=\"b\">\n</zolvoReport>" << qint64(3)
+            << "Opening and ending tag mismatch.";
         QTest::newRow("newer format")
             << QByteArray("<zolvoReport version=\"7\" name=\"x\"/>") << qint64(1)
             << "the layout was written in format version 7; this program reads version 1 and older";
@@ -119,7 +129,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
-        QTest::newRow("other xml") << QByteArray("<?xml version=\"1.0\"?><TfrxReport Version=\"4\"/>");
+        QTest::newRow("other xml")
+            << QByteArray("<?xml version=\"1.0\"?><TfrxReport Version=\"4\"/>");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("plain text") << QByteArray("Invoice layout\n");
     }

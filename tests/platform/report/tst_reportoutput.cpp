@@ -23,14 +23,16 @@ QString run(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString pageText(const QString& pdf, int page)
 {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
 }
 
 PreparedReport salesReport()
@@ -55,14 +57,19 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("first") << 1 << QStringList{"Sales of Zolvo 13", "Customer Acme", "INV-001", "10.00", "Page 1 of 3"}
+        QTest::newRow("first") << 1
+                               << QStringList{"Sales of Zolvo 13", "Customer Acme", "INV-001",
+                                              "10.00", "Page 1 of 3"}
                                << QStringList{"INV-011", "Total Acme"};
         QTest::newRow("second") << 2 << QStringList{"INV-011", "INV-021", "Page 2 of 3"}
                                 << QStringList{"Customer Acme", "INV-022"};
-        QTest::newRow("third") << 3 << QStringList{"INV-025", "Total Acme: 325.00 in 25 rows", "Page 3 of 3"}
+        QTest::newRow("third") << 3
+                               << QStringList{"INV-025", "Total Acme: 325.00 in 25 rows",
+                                              "Page 3 of 3"}
                                << QStringList{"Best"};
-        QTest::newRow("fourth") << 4 << QStringList{"Customer Best", "Total Best: 60.00 in 3 rows",
-                                                    "Grand total 385", "Page 1 of 1"}
+        QTest::newRow("fourth") << 4
+                                << QStringList{"Customer Best", "Total Best: 60.00 in 3 rows",
+                                               "Grand total 385", "Page 1 of 1"}
                                 << QStringList{"Acme"};
     }
 
@@ -76,9 +83,13 @@ private slots:
         writePdf(salesReport(), pdf);
         const QString text = pageText(pdf, page);
         for (const QString& s : present)
-            QVERIFY2(text.contains(s), qPrintable(QStringLiteral("\"%1\" missing from page %2:\n%3").arg(s).arg(page).arg(text)));
+            QVERIFY2(
+                text.contains(s),
+                qPrintable(
+                    QStringLiteral("\"%1\" missing from page %2:\n%3").arg(s).arg(page).arg(text)));
         for (const QString& s : absent)
-            QVERIFY2(!text.contains(s), qPrintable(QStringLiteral("\"%1\" on page %2").arg(s).arg(page)));
+            QVERIFY2(!text.contains(s),
+                     qPrintable(QStringLiteral("\"%1\" on page %2").arg(s).arg(page)));
     }
 
     void pdfNamesItsCreatorAndEmbedsMetricFonts()
@@ -87,11 +98,13 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("sales.pdf"));
         writePdf(salesReport(), pdf);
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Zolvo 13"))), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales By Customer"))), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))), qPrintable(info));
-        QVERIFY2(info.contains(QStringLiteral("Page size:       283 x 227 pts")),
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Zolvo 13"))),
                  qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Sales By Customer"))),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Page size:       283 x 227 pts")), qPrintable(info));
         const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
         QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
         QVERIFY2(!fonts.contains(QStringLiteral("DejaVu")), qPrintable(fonts));
@@ -121,13 +134,15 @@ private slots:
         for (const char* family : {"LiberationSans", "LiberationSerif", "LiberationMono"})
             QVERIFY2(fonts.contains(QLatin1String(family)), qPrintable(fonts));
         const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-        QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\s64\\s+32\\s"))), qPrintable(images));
+        QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\s64\\s+32\\s"))),
+                 qPrintable(images));
         QVERIFY(pageText(pdf, 1).contains(QStringLiteral("Courier text")));
     }
 
     void unwritablePathFails()
     {
-        QVERIFY_THROWS_EXCEPTION(Error, writePdf(salesReport(), QStringLiteral("/nonexistent/dir/x.pdf")));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 writePdf(salesReport(), QStringLiteral("/nonexistent/dir/x.pdf")));
     }
 
     void printsWithoutDialog()
@@ -142,7 +157,8 @@ private slots:
         QVERIFY(print(salesReport(), printer, false));
         QVERIFY(pageText(pdf, 1).contains(QStringLiteral("Page 2 of 3")));
         QVERIFY(pageText(pdf, 2).contains(QStringLiteral("Page 3 of 3")));
-        QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+        QVERIFY(run(QStringLiteral("pdfinfo"), {pdf})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
     }
 
     void previewPaintsTheSamePage()
