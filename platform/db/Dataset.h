@@ -23,6 +23,7 @@ namespace db {
 
 class Session;
 class FilterExpression;
+class RowWriter;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -185,12 +186,15 @@ protected:
     // values the database gave the row (defaults, autoinc) or nothing.
     virtual std::optional<std::vector<QVariant>> writeRow(const Row* original,
                                                           const std::vector<QVariant>* values);
+    // The writer of a dataset whose rows are stored in a table (none for memory tables).
+    virtual RowWriter* rowWriter() const { return nullptr; }
+    // One transaction around a post or an apply, through the writer.
+    void beginWrite();
+    void commitWrite();
+    void rollbackWrite();
     // When the changes just stored are part of a transaction the caller holds, arranges for
     // `finish` (marking them stored) to run once that transaction commits, and says so.
-    virtual bool deferUntilCommit(std::function<void()>) { return false; }
-    virtual void beginWrite() {}
-    virtual void commitWrite() {}
-    virtual void rollbackWrite() {}
+    bool deferUntilCommit(std::function<void()> finish);
     // Row order; tables sort by their index.
     virtual void sortRows(std::vector<std::unique_ptr<Row>>& rows);
     // Rows visible under the range (before the filter).

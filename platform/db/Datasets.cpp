@@ -209,6 +209,38 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
     return std::nullopt;
 }
 
+// --- writing through a dataset --------------------------------------------------------------
+
+void Dataset::beginWrite()
+{
+    if (RowWriter* w = rowWriter())
+        w->begin();
+}
+
+void Dataset::commitWrite()
+{
+    if (RowWriter* w = rowWriter())
+        w->commit();
+}
+
+void Dataset::rollbackWrite()
+{
+    if (RowWriter* w = rowWriter())
+        w->rollback();
+}
+
+bool Dataset::deferUntilCommit(std::function<void()> finish)
+{
+    RowWriter* w = rowWriter();
+    if (!w || !w->joinedCallersTransaction())
+        return false;
+    w->session().onCommit([guard = QPointer<Dataset>(this), finish = std::move(finish)] {
+        if (guard)
+            finish();
+    });
+    return true;
+}
+
 // --- Query -------------------------------------------------------------------------------------
 
 Query::Query(Session& session, QObject* parent)
@@ -301,49 +333,6 @@ std::optional<std::vector<QVariant>> Query::writeRow(const Row* original,
             err::General,
             QStringLiteral("%1: Cannot modify a read-only dataset").arg(componentName()));
     return writer_->write(original, values);
-}
-
-void Query::beginWrite()
-{
-    if (writer_)
-        writer_->begin();
-}
-
-void Query::commitWrite()
-{
-    if (writer_)
-        writer_->commit();
-}
-
-void Query::rollbackWrite()
-{
-    if (writer_)
-        writer_->rollback();
-}
-
-namespace {
-
-bool deferOn(RowWriter* writer, QObject* owner, std::function<void()> finish)
-{
-    if (!writer || !writer->joinedCallersTransaction())
-        return false;
-    writer->session().onCommit([guard = QPointer<QObject>(owner), finish = std::move(finish)] {
-        if (guard)
-            finish();
-    });
-    return true;
-}
-
-} // namespace
-
-bool Query::deferUntilCommit(std::function<void()> finish)
-{
-    return deferOn(writer_.get(), this, std::move(finish));
-}
-
-bool Table::deferUntilCommit(std::function<void()> finish)
-{
-    return deferOn(writer_.get(), this, std::move(finish));
 }
 
 QVariant Query::defaultValue(const Field& f) const
@@ -594,24 +583,6 @@ std::optional<std::vector<QVariant>> Table::writeRow(const Row* original,
             err::General,
             QStringLiteral("Table %1 has no key: its rows cannot be changed").arg(tableName_));
     return writer_->write(original, values);
-}
-
-void Table::beginWrite()
-{
-    if (writer_)
-        writer_->begin();
-}
-
-void Table::commitWrite()
-{
-    if (writer_)
-        writer_->commit();
-}
-
-void Table::rollbackWrite()
-{
-    if (writer_)
-        writer_->rollback();
 }
 
 // --- MemoryTable -------------------------------------------------------------------------------

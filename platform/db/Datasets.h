@@ -76,12 +76,9 @@ protected:
     void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
     std::optional<std::vector<QVariant>> writeRow(const Row* original,
                                                   const std::vector<QVariant>* values) override;
-    void beginWrite() override;
-    void commitWrite() override;
-    void rollbackWrite() override;
+    RowWriter* rowWriter() const override { return writer_.get(); }
     QVariant defaultValue(const Field& f) const override;
     QVariantList rowKey(const Row& row) const override;
-    bool deferUntilCommit(std::function<void()> finish) override;
 
 private:
     Session& session_;
@@ -153,10 +150,7 @@ protected:
     void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
     std::optional<std::vector<QVariant>> writeRow(const Row* original,
                                                   const std::vector<QVariant>* values) override;
-    void beginWrite() override;
-    void commitWrite() override;
-    void rollbackWrite() override;
-    bool deferUntilCommit(std::function<void()> finish) override;
+    RowWriter* rowWriter() const override { return writer_.get(); }
 
 private:
     Session& session_;
