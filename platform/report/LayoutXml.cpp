@@ -12,6 +12,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
 #include "platform/report/LayoutWords.h"
+#include "platform/report/XmlAttributes.h"
 
 namespace report {
 
@@ -19,10 +20,10 @@ namespace {
 
 const QString kRoot = QStringLiteral("zolvoReport");
 
-class Reader {
+class Reader : public XmlAttributeReader {
 public:
     explicit Reader(const QByteArray& data)
-        : m_xml(data)
+        : XmlAttributeReader(data)
     {}
 
     Layout read()
@@ -110,10 +111,6 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& reason) const
-    {
-        throw LayoutError(reason, m_xml.lineNumber(), m_xml.columnNumber());
-    }
     [[noreturn]] void failAt(qint64 line, qint64 column, const QString& reason) const
     {
         throw LayoutError(reason, line, column);
@@ -153,15 +150,6 @@ private:
         }
     }
 
-    bool has(const char* name) const
-    {
-        return m_xml.attributes().hasAttribute(QLatin1String(name));
-    }
-    QString text(const char* name, const QString& def = {}) const
-    {
-        return has(name) ? m_xml.attributes().value(QLatin1String(name)).toString() : def;
-    }
-
     double mm(const char* name, double def) const
     {
         if (!has(name))
@@ -172,69 +160,6 @@ private:
             fail(QStringLiteral("\"%1\" must be a number of millimetres, not \"%2\"")
                      .arg(QLatin1String(name), text(name)));
         return v;
-    }
-
-    double number(const char* name, double def) const
-    {
-        if (!has(name))
-            return def;
-        bool ok = false;
-        const double v = text(name).toDouble(&ok);
-        if (!ok)
-            fail(QStringLiteral("\"%1\" must be a number, not \"%2\"")
-                     .arg(QLatin1String(name), text(name)));
-        return v;
-    }
-
-    int integer(const char* name, int def) const
-    {
-        if (!has(name))
-            return def;
-        bool ok = false;
-        const int v = text(name).toInt(&ok);
-        if (!ok)
-            fail(QStringLiteral("\"%1\" must be a whole number, not \"%2\"")
-                     .arg(QLatin1String(name), text(name)));
-        return v;
-    }
-
-    bool boolean(const char* name, bool def) const
-    {
-        if (!has(name))
-            return def;
-        const QString v = text(name);
-        if (v == QLatin1String("true"))
-            return true;
-        if (v == QLatin1String("false"))
-            return false;
-        fail(
-            QStringLiteral("\"%1\" must be true or false, not \"%2\"").arg(QLatin1String(name), v));
-    }
-
-    QColor color(const char* name, const QColor& def) const
-    {
-        if (!has(name))
-            return def;
-        const QString v = text(name);
-        if (v == QLatin1String("none"))
-            return {};
-        const QColor c = QColor::fromString(v);
-        if (!c.isValid())
-            fail(QStringLiteral("\"%1\" must be a colour such as #336699 or none, not \"%2\"")
-                     .arg(QLatin1String(name), v));
-        return c;
-    }
-
-    template <typename E> E word(const char* name, const Words<E>& words, E def) const
-    {
-        if (!has(name))
-            return def;
-        const QString v = text(name);
-        for (const auto& [value, w] : words)
-            if (v == QLatin1String(w))
-                return value;
-        fail(QStringLiteral("\"%1\" must be one of %2, not \"%3\"")
-                 .arg(QLatin1String(name), wordList(words), v));
     }
 
     QString uniqueName(const char* what)
@@ -518,7 +443,6 @@ private:
         unknownElement();
     }
 
-    QXmlStreamReader m_xml;
     QSet<QString> m_names;
     qint64 m_bandLine = 0;
     qint64 m_bandColumn = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/report/Error.h"
 #include "platform/report/LayoutWords.h"
+#include "platform/report/XmlAttributes.h"
 
 namespace report {
 
@@ -162,21 +163,21 @@ private:
     QXmlStreamWriter m_xml;
 };
 
-class Reader {
+class Reader : public XmlAttributeReader {
 public:
     explicit Reader(const QByteArray& data)
-        : m_xml(data)
+        : XmlAttributeReader(data)
     {}
 
     PreparedReport read()
     {
         if (!m_xml.readNextStartElement() || m_xml.name() != kRoot)
             fail(QStringLiteral("This is not a Zolvo 13 prepared report"));
-        const int version = attributes().value(QLatin1String("version")).toInt();
+        const int version = m_xml.attributes().value(QLatin1String("version")).toInt();
         if (version < 1 || version > PreparedFormatVersion)
             fail(QStringLiteral("The prepared report was written in format version %1; this "
                                 "program reads version %2 and older")
-                     .arg(attributes().value(QLatin1String("version")).toString())
+                     .arg(m_xml.attributes().value(QLatin1String("version")).toString())
                      .arg(PreparedFormatVersion));
         PreparedReport report;
         report.name = text("name");
@@ -184,9 +185,9 @@ public:
             if (m_xml.name() != QLatin1String("page"))
                 fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
             PreparedPage page;
-            page.size = QSizeF(real("width"), real("height"));
-            page.number = int(real("number", 1));
-            page.total = int(real("total", 1));
+            page.size = QSizeF(number("width"), number("height"));
+            page.number = int(number("number", 1));
+            page.total = int(number("total", 1));
             while (m_xml.readNextStartElement())
                 page.items.push_back(readItem());
             report.pages.push_back(std::move(page));
@@ -197,51 +198,6 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& message) const
-    {
-        throw LayoutError(message, m_xml.lineNumber(), m_xml.columnNumber());
-    }
-    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
-    QString text(const char* name) const
-    {
-        return attributes().value(QLatin1String(name)).toString();
-    }
-    bool has(const char* name) const { return attributes().hasAttribute(QLatin1String(name)); }
-    double real(const char* name, double def = 0) const
-    {
-        if (!has(name))
-            return def;
-        bool ok = false;
-        const double v = text(name).toDouble(&ok);
-        if (!ok)
-            fail(QStringLiteral("\"%1\" must be a number").arg(QLatin1String(name)));
-        return v;
-    }
-    bool boolean(const char* name, bool def) const
-    {
-        return has(name) ? text(name) == QLatin1String("true") : def;
-    }
-    QColor color(const char* name, const QColor& def) const
-    {
-        if (!has(name))
-            return def;
-        const QString v = text(name);
-        if (v == QLatin1String("none"))
-            return {};
-        const QColor c(v);
-        if (!c.isValid())
-            fail(QStringLiteral("\"%1\" is not a colour").arg(v));
-        return c;
-    }
-    template <typename E> E word(const char* name, const Words<E>& words, E def) const
-    {
-        if (!has(name))
-            return def;
-        if (auto v = valueOf(words, text(name)))
-            return *v;
-        fail(QStringLiteral("\"%1\" must be one of %2").arg(QLatin1String(name), wordList(words)));
-    }
-
     PreparedItem readItem()
     {
         PreparedItem item;
@@ -252,20 +208,20 @@ private:
         item.name = text("name");
         item.band = text("band");
         item.bandKind = word("bandKind", kBandKinds, BandKind::MasterData);
-        item.rect = QRectF(real("left"), real("top"), real("width"), real("height"));
+        item.rect = QRectF(number("left"), number("top"), number("width"), number("height"));
         item.color = color("color", Qt::black);
         item.fill = color("fill", QColor());
         switch (item.kind) {
         case ObjectKind::Text:
             item.font.family = has("font") ? text("font") : item.font.family;
-            item.font.size = real("size", item.font.size);
+            item.font.size = number("size", item.font.size);
             item.font.bold = boolean("bold", false);
             item.font.italic = boolean("italic", false);
             item.font.underline = boolean("underline", false);
             item.hAlign = word("hAlign", kHAligns, HAlign::Left);
             item.vAlign = word("vAlign", kVAligns, VAlign::Top);
             item.wordWrap = boolean("wordWrap", true);
-            item.padding = real("padding", 0);
+            item.padding = number("padding", 0);
             item.frame = frame();
             item.text = m_xml.readElementText();
             break;
@@ -276,13 +232,13 @@ private:
                 QImage::fromData(QByteArray::fromBase64(m_xml.readElementText().toLatin1()), "PNG");
             break;
         case ObjectKind::Line:
-            item.penWidth = real("penWidth", item.penWidth);
+            item.penWidth = number("penWidth", item.penWidth);
             item.lineStyle = word("style", kLineStyles, LineStyle::Solid);
             m_xml.skipCurrentElement();
             break;
         case ObjectKind::Rectangle:
-            item.penWidth = real("penWidth", item.penWidth);
-            item.cornerRadius = real("cornerRadius", 0);
+            item.penWidth = number("penWidth", item.penWidth);
+            item.cornerRadius = number("cornerRadius", 0);
             m_xml.skipCurrentElement();
             break;
         case ObjectKind::Chart:
@@ -300,7 +256,7 @@ private:
         f.top = sides.contains(QLatin1String("top"));
         f.right = sides.contains(QLatin1String("right"));
         f.bottom = sides.contains(QLatin1String("bottom"));
-        f.width = real("frameWidth", f.width);
+        f.width = number("frameWidth", f.width);
         f.color = color("frameColor", f.color);
         return f;
     }
@@ -328,8 +284,6 @@ private:
         }
         return chart;
     }
-
-    QXmlStreamReader m_xml;
 };
 
 } // namespace
