@@ -319,12 +319,8 @@ BoundDateEdit::BoundDateEdit(QWidget* parent)
     link_->onEditableChanged = [this] { setReadOnly(!link_->canModify()); };
     link_->onUpdateRecord = [this] { commit(); };
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_->edit())
-            link_->setModified(true);
-        else
-            showValue();
+        if (!loading_)
+            link_->userChanged();
     });
     connect(this, &QDateEdit::editingFinished, this, [this] { commit(); });
     link_->refresh();
@@ -368,12 +364,8 @@ BoundSpinBox::BoundSpinBox(QWidget* parent)
     link_->onEditableChanged = [this] { setReadOnly(!link_->canModify()); };
     link_->onUpdateRecord = [this] { commit(); };
     connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_->edit())
-            link_->setModified(true);
-        else
-            showValue();
+        if (!loading_)
+            link_->userChanged();
     });
     connect(this, &QDoubleSpinBox::editingFinished, this, [this] { commit(); });
     link_->refresh();

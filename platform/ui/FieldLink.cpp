@@ -86,6 +86,17 @@ bool FieldLink::edit()
     return canModify() && source_->edit();
 }
 
+bool FieldLink::userChanged()
+{
+    if (edit()) {
+        modified_ = true;
+        return true;
+    }
+    if (onRefresh)
+        onRefresh();
+    return false;
+}
+
 bool FieldLink::write(const QVariant& value)
 {
     if (!edit())

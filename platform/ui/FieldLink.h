@@ -37,6 +37,9 @@ public:
     bool canModify() const;
     // Puts the dataset into edit (auto edit); false when the control must not change the field.
     bool edit();
+    // The user changed the control's value: edit and remember that the change is pending, or,
+    // when the field must not change, show its value again. False in that case.
+    bool userChanged();
     // Edit, then assign; a refused value is reported and gives false.
     bool write(const QVariant& value);
     // Typed text through the formatter, then write.
