@@ -61,10 +61,7 @@ private slots:
         QFETCH(QString, basedIn);
         QFETCH(QString, quote);
         QFETCH(QString, cheque);
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.database.openSession()->execute("UPDATE \"Company\" SET \"BasedIn\" = ?", {basedIn});
         f.openAsOwner();
         QCOMPARE(f.module->CurrentCompany.CompanyName, QStringLiteral("Test Co"));
@@ -124,10 +121,7 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(QStringList, messages);
         QFETCH(int, upgradedFrom);
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         {
             auto s = f.database.openSession();
             if (setup == "13.1")
@@ -194,10 +188,7 @@ private slots:
         QFETCH(QStringList, tries);
         QFETCH(bool, loggedIn);
         QFETCH(QList<int>, attempts);
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         for (const QString& t : tries) {
             if (t == "cancel")
                 f.services.cancelLogin();
@@ -220,10 +211,7 @@ private slots:
 
     void plainPasswordIsReplacedByItsHashOnce()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         auto s = f.database.openSession();
         s->execute("UPDATE \"User\" SET \"Password\" = 'OldPlain'");
         f.services.login("admin", "oldplain"); // not the same letters: refused
@@ -236,10 +224,7 @@ private slots:
 
     void settingsAcrossTwoSessions()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.openAsOwner();
         auto other = f.otherModule();
         auto s = f.database.openSession();
@@ -258,10 +243,7 @@ private slots:
 
     void countersAcrossTwoSessions()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.openAsOwner();
         auto other = f.otherModule();
         QCOMPARE(f.module->NextCounterValue("Jobs", 500), 500);
@@ -275,10 +257,7 @@ private slots:
 
     void twoProcessesDrawDistinctValues()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.openAsOwner();
         QProcess* child = testsupport::StartChild("draw", f, this);
         QList<int> mine;
@@ -297,10 +276,7 @@ private slots:
 
     void lockedCounterRowStopsWithTheLockMessage()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.openAsOwner();
         f.module->WriteCounter("Held", 5);
         QProcess* child = testsupport::StartChild("hold", f, this);
@@ -319,10 +295,7 @@ private slots:
 
     void saveMessages()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.openAsOwner();
         f.module->CachedUpdates = true;
         db::Query a(f.module->dbMainSession());
@@ -372,10 +345,7 @@ private slots:
 
     void auditStamps()
     {
-        if (testsupport::backend() == testsupport::Backend::Postgres)
-            ZOLVO_REQUIRE_SERVER();
-        CompanyFixture f;
-        QVERIFY(f.isValid());
+        ZOLVO_COMPANY_FIXTURE(f);
         f.openAsOwner();
         db::Query& u = f.module->qUsers;
         f.module->OpenDataSet(u);

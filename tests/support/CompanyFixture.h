@@ -102,3 +102,11 @@ public:
 };
 
 } // namespace testsupport
+
+// A company fixture named `var` for a test function, failing or skipping as
+// ZOLVO_REQUIRE_SERVER does when the test runs against the server.
+#define ZOLVO_COMPANY_FIXTURE(var)                                                                 \
+    if (testsupport::backend() == testsupport::Backend::Postgres)                                  \
+        ZOLVO_REQUIRE_SERVER();                                                                    \
+    testsupport::CompanyFixture var;                                                               \
+    QVERIFY2(var.isValid(), "cannot create the test database")
