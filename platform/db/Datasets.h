@@ -4,56 +4,10 @@
 #pragma once
 
 #include "platform/db/Dataset.h"
+#include "platform/db/RowWriter.h"
 #include "platform/db/Session.h"
 
 namespace db {
-
-// Writes the rows of a live dataset back to one table: inserts, and updates and deletes that
-// find the row by its key and fail with 8708 when another session changed or deleted it since
-// it was read.
-class RowWriter {
-public:
-    RowWriter(Session& session, const TableDef& table, QStringList columns);
-    // `columns[i]` is the table column of value i; original null for an insert, values null
-    // for a delete. Returns the stored row after an insert.
-    std::optional<std::vector<QVariant>> write(const std::vector<QVariant>* original,
-                                               const std::vector<QVariant>* values);
-    // The same for a row of a dataset: its values as read are the original.
-    std::optional<std::vector<QVariant>> write(const Row* row, const std::vector<QVariant>* values);
-    // One transaction around a post or an apply (a savepoint inside the caller's).
-    void begin()
-    {
-        joined_ = session_.inTransaction();
-        tx_ = std::make_unique<Transaction>(session_);
-    }
-    // Whether the last begin() joined a transaction the caller holds.
-    bool joinedCallersTransaction() const { return joined_; }
-    Session& session() const { return session_; }
-    void commit()
-    {
-        tx_->commit();
-        tx_.reset();
-    }
-    void rollback() { tx_.reset(); }
-    const QStringList& keyColumns() const { return keys_; }
-    bool hasAllKeys() const { return keyIndexes_.size() == static_cast<std::size_t>(keys_.size()); }
-
-private:
-    QString condition(const std::vector<QVariant>& original, Params& params) const;
-    SqlStatement& statement(const QString& sql);
-
-    Session& session_;
-    TableDef table_;
-    QStringList columns_;
-    QStringList keys_;
-    std::vector<int> keyIndexes_;
-    std::vector<const ColumnDef*> defs_;
-    std::map<QString, SqlStatement> statements_; // by SQL text: rows of one shape share one
-    std::map<QByteArray, SqlStatement> inserts_; // by the pattern of columns given a value
-    QString selectList_;
-    std::unique_ptr<Transaction> tx_;
-    bool joined_ = false;
-};
 
 class Query : public Dataset {
     Q_OBJECT
