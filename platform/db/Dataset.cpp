@@ -2,6 +2,10 @@
 #include "platform/db/Dataset.h"
 
 #include <algorithm>
+#include <unordered_set>
+
+#include <QScopeGuard>
+#include <QSet>
 
 #include "platform/db/FilterExpression.h"
 
@@ -49,6 +53,12 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive)
     }
     return x < y ? -1 : (y < x ? 1 : 0);
 }
+
+struct Dataset::Lookup {
+    std::vector<int> columns;
+    bool caseInsensitive = false;
+    RowList rows; // visible rows by the columns, then in the dataset's order
+};
 
 Dataset::Dataset(QObject* parent)
     : QObject(parent)
@@ -146,6 +156,164 @@ Field& Dataset::addLookupField(const QString& name, FieldType type, int size, co
     return f;
 }
 
+// --- rows held ---------------------------------------------------------------------------------
+
+Row* Dataset::newRow(PackedRow values)
+{
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    auto row = std::make_unique<Row>();
+    row->values = std::move(values);
+    row->id = (++serial_ << 32) | slot;
+    row->seq = nextSeq_++;
+    slots_[slot] = std::move(row);
+    return slots_[slot].get();
+}
+
+void Dataset::freeRow(Row* row)
+{
+    const std::uint32_t slot = static_cast<std::uint32_t>(row->id & 0xffffffffu);
+    slots_[slot].reset();
+    freeSlots_.push_back(slot);
+}
+
+quint64 Dataset::currentId() const
+{
+    const Row* r = rowsRead_ ? shownRow(cursor_) : nullptr;
+    return r ? r->id : 0;
+}
+
+Row* Dataset::rowById(quint64 id) const
+{
+    const std::size_t slot = static_cast<std::size_t>(id & 0xffffffffu);
+    if (id == 0 || slot >= slots_.size() || !slots_[slot] || slots_[slot]->id != id)
+        return nullptr;
+    return slots_[slot].get();
+}
+
+int Dataset::compareOrder(const Row& a, const Row& b) const
+{
+    return a.seq < b.seq ? -1 : (b.seq < a.seq ? 1 : 0);
+}
+
+int Dataset::compareLookup(const Lookup& l, const Row& a, const Row& b) const
+{
+    for (int c : l.columns) {
+        const int r = PackedRow::compare(a.values, c, b.values, c, l.caseInsensitive);
+        if (r != 0)
+            return r;
+    }
+    return compareOrder(a, b);
+}
+
+std::size_t Dataset::viewPosition(const Row* row) const
+{
+    if (!row)
+        return npos;
+    const std::size_t p =
+        view_.partitionPoint([&](const Row* x) { return compareOrder(*x, *row) < 0; });
+    return p < view_.size() && view_.at(p) == row ? p : npos;
+}
+
+void Dataset::place(Row* row)
+{
+    order_.insert(order_.partitionPoint([&](const Row* x) { return compareOrder(*x, *row) < 0; }),
+                  row);
+    if (!inRange(row->values) || !passesFilter(row->values))
+        return;
+    view_.insert(view_.partitionPoint([&](const Row* x) { return compareOrder(*x, *row) < 0; }),
+                 row);
+    for (auto& [name, l] : lookups_)
+        l->rows.insert(
+            l->rows.partitionPoint([&](const Row* x) { return compareLookup(*l, *x, *row) < 0; }),
+            row);
+}
+
+void Dataset::unplace(Row* row)
+{
+    const auto before = [&](const Row* x) { return compareOrder(*x, *row) < 0; };
+    const std::size_t o = order_.partitionPoint(before);
+    if (o < order_.size() && order_.at(o) == row)
+        order_.erase(o);
+    const std::size_t v = view_.partitionPoint(before);
+    if (v >= view_.size() || view_.at(v) != row)
+        return;
+    view_.erase(v);
+    for (auto& [name, l] : lookups_) {
+        const std::size_t i =
+            l->rows.partitionPoint([&](const Row* x) { return compareLookup(*l, *x, *row) < 0; });
+        if (i < l->rows.size() && l->rows.at(i) == row)
+            l->rows.erase(i);
+    }
+}
+
+void Dataset::replaceValues(Row* row, PackedRow values)
+{
+    unplace(row);
+    row->values = std::move(values);
+    place(row);
+}
+
+void Dataset::markPending(Row* row)
+{
+    pending_[row->id] = row;
+}
+
+void Dataset::clearRows()
+{
+    order_.clear();
+    view_.clear();
+    lookups_.clear();
+    pending_.clear();
+    deleted_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+}
+
+std::size_t Dataset::memoryUsed() const
+{
+    std::size_t bytes = order_.memoryUsed() + view_.memoryUsed() +
+                        slots_.capacity() * sizeof(std::unique_ptr<Row>) +
+                        freeSlots_.capacity() * sizeof(std::uint32_t);
+    for (const auto& r : slots_)
+        if (r)
+            bytes += sizeof(Row) + 16 + r->values.memoryUsed() +
+                     (r->original ? r->original->memoryUsed() + sizeof(PackedRow) : 0);
+    for (const auto& [name, l] : lookups_)
+        bytes += l->rows.memoryUsed();
+    return bytes;
+}
+
+const RowList& Dataset::view() const
+{
+    needRows();
+    return view_;
+}
+
+int Dataset::shownCount() const
+{
+    return static_cast<int>(view_.size()) + (state_ == DatasetState::Insert ? 1 : 0);
+}
+
+Row* Dataset::shownRow(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    if (state_ == DatasetState::Insert) {
+        if (index == insertAt_)
+            return nullptr;
+        if (index > insertAt_)
+            --index;
+    }
+    return view_.at(static_cast<std::size_t>(index));
+}
+
 // --- open / close ------------------------------------------------------------------------------
 
 void Dataset::open()
@@ -155,8 +323,7 @@ void Dataset::open()
     if (beforeOpen)
         beforeOpen(*this);
     std::vector<Column> columns;
-    std::vector<std::unique_ptr<Row>> rows;
-    loadRows(columns, rows);
+    describeColumns(columns);
 
     // Data fields in column order (persistent ones keep their settings), then the others.
     std::vector<std::unique_ptr<Field>> data;
@@ -181,27 +348,45 @@ void Dataset::open()
         f->index_ = static_cast<int>(fields_.size());
         fields_.push_back(std::move(f));
     }
-    for (auto& f : data)
-        if (f)
-            throw EngineError(
-                err::General,
-                QStringLiteral("%1: Field '%2' not found").arg(componentName(), f->name_));
+    const auto missing =
+        std::find_if(data.begin(), data.end(), [](const auto& f) { return f != nullptr; });
     dataFields_ = static_cast<int>(fields_.size());
     for (auto& f : others) {
         f->index_ = static_cast<int>(fields_.size());
         fields_.push_back(std::move(f));
     }
-    for (auto& r : rows) {
-        r->id = nextRowId_++;
-        r->values.resize(fields_.size());
+    if (missing != data.end()) {
+        const QString name = (*missing)->name_;
+        for (auto& f : data)
+            if (f)
+                fields_.push_back(std::move(f));
+        for (auto& f : fields_)
+            f->index_ = -1;
+        dataFields_ = 0;
+        throw EngineError(err::General,
+                          QStringLiteral("%1: Field '%2' not found").arg(componentName(), name));
     }
-    rows_ = std::move(rows);
-    deleted_.clear();
-    sortRows(rows_);
+    columns_ = std::move(columns);
+    clearRows();
+    cursor_ = -1;
+    bof_ = eof_ = true;
+    rowsRead_ = false;
+    if (!readsOnFirstUse()) {
+        try {
+            readAllRows();
+        } catch (...) {
+            clearRows();
+            std::erase_if(fields_, [](const auto& f) { return !f->persistent_; });
+            for (auto& f : fields_)
+                f->index_ = -1;
+            dataFields_ = 0;
+            throw;
+        }
+        cursor_ = view_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = view_.empty();
+    }
     state_ = DatasetState::Browse;
-    rebuildView();
-    scrollTo(view_.empty() ? -1 : 0);
-    bof_ = true;
     announceState();
     notifyData(nullptr);
     if (afterOpen)
@@ -215,18 +400,15 @@ void Dataset::close()
     if (beforeClose)
         beforeClose(*this);
     closing();
-    if (isEditing()) {
-        newRow_.reset();
-        buffer_.clear();
-    }
-    rows_.clear();
-    deleted_.clear();
-    view_.clear();
+    buffer_.clear();
+    editRow_ = nullptr;
+    insertAt_ = -1;
+    clearRows();
+    rowsRead_ = true;
     cursor_ = -1;
     bof_ = eof_ = true;
     caching_ = false;
     modified_ = false;
-    invalidateLookups();
     // Fields made from the result go; persistent ones stay for the next open.
     std::erase_if(fields_, [](const auto& f) { return !f->persistent_; });
     for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -238,27 +420,116 @@ void Dataset::close()
         afterClose(*this);
 }
 
-QVariantList Dataset::rowKey(const Row& row) const
+void Dataset::needRows() const
+{
+    if (rowsRead_ || state_ == DatasetState::Inactive)
+        return;
+    auto* self = const_cast<Dataset*>(this);
+    const bool first = order_.empty();
+    self->readAllRows();
+    if (first) {
+        self->cursor_ = view_.empty() ? -1 : 0;
+        self->bof_ = true;
+        self->eof_ = view_.empty();
+    } else {
+        self->scrollTo(cursor_);
+    }
+}
+
+namespace {
+
+// Text that tells keys apart, for finding rows again by key.
+QString keyText(const QVariantList& key)
+{
+    QString out;
+    for (const QVariant& v : key) {
+        out += QString::number(v.isValid() ? v.metaType().id() : 0);
+        out += QLatin1Char(':');
+        out += v.toString();
+        out += QChar(0x1f);
+    }
+    return out;
+}
+
+} // namespace
+
+void Dataset::readAllRows()
+{
+    // Rows with changes that are not stored yet stay as they are; the database's version of
+    // such a row is not read over them.
+    std::vector<Row*> rows;
+    QSet<QString> keep;
+    std::vector<Row*> unchanged;
+    order_.forEach([&](Row* r) {
+        if (r->status == RowStatus::Unchanged) {
+            unchanged.push_back(r);
+            return;
+        }
+        rows.push_back(r);
+        if (r->status == RowStatus::Modified)
+            keep.insert(keyText(rowKey(r->original ? *r->original : r->values)));
+    });
+    for (const auto& d : deleted_)
+        keep.insert(keyText(rowKey(d->original ? *d->original : d->values)));
+    for (Row* r : unchanged)
+        freeRow(r);
+    order_.clear();
+    view_.clear();
+    lookups_.clear();
+    const std::size_t kept = rows.size();
+    try {
+        readRows([&](const std::vector<QVariant>& values) {
+            PackedRow packed(values, dataFields_);
+            if (!keep.isEmpty() && keep.contains(keyText(rowKey(packed))))
+                return;
+            rows.push_back(newRow(std::move(packed)));
+        });
+    } catch (...) {
+        for (std::size_t i = kept; i < rows.size(); ++i)
+            freeRow(rows[i]);
+        rows.resize(kept);
+        order_.assign(rows);
+        rowsRead_ = true;
+        rebuildView();
+        throw;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this](const Row* a, const Row* b) { return compareOrder(*a, *b) < 0; });
+    order_.assign(rows);
+    rowsRead_ = true;
+    rebuildView();
+}
+
+void Dataset::rereadRows()
+{
+    lookups_.clear();
+    rowsRead_ = false;
+}
+
+void Dataset::reorder()
+{
+    if (!rowsRead_)
+        return;
+    std::vector<Row*> rows = order_.toVector();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this](const Row* a, const Row* b) { return compareOrder(*a, *b) < 0; });
+    order_.assign(rows);
+    rebuildView();
+}
+
+QVariantList Dataset::rowKey(const PackedRow& row) const
 {
     QVariantList key;
     for (int i = 0; i < dataFields_; ++i)
-        key << row.values[i];
+        key << row.value(i);
     return key;
 }
 
 QVariantList Dataset::currentRowKey() const
 {
-    if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size()))
-        return {};
-    return rowKey(*view_[cursor_]);
-}
-
-Row* Dataset::findRowByKey(const QVariantList& key) const
-{
-    for (const auto& r : rows_)
-        if (rowKey(*r) == key)
-            return r.get();
-    return nullptr;
+    needRows();
+    const Row* r = state_ == DatasetState::Edit ? editRow_ : shownRow(cursor_);
+    return r ? rowKey(r->values) : QVariantList();
 }
 
 void Dataset::refresh()
@@ -267,24 +538,20 @@ void Dataset::refresh()
     checkBrowseMode();
     if (hasPendingUpdates())
         stateError(*this, "Cannot refresh a dataset with unsaved changes");
-    QVariantList key;
+    const Row* current = rowById(currentId());
+    const QVariantList key = current ? rowKey(current->values) : QVariantList();
     const int oldPos = cursor_;
-    if (cursor_ >= 0)
-        key = rowKey(*view_[cursor_]);
-    std::vector<Column> columns;
-    std::vector<std::unique_ptr<Row>> rows;
-    loadRows(columns, rows);
-    for (auto& r : rows) {
-        r->id = nextRowId_++;
-        r->values.resize(fields_.size());
+    readAllRows();
+    int found = -1;
+    if (!key.isEmpty()) {
+        const QString wanted = keyText(key);
+        for (std::size_t i = 0; i < view_.size() && found < 0; ++i)
+            if (keyText(rowKey(view_.at(i)->values)) == wanted)
+                found = static_cast<int>(i);
     }
-    rows_ = std::move(rows);
-    sortRows(rows_);
-    invalidateLookups();
-    const Row* keep = key.isEmpty() ? nullptr : findRowByKey(key);
-    rebuildView(keep);
-    if (!keep && !view_.empty())
-        cursor_ = std::clamp(oldPos, 0, static_cast<int>(view_.size()) - 1);
+    cursor_ = found;
+    if (found < 0)
+        scrollTo(oldPos);
     bof_ = eof_ = view_.empty();
     notifyData(nullptr);
     afterMove();
@@ -292,82 +559,57 @@ void Dataset::refresh()
 
 // --- view and navigation -----------------------------------------------------------------------
 
-bool Dataset::passesFilter(const Row& row) const
+bool Dataset::passesFilter(const PackedRow& row) const
 {
-    if (!filtered_)
+    if (!filtered_ || (!filter_ && !onFilterRecord))
         return true;
-    if (filter_ || onFilterRecord) {
-        auto* self = const_cast<Dataset*>(this);
-        const Row* saved = calcRow_;
-        calcRow_ = &row;
-        bool keep = true;
-        try {
-            if (filter_)
-                keep = filter_->matches([&](const QString& name) -> QVariant {
-                    const Field* f = findField(name);
-                    if (!f)
-                        throw EngineError(err::General,
-                                          QStringLiteral("Field '%1' not found").arg(name));
-                    return fieldValue(*f);
-                });
-            if (keep && onFilterRecord)
-                keep = onFilterRecord(*self);
-        } catch (...) {
-            calcRow_ = saved;
-            throw;
-        }
-        calcRow_ = saved;
-        return keep;
-    }
-    return true;
+    auto* self = const_cast<Dataset*>(this);
+    const PackedRow* savedRow = calcRow_;
+    auto* savedValues = calcValues_;
+    calcRow_ = &row;
+    calcValues_ = nullptr;
+    const auto restore = qScopeGuard([&] {
+        calcRow_ = savedRow;
+        calcValues_ = savedValues;
+    });
+    bool keep = true;
+    if (filter_)
+        keep = filter_->matches([&](const QString& name) -> QVariant {
+            const Field* f = findField(name);
+            if (!f)
+                throw EngineError(err::General, QStringLiteral("Field '%1' not found").arg(name));
+            return fieldValue(*f);
+        });
+    if (keep && onFilterRecord)
+        keep = onFilterRecord(*self);
+    return keep;
 }
 
-void Dataset::rebuildView(const Row* keep)
+void Dataset::rebuildView()
 {
-    const Row* current = keep;
-    if (!current && cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()))
-        current = view_[cursor_];
+    const quint64 current = state_ == DatasetState::Insert ? 0 : currentId();
     view_.clear();
-    view_.reserve(rows_.size());
-    for (const auto& r : rows_) {
-        r->viewPos = -1;
-        if (inRange(*r) && passesFilter(*r)) {
-            r->viewPos = static_cast<int>(view_.size());
-            view_.push_back(r.get());
-        }
+    lookups_.clear();
+    if (rowsRead_) {
+        std::vector<Row*> visible;
+        order_.forEach([&](Row* r) {
+            if (inRange(r->values) && passesFilter(r->values))
+                visible.push_back(r);
+        });
+        view_.assign(visible);
     }
-    cursor_ = viewIndex(current);
-    if (cursor_ < 0 && !view_.empty())
-        cursor_ = 0;
+    const std::size_t p = viewPosition(rowById(current));
+    if (p != npos)
+        cursor_ = static_cast<int>(p);
+    else
+        scrollTo(cursor_);
     bof_ = eof_ = view_.empty();
-    invalidateLookups();
 }
 
-int Dataset::viewIndex(const Row* row) const
-{
-    if (row && row->viewPos >= 0 && row->viewPos < static_cast<int>(view_.size()) &&
-        view_[row->viewPos] == row)
-        return row->viewPos;
-    return -1;
-}
-
-void Dataset::renumberView(std::size_t from)
-{
-    for (std::size_t i = from; i < view_.size(); ++i)
-        view_[i]->viewPos = static_cast<int>(i);
-}
-
-void Dataset::positionOn(const Row* row)
-{
-    const int i = viewIndex(row);
-    if (i >= 0)
-        cursor_ = i;
-}
-
-void Dataset::moveToRow(const Row* row)
+void Dataset::moveToPosition(int position)
 {
     checkBrowseMode();
-    positionOn(row);
+    scrollTo(position);
     bof_ = eof_ = false;
     afterMove();
 }
@@ -384,13 +626,45 @@ void Dataset::afterMove()
 
 void Dataset::scrollTo(int index)
 {
-    cursor_ = view_.empty() ? -1 : std::clamp(index, 0, static_cast<int>(view_.size()) - 1);
+    const int n = shownCount();
+    cursor_ = n == 0 ? -1 : std::clamp(index, 0, n - 1);
+}
+
+bool Dataset::bof() const
+{
+    needRows();
+    return bof_;
+}
+
+bool Dataset::eof() const
+{
+    needRows();
+    return eof_;
+}
+
+bool Dataset::isEmpty() const
+{
+    needRows();
+    return shownCount() == 0;
+}
+
+int Dataset::recNo() const
+{
+    needRows();
+    return cursor_ + 1;
+}
+
+int Dataset::currentRow() const
+{
+    needRows();
+    return cursor_;
 }
 
 void Dataset::first()
 {
     requireActive();
     checkBrowseMode();
+    needRows();
     scrollTo(0);
     bof_ = true;
     eof_ = view_.empty();
@@ -401,6 +675,7 @@ void Dataset::last()
 {
     requireActive();
     checkBrowseMode();
+    needRows();
     scrollTo(static_cast<int>(view_.size()) - 1);
     eof_ = true;
     bof_ = view_.empty();
@@ -411,15 +686,16 @@ void Dataset::moveBy(int distance)
 {
     requireActive();
     checkBrowseMode();
-    if (view_.empty()) {
+    needRows();
+    const int n = static_cast<int>(view_.size());
+    if (n == 0) {
         bof_ = eof_ = true;
         return;
     }
     const int target = cursor_ + distance;
     bof_ = target < 0;
-    eof_ = target >= static_cast<int>(view_.size());
-    if (distance != 0 && !(bof_ && cursor_ == 0) &&
-        !(eof_ && cursor_ == static_cast<int>(view_.size()) - 1)) {
+    eof_ = target >= n;
+    if (distance != 0 && !(bof_ && cursor_ == 0) && !(eof_ && cursor_ == n - 1)) {
         scrollTo(target);
         afterMove();
     }
@@ -437,13 +713,15 @@ void Dataset::prior()
 
 int Dataset::recordCount() const
 {
-    return static_cast<int>(view_.size());
+    needRows();
+    return shownCount();
 }
 
 void Dataset::setRecNo(int recNo)
 {
     requireActive();
     checkBrowseMode();
+    needRows();
     scrollTo(recNo - 1);
     bof_ = eof_ = false;
     afterMove();
@@ -451,79 +729,97 @@ void Dataset::setRecNo(int recNo)
 
 Bookmark Dataset::bookmark() const
 {
-    return cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
+    needRows();
+    const Row* r = shownRow(cursor_);
+    return r ? r->id : 0;
 }
 
 Bookmark Dataset::bookmarkAt(int row) const
 {
-    return row >= 0 && row < static_cast<int>(view_.size()) ? view_[row]->id : 0;
+    needRows();
+    const Row* r = row < shownCount() ? shownRow(row) : nullptr;
+    return r ? r->id : 0;
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const
 {
-    return b != 0 &&
-           std::any_of(view_.begin(), view_.end(), [b](const Row* r) { return r->id == b; });
+    needRows();
+    return viewPosition(rowById(b)) != npos;
 }
 
 void Dataset::gotoBookmark(Bookmark b)
 {
     requireActive();
     checkBrowseMode();
-    for (std::size_t i = 0; i < view_.size(); ++i)
-        if (view_[i]->id == b) {
-            cursor_ = static_cast<int>(i);
-            bof_ = eof_ = false;
-            afterMove();
-            return;
-        }
-    throw EngineError(err::General, QStringLiteral("%1: Record not found").arg(componentName()));
+    needRows();
+    const std::size_t p = viewPosition(rowById(b));
+    if (p == npos)
+        throw EngineError(err::General,
+                          QStringLiteral("%1: Record not found").arg(componentName()));
+    cursor_ = static_cast<int>(p);
+    bof_ = eof_ = false;
+    afterMove();
 }
 
-std::vector<const Row*>& Dataset::lookupIndex(const QStringList& fields, bool ci)
+// --- locate and look-up ------------------------------------------------------------------------
+
+Dataset::Lookup& Dataset::lookup(const QStringList& fields, bool ci)
 {
-    const QString key =
+    const QString name =
         fields.join(QLatin1Char(';')).toLower() + (ci ? QStringLiteral("|ci") : QString());
-    auto it = lookupIndexes_.find(key);
-    if (it != lookupIndexes_.end())
-        return it->second;
-    std::vector<const Field*> fs;
+    auto it = lookups_.find(name);
+    if (it != lookups_.end())
+        return *it->second;
+    auto l = std::make_unique<Lookup>();
     for (const QString& n : fields)
-        fs.push_back(&fieldByName(n));
-    std::vector<const Row*> index(view_.begin(), view_.end());
-    std::stable_sort(index.begin(), index.end(), [&](const Row* a, const Row* b) {
-        for (const Field* f : fs) {
-            const int c = compareValues(a->values[f->index()], b->values[f->index()], ci);
-            if (c != 0)
-                return c < 0;
+        l->columns.push_back(fieldByName(n).index());
+    l->caseInsensitive = ci;
+    std::vector<Row*> rows = view_.toVector();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const Row* a, const Row* b) { return compareLookup(*l, *a, *b) < 0; });
+    l->rows.assign(rows);
+    return *lookups_.emplace(name, std::move(l)).first->second;
+}
+
+PackedRow Dataset::packKey(const std::vector<const Field*>& fields, const QVariantList& values,
+                           bool* fits) const
+{
+    std::vector<QVariant> key(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QVariant v = values.value(static_cast<int>(i));
+        const Field& f = *fields[i];
+        // A text longer than the field cannot be in it: the field would cut it to size.
+        if (fits && f.size() > 0 && isTextType(f.type()) &&
+            v.metaType().id() == QMetaType::QString) {
+            const QString t = v.toString();
+            if (t.size() > f.size() && t.toUcs4().size() > f.size())
+                *fits = false;
         }
-        return false;
-    });
-    return lookupIndexes_.emplace(key, std::move(index)).first->second;
+        key[i] = f.convert(v);
+    }
+    return PackedRow(key, static_cast<int>(key.size()));
 }
 
 namespace {
 
-int compareKey(const Row* row, const std::vector<const Field*>& fs, const QVariantList& values,
-               const LocateOptions& o)
+// Position of the first row of `list` whose columns equal the key, or npos.
+template <class List>
+std::size_t findFirst(const List& list, const std::vector<int>& columns, const PackedRow& key,
+                      bool ci, bool partial)
 {
-    for (std::size_t i = 0; i < fs.size(); ++i) {
-        const QVariant& a = row->values[fs[i]->index()];
-        const QVariant& b = values.value(static_cast<int>(i));
-        if (o.partialKey && i + 1 == fs.size() && b.metaType().id() == QMetaType::QString &&
-            a.isValid()) {
-            const QString s = a.toString();
-            const QString p = b.toString();
-            const int c = s.left(p.size()).compare(p, o.caseInsensitive ? Qt::CaseInsensitive
-                                                                        : Qt::CaseSensitive);
+    const auto cmp = [&](const Row* r) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int k = static_cast<int>(i);
+            const int c = partial && i + 1 == columns.size()
+                              ? PackedRow::comparePrefix(r->values, columns[i], key, k, ci)
+                              : PackedRow::compare(r->values, columns[i], key, k, ci);
             if (c != 0)
                 return c;
-            continue;
         }
-        const int c = compareValues(a, b, o.caseInsensitive);
-        if (c != 0)
-            return c;
-    }
-    return 0;
+        return 0;
+    };
+    const std::size_t p = list.partitionPoint([&](const Row* r) { return cmp(r) < 0; });
+    return p < list.size() && cmp(list.at(p)) == 0 ? p : Dataset::npos;
 }
 
 } // namespace
@@ -532,6 +828,7 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
 {
     requireActive();
     checkBrowseMode();
+    needRows();
     std::vector<const Field*> fs;
     for (const QString& n : fields) {
         const Field& f = fieldByName(n);
@@ -539,28 +836,19 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
             throw EngineError(err::General, QStringLiteral("Cannot locate on field '%1'").arg(n));
         fs.push_back(&f);
     }
-    QVariantList keys;
-    for (std::size_t i = 0; i < fs.size(); ++i)
-        keys << fs[i]->convert(values.value(static_cast<int>(i)));
-    auto& index = lookupIndex(fields, options.caseInsensitive);
-    auto it = std::lower_bound(
-        index.begin(), index.end(), keys,
-        [&](const Row* r, const QVariantList& k) { return compareKey(r, fs, k, options) < 0; });
-    if (it == index.end() || compareKey(*it, fs, keys, options) != 0)
+    bool fits = true;
+    const PackedRow key = packKey(fs, values, &fits);
+    if (!fits)
         return false;
-    // The first match in row order among equal keys.
-    const Row* best = *it;
-    std::ptrdiff_t bestPos = -1;
-    for (auto j = it; j != index.end() && compareKey(*j, fs, keys, options) == 0; ++j) {
-        const std::ptrdiff_t pos = viewIndex(*j);
-        if (bestPos < 0 || pos < bestPos) {
-            bestPos = pos;
-            best = *j;
-        }
-        if (options.partialKey || bestPos == 0)
-            break;
-    }
-    positionOn(best);
+    Lookup& l = lookup(fields, options.caseInsensitive);
+    const std::size_t i =
+        findFirst(l.rows, l.columns, key, options.caseInsensitive, options.partialKey);
+    if (i == npos)
+        return false;
+    const std::size_t p = viewPosition(l.rows.at(i));
+    if (p == npos)
+        return false;
+    cursor_ = static_cast<int>(p);
     bof_ = eof_ = false;
     afterMove();
     return true;
@@ -570,109 +858,135 @@ QVariant Dataset::lookupValue(const QStringList& fields, const QVariantList& val
                               const QString& resultField)
 {
     requireActive();
+    needRows();
     std::vector<const Field*> fs;
     for (const QString& n : fields)
         fs.push_back(&fieldByName(n));
-    QVariantList keys;
-    for (std::size_t i = 0; i < fs.size(); ++i)
-        keys << fs[i]->convert(values.value(static_cast<int>(i)));
-    const LocateOptions o;
-    auto& index = lookupIndex(fields, false);
-    auto it = std::lower_bound(
-        index.begin(), index.end(), keys,
-        [&](const Row* r, const QVariantList& k) { return compareKey(r, fs, k, o) < 0; });
-    if (it == index.end() || compareKey(*it, fs, keys, o) != 0)
+    const Field& result = fieldByName(resultField);
+    bool fits = true;
+    const PackedRow key = packKey(fs, values, &fits);
+    if (!fits)
         return {};
-    return valueAt(viewIndex(*it), fieldByName(resultField));
+    Lookup& l = lookup(fields, false);
+    const std::size_t i = findFirst(l.rows, l.columns, key, false, false);
+    if (i == npos)
+        return {};
+    return rowValue(*l.rows.at(i), result);
 }
 
 // --- values ------------------------------------------------------------------------------------
 
-const std::vector<QVariant>& Dataset::activeValues() const
+void Dataset::dataValues(std::vector<QVariant>& out) const
 {
-    if (calcValues_)
-        return *calcValues_;
-    if (calcRow_)
-        return calcRow_->values;
-    if (isEditing())
-        return buffer_;
-    static const std::vector<QVariant> empty;
-    if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size()))
-        return empty;
-    return view_[cursor_]->values;
+    if (calcRow_) {
+        calcRow_->unpackInto(out);
+        return;
+    }
+    if (isEditing()) {
+        for (int i = 0; i < dataFields_ && i < static_cast<int>(buffer_.size()); ++i)
+            out[static_cast<std::size_t>(i)] = buffer_[static_cast<std::size_t>(i)];
+        return;
+    }
+    needRows();
+    if (const Row* r = shownRow(cursor_))
+        r->values.unpackInto(out);
 }
 
-void Dataset::calculate(const Row* row, std::vector<QVariant>& values) const
+void Dataset::calculate(std::vector<QVariant>& values) const
 {
     if (static_cast<int>(fields_.size()) == dataFields_)
         return;
     auto* self = const_cast<Dataset*>(this);
-    const Row* savedRow = calcRow_;
     auto* savedValues = calcValues_;
-    calcRow_ = row;
     calcValues_ = &values;
-    try {
-        for (std::size_t i = dataFields_; i < fields_.size(); ++i) {
-            const Field& f = *fields_[i];
-            if (f.kind() == FieldKind::Lookup && f.lookup().dataset &&
-                f.lookup().dataset->isActive()) {
-                QVariantList keys;
-                for (const QString& k : f.lookup().keyFields)
-                    keys << values[fieldByName(k).index()];
-                values[i] = f.lookup().dataset->lookupValue(f.lookup().lookupKeyFields, keys,
-                                                            f.lookup().resultField);
-            }
+    const auto restore = qScopeGuard([&] { calcValues_ = savedValues; });
+    for (std::size_t i = static_cast<std::size_t>(dataFields_); i < fields_.size(); ++i) {
+        const Field& f = *fields_[i];
+        if (f.kind() == FieldKind::Lookup && f.lookup().dataset && f.lookup().dataset->isActive()) {
+            QVariantList keys;
+            for (const QString& k : f.lookup().keyFields)
+                keys << values[static_cast<std::size_t>(fieldByName(k).index())];
+            values[i] = f.lookup().dataset->lookupValue(f.lookup().lookupKeyFields, keys,
+                                                        f.lookup().resultField);
         }
-        if (onCalcFields)
-            onCalcFields(*self);
-    } catch (...) {
-        calcRow_ = savedRow;
-        calcValues_ = savedValues;
-        throw;
     }
-    calcRow_ = savedRow;
-    calcValues_ = savedValues;
+    if (onCalcFields)
+        onCalcFields(*self);
 }
 
 QVariant Dataset::fieldValue(const Field& f) const
 {
     if (f.index_ < 0)
         return {};
-    const auto& values = activeValues();
-    if (f.index_ >= static_cast<int>(values.size()))
-        return {};
-    if (f.index_ >= dataFields_ && !calcValues_) {
-        // Calculated and look-up values are worked out on request.
-        std::vector<QVariant> copy = values;
-        calculate(calcRow_, copy);
-        return copy[f.index_];
+    const auto idx = static_cast<std::size_t>(f.index_);
+    if (calcValues_)
+        return idx < calcValues_->size() ? (*calcValues_)[idx] : QVariant();
+    if (f.index_ < dataFields_) {
+        if (calcRow_)
+            return calcRow_->value(f.index_);
+        if (isEditing())
+            return idx < buffer_.size() ? buffer_[idx] : QVariant();
+        needRows();
+        const Row* r = shownRow(cursor_);
+        return r ? r->values.value(f.index_) : QVariant();
     }
-    return values[f.index_];
+    // Calculated and look-up values are worked out on request.
+    std::vector<QVariant> all(fields_.size());
+    dataValues(all);
+    calculate(all);
+    return all[idx];
+}
+
+QVariant Dataset::oldFieldValue(const Field& f) const
+{
+    if (f.kind() != FieldKind::Data || f.index_ < 0)
+        return {};
+    needRows();
+    const Row* r = state_ == DatasetState::Edit ? editRow_ : shownRow(cursor_);
+    if (!r)
+        return {};
+    return (r->original ? *r->original : r->values).value(f.index_);
+}
+
+QVariant Dataset::rowValue(const Row& row, const Field& field) const
+{
+    if (field.index_ >= 0 && field.index_ < dataFields_)
+        return row.values.value(field.index_);
+    const PackedRow* savedRow = calcRow_;
+    auto* savedValues = calcValues_;
+    calcRow_ = &row.values;
+    calcValues_ = nullptr;
+    const auto restore = qScopeGuard([&] {
+        calcRow_ = savedRow;
+        calcValues_ = savedValues;
+    });
+    return fieldValue(field);
 }
 
 QVariant Dataset::valueAt(int row, const Field& field) const
 {
-    if (row < 0 || row >= static_cast<int>(view_.size()) || field.index_ < 0)
+    needRows();
+    if (row < 0 || row >= shownCount() || field.index_ < 0)
         return {};
-    if (row == cursor_ && isEditing())
+    if (row == cursor_ && isEditing()) {
+        const PackedRow* savedRow = calcRow_;
+        auto* savedValues = calcValues_;
+        calcRow_ = nullptr;
+        calcValues_ = nullptr;
+        const auto restore = qScopeGuard([&] {
+            calcRow_ = savedRow;
+            calcValues_ = savedValues;
+        });
         return fieldValue(field);
-    const Row* saved = calcRow_;
-    calcRow_ = view_[row];
-    QVariant v;
-    try {
-        v = fieldValue(field);
-    } catch (...) {
-        calcRow_ = saved;
-        throw;
     }
-    calcRow_ = saved;
-    return v;
+    const Row* r = shownRow(row);
+    return r ? rowValue(*r, field) : QVariant();
 }
 
 void Dataset::assign(Field& f, const QVariant& raw)
 {
     if (calcValues_ && f.index_ >= dataFields_) {
-        (*calcValues_)[f.index_] = f.convert(raw);
+        (*calcValues_)[static_cast<std::size_t>(f.index_)] = f.convert(raw);
         return;
     }
     if (!isEditing())
@@ -686,14 +1000,14 @@ void Dataset::assign(Field& f, const QVariant& raw)
         throw EngineError(err::General,
                           QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
     const QVariant v = f.convert(raw);
-    QVariant& slot = buffer_[f.index_];
+    QVariant& slot = buffer_[static_cast<std::size_t>(f.index_)];
     const QVariant previous = slot;
     slot = v;
     if (f.onValidate) {
         try {
             f.onValidate(f);
         } catch (...) {
-            buffer_[f.index_] = previous;
+            buffer_[static_cast<std::size_t>(f.index_)] = previous;
             throw;
         }
     }
@@ -725,21 +1039,15 @@ void Dataset::startInsert(bool atEnd)
     if (!isLive())
         stateError(*this, "Cannot modify a read-only dataset");
     checkBrowseMode();
+    needRows();
     if (beforeInsert)
         beforeInsert(*this);
-    newRow_ = std::make_unique<Row>();
-    newRow_->id = nextRowId_++;
-    newRow_->status = RowStatus::Inserted;
-    newRow_->values.resize(fields_.size());
     buffer_.assign(fields_.size(), QVariant());
     for (int i = 0; i < dataFields_; ++i)
-        buffer_[i] = defaultValue(*fields_[i]);
-    newRow_->values = buffer_;
-    // The new row shows in the view at its place until it is posted or cancelled.
-    const int at = atEnd || cursor_ < 0 ? static_cast<int>(view_.size()) : cursor_;
-    view_.insert(view_.begin() + at, newRow_.get());
-    renumberView(at);
-    cursor_ = at;
+        buffer_[static_cast<std::size_t>(i)] = defaultValue(*fields_[static_cast<std::size_t>(i)]);
+    // The new row shows at its place until it is posted or cancelled.
+    insertAt_ = atEnd || cursor_ < 0 ? static_cast<int>(view_.size()) : cursor_;
+    cursor_ = insertAt_;
     bof_ = eof_ = false;
     modified_ = false;
     setState(DatasetState::Insert);
@@ -775,13 +1083,16 @@ void Dataset::edit()
         return;
     if (!isLive())
         stateError(*this, "Cannot modify a read-only dataset");
+    needRows();
     if (view_.empty()) {
         append();
         return;
     }
     if (beforeEdit)
         beforeEdit(*this);
-    buffer_ = view_[cursor_]->values;
+    editRow_ = view_.at(static_cast<std::size_t>(cursor_));
+    buffer_.assign(fields_.size(), QVariant());
+    editRow_->values.unpackInto(buffer_);
     modified_ = false;
     setState(DatasetState::Edit);
     if (afterEdit)
@@ -794,17 +1105,16 @@ void Dataset::cancel()
         return;
     if (beforeCancel)
         beforeCancel(*this);
-    if (state_ == DatasetState::Insert && newRow_) {
-        const int at = viewIndex(newRow_.get());
-        if (at >= 0) {
-            view_.erase(view_.begin() + at);
-            renumberView(at);
-        }
-        newRow_.reset();
-        scrollTo(cursor_);
+    if (state_ == DatasetState::Insert) {
+        const int at = insertAt_;
+        state_ = DatasetState::Browse; // quietly: announced below
+        insertAt_ = -1;
+        scrollTo(at);
         bof_ = eof_ = view_.empty();
+        state_ = DatasetState::Insert;
     }
     buffer_.clear();
+    editRow_ = nullptr;
     modified_ = false;
     setState(DatasetState::Browse);
     notifyData(nullptr);
@@ -812,44 +1122,60 @@ void Dataset::cancel()
         afterCancel(*this);
 }
 
-std::optional<std::vector<QVariant>> Dataset::writeRow(const Row*, const std::vector<QVariant>*)
+std::optional<std::vector<QVariant>> Dataset::writeRow(const std::vector<QVariant>*,
+                                                       const std::vector<QVariant>*)
 {
     return std::nullopt;
 }
 
-void Dataset::sortRows(std::vector<std::unique_ptr<Row>>&) {}
-
-void Dataset::storePost()
+Row* Dataset::storePost()
 {
     const bool inserting = state_ == DatasetState::Insert;
-    Row* row = inserting ? newRow_.get() : view_[cursor_];
+    Row* row = inserting ? nullptr : editRow_;
     if (caching_) {
-        if (!row->original && !inserting)
-            row->original = std::make_unique<std::vector<QVariant>>(row->values);
-        row->values = buffer_;
-        if (inserting)
+        PackedRow packed(buffer_, dataFields_);
+        if (inserting) {
+            row = newRow(std::move(packed));
             row->status = RowStatus::Inserted;
-        else if (row->status == RowStatus::Unchanged)
-            row->status = RowStatus::Modified;
-    } else {
-        std::optional<std::vector<QVariant>> stored;
-        beginWrite();
-        try {
-            stored = writeRow(inserting ? nullptr : row, &buffer_);
-            commitWrite();
-        } catch (...) {
-            rollbackWrite();
-            throw;
+            place(row);
+        } else {
+            if (!row->original && row->status != RowStatus::Inserted)
+                row->original = std::make_unique<PackedRow>(row->values);
+            replaceValues(row, std::move(packed));
+            if (row->status == RowStatus::Unchanged)
+                row->status = RowStatus::Modified;
         }
-        row->values = buffer_;
-        if (stored)
-            for (int i = 0; i < dataFields_ && i < static_cast<int>(stored->size()); ++i)
-                row->values[i] = (*stored)[i];
-        row->status = RowStatus::Unchanged;
-        row->original.reset();
+        markPending(row);
+        return row;
     }
-    if (inserting)
-        rows_.push_back(std::move(newRow_));
+    std::vector<QVariant> original;
+    if (!inserting)
+        row->values.unpackInto(original);
+    std::optional<std::vector<QVariant>> stored;
+    beginWrite();
+    try {
+        stored = writeRow(inserting ? nullptr : &original, &buffer_);
+        commitWrite();
+    } catch (...) {
+        rollbackWrite();
+        throw;
+    }
+    std::vector<QVariant> values = buffer_;
+    if (stored)
+        for (int i = 0; i < dataFields_ && i < static_cast<int>(stored->size()); ++i)
+            values[static_cast<std::size_t>(i)] = (*stored)[static_cast<std::size_t>(i)];
+    PackedRow packed(values, dataFields_);
+    if (inserting) {
+        row = newRow(std::move(packed));
+        place(row);
+    } else {
+        replaceValues(row, std::move(packed));
+        if (row->status == RowStatus::Modified) // stored at once: nothing left to apply
+            row->status = RowStatus::Unchanged;
+        row->original.reset();
+        pending_.erase(row->id);
+    }
+    return row;
 }
 
 void Dataset::post()
@@ -863,27 +1189,31 @@ void Dataset::post()
     if (beforePost)
         beforePost(*this);
     for (int i = 0; i < dataFields_; ++i) {
-        const Field& f = *fields_[i];
-        if (f.isRequired() && !buffer_[i].isValid())
+        const Field& f = *fields_[static_cast<std::size_t>(i)];
+        if (f.isRequired() && !buffer_[static_cast<std::size_t>(i)].isValid())
             throw EngineError(err::RequiredField,
                               QStringLiteral("Field '%1' must have a value").arg(f.label()));
     }
+    Row* posted = nullptr;
     try {
-        storePost();
+        posted = storePost();
     } catch (const EngineError& e) {
         if (onPostError)
             onPostError(*this, e);
         throw;
     }
-    Row* posted = rows_.back().get();
-    if (state_ == DatasetState::Edit)
-        posted = view_[cursor_];
+    const int oldCursor = cursor_;
     buffer_.clear();
+    editRow_ = nullptr;
+    insertAt_ = -1;
     modified_ = false;
     state_ = DatasetState::Browse;
-    sortRows(rows_);
-    rebuildView(posted);
-    bof_ = eof_ = false;
+    const std::size_t p = viewPosition(posted);
+    if (p != npos)
+        cursor_ = static_cast<int>(p);
+    else
+        scrollTo(oldCursor);
+    bof_ = eof_ = view_.empty();
     announceState();
     notifyData(nullptr);
     if (afterPost)
@@ -899,22 +1229,24 @@ void Dataset::remove()
     }
     if (state_ == DatasetState::Edit)
         cancel();
+    needRows();
     if (view_.empty())
         stateError(*this, "Cannot delete from an empty dataset");
     if (!isLive())
         stateError(*this, "Cannot modify a read-only dataset");
     if (beforeDelete)
         beforeDelete(*this);
-    Row* row = view_[cursor_];
-    if (caching_) {
-        if (row->status != RowStatus::Inserted) {
-            if (!row->original)
-                row->original = std::make_unique<std::vector<QVariant>>(row->values);
-        }
-    } else {
+    Row* row = view_.at(static_cast<std::size_t>(cursor_));
+    const bool keep = caching_ && row->status != RowStatus::Inserted;
+    if (keep) {
+        if (!row->original)
+            row->original = std::make_unique<PackedRow>(row->values);
+    } else if (!caching_) {
+        std::vector<QVariant> original;
+        (row->original ? *row->original : row->values).unpackInto(original);
         beginWrite();
         try {
-            writeRow(row, nullptr);
+            writeRow(&original, nullptr);
             commitWrite();
         } catch (...) {
             rollbackWrite();
@@ -922,14 +1254,15 @@ void Dataset::remove()
         }
     }
     const int pos = cursor_;
-    auto it =
-        std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; });
-    if (caching_ && row->status != RowStatus::Inserted)
-        deleted_.push_back(std::move(*it));
-    rows_.erase(it);
-    view_.erase(view_.begin() + pos);
-    renumberView(pos);
-    invalidateLookups();
+    unplace(row);
+    pending_.erase(row->id);
+    if (keep) {
+        const std::uint32_t slot = static_cast<std::uint32_t>(row->id & 0xffffffffu);
+        deleted_.push_back(std::move(slots_[slot]));
+        freeSlots_.push_back(slot);
+    } else {
+        freeRow(row);
+    }
     scrollTo(pos);
     bof_ = eof_ = view_.empty();
     notifyData(nullptr);
@@ -984,10 +1317,7 @@ void Dataset::beginCachedUpdates()
 
 bool Dataset::hasPendingUpdates() const
 {
-    if (!deleted_.empty())
-        return true;
-    return std::any_of(rows_.begin(), rows_.end(),
-                       [](const auto& r) { return r->status != RowStatus::Unchanged; });
+    return !deleted_.empty() || !pending_.empty();
 }
 
 void Dataset::applyUpdates(ApplyOptions options)
@@ -998,19 +1328,27 @@ void Dataset::applyUpdates(ApplyOptions options)
     checkBrowseMode();
     std::vector<std::pair<quint64, std::vector<QVariant>>> stored;
     std::vector<quint64> applied;
+    applied.reserve(deleted_.size() + pending_.size());
     beginWrite();
     try {
+        std::vector<QVariant> original, values;
         for (const auto& d : deleted_) {
-            writeRow(d.get(), nullptr);
+            (d->original ? *d->original : d->values).unpackInto(original);
+            writeRow(&original, nullptr);
             applied.push_back(d->id);
         }
-        for (const auto& r : rows_) {
-            if (r->status == RowStatus::Unchanged)
-                continue;
-            auto back = writeRow(r->status == RowStatus::Inserted ? nullptr : r.get(), &r->values);
+        for (const auto& [id, r] : pending_) {
+            r->values.unpackInto(values);
+            std::optional<std::vector<QVariant>> back;
+            if (r->status == RowStatus::Inserted) {
+                back = writeRow(nullptr, &values);
+            } else {
+                (r->original ? *r->original : r->values).unpackInto(original);
+                back = writeRow(&original, &values);
+            }
             if (back)
-                stored.emplace_back(r->id, std::move(*back));
-            applied.push_back(r->id);
+                stored.emplace_back(id, std::move(*back));
+            applied.push_back(id);
         }
         commitWrite();
     } catch (...) {
@@ -1021,31 +1359,35 @@ void Dataset::applyUpdates(ApplyOptions options)
     // The changes count as stored only once they are: inside the caller's transaction that is
     // when it commits; should it roll back instead, they stay cached for another try.
     auto finish = [this, stored = std::move(stored), applied = std::move(applied), restart] {
+        const std::unordered_set<quint64> done(applied.begin(), applied.end());
+        std::erase_if(deleted_, [&done](const auto& d) { return done.count(d->id) > 0; });
+        const quint64 current = state_ == DatasetState::Browse ? currentId() : 0;
         for (quint64 id : applied) {
-            std::erase_if(deleted_, [id](const auto& d) { return d->id == id; });
-            if (Row* r = rowById(id)) {
-                r->status = RowStatus::Unchanged;
-                r->original.reset();
-            }
+            const auto it = pending_.find(id);
+            if (it == pending_.end())
+                continue;
+            it->second->status = RowStatus::Unchanged;
+            it->second->original.reset();
+            pending_.erase(it);
         }
-        for (const auto& [id, values] : stored)
-            if (Row* r = rowById(id))
-                for (int i = 0; i < dataFields_ && i < static_cast<int>(values.size()); ++i)
-                    r->values[i] = values[i];
+        std::vector<QVariant> values;
+        for (const auto& [id, back] : stored)
+            if (Row* r = rowById(id)) {
+                r->values.unpackInto(values);
+                for (int i = 0; i < dataFields_ && i < static_cast<int>(back.size()); ++i)
+                    values[static_cast<std::size_t>(i)] = back[static_cast<std::size_t>(i)];
+                replaceValues(r, PackedRow(values, dataFields_));
+            }
+        if (current) {
+            const std::size_t p = viewPosition(rowById(current));
+            if (p != npos)
+                cursor_ = static_cast<int>(p);
+        }
         caching_ = restart || hasPendingUpdates();
-        invalidateLookups();
         notifyData(nullptr);
     };
     if (!deferUntilCommit(finish))
         finish();
-}
-
-Row* Dataset::rowById(quint64 id) const
-{
-    for (const auto& r : rows_)
-        if (r->id == id)
-            return r.get();
-    return nullptr;
 }
 
 void Dataset::cancelUpdates()
@@ -1053,26 +1395,42 @@ void Dataset::cancelUpdates()
     requireActive();
     if (isEditing())
         cancel();
-    std::erase_if(rows_, [](const auto& r) { return r->status == RowStatus::Inserted; });
-    for (auto& r : rows_) {
-        if (r->original) {
-            r->values = *r->original;
-            r->original.reset();
+    const quint64 current = currentId();
+    const int oldPos = cursor_;
+    const std::vector<Row*> changed = [this] {
+        std::vector<Row*> rows;
+        for (const auto& [id, r] : pending_)
+            rows.push_back(r);
+        return rows;
+    }();
+    pending_.clear();
+    for (Row* r : changed) {
+        if (r->status == RowStatus::Inserted) {
+            unplace(r);
+            freeRow(r);
+            continue;
         }
         r->status = RowStatus::Unchanged;
+        if (r->original) {
+            PackedRow original = std::move(*r->original);
+            r->original.reset();
+            replaceValues(r, std::move(original));
+        }
     }
     for (auto& d : deleted_) {
-        if (d->original) {
-            d->values = *d->original;
-            d->original.reset();
-        }
-        d->status = RowStatus::Unchanged;
-        rows_.push_back(std::move(d));
+        PackedRow values = d->original ? std::move(*d->original) : std::move(d->values);
+        Row* r = newRow(std::move(values));
+        r->seq = d->seq; // back at its place
+        place(r);
     }
     deleted_.clear();
-    sortRows(rows_);
-    rebuildView();
     caching_ = false;
+    const std::size_t p = viewPosition(rowById(current));
+    if (p != npos)
+        cursor_ = static_cast<int>(p);
+    else
+        scrollTo(oldPos);
+    bof_ = eof_ = view_.empty();
     notifyData(nullptr);
     afterMove();
 }

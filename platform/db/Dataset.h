@@ -17,6 +17,7 @@
 
 #include "platform/db/EngineError.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/Schema.h"
 
 namespace db {
@@ -30,12 +31,12 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 enum class RowStatus { Unchanged, Modified, Inserted };
 
 struct Row {
-    std::vector<QVariant> values;
-    // Values as read from the database, kept from the first change until the change is stored.
-    std::unique_ptr<std::vector<QVariant>> original;
+    PackedRow values; // the data fields, in field order
+    // Values as read from the database, kept from the first cached change until it is stored.
+    std::unique_ptr<PackedRow> original;
     RowStatus status = RowStatus::Unchanged;
-    quint64 id = 0;
-    int viewPos = -1; // place in the dataset's visible rows, when it is there
+    quint64 id = 0;  // the row's bookmark: a serial number and the row's slot
+    quint64 seq = 0; // order in which the dataset came to hold the row
 };
 
 using Bookmark = quint64; // 0: none
@@ -54,6 +55,7 @@ class Dataset : public QObject {
 
 public:
     using Handler = std::function<void(Dataset&)>;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     explicit Dataset(QObject* parent = nullptr);
     ~Dataset() override;
@@ -98,11 +100,11 @@ public:
     void next();
     void prior();
     void moveBy(int distance);
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
-    bool isEmpty() const { return view_.empty(); }
-    int recordCount() const;                  // rows under the range and filter
-    int recNo() const { return cursor_ + 1; } // 1-based; 0 when empty
+    bool bof() const;
+    bool eof() const;
+    bool isEmpty() const;
+    int recordCount() const; // rows under the range and filter
+    int recNo() const;       // 1-based; 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
     Bookmark bookmarkAt(int row) const; // of a visible row, 0 when out of range
@@ -160,7 +162,9 @@ public:
     // Value of a field in a visible row without moving the cursor.
     QVariant valueAt(int row, const Field& field) const;
     // Index of the row being shown as current (edit buffer included).
-    int currentRow() const { return cursor_; }
+    int currentRow() const;
+    // Bytes that the rows held take (values, order and look-up lists).
+    std::size_t memoryUsed() const;
 
 signals:
     void stateChanged();
@@ -172,7 +176,6 @@ signals:
     void updateRecord();
 
 protected:
-    // Fills `rows` (values in the order of `columns`) and describes the columns.
     struct Column {
         QString name;
         FieldType type = FieldType::Unknown;
@@ -180,11 +183,17 @@ protected:
         QString originTable;
         QString originColumn;
     };
-    virtual void loadRows(std::vector<Column>& columns,
-                          std::vector<std::unique_ptr<Row>>& rows) = 0;
-    // Stores one change at once (not cached); `original` is null for a new row. Return the
-    // values the database gave the row (defaults, autoinc) or nothing.
-    virtual std::optional<std::vector<QVariant>> writeRow(const Row* original,
+    using RowSink = std::function<void(const std::vector<QVariant>&)>;
+    // Describes the columns of the result; called by open() before any row is read.
+    virtual void describeColumns(std::vector<Column>& columns) = 0;
+    // Reads the rows (of the range, for tables), values in column order.
+    virtual void readRows(const RowSink& add) = 0;
+    // Whether rows are read on first use rather than by open(): a range set right after
+    // opening is then all that is read.
+    virtual bool readsOnFirstUse() const { return false; }
+    // Stores one change at once (not cached); `original` is null for a new row, `values` for a
+    // deleted one. Returns the values the database gave the row (defaults, autoinc) or nothing.
+    virtual std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
                                                           const std::vector<QVariant>* values);
     // The writer of a dataset whose rows are stored in a table (none for memory tables).
     virtual RowWriter* rowWriter() const { return nullptr; }
@@ -195,63 +204,94 @@ protected:
     // When the changes just stored are part of a transaction the caller holds, arranges for
     // `finish` (marking them stored) to run once that transaction commits, and says so.
     bool deferUntilCommit(std::function<void()> finish);
-    // Row order; tables sort by their index.
-    virtual void sortRows(std::vector<std::unique_ptr<Row>>& rows);
-    // Rows visible under the range (before the filter).
-    virtual bool inRange(const Row&) const { return true; }
+
+    // Order of the rows: below zero when `a` comes first. The base keeps the order of reading.
+    virtual int compareOrder(const Row& a, const Row& b) const;
+    // Whether a row lies in the range (of a table, before the filter).
+    virtual bool inRange(const PackedRow&) const { return true; }
     virtual QVariant defaultValue(const Field&) const { return {}; }
-    void rebuildView(const Row* keep = nullptr);
-    const std::vector<Row*>& view() const { return view_; }
-    // Moves the cursor to a visible row, as navigation does.
-    void moveToRow(const Row* row);
     // Called when the dataset is about to close, while its rows are still there.
     virtual void closing() {}
-    void positionOn(const Row* row);
-    int viewIndex(const Row* row) const; // -1 when the row is not visible
-    void renumberView(std::size_t from);
+    // Keys of a row for finding it again after a refresh.
+    virtual QVariantList rowKey(const PackedRow& row) const;
+
+    // For the kinds of dataset: the order or range changed, so every row takes its place again
+    // (rows still held) or, with `reread`, the unchanged rows are read again when next needed.
+    void reorder();
+    void rereadRows();
+    void rebuildView();
+    // Moves the cursor to a visible row, as navigation does.
+    void moveToPosition(int position);
     void notifyData(const Field* field);
     void requireActive() const;
     int dataFieldCount() const { return dataFields_; }
-    const std::vector<std::unique_ptr<Row>>& rows() const { return rows_; }
-    // Keys of a row for finding it again after a refresh.
-    virtual QVariantList rowKey(const Row& row) const;
-    Row* findRowByKey(const QVariantList& key) const;
+    const RowList& view() const;
+    const RowList& allRows() const { return order_; }
+    // Key values converted to the fields' types and packed, for comparing with rows.
+    PackedRow packKey(const std::vector<const Field*>& fields, const QVariantList& values,
+                      bool* fits = nullptr) const;
+    std::size_t viewPosition(const Row* row) const; // npos when not visible
 
 private:
     friend class Field;
+    struct Lookup;
 
     void setState(DatasetState s);
     void announceState(); // the state-change event and signal
     void scrollTo(int index);
     void afterMove();
-    const std::vector<QVariant>& activeValues() const;
-    QVariant fieldValue(const Field& f) const;
-    void assign(Field& f, const QVariant& v);
-    void calculate(const Row* row, std::vector<QVariant>& values) const;
-    bool passesFilter(const Row& row) const;
-    void startInsert(bool atEnd);
-    void storePost();
-    void invalidateLookups() { lookupIndexes_.clear(); }
-    std::vector<const Row*>& lookupIndex(const QStringList& fields, bool ci);
+    void needRows() const; // reads the rows when that was left for first use
+    void readAllRows();
+    Row* newRow(PackedRow values);
+    void freeRow(Row* row);
     Row* rowById(quint64 id) const;
+    quint64 currentId() const;      // without reading rows left for first use
+    Row* shownRow(int index) const; // nullptr for the row being inserted
+    int shownCount() const;
+    void place(Row* row);   // into the order, and the view and look-ups when visible
+    void unplace(Row* row); // out of all of them
+    void replaceValues(Row* row, PackedRow values);
+    void markPending(Row* row);
+    QVariant fieldValue(const Field& f) const;
+    QVariant oldFieldValue(const Field& f) const;
+    void dataValues(std::vector<QVariant>& out) const; // the current row's data fields
+    void assign(Field& f, const QVariant& v);
+    void calculate(std::vector<QVariant>& values) const;
+    bool passesFilter(const PackedRow& row) const;
+    void startInsert(bool atEnd);
+    Row* storePost();
+    QVariant rowValue(const Row& row, const Field& field) const;
+    void clearRows();
+    Lookup& lookup(const QStringList& fields, bool ci);
+    int compareLookup(const Lookup& l, const Row& a, const Row& b) const;
 
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     int dataFields_ = 0; // fields 0..dataFields_-1 map to row values
-    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<Column> columns_;
+
+    // Rows: owned by their slot, bookmarked by id, in the dataset's order in `order_`, and
+    // those under the range and filter in `view_`, in the same order.
+    std::vector<std::unique_ptr<Row>> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    quint64 serial_ = 0;
+    quint64 nextSeq_ = 1;
+    RowList order_;
+    RowList view_;
+    std::map<quint64, Row*> pending_;           // rows with cached changes, by id
     std::vector<std::unique_ptr<Row>> deleted_; // cached deletes
-    std::vector<Row*> view_;
-    int cursor_ = -1;
+    bool rowsRead_ = true;
+    int cursor_ = -1; // among the shown rows: the view, and the row being inserted
     bool bof_ = true;
     bool eof_ = true;
-    quint64 nextRowId_ = 1;
 
     // Editing
     std::vector<QVariant> buffer_;
-    std::unique_ptr<Row> newRow_; // the row being inserted
+    Row* editRow_ = nullptr; // the row being edited (Edit state)
+    int insertAt_ = -1;      // where the row being inserted is shown (Insert state)
     bool modified_ = false;
     bool inNewRecord_ = false;
-    mutable const Row* calcRow_ = nullptr;
+    mutable const PackedRow* calcRow_ = nullptr;
     mutable std::vector<QVariant>* calcValues_ = nullptr;
 
     QString filterText_;
@@ -262,7 +302,7 @@ private:
     bool caching_ = false;
     int disabled_ = 0;
     bool pendingNotify_ = false;
-    std::map<QString, std::vector<const Row*>> lookupIndexes_;
+    std::map<QString, std::unique_ptr<Lookup>> lookups_;
 };
 
 // Rows that live only in the process, created from field and index definitions. Each session

@@ -34,19 +34,6 @@ FieldType inferType(const QVariant& v)
     }
 }
 
-// Every row of a statement that has run.
-void readRows(SqlStatement& st, std::vector<std::unique_ptr<Row>>& rows)
-{
-    const int n = st.columnCount();
-    while (st.next()) {
-        auto row = std::make_unique<Row>();
-        row->values.resize(n);
-        for (int i = 0; i < n; ++i)
-            row->values[i] = st.value(i);
-        rows.push_back(std::move(row));
-    }
-}
-
 } // namespace
 
 // --- writing through a dataset --------------------------------------------------------------
@@ -121,26 +108,36 @@ QStringList Query::liveKeyColumns() const
     return writer_ ? writer_->keyColumns() : QStringList();
 }
 
-void Query::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
+void Query::describeColumns(std::vector<Column>& columns)
 {
     writer_.reset();
-    SqlStatement st = session_.prepare(sql_);
-    st.bindAll(params_).exec();
-    const int n = st.columnCount();
+    running_.reset();
+    prefetched_.clear();
+    auto st = std::make_unique<SqlStatement>(session_.prepare(sql_));
+    st->bindAll(params_).exec();
+    const int n = st->columnCount();
+    std::vector<int> unknown;
     for (int i = 0; i < n; ++i) {
-        const ResultColumn& c = st.column(i);
+        const ResultColumn& c = st->column(i);
         columns.push_back({c.name, c.type, c.size, c.originTable, c.originColumn});
+        if (c.type == FieldType::Unknown)
+            unknown.push_back(i);
     }
-    readRows(st, rows);
-    for (int i = 0; i < n; ++i) {
-        if (columns[i].type != FieldType::Unknown)
-            continue;
-        for (const auto& r : rows)
-            if (r->values[i].isValid()) {
-                columns[i].type = inferType(r->values[i]);
-                break;
-            }
+    // Expressions take the type of their first value: read on until each has one.
+    while (!unknown.empty() && st->next()) {
+        std::vector<QVariant> values(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = st->value(i);
+        std::erase_if(unknown, [&](int i) {
+            const QVariant& v = values[static_cast<std::size_t>(i)];
+            if (!v.isValid())
+                return false;
+            columns[static_cast<std::size_t>(i)].type = inferType(v);
+            return true;
+        });
+        prefetched_.push_back(std::move(values));
     }
+    running_ = std::move(st);
     // Live when every column comes straight from one table whose key is among them.
     QString table;
     bool single = n > 0;
@@ -165,7 +162,27 @@ void Query::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<R
     }
 }
 
-std::optional<std::vector<QVariant>> Query::writeRow(const Row* original,
+void Query::readRows(const RowSink& add)
+{
+    std::unique_ptr<SqlStatement> st = std::move(running_);
+    if (!st) { // read again
+        prefetched_.clear();
+        st = std::make_unique<SqlStatement>(session_.prepare(sql_));
+        st->bindAll(params_).exec();
+    }
+    for (const auto& values : prefetched_)
+        add(values);
+    prefetched_.clear();
+    const int n = st->columnCount();
+    std::vector<QVariant> values(static_cast<std::size_t>(n));
+    while (st->next()) {
+        for (int i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = st->value(i);
+        add(values);
+    }
+}
+
+std::optional<std::vector<QVariant>> Query::writeRow(const std::vector<QVariant>* original,
                                                      const std::vector<QVariant>* values)
 {
     if (!writer_)
@@ -184,7 +201,7 @@ QVariant Query::defaultValue(const Field& f) const
     return c ? c->defaultValue : QVariant();
 }
 
-QVariantList Query::rowKey(const Row& row) const
+QVariantList Query::rowKey(const PackedRow& row) const
 {
     if (!writer_)
         return Dataset::rowKey(row);
@@ -193,7 +210,7 @@ QVariantList Query::rowKey(const Row& row) const
         for (const auto& f : fields())
             if (f->kind() == FieldKind::Data &&
                 f->originColumn().compare(k, Qt::CaseInsensitive) == 0)
-                key << row.values[f->index()];
+                key << row.value(f->index());
     return key;
 }
 
@@ -207,13 +224,16 @@ void IndexedDataset::setIndexName(const QString& name)
     if (!name.isEmpty() && def && !def->index(name))
         throw EngineError(err::General,
                           QStringLiteral("%1: Index '%2' not found").arg(componentName(), name));
+    if (isActive())
+        checkBrowseMode();
     indexName_ = name;
+    order_.reset();
+    const bool wasRanged = ranged_;
     ranged_ = false;
     if (isActive()) {
-        checkBrowseMode();
-        auto& r = const_cast<std::vector<std::unique_ptr<Row>>&>(rows());
-        sortRows(r);
-        rebuildView();
+        if (wasRanged)
+            rangeChanged();
+        reorder();
         notifyData(nullptr);
         first();
     }
@@ -230,64 +250,81 @@ QStringList IndexedDataset::indexFields() const
     return i ? i->columns : QStringList();
 }
 
-IndexedDataset::Order IndexedDataset::order() const
+const IndexedDataset::Order& IndexedDataset::order() const
 {
+    // Worked out once per opening: the fields' places are known from then on.
+    if (order_ && isActive())
+        return *order_;
     Order o;
     const TableDef* def = definition();
-    if (!def)
-        return o;
-    if (!indexName_.isEmpty())
+    if (def && !indexName_.isEmpty())
         if (const IndexDef* i = def->index(indexName_))
             o.caseInsensitive = i->caseInsensitive;
-    for (const QString& c : indexFields())
-        if (const Field* f = findField(c))
-            o.columns.push_back(f->index());
-    return o;
+    for (const Field* f : orderFields())
+        o.columns.push_back(f->index());
+    order_ = std::move(o);
+    return *order_;
 }
 
-int IndexedDataset::compareKey(const Row& row, const QVariantList& key, const Order& o) const
+std::vector<const Field*> IndexedDataset::orderFields() const
 {
-    const int n = std::min(static_cast<int>(o.columns.size()), static_cast<int>(key.size()));
+    std::vector<const Field*> out;
+    for (const QString& c : indexFields())
+        if (const Field* f = findField(c); f && f->index() >= 0 && f->index() < dataFieldCount())
+            out.push_back(f);
+    return out;
+}
+
+int IndexedDataset::compareOrder(const Row& a, const Row& b) const
+{
+    const Order& o = order();
+    for (int c : o.columns) {
+        const int r = PackedRow::compare(a.values, c, b.values, c, o.caseInsensitive);
+        if (r != 0)
+            return r;
+    }
+    return Dataset::compareOrder(a, b);
+}
+
+int IndexedDataset::compareKey(const PackedRow& row, const PackedRow& key, int parts) const
+{
+    const Order& o = order();
+    const int n = std::min(static_cast<int>(o.columns.size()), parts);
     for (int i = 0; i < n; ++i) {
-        const Field& f = *fields()[o.columns[i]];
-        const int c = compareValues(row.values[o.columns[i]], f.convert(key[i]), o.caseInsensitive);
+        const int c = PackedRow::compare(row, o.columns[static_cast<std::size_t>(i)], key, i,
+                                         o.caseInsensitive);
         if (c != 0)
             return c;
     }
     return 0;
 }
 
-void IndexedDataset::sortRows(std::vector<std::unique_ptr<Row>>& rows)
-{
-    const Order o = order();
-    if (o.columns.empty())
-        return;
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-        for (int c : o.columns) {
-            const int r = compareValues(a->values[c], b->values[c], o.caseInsensitive);
-            if (r != 0)
-                return r < 0;
-        }
-        return false;
-    });
-}
-
-bool IndexedDataset::inRange(const Row& row) const
+bool IndexedDataset::inRange(const PackedRow& row) const
 {
     if (!ranged_)
         return true;
-    const Order o = order();
-    return compareKey(row, rangeStart_, o) >= 0 && compareKey(row, rangeEnd_, o) <= 0;
+    return compareKey(row, packedStart_, packedStart_.size()) >= 0 &&
+           compareKey(row, packedEnd_, packedEnd_.size()) <= 0;
 }
 
 void IndexedDataset::setRange(const QVariantList& start, const QVariantList& end)
 {
     requireActive();
     checkBrowseMode();
+    const std::vector<const Field*> fs = orderFields();
+    const auto pack = [&](const QVariantList& key) {
+        const std::vector<const Field*> parts(
+            fs.begin(), fs.begin() + std::min<std::ptrdiff_t>(
+                                         static_cast<std::ptrdiff_t>(fs.size()), key.size()));
+        return packKey(parts, key);
+    };
+    PackedRow s = pack(start), e = pack(end);
     rangeStart_ = start;
     rangeEnd_ = end;
+    packedStart_ = std::move(s);
+    packedEnd_ = std::move(e);
     ranged_ = true;
-    rebuildView();
+    rangeChanged();
     notifyData(nullptr);
     first();
 }
@@ -299,7 +336,7 @@ void IndexedDataset::cancelRange()
     ranged_ = false;
     if (isActive()) {
         checkBrowseMode();
-        rebuildView();
+        rangeChanged();
         notifyData(nullptr);
         first();
     }
@@ -309,14 +346,21 @@ bool IndexedDataset::findKey(const QVariantList& key)
 {
     requireActive();
     checkBrowseMode();
-    const Order o = order();
-    const auto& v = view();
-    auto it = std::lower_bound(v.begin(), v.end(), key, [&](const Row* r, const QVariantList& k) {
-        return compareKey(*r, k, o) < 0;
-    });
-    if (it == v.end() || compareKey(**it, key, o) != 0)
+    const std::vector<const Field*> all = orderFields();
+    const std::vector<const Field*> fs(
+        all.begin(), all.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(all.size()),
+                                                            key.size()));
+    bool fits = true;
+    const PackedRow k = packKey(fs, key, &fits);
+    const RowList& v = view();
+    if (!fits)
         return false;
-    moveToRow(*it);
+    const int parts = static_cast<int>(fs.size());
+    const std::size_t p =
+        v.partitionPoint([&](const Row* r) { return compareKey(r->values, k, parts) < 0; });
+    if (p >= v.size() || compareKey(v.at(p)->values, k, parts) != 0)
+        return false;
+    moveToPosition(static_cast<int>(p));
     return true;
 }
 
@@ -324,16 +368,20 @@ void IndexedDataset::findNearest(const QVariantList& key)
 {
     requireActive();
     checkBrowseMode();
-    const Order o = order();
-    const auto& v = view();
-    auto it = std::lower_bound(v.begin(), v.end(), key, [&](const Row* r, const QVariantList& k) {
-        return compareKey(*r, k, o) < 0;
-    });
-    if (it == v.end()) {
+    const std::vector<const Field*> all = orderFields();
+    const std::vector<const Field*> fs(
+        all.begin(), all.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(all.size()),
+                                                            key.size()));
+    const PackedRow k = packKey(fs, key);
+    const RowList& v = view();
+    const int parts = static_cast<int>(fs.size());
+    const std::size_t p =
+        v.partitionPoint([&](const Row* r) { return compareKey(r->values, k, parts) < 0; });
+    if (p >= v.size()) {
         last();
         return;
     }
-    moveToRow(*it);
+    moveToPosition(static_cast<int>(p));
 }
 
 QVariant IndexedDataset::defaultValue(const Field& f) const
@@ -343,7 +391,7 @@ QVariant IndexedDataset::defaultValue(const Field& f) const
     return c ? c->defaultValue : QVariant();
 }
 
-QVariantList IndexedDataset::rowKey(const Row& row) const
+QVariantList IndexedDataset::rowKey(const PackedRow& row) const
 {
     const TableDef* def = definition();
     if (!def || def->primaryKey.isEmpty())
@@ -351,7 +399,7 @@ QVariantList IndexedDataset::rowKey(const Row& row) const
     QVariantList key;
     for (const QString& k : def->primaryKey)
         if (const Field* f = findField(k))
-            key << row.values[f->index()];
+            key << row.value(f->index());
     return key;
 }
 
@@ -392,15 +440,17 @@ const TableDef* Table::definition() const
     return session_.tableDef(tableName_);
 }
 
-void Table::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
+void Table::describeColumns(std::vector<Column>& columns)
 {
     const TableDef* def = definition();
     if (!def && !session_.tableExists(tableName_))
         throw EngineError(err::TableNotFound,
                           QStringLiteral("Table %1 does not exist").arg(tableName_));
     const QString name = def ? def->name : tableName_;
+    // The columns as the engine gives them, the layer's own row number among them; the rows
+    // are read when first needed, under the range set by then.
     SqlStatement st =
-        session_.prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name)));
+        session_.prepare(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quoteIdentifier(name)));
     st.exec();
     const int n = st.columnCount();
     QStringList cols;
@@ -409,13 +459,101 @@ void Table::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<R
         columns.push_back({c.name, c.type, c.size, name, c.name});
         cols << c.name;
     }
-    readRows(st, rows);
     writer_.reset();
     if (def)
         writer_ = std::make_unique<RowWriter>(session_, *def, cols);
 }
 
-std::optional<std::vector<QVariant>> Table::writeRow(const Row* original,
+namespace {
+
+bool isAscii(const QVariant& v)
+{
+    const QString s = v.toString();
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+QString Table::rangeCondition(Params& params) const
+{
+    const TableDef* def = definition();
+    if (!hasRange() || !def)
+        return {};
+    const bool postgres = session_.dialect().engine() == Engine::Postgres;
+    const bool folds = indexFoldsCase();
+    const QStringList cols = indexFields();
+    const QVariantList& start = rangeStart();
+    const QVariantList& end = rangeEnd();
+    QStringList parts;
+    // Leading columns that the range holds to one value select by equality; the first column
+    // after them by its bounds. The rows read are then checked against the whole range, so
+    // what cannot be said to the engine exactly (folded non-ASCII text, dates, money) is left
+    // to that check.
+    for (int i = 0; i < cols.size(); ++i) {
+        const ColumnDef* c = def->column(cols[i]);
+        const Field* f = findField(cols[i]);
+        if (!c || !f)
+            break;
+        const bool text = c->type == FieldType::Char || c->type == FieldType::VarChar;
+        const bool number = c->type == FieldType::SmallInt || c->type == FieldType::Integer ||
+                            c->type == FieldType::AutoInc;
+        if (!text && !number)
+            break;
+        const bool hasLow = i < start.size(), hasHigh = i < end.size();
+        const QVariant low = hasLow ? f->convert(start[i]) : QVariant();
+        const QVariant high = hasHigh ? f->convert(end[i]) : QVariant();
+        const QString col = quoteIdentifier(c->name);
+        const bool equal = hasLow && hasHigh && low.isValid() && high.isValid() &&
+                           compareValues(low, high, text && folds) == 0;
+        if (text && folds) {
+            if (!equal || !isAscii(low) || !isAscii(high))
+                break;
+            parts << (postgres ? QStringLiteral("lower(%1) = lower(?)").arg(col)
+                               : QStringLiteral("%1 = ? COLLATE NOCASE").arg(col));
+            params.add(low);
+            continue;
+        }
+        if (equal) {
+            parts << col + QStringLiteral(" = ?");
+            params.add(low);
+            continue;
+        }
+        // Texts order by code point, as the "C" collation does on the server.
+        const QString ordered = text && postgres ? col + QStringLiteral(" COLLATE \"C\"") : col;
+        if (low.isValid()) {
+            parts << ordered + QStringLiteral(" >= ?");
+            params.add(low);
+        }
+        if (high.isValid()) {
+            parts << ordered + QStringLiteral(" <= ?");
+            params.add(high);
+        }
+        break;
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void Table::readRows(const RowSink& add)
+{
+    const TableDef* def = definition();
+    const QString name = def ? def->name : tableName_;
+    Params params;
+    const QString where = rangeCondition(params);
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    SqlStatement st = session_.prepare(sql);
+    st.bindAll(params).exec();
+    const int n = st.columnCount();
+    std::vector<QVariant> values(static_cast<std::size_t>(n));
+    while (st.next()) {
+        for (int i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = st.value(i);
+        add(values);
+    }
+}
+
+std::optional<std::vector<QVariant>> Table::writeRow(const std::vector<QVariant>* original,
                                                      const std::vector<QVariant>* values)
 {
     if (!writer_ || !writer_->hasAllKeys())
@@ -457,7 +595,7 @@ const TableDef* MemoryTable::definition() const
     return catalog_.definition(tableName_);
 }
 
-void MemoryTable::loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows)
+void MemoryTable::describeColumns(std::vector<Column>& columns)
 {
     const TableDef* def = definition();
     if (!def)
@@ -465,31 +603,26 @@ void MemoryTable::loadRows(std::vector<Column>& columns, std::vector<std::unique
                           QStringLiteral("Memory table %1 does not exist").arg(tableName_));
     for (const ColumnDef& c : def->columns)
         columns.push_back({c.name, c.type, c.size, def->name, c.name});
-    for (const auto& values : catalog_.rows(tableName_)) {
-        auto row = std::make_unique<Row>();
-        row->values = values;
-        rows.push_back(std::move(row));
-    }
 }
 
-std::optional<std::vector<QVariant>> MemoryTable::writeRow(const Row*, const std::vector<QVariant>*)
+void MemoryTable::readRows(const RowSink& add)
 {
-    // The dataset's own rows are the table while it is open; they go back to the catalog when
-    // it closes.
-    return std::nullopt;
+    for (const auto& values : catalog_.rows(tableName_))
+        add(values);
 }
 
 void MemoryTable::save()
 {
     auto& stored = catalog_.rows(tableName_);
     stored.clear();
-    const int n = dataFieldCount();
-    for (const auto& r : rows()) {
+    const std::size_t n = static_cast<std::size_t>(dataFieldCount());
+    allRows().forEach([&](const Row* r) {
         if (r->status == RowStatus::Inserted && cachedUpdates())
-            continue;
-        const auto& v = r->original && cachedUpdates() ? *r->original : r->values;
-        stored.emplace_back(v.begin(), v.begin() + n);
-    }
+            return;
+        std::vector<QVariant> values(n);
+        (r->original && cachedUpdates() ? *r->original : r->values).unpackInto(values);
+        stored.push_back(std::move(values));
+    });
 }
 
 } // namespace db

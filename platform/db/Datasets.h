@@ -27,12 +27,13 @@ public:
     QStringList liveKeyColumns() const override;
 
 protected:
-    void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
-    std::optional<std::vector<QVariant>> writeRow(const Row* original,
+    void describeColumns(std::vector<Column>& columns) override;
+    void readRows(const RowSink& add) override;
+    std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
                                                   const std::vector<QVariant>* values) override;
     RowWriter* rowWriter() const override { return writer_.get(); }
     QVariant defaultValue(const Field& f) const override;
-    QVariantList rowKey(const Row& row) const override;
+    QVariantList rowKey(const PackedRow& row) const override;
 
 private:
     Session& session_;
@@ -40,6 +41,8 @@ private:
     Params params_;
     std::unique_ptr<RowWriter> writer_;
     QString table_;
+    std::unique_ptr<SqlStatement> running_;         // run by open(), its rows not read yet
+    std::vector<std::vector<QVariant>> prefetched_; // read to learn the types of expressions
 };
 
 // A dataset kept in the order of an index, with ranges on the index's leading columns and key
@@ -65,24 +68,37 @@ public:
 
 protected:
     virtual const TableDef* definition() const = 0;
-    void sortRows(std::vector<std::unique_ptr<Row>>& rows) override;
-    bool inRange(const Row& row) const override;
+    int compareOrder(const Row& a, const Row& b) const override;
+    bool inRange(const PackedRow& row) const override;
     QVariant defaultValue(const Field& f) const override;
-    QVariantList rowKey(const Row& row) const override;
-    void closing() override { ranged_ = false; }
+    QVariantList rowKey(const PackedRow& row) const override;
+    void closing() override
+    {
+        ranged_ = false;
+        order_.reset();
+    }
+    // The range changed: memory tables show the rows they hold under it, tables read it.
+    virtual void rangeChanged() { rebuildView(); }
+    const QVariantList& rangeStart() const { return rangeStart_; }
+    const QVariantList& rangeEnd() const { return rangeEnd_; }
+    bool indexFoldsCase() const { return order().caseInsensitive; }
 
 private:
     struct Order {
         std::vector<int> columns;
         bool caseInsensitive = false;
     };
-    Order order() const;
-    int compareKey(const Row& row, const QVariantList& key, const Order& o) const;
+    const Order& order() const;
+    int compareKey(const PackedRow& row, const PackedRow& key, int parts) const;
+    std::vector<const Field*> orderFields() const;
 
     QString indexName_;
     bool ranged_ = false;
     QVariantList rangeStart_;
     QVariantList rangeEnd_;
+    PackedRow packedStart_;
+    PackedRow packedEnd_;
+    mutable std::optional<Order> order_;
 };
 
 class Table : public IndexedDataset {
@@ -101,12 +117,18 @@ public:
 
 protected:
     const TableDef* definition() const override;
-    void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
-    std::optional<std::vector<QVariant>> writeRow(const Row* original,
+    void describeColumns(std::vector<Column>& columns) override;
+    void readRows(const RowSink& add) override;
+    bool readsOnFirstUse() const override { return true; }
+    void rangeChanged() override { rereadRows(); }
+    std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
                                                   const std::vector<QVariant>* values) override;
     RowWriter* rowWriter() const override { return writer_.get(); }
 
 private:
+    // The part of the range that the engine can select by the index, as a WHERE condition.
+    QString rangeCondition(Params& params) const;
+
     Session& session_;
     QString tableName_;
     std::unique_ptr<RowWriter> writer_;
@@ -126,9 +148,8 @@ public:
 
 protected:
     const TableDef* definition() const override;
-    void loadRows(std::vector<Column>& columns, std::vector<std::unique_ptr<Row>>& rows) override;
-    std::optional<std::vector<QVariant>> writeRow(const Row* original,
-                                                  const std::vector<QVariant>* values) override;
+    void describeColumns(std::vector<Column>& columns) override;
+    void readRows(const RowSink& add) override;
 
     void closing() override
     {

@@ -21,12 +21,7 @@ QVariant Field::value() const
 
 QVariant Field::oldValue() const
 {
-    if (kind_ != FieldKind::Data || dataset_.cursor_ < 0 ||
-        dataset_.cursor_ >= static_cast<int>(dataset_.view_.size()))
-        return {};
-    const Row* row = dataset_.view_[dataset_.cursor_];
-    const auto& v = row->original ? *row->original : row->values;
-    return index_ < static_cast<int>(v.size()) ? v[index_] : QVariant();
+    return dataset_.oldFieldValue(*this);
 }
 
 QString Field::asString() const

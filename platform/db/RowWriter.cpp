@@ -2,7 +2,8 @@
 #include "platform/db/RowWriter.h"
 
 #include "platform/db/Backend.h"
-#include "platform/db/Dataset.h"
+#include "platform/db/Currency.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/SqlText.h"
 
@@ -70,14 +71,6 @@ QString RowWriter::condition(const std::vector<QVariant>& original, Params& para
         }
     }
     return parts.join(QStringLiteral(" AND "));
-}
-
-std::optional<std::vector<QVariant>> RowWriter::write(const Row* row,
-                                                      const std::vector<QVariant>* values)
-{
-    const std::vector<QVariant>* original =
-        row ? (row->original ? row->original.get() : &row->values) : nullptr;
-    return write(original, values);
 }
 
 SqlStatement& RowWriter::statement(const QString& sql)

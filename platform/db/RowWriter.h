@@ -15,8 +15,6 @@
 
 namespace db {
 
-struct Row;
-
 // Writes the rows of a live dataset back to one table: inserts, and updates and deletes that
 // find the row by its key and fail with 8708 when another session changed or deleted it since
 // it was read.
@@ -27,8 +25,6 @@ public:
     // for a delete. Returns the stored row after an insert.
     std::optional<std::vector<QVariant>> write(const std::vector<QVariant>* original,
                                                const std::vector<QVariant>* values);
-    // The same for a row of a dataset: its values as read are the original.
-    std::optional<std::vector<QVariant>> write(const Row* row, const std::vector<QVariant>* values);
     // One transaction around a post or an apply (a savepoint inside the caller's).
     void begin()
     {
