@@ -6,6 +6,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZOLVO_BUILD_DIR:-$root/build}
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# ZOLVO_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize=OFF
+[ "${ZOLVO_SANITIZE:-0}" = 1 ] && sanitize=ON
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZOLVO_BUILD_TYPE:-RelWithDebInfo}" \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" >/dev/null
+    -DZOLVO_SANITIZE="$sanitize" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

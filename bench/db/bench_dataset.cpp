@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Datasets on 100,000 rows of 30 columns: opening and walking a query, key look-ups and applying
 // cached inserts, each beside SQLite's C API doing the same reads and writes on the same file.
+// Then the work that must not grow with the table (a post, a locate, applying changes, opening a
+// range of one group), at 100,000 and 500,000 rows beside the same work at 10,000 rows.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,7 +24,7 @@ constexpr int kRows = 100000;
 constexpr int kLookups = 10000;
 constexpr int kInserts = 10000;
 
-QString script(const QString& table)
+QString script(const QString& table, bool grouped = false)
 {
     QString cols = QStringLiteral("\"ID\" INTEGER, ");
     for (int i = 0; i < 12; ++i)
@@ -31,8 +34,13 @@ QString script(const QString& table)
     for (int i = 0; i < 5; ++i)
         cols += QStringLiteral("\"F%1\" FLOAT, ").arg(i);
     cols += QStringLiteral("\"M0\" MONEY, \"M1\" MONEY, \"D0\" DATE, \"B0\" BOOLEAN, ");
-    return QStringLiteral("CREATE TABLE \"%1\" (%2 PRIMARY KEY (\"ID\"));").arg(table, cols);
+    QString sql = QStringLiteral("CREATE TABLE \"%1\" (%2 PRIMARY KEY (\"ID\"));").arg(table, cols);
+    if (grouped) // groups of 50 rows, as the lines of one document
+        sql += QStringLiteral("CREATE INDEX \"ByGroup\" ON \"%1\" (\"I0\");").arg(table);
+    return sql;
 }
+
+constexpr int kGroup = 50;
 
 void bindRow(sqlite3_stmt* st, int r)
 {
@@ -42,7 +50,8 @@ void bindRow(sqlite3_stmt* st, int r)
         const std::string t = "value " + std::to_string(r) + "/" + std::to_string(i);
         sqlite3_bind_text(st, c++, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     }
-    for (int i = 0; i < 8; ++i)
+    sqlite3_bind_int(st, c++, r / kGroup);
+    for (int i = 1; i < 8; ++i)
         sqlite3_bind_int(st, c++, r + i);
     for (int i = 0; i < 5; ++i)
         sqlite3_bind_double(st, c++, r * 0.5 + i);
@@ -71,6 +80,109 @@ void report(const char* name, double value, const char* unit, double baseline)
 {
     std::printf("%s: %.2f %s; baseline %.2f %s; ratio %.2f\n", name, value, unit, baseline, unit,
                 value / baseline);
+}
+
+void fill(sqlite3* raw, const QString& table, int rows)
+{
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO \"%1\" VALUES "
+                       "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                       "?,?)")
+            .arg(table)
+            .toUtf8();
+    sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr);
+    for (int r = 0; r < rows; ++r) {
+        bindRow(st, r);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The work of one change, one look-up and one opened range at one table size.
+struct Growth {
+    double post = 0;      // ms: locate, edit and post one row
+    double apply = 0;     // ms: apply 2,000 cached edits
+    double openAll = 0;   // ms: open the table in key order and go to its last row
+    double openRange = 0; // ms: open the table on one group of 50 rows and walk it
+    double memory = 0;    // MB: the open query, all rows walked
+    double bare = 0;      // MB: the values themselves
+};
+
+constexpr int kPosts = 200;
+constexpr int kApplied = 2000;
+constexpr int kRanges = 40;
+
+Growth measure(db::Session& s, const QString& table, int rows)
+{
+    Growth g;
+    QRandomGenerator rng(7);
+    QElapsedTimer t;
+    {
+        const double before = rssMb();
+        db::Query q(s);
+        q.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        q.open();
+        double bare = 0;
+        for (q.first(); !q.eof(); q.next())
+            for (const auto& f : q.fields()) {
+                const QVariant v = f->value();
+                if (v.metaType().id() == QMetaType::QString)
+                    bare += v.toString().toUtf8().size();
+                else if (v.isValid())
+                    bare += 8;
+            }
+        g.memory = rssMb() - before;
+        g.bare = bare / (1024.0 * 1024.0);
+
+        t.start();
+        for (int i = 0; i < kPosts; ++i) {
+            q.locate({QStringLiteral("ID")}, {static_cast<int>(rng.bounded(rows))});
+            q.edit();
+            q.setValue(QStringLiteral("T0"), QStringLiteral("posted %1").arg(i));
+            q.post();
+        }
+        g.post = ms(t) / kPosts;
+
+        q.beginCachedUpdates();
+        for (int i = 0; i < kApplied; ++i) {
+            q.locate({QStringLiteral("ID")}, {static_cast<int>(rng.bounded(rows))});
+            q.edit();
+            q.setValue(QStringLiteral("T1"), QStringLiteral("cached %1").arg(i));
+            q.post();
+        }
+        t.start();
+        q.applyUpdates();
+        g.apply = ms(t);
+    }
+    {
+        db::Table all(s);
+        all.setTableName(table);
+        t.start();
+        all.open();
+        all.last();
+        g.openAll = ms(t);
+    }
+    db::Table lines(s);
+    lines.setTableName(table);
+    lines.setIndexName(QStringLiteral("ByGroup"));
+    int walked = 0;
+    t.start();
+    for (int i = 0; i < kRanges; ++i) {
+        const int group = static_cast<int>(rng.bounded(rows / kGroup));
+        lines.close();
+        lines.open();
+        lines.setRange({group}, {group});
+        for (lines.first(); !lines.eof(); lines.next())
+            ++walked;
+    }
+    g.openRange = ms(t) / kRanges;
+    if (walked != kRanges * kGroup)
+        std::printf("ranges walked %d rows, not %d\n", walked, kRanges * kGroup);
+    return g;
 }
 
 } // namespace
@@ -209,12 +321,38 @@ int main(int argc, char** argv)
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     }
     const double rawApply = ms(t);
-    sqlite3_close(raw);
 
     report("open and walk 100000 x 30 (target ratio <= 3)", layerRead, "ms", rawRead);
     report("key look-up at 100000 rows (target under 50 us)", layerLookup, "us", rawLookup);
     report("apply 10000 cached inserts (target ratio <= 2)", layerApply, "ms", rawApply);
     report("memory of the open dataset (target under 300 MB; baseline: raw texts kept)", memory,
            "MB", rawMemory);
+
+    // Growth: the same work on tables of 10,000, 100,000 and 500,000 rows.
+    const int sizes[] = {10000, 100000, 500000};
+    std::vector<Growth> growth;
+    for (int n : sizes) {
+        const QString table = QStringLiteral("Grow%1").arg(n);
+        s.runSchemaScript(script(table, true));
+        fill(raw, table, n);
+        growth.push_back(measure(s, table, n));
+    }
+    sqlite3_close(raw);
+    const Growth& base = growth.front();
+    for (std::size_t i = 1; i < growth.size(); ++i) {
+        const Growth& g = growth[i];
+        const std::string at = " at " + std::to_string(sizes[i]) + " rows";
+        report(("locate + edit + post one row" + at + " (target ratio <= 1.5)").c_str(), g.post,
+               "ms", base.post);
+        report(("apply 2000 cached changes" + at + " (target ratio <= 1.5)").c_str(), g.apply, "ms",
+               base.apply);
+        report(("open a range of 50 rows" + at + " (target ratio <= 1.5)").c_str(), g.openRange,
+               "ms", base.openRange);
+        report(("open the table in key order" + at + " (grows with the rows read)").c_str(),
+               g.openAll, "ms", base.openAll);
+        report(("memory of the open query" + at + " (target ratio <= 3; baseline: the bare values)")
+                   .c_str(),
+               g.memory, "MB", g.bare);
+    }
     return found == 0 && check > 0 ? 0 : 1;
 }

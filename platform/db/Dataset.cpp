@@ -2,10 +2,12 @@
 #include "platform/db/Dataset.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
 
 #include "platform/db/FilterExpression.h"
 
@@ -18,6 +20,11 @@ namespace {
     throw EngineError(err::General,
                       QStringLiteral("%1: %2").arg(d.componentName(), QLatin1String(what)));
 }
+
+// Rows of a result read in blocks: the first block when it opens, then blocks as they are
+// needed or in the idle time of the event loop.
+constexpr std::size_t kFirstBlock = 200;
+constexpr std::size_t kBlock = 2000;
 
 } // namespace
 
@@ -371,9 +378,15 @@ void Dataset::open()
     cursor_ = -1;
     bof_ = eof_ = true;
     rowsRead_ = false;
+    moreRows_ = false;
     if (!readsOnFirstUse()) {
         try {
-            readAllRows();
+            if (readsInBlocks()) {
+                rowsRead_ = moreRows_ = true;
+                fetch(kFirstBlock);
+            } else {
+                readAllRows();
+            }
         } catch (...) {
             clearRows();
             std::erase_if(fields_, [](const auto& f) { return !f->persistent_; });
@@ -405,6 +418,7 @@ void Dataset::close()
     insertAt_ = -1;
     clearRows();
     rowsRead_ = true;
+    moreRows_ = false;
     cursor_ = -1;
     bof_ = eof_ = true;
     caching_ = false;
@@ -434,6 +448,88 @@ void Dataset::needRows() const
     } else {
         self->scrollTo(cursor_);
     }
+}
+
+void Dataset::needRow(int index) const
+{
+    while (moreRows_ && index >= shownCount())
+        const_cast<Dataset*>(this)->fetch(
+            std::max<std::size_t>(kBlock, static_cast<std::size_t>(index - shownCount() + 1)));
+}
+
+void Dataset::needAll() const
+{
+    if (moreRows_)
+        const_cast<Dataset*>(this)->fetch(std::numeric_limits<std::size_t>::max());
+}
+
+bool Dataset::readMoreRows(const RowSink& add, std::size_t)
+{
+    readRows(add);
+    return false;
+}
+
+void Dataset::fetch(std::size_t count)
+{
+    if (!moreRows_)
+        return;
+    std::vector<Row*> added;
+    bool more = false;
+    const int firstShown = shownCount();
+    const auto placeAdded = [&] {
+        for (Row* r : added) {
+            order_.insert(order_.size(), r);
+            if (inRange(r->values) && passesFilter(r->values))
+                view_.insert(view_.size(), r);
+        }
+        if (!added.empty())
+            lookups_.clear();
+    };
+    try {
+        more = readMoreRows(
+            [&](const std::vector<QVariant>& values) {
+                added.push_back(newRow(PackedRow(values, dataFields_)));
+            },
+            count);
+    } catch (...) {
+        moreRows_ = false;
+        placeAdded();
+        throw;
+    }
+    moreRows_ = more;
+    placeAdded();
+    const int lastShown = shownCount() - 1;
+    if (state_ != DatasetState::Inactive && lastShown >= firstShown) {
+        if (disabled_ == 0)
+            emit rowsAppended(firstShown, lastShown);
+        else
+            pendingNotify_ = true;
+    }
+    fetchLater();
+}
+
+void Dataset::fetchLater()
+{
+    if (fetchQueued_ || !moreRows_)
+        return;
+    fetchQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fetchQueued_ = false;
+        if (isActive())
+            fetch(kBlock);
+    });
+}
+
+int Dataset::rowsReadSoFar() const
+{
+    needRows();
+    return shownCount();
+}
+
+void Dataset::readMore(int rows)
+{
+    if (rows > 0)
+        fetch(static_cast<std::size_t>(rows));
 }
 
 namespace {
@@ -541,13 +637,36 @@ void Dataset::refresh()
     const Row* current = rowById(currentId());
     const QVariantList key = current ? rowKey(current->values) : QVariantList();
     const int oldPos = cursor_;
-    readAllRows();
-    int found = -1;
-    if (!key.isEmpty()) {
-        const QString wanted = keyText(key);
-        for (std::size_t i = 0; i < view_.size() && found < 0; ++i)
+    const QString wanted = key.isEmpty() ? QString() : keyText(key);
+    const auto find = [&](std::size_t from) {
+        for (std::size_t i = from; i < view_.size(); ++i)
             if (keyText(rowKey(view_.at(i)->values)) == wanted)
-                found = static_cast<int>(i);
+                return static_cast<int>(i);
+        return -1;
+    };
+    int found = -1;
+    if (readsInBlocks()) {
+        // Read again from the start, as far as the row that was current.
+        order_.forEach([this](Row* r) { freeRow(r); });
+        order_.clear();
+        view_.clear();
+        lookups_.clear();
+        rewindRows();
+        moreRows_ = true;
+        fetch(kFirstBlock);
+        needRow(oldPos);
+        if (!wanted.isEmpty()) {
+            found = find(0);
+            if (found < 0 && moreRows_) {
+                const std::size_t seen = view_.size();
+                needAll();
+                found = find(seen);
+            }
+        }
+    } else {
+        readAllRows();
+        if (!wanted.isEmpty())
+            found = find(0);
     }
     cursor_ = found;
     if (found < 0)
@@ -645,6 +764,7 @@ bool Dataset::eof() const
 bool Dataset::isEmpty() const
 {
     needRows();
+    needRow(0);
     return shownCount() == 0;
 }
 
@@ -676,6 +796,7 @@ void Dataset::last()
     requireActive();
     checkBrowseMode();
     needRows();
+    needAll();
     scrollTo(static_cast<int>(view_.size()) - 1);
     eof_ = true;
     bof_ = view_.empty();
@@ -687,6 +808,7 @@ void Dataset::moveBy(int distance)
     requireActive();
     checkBrowseMode();
     needRows();
+    needRow(cursor_ + distance);
     const int n = static_cast<int>(view_.size());
     if (n == 0) {
         bof_ = eof_ = true;
@@ -714,6 +836,7 @@ void Dataset::prior()
 int Dataset::recordCount() const
 {
     needRows();
+    needAll();
     return shownCount();
 }
 
@@ -722,6 +845,7 @@ void Dataset::setRecNo(int recNo)
     requireActive();
     checkBrowseMode();
     needRows();
+    needRow(recNo - 1);
     scrollTo(recNo - 1);
     bof_ = eof_ = false;
     afterMove();
@@ -737,6 +861,7 @@ Bookmark Dataset::bookmark() const
 Bookmark Dataset::bookmarkAt(int row) const
 {
     needRows();
+    needRow(row);
     const Row* r = row < shownCount() ? shownRow(row) : nullptr;
     return r ? r->id : 0;
 }
@@ -829,6 +954,7 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
     requireActive();
     checkBrowseMode();
     needRows();
+    needAll();
     std::vector<const Field*> fs;
     for (const QString& n : fields) {
         const Field& f = fieldByName(n);
@@ -859,6 +985,7 @@ QVariant Dataset::lookupValue(const QStringList& fields, const QVariantList& val
 {
     requireActive();
     needRows();
+    needAll();
     std::vector<const Field*> fs;
     for (const QString& n : fields)
         fs.push_back(&fieldByName(n));
@@ -966,6 +1093,7 @@ QVariant Dataset::rowValue(const Row& row, const Field& field) const
 QVariant Dataset::valueAt(int row, const Field& field) const
 {
     needRows();
+    needRow(row);
     if (row < 0 || row >= shownCount() || field.index_ < 0)
         return {};
     if (row == cursor_ && isEditing()) {

@@ -165,12 +165,20 @@ public:
     int currentRow() const;
     // Bytes that the rows held take (values, order and look-up lists).
     std::size_t memoryUsed() const;
+    // A read-only query reads its first rows when it opens and the others as they are needed
+    // (a walk, a grid scrolling, a count) or in the idle time of the event loop, so that a long
+    // result shows at once and no read lasts longer than the result takes to read.
+    bool allRowsRead() const { return !moreRows_; }
+    int rowsReadSoFar() const; // the rows shown that have been read
+    void readMore(int rows);   // at least this many more, when there are more
 
 signals:
     void stateChanged();
     // A field (or, with nullptr, the whole row set) changed.
     void dataChanged(const db::Field* field);
     void scrolled();
+    // Rows read later than the others (see readMore) were added at the end.
+    void rowsAppended(int first, int last);
     // The row being edited is about to be posted or left: controls write the text they still
     // hold to their fields.
     void updateRecord();
@@ -191,6 +199,12 @@ protected:
     // Whether rows are read on first use rather than by open(): a range set right after
     // opening is then all that is read.
     virtual bool readsOnFirstUse() const { return false; }
+    // Whether the rows are read a block at a time, in reading order (see readMore).
+    virtual bool readsInBlocks() const { return false; }
+    // Reads up to `count` further rows of such a result; returns whether any are left.
+    virtual bool readMoreRows(const RowSink& add, std::size_t count);
+    // The next rows read come from the start of the result again.
+    virtual void rewindRows() {}
     // Stores one change at once (not cached); `original` is null for a new row, `values` for a
     // deleted one. Returns the values the database gave the row (defaults, autoinc) or nothing.
     virtual std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
@@ -240,7 +254,11 @@ private:
     void announceState(); // the state-change event and signal
     void scrollTo(int index);
     void afterMove();
-    void needRows() const; // reads the rows when that was left for first use
+    void needRows() const;         // reads the rows when that was left for first use
+    void needRow(int index) const; // reads on until the shown row `index` is there, if it can be
+    void needAll() const;          // reads every row that is left
+    void fetch(std::size_t count);
+    void fetchLater();
     void readAllRows();
     Row* newRow(PackedRow values);
     void freeRow(Row* row);
@@ -281,6 +299,8 @@ private:
     std::map<quint64, Row*> pending_;           // rows with cached changes, by id
     std::vector<std::unique_ptr<Row>> deleted_; // cached deletes
     bool rowsRead_ = true;
+    bool moreRows_ = false; // rows of a result read in blocks are still to come
+    bool fetchQueued_ = false;
     int cursor_ = -1; // among the shown rows: the view, and the row being inserted
     bool bof_ = true;
     bool eof_ = true;

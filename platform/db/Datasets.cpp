@@ -2,6 +2,7 @@
 #include "platform/db/Datasets.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QPointer>
 
@@ -138,6 +139,7 @@ void Query::describeColumns(std::vector<Column>& columns)
         prefetched_.push_back(std::move(values));
     }
     running_ = std::move(st);
+    delivered_ = 0;
     // Live when every column comes straight from one table whose key is among them.
     QString table;
     bool single = n > 0;
@@ -162,24 +164,70 @@ void Query::describeColumns(std::vector<Column>& columns)
     }
 }
 
+void Query::run()
+{
+    prefetched_.clear();
+    delivered_ = 0;
+    running_ = std::make_unique<SqlStatement>(session_.prepare(sql_));
+    running_->bindAll(params_).exec();
+}
+
+void Query::rewindRows()
+{
+    running_.reset();
+    prefetched_.clear();
+    delivered_ = 0;
+}
+
 void Query::readRows(const RowSink& add)
 {
-    std::unique_ptr<SqlStatement> st = std::move(running_);
-    if (!st) { // read again
-        prefetched_.clear();
-        st = std::make_unique<SqlStatement>(session_.prepare(sql_));
-        st->bindAll(params_).exec();
-    }
-    for (const auto& values : prefetched_)
+    readMoreRows(add, std::numeric_limits<std::size_t>::max());
+}
+
+bool Query::readMoreRows(const RowSink& add, std::size_t count)
+{
+    if (!running_)
+        run();
+    std::size_t given = 0;
+    for (const auto& values : prefetched_) {
         add(values);
+        ++given;
+    }
+    delivered_ += prefetched_.size();
     prefetched_.clear();
+    SqlStatement* st = running_.get();
     const int n = st->columnCount();
     std::vector<QVariant> values(static_cast<std::size_t>(n));
-    while (st->next()) {
+    bool retried = false;
+    while (given < count) {
+        bool more = false;
+        try {
+            more = st->next();
+        } catch (const EngineError&) {
+            // A rollback on the session ends a read that is under way: run it again and go on
+            // after the rows already read.
+            if (retried || delivered_ == 0)
+                throw;
+            retried = true;
+            const std::size_t skip = delivered_;
+            run();
+            st = running_.get();
+            for (std::size_t i = 0; i < skip && st->next(); ++i)
+                ;
+            delivered_ = skip;
+            continue;
+        }
+        if (!more) {
+            running_.reset(); // done: the statement holds no lock any longer
+            return false;
+        }
         for (int i = 0; i < n; ++i)
             values[static_cast<std::size_t>(i)] = st->value(i);
         add(values);
+        ++given;
+        ++delivered_;
     }
+    return true;
 }
 
 std::optional<std::vector<QVariant>> Query::writeRow(const std::vector<QVariant>* original,

@@ -29,6 +29,11 @@ public:
 protected:
     void describeColumns(std::vector<Column>& columns) override;
     void readRows(const RowSink& add) override;
+    // A query that cannot be edited reads its rows a block at a time.
+    bool readsInBlocks() const override { return !writer_; }
+    bool readMoreRows(const RowSink& add, std::size_t count) override;
+    void rewindRows() override;
+    void closing() override { rewindRows(); }
     std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
                                                   const std::vector<QVariant>* values) override;
     RowWriter* rowWriter() const override { return writer_.get(); }
@@ -36,6 +41,8 @@ protected:
     QVariantList rowKey(const PackedRow& row) const override;
 
 private:
+    void run(); // the statement with the current parameters, its rows not read yet
+
     Session& session_;
     QString sql_;
     Params params_;
@@ -43,6 +50,7 @@ private:
     QString table_;
     std::unique_ptr<SqlStatement> running_;         // run by open(), its rows not read yet
     std::vector<std::vector<QVariant>> prefetched_; // read to learn the types of expressions
+    std::size_t delivered_ = 0; // rows of the running statement handed to the dataset
 };
 
 // A dataset kept in the order of an index, with ranges on the index's leading columns and key

@@ -33,6 +33,7 @@ enum Tag : std::uint8_t {
 // Layout: count, count + 1 offsets into the payload, count tags, payload.
 struct Header {
     std::uint32_t count;
+    std::uint32_t others; // values held as QVariant of their own
 };
 
 std::size_t headerBytes(std::uint32_t n)
@@ -45,6 +46,13 @@ std::uint32_t countOf(const char* d)
     Header h;
     std::memcpy(&h, d, sizeof h);
     return h.count;
+}
+
+bool holdsOthers(const char* d)
+{
+    Header h;
+    std::memcpy(&h, d, sizeof h);
+    return h.others != 0;
 }
 
 std::uint32_t offsetAt(const char* d, std::uint32_t i)
@@ -254,7 +262,7 @@ PackedRow::PackedRow(const std::vector<QVariant>& values, int count)
     data_ = static_cast<char*>(std::malloc(head + payload));
     if (!data_)
         throw std::bad_alloc();
-    const Header h{n};
+    const Header h{n, static_cast<std::uint32_t>(std::count(tags.begin(), tags.end(), Other))};
     std::memcpy(data_, &h, sizeof h);
     char* out = data_ + head;
     std::uint32_t at = 0;
@@ -346,7 +354,7 @@ PackedRow& PackedRow::operator=(const PackedRow& other)
     if (!data_)
         throw std::bad_alloc();
     std::memcpy(data_, other.data_, bytes);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t i = 0; i < n && holdsOthers(data_); ++i) {
         const Cell c = cellOf(data_, static_cast<int>(i));
         if (c.tag == Other) {
             const QVariant* copy = new QVariant(*read<const QVariant*>(c.p));
@@ -375,7 +383,7 @@ void PackedRow::release()
 {
     if (!data_)
         return;
-    const std::uint32_t n = countOf(data_);
+    const std::uint32_t n = holdsOthers(data_) ? countOf(data_) : 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Cell c = cellOf(data_, static_cast<int>(i));
         if (c.tag == Other)
@@ -416,7 +424,7 @@ std::size_t PackedRow::memoryUsed() const
     const std::uint32_t n = countOf(data_);
     std::size_t bytes = headerBytes(n) + offsetAt(data_, n);
     bytes = (bytes + 15) / 16 * 16 + 16; // what the allocator rounds to and keeps for itself
-    for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < n && holdsOthers(data_); ++i)
         if (cellOf(data_, static_cast<int>(i)).tag == Other)
             bytes += sizeof(QVariant) + 16;
     return bytes;

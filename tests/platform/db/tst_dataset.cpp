@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Dataset behaviour that needs no database: states, events, field assignment, filters,
 // bookmarks and memory tables.
+#include <algorithm>
+#include <random>
+
 #include <QTest>
 
 #include "platform/db/Datasets.h"
@@ -285,6 +288,108 @@ private slots:
                  QStringLiteral("Item 12"));
         f.table.remove();
         QVERIFY(!f.table.bookmarkValid(0));
+    }
+
+    void overlongKeysMatchNothing()
+    {
+        Fixture f;
+        f.add("ABCDEF", "Six", 6);
+        QVERIFY(f.table.locate({"Code"}, {"ABCDEF"}));
+        QVERIFY(!f.table.locate({"Code"}, {"ABCDEFG"}));
+        QVERIFY(!f.table.locate({"Code"}, {QString(1 << 20, 'A')}, {.partialKey = true}));
+        QVERIFY(!f.table.lookupValue({"Code"}, {"ABCDEFG"}, "Name").isValid());
+        QVERIFY(!f.table.findKey({"ABCDEFG"}));
+        QVERIFY(f.table.findKey({"ABCDEF"}));
+    }
+
+    void currentRowOutlivesTheRowsThatGo()
+    {
+        Fixture f;
+        f.add("A", "Apple", 1);
+        f.table.beginCachedUpdates();
+        f.add("B", "Bolt", 2);
+        f.add("C", "Cog", 3);
+        const db::Bookmark inserted = f.table.bookmark();
+        f.table.cancelUpdates(); // the current row, just inserted, is gone
+        QCOMPARE(f.table.recordCount(), 1);
+        QCOMPARE(f.table.value("Code").toString(), QStringLiteral("A"));
+        QVERIFY(!f.table.bookmarkValid(inserted));
+        QVERIFY_THROWS_EXCEPTION(EngineError, f.table.gotoBookmark(inserted));
+        f.table.emptyTable();
+        QVERIFY(f.table.isEmpty());
+        QVERIFY(!f.table.value("Code").isValid());
+    }
+
+    // Random changes to a table large enough for its ordered lists to split, checked
+    // against the order and contents that a plain sort of the same rows gives.
+    void orderAndLookupsFollowEveryChange()
+    {
+        Fixture f;
+        f.table.setIndexName("ByNameQty");
+        struct Item {
+            QString code, name;
+            int qty;
+        };
+        std::vector<Item> model;
+        std::mt19937 rng(20261219);
+        const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const QStringList names{"alpha", "Beta", "BETA", "gamma", "Delta", "epsilon"};
+        int serial = 0;
+        const auto expectedOrder = [&] {
+            std::vector<Item> sorted = model;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const Item& a, const Item& b) {
+                const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+                return c != 0 ? c < 0 : a.qty < b.qty;
+            });
+            QStringList codes;
+            for (const Item& i : sorted)
+                codes << i.code;
+            return codes;
+        };
+        for (int step = 0; step < 4000; ++step) {
+            const int op = model.size() < 1500 ? pick(2) : pick(4);
+            if (op <= 1 || model.empty()) {
+                const QString code = QString::number(++serial);
+                const QString name = names[pick(names.size())];
+                const int qty = pick(40);
+                f.add(code, name, qty);
+                model.push_back({code, name, qty});
+                QCOMPARE(f.table.value("Code").toString(), code);
+            } else {
+                const int i = pick(static_cast<int>(model.size()));
+                QVERIFY(f.table.locate({"Code"}, {model[static_cast<std::size_t>(i)].code}));
+                if (op == 2) {
+                    const int qty = pick(40);
+                    f.table.edit();
+                    f.table.setValue("Qty", qty);
+                    f.table.post();
+                    model[static_cast<std::size_t>(i)].qty = qty;
+                    QCOMPARE(f.table.value("Code").toString(),
+                             model[static_cast<std::size_t>(i)].code);
+                } else {
+                    f.table.remove();
+                    model.erase(model.begin() + i);
+                }
+            }
+            QCOMPARE(f.table.recordCount(), static_cast<int>(model.size()));
+            if (step % 500 == 499) {
+                QStringList codes;
+                for (f.table.first(); !f.table.eof(); f.table.next())
+                    codes << f.table.value("Code").toString();
+                QCOMPARE(codes, expectedOrder());
+                const Item& any =
+                    model[static_cast<std::size_t>(pick(static_cast<int>(model.size())))];
+                QCOMPARE(f.table.lookupValue({"Code"}, {any.code}, "Qty").toInt(), any.qty);
+            }
+        }
+        // Under a filter the view keeps order too, and lifting it shows every row again.
+        f.table.setFilterText("Qty < 10");
+        f.table.setFiltered(true);
+        const int under = static_cast<int>(
+            std::count_if(model.begin(), model.end(), [](const Item& i) { return i.qty < 10; }));
+        QCOMPARE(f.table.recordCount(), under);
+        f.table.setFiltered(false);
+        QCOMPARE(f.table.recordCount(), static_cast<int>(model.size()));
     }
 
     void memoryTableSortedByCompoundCaseInsensitiveIndex()

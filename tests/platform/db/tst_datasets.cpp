@@ -32,6 +32,28 @@ INSERT INTO "Recipient" ("ID", "Name", "Balance") VALUES ('3', 'ALPHA', 30);
 INSERT INTO "Recipient" ("ID", "Name", "Balance") VALUES ('4', 'charlie', 40);
 )";
 
+// Lines of documents under a case-insensitive index, some document numbers alike but for
+// letter case (ASCII and not), as ranges on one document see them.
+const char* kLines = R"(
+CREATE TABLE "Line" (
+  "ID" INTEGER,
+  "MainID" VARCHAR(12),
+  "DetailID" INTEGER,
+  "Name" VARCHAR(20),
+  PRIMARY KEY ("ID")
+);
+CREATE NOCASE INDEX "ByMainDetail" ON "Line" ("MainID", "DetailID");
+CREATE INDEX "ByName" ON "Line" ("Name");
+)";
+
+QStringList ids(db::Dataset& d)
+{
+    QStringList out;
+    for (d.first(); !d.eof(); d.next())
+        out << d.value("ID").toString();
+    return out;
+}
+
 } // namespace
 
 class TestDatasets : public QObject {
@@ -124,6 +146,169 @@ private slots:
         QCOMPARE(t.value("ID").toString(), QStringLiteral("2"));
         t.findNearest({"c"});
         QCOMPARE(t.value("ID").toString(), QStringLiteral("4"));
+    }
+
+    void rangesReadTheRowsOfTheirKeys_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QVariantList>("start");
+        QTest::addColumn<QVariantList>("end");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("added"); // of the two rows another session adds
+        const QString byMain = QStringLiteral("ByMainDetail");
+        QTest::newRow("one document, either case")
+            << byMain << QVariantList{"A1"} << QVariantList{"a1"} << QStringList{"1", "2", "3", "4"}
+            << 1;
+        QTest::newRow("one document, letters beyond ASCII")
+            << byMain << QVariantList{"ü1"} << QVariantList{"Ü1"} << QStringList{"7", "8"} << 0;
+        QTest::newRow("lines 2 to 9 of one document")
+            << byMain << QVariantList{"a1", 2} << QVariantList{"A1", 9}
+            << QStringList{"2", "3", "4"} << 1;
+        QTest::newRow("from one document to the next")
+            << byMain << QVariantList{"a1"} << QVariantList{"b2"}
+            << QStringList{"1", "2", "3", "4", "5", "6"} << 1;
+        QTest::newRow("open start") << byMain << QVariantList{QVariant()} << QVariantList{"a1"}
+                                    << QStringList{"9", "1", "2", "3", "4"} << 1;
+        QTest::newRow("texts by code point")
+            << QStringLiteral("ByName") << QVariantList{"Nut"} << QVariantList{"nut"}
+            << QStringList{"2", "9", "8", "5", "6"} << 2;
+        QTest::newRow("nothing") << byMain << QVariantList{"c"} << QVariantList{"c"}
+                                 << QStringList{} << 0;
+    }
+
+    void rangesReadTheRowsOfTheirKeys()
+    {
+        QFETCH(QString, index);
+        QFETCH(QVariantList, start);
+        QFETCH(QVariantList, end);
+        QFETCH(QStringList, expected);
+        QFETCH(int, added);
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kLines));
+        const struct {
+            int id;
+            QVariant main;
+            int detail;
+            const char* name;
+        } rows[] = {{1, "a1", 1, "Bolt"}, {2, "A1", 2, "Nut"},    {3, "a1", 3, "Bolt"},
+                    {4, "a1", 4, "Bolt"}, {5, "b2", 1, "Washer"}, {6, "B2", 2, "Zinc"},
+                    {7, "ü1", 1, "Bolt"}, {8, "Ü1", 2, "Screw"},  {9, QVariant(), 1, "Pin"}};
+        for (const auto& r : rows)
+            s->execute("INSERT INTO \"Line\" VALUES (?, ?, ?, ?)",
+                       {r.id, r.main, r.detail, QString::fromLatin1(r.name)});
+        db::Table t(*s);
+        t.setTableName("Line");
+        t.setIndexName(index);
+        t.open();
+        t.setRange(start, end);
+        QCOMPARE(ids(t), expected);
+        QCOMPARE(t.recordCount(), expected.size());
+
+        // Read again, the range sees another session's new line of its document.
+        auto other = database.openSession("other");
+        other->execute("INSERT INTO \"Line\" VALUES (10, 'A1', 5, 'Nut')");
+        other->execute("INSERT INTO \"Line\" VALUES (11, 'zz', 5, 'Nut')");
+        t.refresh();
+        QCOMPARE(t.recordCount(), expected.size() + added);
+        t.cancelRange();
+        QCOMPARE(t.recordCount(), 11);
+    }
+
+    void cachedChangesOutliveARangeChange()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kLines));
+        for (int i = 1; i <= 6; ++i)
+            s->execute("INSERT INTO \"Line\" VALUES (?, ?, ?, 'Bolt')",
+                       {i, i <= 3 ? "D1" : "D2", i});
+        db::Table t(*s);
+        t.setTableName("Line");
+        t.setIndexName("ByMainDetail");
+        t.open();
+        t.beginCachedUpdates();
+        t.setRange({"D1"}, {"D1"});
+        QVERIFY(t.findKey({"D1", 2}));
+        t.edit();
+        t.setValue("Name", "Nut");
+        t.post();
+        QVERIFY(t.findKey({"D1", 3}));
+        t.remove();
+        QVERIFY(t.findKey({"D1", 1}));
+        t.edit();
+        t.setValue("MainID", "D2"); // moves to the other document
+        t.post();
+        QCOMPARE(ids(t), (QStringList{"2"}));
+
+        t.setRange({"D2"}, {"D2"});
+        QCOMPARE(ids(t), (QStringList{"1", "4", "5", "6"}));
+        t.setRange({"D1"}, {"D1"});
+        QCOMPARE(ids(t), (QStringList{"2"}));
+        QCOMPARE(t.value("Name").toString(), QStringLiteral("Nut"));
+        t.applyUpdates();
+        QCOMPARE(s->selectValue("SELECT count(*) FROM \"Line\" WHERE \"MainID\" = 'D2'").toInt(),
+                 4);
+        QCOMPARE(s->selectValue("SELECT \"Name\" FROM \"Line\" WHERE \"ID\" = 2").toString(),
+                 QStringLiteral("Nut"));
+        QCOMPARE(s->selectValue("SELECT count(*) FROM \"Line\"").toInt(), 5);
+    }
+
+    void longReadOnlyListsReadTheirRowsInBlocks()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kLines));
+        {
+            db::Transaction tx(*s);
+            for (int i = 1; i <= 5000; ++i)
+                s->execute("INSERT INTO \"Line\" VALUES (?, ?, ?, ?)",
+                           {i, QStringLiteral("D%1").arg(i / 10), i % 10,
+                            i % 2 ? QStringLiteral("odd") : QStringLiteral("even")});
+            tx.commit();
+        }
+        db::Query q(*s);
+        q.setSql("SELECT \"ID\", \"Name\", \"ID\" * 2 AS \"Twice\" FROM \"Line\" ORDER BY \"ID\"");
+        q.open();
+        QVERIFY(!q.isLive());
+        QVERIFY(!q.allRowsRead());
+        const int first = q.rowsReadSoFar();
+        QVERIFY2(first > 0 && first < 5000, qPrintable(QString::number(first)));
+        QCOMPARE(q.valueAt(first + 10, q.fieldByName("ID")).toInt(), first + 11);
+
+        // A rollback on the session ends the engine's read under way; the walk goes on.
+        {
+            db::Transaction tx(*s);
+            s->execute("INSERT INTO \"Line\" VALUES (9999, 'X', 1, 'odd')");
+        }
+        int walked = 0, last = 0;
+        bool ordered = true;
+        for (q.first(); !q.eof(); q.next()) {
+            ++walked;
+            ordered = ordered && q.value("ID").toInt() == last + 1;
+            last = q.value("ID").toInt();
+        }
+        QCOMPARE(walked, 5000);
+        QVERIFY(ordered);
+        QVERIFY(q.allRowsRead());
+        QCOMPARE(q.fieldByName("Twice").value().toInt(), 10000);
+
+        // Count, look-up and filter need every row: they read the rest first.
+        q.close();
+        q.open();
+        QVERIFY(q.locate({"ID"}, {4999}));
+        q.close();
+        q.open();
+        QCOMPARE(q.recordCount(), 5000);
+        q.close();
+        q.open();
+        q.setFilterText("Name = 'odd'");
+        q.setFiltered(true);
+        QCOMPARE(q.recordCount(), 2500);
+        q.setRecNo(2000);
+        const int at = q.value("ID").toInt();
+        q.refresh();
+        QCOMPARE(q.value("ID").toInt(), at);
     }
 
     void secondSessionsEditOfAChangedRowFails()
