@@ -106,6 +106,7 @@ void fill(sqlite3* raw, const QString& table, int rows)
 struct Growth {
     double post = 0;      // ms: locate, edit and post one row
     double apply = 0;     // ms: apply 2,000 cached edits
+    double rawApply = 0;  // ms: SQLite's C API storing 2,000 edits of the same rows
     double openAll = 0;   // ms: open the table in key order and go to its last row
     double openRange = 0; // ms: open the table on one group of 50 rows and walk it
     double memory = 0;    // MB: the open query, all rows walked
@@ -116,7 +117,7 @@ constexpr int kPosts = 200;
 constexpr int kApplied = 2000;
 constexpr int kRanges = 40;
 
-Growth measure(db::Session& s, const QString& table, int rows)
+Growth measure(db::Session& s, sqlite3* raw, const QString& table, int rows)
 {
     Growth g;
     QRandomGenerator rng(7);
@@ -148,8 +149,10 @@ Growth measure(db::Session& s, const QString& table, int rows)
         g.post = ms(t) / kPosts;
 
         q.beginCachedUpdates();
+        std::vector<int> edited;
         for (int i = 0; i < kApplied; ++i) {
-            q.locate({QStringLiteral("ID")}, {static_cast<int>(rng.bounded(rows))});
+            edited.push_back(static_cast<int>(rng.bounded(rows)));
+            q.locate({QStringLiteral("ID")}, {edited.back()});
             q.edit();
             q.setValue(QStringLiteral("T1"), QStringLiteral("cached %1").arg(i));
             q.post();
@@ -157,6 +160,23 @@ Growth measure(db::Session& s, const QString& table, int rows)
         t.start();
         q.applyUpdates();
         g.apply = ms(t);
+
+        t.start();
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql =
+            QStringLiteral("UPDATE \"%1\" SET \"T2\" = ? WHERE \"ID\" = ?").arg(table).toUtf8();
+        sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr);
+        for (std::size_t i = 0; i < edited.size(); ++i) {
+            const std::string text = "raw " + std::to_string(i);
+            sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 2, edited[i]);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        g.rawApply = ms(t);
     }
     {
         db::Table all(s);
@@ -335,7 +355,7 @@ int main(int argc, char** argv)
         const QString table = QStringLiteral("Grow%1").arg(n);
         s.runSchemaScript(script(table, true));
         fill(raw, table, n);
-        growth.push_back(measure(s, table, n));
+        growth.push_back(measure(s, raw, table, n));
     }
     sqlite3_close(raw);
     const Growth& base = growth.front();
@@ -346,6 +366,13 @@ int main(int argc, char** argv)
                "ms", base.post);
         report(("apply 2000 cached changes" + at + " (target ratio <= 1.5)").c_str(), g.apply, "ms",
                base.apply);
+        report(("SQLite's C API storing the same 2000 changes" + at + " (the engine's own growth)")
+                   .c_str(),
+               g.rawApply, "ms", base.rawApply);
+        report(("apply 2000 cached changes, the layer's own part (beyond the engine's)" + at +
+                " (target ratio <= 1.5)")
+                   .c_str(),
+               g.apply - g.rawApply, "ms", base.apply - base.rawApply);
         report(("open a range of 50 rows" + at + " (target ratio <= 1.5)").c_str(), g.openRange,
                "ms", base.openRange);
         report(("open the table in key order" + at + " (grows with the rows read)").c_str(),
