@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "platform/db/Currency.h"
+#include "platform/db/Datasets.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/Session.h"
@@ -99,6 +100,36 @@ private slots:
             }
             s->execute(QStringLiteral("DELETE FROM \"Ledger\""));
         }
+    }
+
+    void textIsCutAtWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("emoji at the end")
+            << QString(19, 'a') + emoji + "bc" << QString(19, 'a') + emoji;
+        QTest::newRow("emoji beyond the end") << QString(20, 'a') + emoji << QString(20, 'a');
+        QTest::newRow("only emoji") << emoji.repeated(25) << emoji.repeated(20);
+        QTest::newRow("fits") << QString(18, 'a') + emoji + emoji
+                              << QString(18, 'a') + emoji + emoji;
+    }
+    void textIsCutAtWholeCharacters()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kLedger));
+        db::Table table(*s);
+        table.setTableName(QStringLiteral("Ledger"));
+        table.open();
+        table.append();
+        table.setValue("ID", QStringLiteral("A"));
+        table.setValue("Note", value);
+        QCOMPARE(table.value("Note").toString(), stored);
+        table.post();
+        QCOMPARE(::stored(*s, "A")[2].toString(), stored);
     }
 
     void writerFollowsTheSessionToANewConnection()
