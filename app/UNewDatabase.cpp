@@ -402,22 +402,30 @@ void TNewDatabase::InitNewDatabase(const TDbase& c, const TUser& owner)
         renameType(5, QStringLiteral("Estimate"));
     step(QStringLiteral("documents"));
 
-    if (!c.Tax1Acronym.isEmpty() || !c.Tax2Acronym.isEmpty())
+    // Without tax names the layouts keep every caption of the seed rows.
+    if (!c.Tax1Acronym.isEmpty() || !c.Tax2Acronym.isEmpty()) {
         s.execute(
             QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET \"FTotTax\" = ?, \"FTotTax2\" = ?"),
             {QStringLiteral("Total ") + c.Tax1Acronym, QStringLiteral("Total ") + c.Tax2Acronym});
-    if (c.TaxTypeID == 0)
-        s.execute(QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET \"FTotAftTax\" = ?"),
-                  {QStringLiteral("Total")});
-    if (c.BusinessType == 0) {
-        // A service business ships nothing and sells no stock items.
-        s.execute(QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET \"HShowShipToAddr\" = ?"), {false});
-        s.execute(QStringLiteral("UPDATE \"DocBodySpec\" SET \"Enable\" = ? WHERE \"ID\" = ?"),
-                  {false, 20});
+        if (c.TaxTypeID == 0)
+            s.execute(QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET \"FTotAftTax\" = ?"),
+                      {QStringLiteral("Total")});
+        if (c.BusinessType == 0) {
+            // A service business ships nothing and sells no stock items.
+            s.execute(QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET \"HShowShipToAddr\" = ?"),
+                      {false});
+            s.execute(QStringLiteral("UPDATE \"DocBodySpec\" SET \"Enable\" = ? WHERE \"ID\" = ?"),
+                      {false, 20});
+        }
     }
     step(QStringLiteral("captions"));
 
-    const auto writeSetting = [&s](const QString& name, const QString& value) {
+    // Settings hold shorter texts than the company row (a name of 60 characters, a setting
+    // of 30): cut as the settings' own field objects do.
+    const qsizetype settingSize =
+        s.tableDef(QStringLiteral("Data"))->column(QStringLiteral("StringValue"))->size;
+    const auto writeSetting = [&s, settingSize](const QString& name, const QString& text) {
+        const QString value = settingSize > 0 ? db::leftCharacters(text, settingSize) : text;
         if (s.execute(
                 QStringLiteral("UPDATE \"Data\" SET \"StringValue\" = ? WHERE \"VarName\" = ?"),
                 {value, name}) == 0)

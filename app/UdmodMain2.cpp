@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdmodMain2.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -379,6 +380,14 @@ void TdmodMain2::WriteSetting(const QString& name, const QString& value)
 
 std::unique_ptr<db::RecordLock> TdmodMain2::LockRecord(db::Dataset& dataset)
 {
+    auto lock = tryLockRecord(dataset, 11);
+    if (!lock)
+        fail(QStringLiteral("Cannot get a record lock on table : ") + dataset.componentName());
+    return lock;
+}
+
+std::unique_ptr<db::RecordLock> TdmodMain2::tryLockRecord(db::Dataset& dataset, int attempts)
+{
     if (!dataset.isActive())
         dataset.open();
     const QString table = dataset.liveTableName();
@@ -386,7 +395,7 @@ std::unique_ptr<db::RecordLock> TdmodMain2::LockRecord(db::Dataset& dataset)
     const QVariantList key = dataset.currentRowKey();
     std::unique_ptr<db::RecordLock> lock;
     // Each try waits a moment for the other session to finish, as the engine's own lock does.
-    for (int attempt = 0; attempt < 11 && !lock; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !lock; ++attempt) {
         try {
             lock = std::make_unique<db::RecordLock>(session_, table, keys, key, 100);
         } catch (const db::EngineError& e) {
@@ -395,7 +404,7 @@ std::unique_ptr<db::RecordLock> TdmodMain2::LockRecord(db::Dataset& dataset)
         }
     }
     if (!lock)
-        fail(QStringLiteral("Cannot get a record lock on table : ") + dataset.componentName());
+        return nullptr;
     // Read the row again under the lock: what another session stored before is seen now.
     dataset.refresh();
     if (dataset.currentRowKey() != key)
@@ -416,27 +425,64 @@ void TdmodMain2::prepareCounter(const QString& counterName)
         try {
             qCounter.post();
         } catch (const db::EngineError& e) {
+            qCounter.cancel();
             // Another session added the same counter a moment ago: use its row.
             if (e.errorNumber() != db::err::KeyViolation)
                 throw;
-            qCounter.cancel();
             qCounter.refresh();
             qCounter.locate({QStringLiteral("CounterName")}, {counterName});
         }
     }
 }
 
+int TdmodMain2::drawCounter(const QString& counterName,
+                            const std::function<int(const QVariant& stored)>& newValue)
+{
+    // Numbering documents must not fail because others are numbering too: while the database
+    // is busy with another user's change the draw waits and tries again, and says so after a
+    // moment. Only a row held for far longer than any change takes stops it.
+    constexpr qint64 kPatienceMs = 20000;
+    constexpr qint64 kQuietMs = 1000;
+    ui::WaitCursor wait;
+    QElapsedTimer waited;
+    waited.start();
+    bool waiting = false;
+    const auto hide = qScopeGuard([&] {
+        if (waiting)
+            services_.HidePleaseWait();
+    });
+    for (;;) {
+        try {
+            prepareCounter(counterName);
+            if (auto lock = tryLockRecord(qCounter, 1)) {
+                const int next = newValue(qCounter.value(QStringLiteral("ID")));
+                qCounter.setValue(QStringLiteral("ID"), next);
+                qCounter.post();
+                lock->commit();
+                return next;
+            }
+        } catch (const db::EngineError& e) {
+            // A failed draw leaves the counters as they are stored, ready for the next one.
+            if (qCounter.isEditing())
+                qCounter.cancel();
+            if (e.errorNumber() != db::err::RecordLocked)
+                throw;
+        }
+        if (waited.elapsed() >= kPatienceMs)
+            fail(QStringLiteral("Cannot get a record lock on table : ") + qCounter.componentName());
+        if (!waiting && waited.elapsed() >= kQuietMs) {
+            services_.ShowPleaseWait(
+                QStringLiteral("Waiting for another user's change. Please Wait ..."));
+            waiting = true;
+        }
+    }
+}
+
 int TdmodMain2::NextCounterValue(const QString& counterName, int startValue)
 {
-    ui::WaitCursor wait;
-    prepareCounter(counterName);
-    auto lock = LockRecord(qCounter);
-    const QVariant id = qCounter.value(QStringLiteral("ID"));
-    const int next = id.isValid() ? id.toInt() + 1 : startValue;
-    qCounter.setValue(QStringLiteral("ID"), next);
-    qCounter.post();
-    lock->commit();
-    return next;
+    return drawCounter(counterName, [startValue](const QVariant& id) {
+        return id.isValid() ? id.toInt() + 1 : startValue;
+    });
 }
 
 int TdmodMain2::ReadCounter(const QString& counterName, int defaultValue)
@@ -453,12 +499,7 @@ int TdmodMain2::ReadCounter(const QString& counterName, int defaultValue)
 
 void TdmodMain2::WriteCounter(const QString& counterName, int value)
 {
-    ui::WaitCursor wait;
-    prepareCounter(counterName);
-    auto lock = LockRecord(qCounter);
-    qCounter.setValue(QStringLiteral("ID"), value);
-    qCounter.post();
-    lock->commit();
+    drawCounter(counterName, [value](const QVariant&) { return value; });
 }
 
 // --- permissions and audit ---------------------------------------------------------------------

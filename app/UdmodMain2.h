@@ -171,6 +171,11 @@ private:
     std::vector<db::Dataset*> datasets() const;
     void prepareSettings();
     void prepareCounter(const QString& counterName);
+    // LockRecord with a number of tries; nullptr when another session held the row throughout.
+    std::unique_ptr<db::RecordLock> tryLockRecord(db::Dataset& dataset, int attempts);
+    // Stores newValue(the stored value) in the counter row under its lock; returns it.
+    int drawCounter(const QString& counterName,
+                    const std::function<int(const QVariant& stored)>& newValue);
 
     TdModMain& main_;
     ui::Prompt& prompt_;

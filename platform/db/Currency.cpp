@@ -78,6 +78,14 @@ Currency Currency::rounded(int decimals) const
                             : static_cast<std::int64_t>(r));
 }
 
+double Currency::toDouble() const
+{
+    constexpr std::int64_t kExact = std::int64_t(1) << 53;
+    if (raw_ > -kExact && raw_ < kExact)
+        return static_cast<double>(raw_) / kScale; // one rounding of an exact quotient
+    return toString().toDouble();
+}
+
 QString Currency::toString(int decimals) const
 {
     const Currency r = rounded(decimals);

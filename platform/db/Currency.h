@@ -34,7 +34,8 @@ public:
     static Currency fromString(const QString& text);
 
     constexpr std::int64_t raw() const { return raw_; }
-    double toDouble() const { return static_cast<double>(raw_) / kScale; }
+    // The nearest double, also beyond 2^53 ten-thousandths where a division would round twice.
+    double toDouble() const;
 
     // Locale-independent text with exactly `decimals` places (0 to 4), rounding halves away from
     // zero when places are dropped: for SQL, URLs and files.

@@ -62,6 +62,19 @@ QString readable(int number, const QString& detail)
 
 } // namespace
 
+EngineError nulInText()
+{
+    return EngineError(err::InvalidValue,
+                       QStringLiteral("Text with a NUL character (code 0) cannot be stored"));
+}
+
+EngineError closedConnection()
+{
+    return EngineError(err::ConnectionLost,
+                       QStringLiteral("The statement belongs to a database connection that is "
+                                      "closed"));
+}
+
 EngineError sqliteError(int code, const QString& detail)
 {
     int n = err::General;

@@ -50,5 +50,9 @@ private:
 // Mapping of the engines' own codes; `detail` is the engine's message.
 EngineError sqliteError(int extendedCode, const QString& detail);
 EngineError postgresError(const QString& sqlState, const QString& detail);
+// Text that holds a NUL character: one engine would cut it there, so neither stores it.
+EngineError nulInText();
+// A statement run after the connection it was prepared on was closed.
+EngineError closedConnection();
 
 } // namespace db

@@ -3,6 +3,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/SqlText.h"
 
 namespace db {
 
@@ -130,7 +131,7 @@ QVariant Field::convert(const QVariant& v) const
             return {};
         QString s = isCurrency ? v.value<Currency>().toString(2) : v.toString();
         if (size_ > 0 && s.size() > size_)
-            s.truncate(size_);
+            s = leftCharacters(s, size_);
         return s;
     }
     case FieldType::Memo:

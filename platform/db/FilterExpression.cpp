@@ -3,8 +3,6 @@
 
 #include <vector>
 
-#include <QRegularExpression>
-
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
@@ -18,17 +16,69 @@ struct FilterExpression::Node {
     QString field;
     std::vector<std::unique_ptr<Node>> args;
     bool negate = false;
+    int depth = 1;          // levels of this node and its deepest argument
+    bool fixedLike = false; // `likePattern` holds the LIKE pattern, folded when so compared
+    QString likePattern;
 };
 
 namespace {
 
 using Node = FilterExpression::Node;
 
+// A filter is typed by users; deeper nesting than this is refused rather than let the parser,
+// the evaluation or the clean-up run out of stack. Long AND and OR lists are flat and unlimited.
+constexpr int kMaxDepth = 256;
+
+void adopt(Node& parent, std::unique_ptr<Node> child)
+{
+    parent.depth = std::max(parent.depth, child->depth + 1);
+    parent.args.push_back(std::move(child));
+}
+
+QString folded(const QString& s, bool caseInsensitive)
+{
+    return caseInsensitive ? s.toCaseFolded() : s;
+}
+
+qsizetype nextCharacter(QStringView s, qsizetype i)
+{
+    return i + (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1);
+}
+
+// LIKE with % (any run) and _ (one character), without recursion or a regular expression: on
+// a mismatch the last % takes one more character. Time grows with text times pattern at most.
+bool likeMatch(QStringView text, QStringView pattern)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('%')) {
+            starP = ++p;
+            starT = t;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('_')) {
+            t = nextCharacter(text, t);
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++t;
+            ++p;
+        } else if (starP >= 0) {
+            starT = nextCharacter(text, starT);
+            t = starT;
+            p = starP;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('%'))
+        ++p;
+    return p == pattern.size();
+}
+
 class Parser {
 public:
-    explicit Parser(const QString& text)
+    Parser(const QString& text, bool caseInsensitive)
         : text_(text)
         , tokens_(tokenize(text))
+        , caseInsensitive_(caseInsensitive)
     {}
 
     std::unique_ptr<Node> parse()
@@ -60,11 +110,35 @@ private:
     }
     [[noreturn]] void fail(const char* what) const
     {
+        constexpr int kShown = 200;
+        const QString shown =
+            text_.size() > kShown ? text_.left(kShown) + QStringLiteral("...") : text_;
         throw EngineError(err::SqlError,
                           QStringLiteral("Filter expression: %1 at position %2 of \"%3\"")
                               .arg(QLatin1String(what))
                               .arg(peek().begin + 1)
-                              .arg(text_));
+                              .arg(shown));
+    }
+    // Counts the parser's own nesting (parentheses, NOT, signs, functions).
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p)
+            : p_(p)
+        {
+            if (++p_.nesting_ > kMaxDepth)
+                p_.fail("the expression is nested too deeply");
+        }
+        ~Nesting() { --p_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& p_;
+    };
+    void checkDepth(const Node& n) const
+    {
+        if (n.depth > kMaxDepth)
+            fail("the expression is nested too deeply");
     }
     static std::unique_ptr<Node> make(Node::Kind k, const QString& op = {})
     {
@@ -77,30 +151,40 @@ private:
                                  std::unique_ptr<Node> b)
     {
         auto n = make(Node::Kind::Binary, op);
-        n->args.push_back(std::move(a));
-        n->args.push_back(std::move(b));
+        adopt(*n, std::move(a));
+        adopt(*n, std::move(b));
+        checkDepth(*n);
+        return n;
+    }
+    // AND and OR take any number of terms in one node.
+    template <typename Term> std::unique_ptr<Node> list(const char* op, Term term)
+    {
+        auto first = term();
+        if (!peek().isWord(op))
+            return first;
+        auto n = make(Node::Kind::Binary, QLatin1String(op));
+        adopt(*n, std::move(first));
+        while (word(op))
+            adopt(*n, term());
+        checkDepth(*n);
         return n;
     }
 
     std::unique_ptr<Node> orExpr()
     {
-        auto n = andExpr();
-        while (word("OR"))
-            n = binary(QStringLiteral("OR"), std::move(n), andExpr());
-        return n;
+        const Nesting nesting(*this);
+        return list("OR", [this] { return andExpr(); });
     }
     std::unique_ptr<Node> andExpr()
     {
-        auto n = notExpr();
-        while (word("AND"))
-            n = binary(QStringLiteral("AND"), std::move(n), notExpr());
-        return n;
+        return list("AND", [this] { return notExpr(); });
     }
     std::unique_ptr<Node> notExpr()
     {
         if (word("NOT")) {
+            const Nesting nesting(*this);
             auto n = make(Node::Kind::Unary, QStringLiteral("NOT"));
-            n->args.push_back(notExpr());
+            adopt(*n, notExpr());
             return n;
         }
         return comparison();
@@ -139,7 +223,7 @@ private:
             n->negate = word("NOT");
             if (!word("NULL"))
                 fail("expected NULL");
-            n->args.push_back(std::move(left));
+            adopt(*n, std::move(left));
             return n;
         }
         bool negate = false;
@@ -152,18 +236,23 @@ private:
         if (word("LIKE")) {
             auto n = make(Node::Kind::Like);
             n->negate = negate;
-            n->args.push_back(std::move(left));
-            n->args.push_back(additive());
+            adopt(*n, std::move(left));
+            adopt(*n, additive());
+            const Node& pattern = *n->args[1];
+            if (pattern.kind == Node::Kind::Literal && pattern.literal.isValid()) {
+                n->fixedLike = true;
+                n->likePattern = folded(pattern.literal.toString(), caseInsensitive_);
+            }
             return n;
         }
         if (word("IN")) {
             auto n = make(Node::Kind::In);
             n->negate = negate;
-            n->args.push_back(std::move(left));
+            adopt(*n, std::move(left));
             if (!symbol('('))
                 fail("expected (");
             do
-                n->args.push_back(additive());
+                adopt(*n, additive());
             while (symbol(','));
             if (!symbol(')'))
                 fail("expected )");
@@ -204,8 +293,9 @@ private:
     std::unique_ptr<Node> unary()
     {
         if (symbol('-')) {
+            const Nesting nesting(*this);
             auto n = make(Node::Kind::Unary, QStringLiteral("-"));
-            n->args.push_back(unary());
+            adopt(*n, unary());
             return n;
         }
         return primary();
@@ -265,7 +355,7 @@ private:
                     w != QLatin1String("TRIM"))
                     fail("unknown function");
                 auto n = make(Node::Kind::Function, w);
-                n->args.push_back(orExpr());
+                adopt(*n, orExpr());
                 if (!symbol(')'))
                     fail("expected )");
                 return n;
@@ -284,6 +374,8 @@ private:
     QString text_;
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
+    bool caseInsensitive_;
+    int nesting_ = 0;
 };
 
 // Three-valued logic: an invalid QVariant is unknown (NULL).
@@ -323,23 +415,11 @@ QVariant eval(const Node& n, const FilterExpression::FieldValue& fv, bool ci)
     }
     case Node::Kind::Like: {
         const QVariant v = eval(*n.args[0], fv, ci);
-        const QVariant p = eval(*n.args[1], fv, ci);
+        const QVariant p = n.fixedLike ? QVariant(true) : eval(*n.args[1], fv, ci);
         if (!v.isValid() || !p.isValid())
             return {};
-        QString re;
-        for (const QChar c : p.toString()) {
-            if (c == QLatin1Char('%'))
-                re += QStringLiteral(".*");
-            else if (c == QLatin1Char('_'))
-                re += QLatin1Char('.');
-            else
-                re += QRegularExpression::escape(QString(c));
-        }
-        const QRegularExpression rx(
-            QRegularExpression::anchoredPattern(re),
-            (ci ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption) |
-                QRegularExpression::DotMatchesEverythingOption);
-        const bool m = rx.match(v.toString()).hasMatch();
+        const bool m = likeMatch(folded(v.toString(), ci),
+                                 n.fixedLike ? n.likePattern : folded(p.toString(), ci));
         return n.negate ? !m : m;
     }
     case Node::Kind::In: {
@@ -362,27 +442,18 @@ QVariant eval(const Node& n, const FilterExpression::FieldValue& fv, bool ci)
         return -number(v);
     }
     case Node::Kind::Binary: {
-        if (n.op == QLatin1String("AND")) {
-            const QVariant a = eval(*n.args[0], fv, ci);
-            if (a.isValid() && !truth(a))
-                return false;
-            const QVariant b = eval(*n.args[1], fv, ci);
-            if (b.isValid() && !truth(b))
-                return false;
-            if (!a.isValid() || !b.isValid())
-                return {};
-            return true;
-        }
-        if (n.op == QLatin1String("OR")) {
-            const QVariant a = eval(*n.args[0], fv, ci);
-            if (truth(a))
-                return true;
-            const QVariant b = eval(*n.args[1], fv, ci);
-            if (truth(b))
-                return true;
-            if (!a.isValid() || !b.isValid())
-                return {};
-            return false;
+        // Three-valued AND and OR over all terms: a deciding term ends the walk.
+        const bool isAnd = n.op == QLatin1String("AND");
+        if (isAnd || n.op == QLatin1String("OR")) {
+            bool unknown = false;
+            for (const auto& arg : n.args) {
+                const QVariant a = eval(*arg, fv, ci);
+                if (!a.isValid())
+                    unknown = true;
+                else if (truth(a) != isAnd)
+                    return !isAnd;
+            }
+            return unknown ? QVariant() : QVariant(isAnd);
         }
         const QVariant a = eval(*n.args[0], fv, ci);
         const QVariant b = eval(*n.args[1], fv, ci);
@@ -431,7 +502,7 @@ QVariant eval(const Node& n, const FilterExpression::FieldValue& fv, bool ci)
 } // namespace
 
 FilterExpression::FilterExpression(const QString& text, bool caseInsensitive)
-    : root_(Parser(text).parse())
+    : root_(Parser(text, caseInsensitive).parse())
     , caseInsensitive_(caseInsensitive)
 {}
 

@@ -44,13 +44,7 @@ class PgConnection;
 
 class PgStatement final : public StatementImpl {
 public:
-    PgStatement(PgConnection& conn, QString sql, int params)
-        : conn_(conn)
-        , sql_(std::move(sql))
-        , values_(params)
-        , isNull_(params, true)
-        , isBinary_(params, false)
-    {}
+    PgStatement(PgConnection& conn, QString sql, int params);
     ~PgStatement() override;
 
     int parameterCount() const override { return static_cast<int>(values_.size()); }
@@ -89,6 +83,8 @@ public:
                 break;
             default:
                 values_[index] = v.toString().toUtf8();
+                if (values_[index].contains('\0'))
+                    throw nulInText();
                 break;
             }
         }
@@ -206,6 +202,7 @@ private:
     void describe();
 
     PgConnection& conn_;
+    std::shared_ptr<bool> alive_;
     QString sql_;
     QByteArray name_;
     int runs_ = 0;
@@ -296,11 +293,14 @@ public:
     }
     ~PgConnection() override
     {
+        *alive_ = false;
         if (conn_)
             PQfinish(conn_);
     }
 
     PGconn* raw() const { return conn_; }
+    // False once the connection is gone: a statement that outlives it must not touch it.
+    std::shared_ptr<bool> alive() const { return alive_; }
     const Dialect& dialect() const override { return dialect_; }
 
     std::unique_ptr<StatementImpl> prepare(const QString& sql, int params) override
@@ -399,16 +399,28 @@ private:
     ColumnTypeLookup lookup_;
     QHash<Oid, TableNames> tables_;
     quint64 statementCounter_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+PgStatement::PgStatement(PgConnection& conn, QString sql, int params)
+    : conn_(conn)
+    , alive_(conn.alive())
+    , sql_(std::move(sql))
+    , values_(params)
+    , isNull_(params, true)
+    , isBinary_(params, false)
+{}
 
 PgStatement::~PgStatement()
 {
-    if (!name_.isEmpty() && PQstatus(conn_.raw()) == CONNECTION_OK)
+    if (!name_.isEmpty() && *alive_ && PQstatus(conn_.raw()) == CONNECTION_OK)
         PQclear(PQexec(conn_.raw(), ("DEALLOCATE " + name_).constData()));
 }
 
 void PgStatement::execute()
 {
+    if (!*alive_)
+        throw closedConnection();
     std::vector<const char*> values(values_.size());
     std::vector<int> lengths(values_.size());
     std::vector<int> formats(values_.size());

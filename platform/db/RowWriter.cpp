@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/RowWriter.h"
 
+#include <cmath>
+
 #include "platform/db/Backend.h"
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
@@ -16,6 +18,45 @@ bool sameValue(const QVariant& a, const QVariant& b)
     if (a.isValid() != b.isValid())
         return false;
     return !a.isValid() || compareValues(a, b, false) == 0;
+}
+
+bool readsAs(double stored, Currency amount)
+{
+    try {
+        return Currency::fromDouble(stored) == amount;
+    } catch (const std::exception&) {
+        return false; // beyond the range of the money type
+    }
+}
+
+// The last double on the way from `inside` (read as `amount`) towards `outside` that still
+// reads as `amount`; the test of each half keeps to whole doubles, so the bound is exact.
+double lastReadingAs(Currency amount, double inside, double outside)
+{
+    while (std::nextafter(inside, outside) != outside) {
+        const double middle = inside + (outside - inside) / 2;
+        if (middle == inside || middle == outside)
+            break;
+        (readsAs(middle, amount) ? inside : outside) = middle;
+    }
+    return inside;
+}
+
+// The stored doubles that read back as `amount`: money is read rounded to four places and the
+// stored value may carry more. A fixed tolerance would be below the spacing of doubles for
+// large amounts and match nothing there.
+std::pair<double, double> storedRange(Currency amount)
+{
+    const double middle = amount.toDouble();
+    if (!readsAs(middle, amount))
+        return {middle, middle};
+    auto bound = [&](double direction) {
+        double step = 0.0001;
+        while (readsAs(middle + direction * step, amount))
+            step *= 2;
+        return lastReadingAs(amount, middle, middle + direction * step);
+    };
+    return {bound(-1), bound(1)};
 }
 
 } // namespace
@@ -55,10 +96,9 @@ QString RowWriter::condition(const std::vector<QVariant>& original, Params& para
         }
         const FieldType type = defs_[i] ? defs_[i]->type : FieldType::Unknown;
         if (type == FieldType::Money) {
-            // Money is read rounded to four places; the stored double may carry more.
-            const double d = v.value<Currency>().toDouble();
-            parts << QStringLiteral("(%1 > ? AND %1 < ?)").arg(col);
-            params.add(d - 0.00005).add(d + 0.00005);
+            const auto [low, high] = storedRange(v.value<Currency>());
+            parts << QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(col);
+            params.add(low).add(high);
         } else if (lite && type == FieldType::Timestamp) {
             parts << QStringLiteral("julianday(%1) = julianday(?)").arg(col);
             params.add(v);
@@ -71,6 +111,17 @@ QString RowWriter::condition(const std::vector<QVariant>& original, Params& para
         }
     }
     return parts.join(QStringLiteral(" AND "));
+}
+
+void RowWriter::followConnection()
+{
+    // Statements belong to the connection they were prepared on; after the session opened a
+    // new one they are prepared again there.
+    if (serial_ == session_.connectionSerial())
+        return;
+    statements_.clear();
+    inserts_.clear();
+    serial_ = session_.connectionSerial();
 }
 
 SqlStatement& RowWriter::statement(const QString& sql)
@@ -86,6 +137,7 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
 {
     const QString table = quoteIdentifier(table_.name);
     const bool lite = session_.dialect().engine() == Engine::Sqlite;
+    followConnection();
 
     if (!original) {
         // Rows that give values to the same columns share one prepared statement.

@@ -46,6 +46,7 @@ public:
 private:
     QString condition(const std::vector<QVariant>& original, Params& params) const;
     SqlStatement& statement(const QString& sql);
+    void followConnection();
 
     Session& session_;
     TableDef table_;
@@ -56,6 +57,7 @@ private:
     std::map<QString, SqlStatement> statements_; // by SQL text: rows of one shape share one
     std::map<QByteArray, SqlStatement> inserts_; // by the pattern of columns given a value
     QString selectList_;
+    quint64 serial_ = 0; // the session's connection the cached statements were prepared on
     std::unique_ptr<Transaction> tx_;
     bool joined_ = false;
 };

@@ -155,6 +155,7 @@ void Session::open(const ConnectionParams& params)
     lockWait_ = params.busyTimeoutMs;
     conn_ =
         params.kind == ConnectionParams::Kind::Local ? openSqlite(params) : openPostgres(params);
+    ++connectionSerial_;
     conn_->setColumnTypeLookup(
         [this](const QString& t, const QString& c) { return columnType(t, c); });
     try {
@@ -178,10 +179,16 @@ void Session::close()
     conn_.reset();
     catalog_.clear();
     layerTablesReady_ = false;
+    broken_.clear();
 }
 
 ConnectionImpl& Session::connection() const
 {
+    if (!conn_ && !broken_.isEmpty())
+        throw EngineError(err::ConnectionLost,
+                          QStringLiteral("The database %1 was closed because a change could not "
+                                         "be undone (%2). Open it again")
+                              .arg(name_, broken_));
     if (!conn_)
         throw EngineError(err::CannotConnect,
                           QStringLiteral("The database %1 is not open").arg(name_));
@@ -287,19 +294,42 @@ void Session::commit()
     if (depth_ == 0)
         throw EngineError(err::General, QStringLiteral("No transaction to commit"));
     if (depth_ == 1) {
-        connection().commit();
+        try {
+            connection().commit();
+        } catch (...) {
+            // A refused COMMIT may leave the engine inside the transaction (SQLite when busy):
+            // end it, so that the next unit of work starts afresh and nothing is lost later.
+            abandonLevel();
+            throw;
+        }
         --depth_;
-        auto hooks = std::move(commitHooks_);
-        commitHooks_.clear();
-        for (const CommitHook& h : hooks)
-            h.action();
+        runCommitHooks();
         return;
     }
-    connection().execute(QStringLiteral("RELEASE SAVEPOINT zolvo_sp%1").arg(depth_ - 1));
+    try {
+        connection().execute(QStringLiteral("RELEASE SAVEPOINT zolvo_sp%1").arg(depth_ - 1));
+    } catch (...) {
+        abandonLevel();
+        throw;
+    }
     for (CommitHook& h : commitHooks_)
         if (h.depth == depth_)
             h.depth = depth_ - 1; // now part of the enclosing transaction
     --depth_;
+}
+
+void Session::runCommitHooks()
+{
+    auto hooks = std::move(commitHooks_);
+    commitHooks_.clear();
+    // The data is stored by now: a hook that fails must not make the commit look failed.
+    for (const CommitHook& h : hooks) {
+        try {
+            h.action();
+        } catch (const std::exception& e) {
+            qWarning("%s: an action after commit failed: %s", qUtf8Printable(name_), e.what());
+        }
+    }
 }
 
 void Session::onCommit(std::function<void()> action)
@@ -316,13 +346,40 @@ void Session::rollback()
         return;
     std::erase_if(commitHooks_, [this](const CommitHook& h) { return h.depth >= depth_; });
     --depth_;
-    if (depth_ == 0) {
-        connection().rollback();
-        loadCatalog(); // DDL of the transaction is gone too
-    } else {
-        connection().execute(QStringLiteral("ROLLBACK TO SAVEPOINT zolvo_sp%1").arg(depth_));
-        connection().execute(QStringLiteral("RELEASE SAVEPOINT zolvo_sp%1").arg(depth_));
+    try {
+        if (depth_ == 0) {
+            connection().rollback();
+        } else {
+            connection().execute(QStringLiteral("ROLLBACK TO SAVEPOINT zolvo_sp%1").arg(depth_));
+            connection().execute(QStringLiteral("RELEASE SAVEPOINT zolvo_sp%1").arg(depth_));
+        }
+    } catch (const EngineError& e) {
+        markBroken(e);
+        throw;
     }
+    if (depth_ == 0)
+        loadCatalog(); // DDL of the transaction is gone too
+}
+
+void Session::abandonLevel()
+{
+    try {
+        rollback();
+    } catch (const EngineError&) {
+        // markBroken has closed the connection; the caller passes on the first error.
+    }
+}
+
+void Session::markBroken(const EngineError& cause)
+{
+    // The engine's state is unknown now. Closing the connection rolls back whatever is left;
+    // the next call says why the database is closed instead of working on a half-undone change.
+    broken_ = cause.message();
+    depth_ = 0;
+    commitHooks_.clear();
+    conn_.reset();
+    catalog_.clear();
+    layerTablesReady_ = false;
 }
 
 Transaction::Transaction(Session& session)
@@ -336,7 +393,9 @@ Transaction::~Transaction()
     if (open_) {
         try {
             session_.rollback();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // The session has closed its connection and reports this on its next use.
+            qWarning("A rollback failed: %s", e.what());
         }
     }
 }

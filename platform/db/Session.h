@@ -23,6 +23,7 @@
 namespace db {
 
 class ConnectionImpl;
+class EngineError;
 class StatementImpl;
 
 inline const QString kLocalDatabaseFile = QStringLiteral("Zolvo13.db");
@@ -209,6 +210,9 @@ public:
 
     // Internal: engine connection, for the layer's own classes.
     ConnectionImpl& connection() const;
+    // Changes with every connection the session opens: statements prepared on an earlier one
+    // cannot run on the current one.
+    quint64 connectionSerial() const { return connectionSerial_; }
 
 private:
     void loadCatalog();
@@ -216,6 +220,9 @@ private:
     void ensureLayerTables();
     const ColumnDef* columnType(const QString& table, const QString& column);
     void executeEach(const QStringList& statements);
+    void runCommitHooks();
+    void abandonLevel();
+    void markBroken(const EngineError& cause);
     QString catalogKey(const QString& table) const { return table.toLower(); }
 
     QString name_;
@@ -232,6 +239,8 @@ private:
     std::vector<CommitHook> commitHooks_;
     int lockWait_ = 5000;
     bool layerTablesReady_ = false;
+    QString broken_; // why the connection was dropped, until the next open
+    quint64 connectionSerial_ = 0;
 };
 
 // Unit of work: begins a transaction (a savepoint when one is running), commits on request and

@@ -208,4 +208,22 @@ QString escapeLike(const QString& text)
     return s;
 }
 
+qsizetype characterCount(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
+QString leftCharacters(const QString& text, qsizetype characters)
+{
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < characters && i < text.size(); ++n)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                            : 1;
+    return i >= text.size() ? text : text.left(i);
+}
+
 } // namespace db

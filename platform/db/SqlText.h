@@ -51,5 +51,9 @@ QString quoteIdentifier(const QString& name);
 QString quoteString(const QString& text);
 // A user's text for LIKE with %, _ and the escape character '\' made literal.
 QString escapeLike(const QString& text);
+// Characters as a column size counts them (an emoji is one, not two UTF-16 units).
+qsizetype characterCount(QStringView text);
+// The first `characters` characters of `text`, never half of a surrogate pair.
+QString leftCharacters(const QString& text, qsizetype characters);
 
 } // namespace db

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// The embedded engine: a folder holding one SQLite file, plus a lock file that every open
-// session holds shared, so that exclusive use can be tested across processes.
+// The embedded engine: a folder holding one SQLite file, plus a lock file whose first byte every
+// open session holds shared, so that exclusive use can be tested across processes.
 #include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/db/Backend.h"
@@ -23,6 +22,19 @@ QString errorText(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// A lock on the first byte of the lock file, owned by the open file description: every
+// connection has its own, also inside one process. Turning a shared lock into an exclusive one
+// either succeeds or leaves the shared lock in place, so a session that asks never looks absent.
+bool lockByte(int fd, short type)
+{
+    struct flock l = {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
 [[noreturn]] void raise(sqlite3* db, int rc)
 {
     throw sqliteError(db ? sqlite3_extended_errcode(db) : rc,
@@ -31,9 +43,11 @@ QString errorText(sqlite3* db)
 
 class SqliteStatement final : public StatementImpl {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, const ColumnTypeLookup& lookup)
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, const ColumnTypeLookup& lookup,
+                    std::shared_ptr<bool> alive)
         : db_(db)
         , stmt_(stmt)
+        , alive_(std::move(alive))
     {
         const int n = sqlite3_column_count(stmt_);
         columns_.resize(n);
@@ -78,6 +92,8 @@ public:
             } else {
                 // Our own UTF-8 conversion is quicker than the engine's from UTF-16.
                 const QByteArray u = s.toUtf8();
+                if (u.contains('\0'))
+                    throw nulInText();
                 rc = sqlite3_bind_text(stmt_, i, u.constData(), static_cast<int>(u.size()),
                                        SQLITE_TRANSIENT);
             }
@@ -122,6 +138,8 @@ public:
             }
             default: {
                 const QString s = v.toString();
+                if (s.contains(QChar(0)))
+                    throw nulInText();
                 rc = sqlite3_bind_text16(stmt_, i, s.utf16(), static_cast<int>(s.size() * 2),
                                          SQLITE_TRANSIENT);
                 break;
@@ -134,6 +152,10 @@ public:
 
     void execute() override
     {
+        // The engine keeps a closed connection's memory until its statements are finalized,
+        // but running them there would store nothing anyone reads.
+        if (!*alive_)
+            throw closedConnection();
         if (pending_ || done_)
             sqlite3_reset(stmt_);
         pending_ = done_ = false;
@@ -253,6 +275,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    std::shared_ptr<bool> alive_;
     std::vector<ResultColumn> columns_;
     bool pending_ = false;
     bool done_ = false;
@@ -275,7 +298,7 @@ public:
             throw EngineError(err::TableNotFound,
                               QStringLiteral("Cannot open the database folder %1").arg(p.folder),
                               QString::fromLocal8Bit(strerror(errno)));
-        if (::flock(lockFd_, LOCK_SH | LOCK_NB) != 0) {
+        if (!lockShared()) {
             ::close(lockFd_);
             throw EngineError(err::TableLocked,
                               QStringLiteral("The database is in exclusive use by another user"));
@@ -313,11 +336,26 @@ public:
     {
         sqlite3_stmt* stmt = nullptr;
         const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v3(db_, text.constData(), text.size(),
-                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
         if (rc != SQLITE_OK)
             raise(db_, rc);
-        return std::make_unique<SqliteStatement>(db_, stmt, lookup_);
+        // The engine would run the first statement only and drop the rest without a word.
+        const char* end = text.constData() + text.size();
+        if (tail && tail < end) {
+            sqlite3_stmt* more = nullptr;
+            rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &more, nullptr);
+            sqlite3_finalize(more);
+            if (rc != SQLITE_OK || more) {
+                sqlite3_finalize(stmt);
+                throw EngineError(err::SqlError,
+                                  QStringLiteral("Only one SQL statement can run at a time; run "
+                                                 "several as a script"),
+                                  sql);
+            }
+        }
+        return std::make_unique<SqliteStatement>(db_, stmt, lookup_, alive_);
     }
 
     void execute(const QString& sql) override
@@ -345,9 +383,10 @@ public:
 
     bool tryExclusiveUse() override
     {
-        // Converting our shared lock: it succeeds only when no other session holds one.
-        const bool ok = ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
-        ::flock(lockFd_, LOCK_SH);
+        // Converting our shared lock succeeds only when no other session holds one.
+        const bool ok = lockByte(lockFd_, F_WRLCK);
+        if (ok)
+            lockByte(lockFd_, F_RDLCK); // going back to shared never waits
         return ok;
     }
 
@@ -368,8 +407,23 @@ public:
     }
 
 private:
+    // Another session's probe holds the byte exclusively for a moment only: an open waits that
+    // out rather than report exclusive use.
+    bool lockShared() const
+    {
+        for (int i = 0; i < 50; ++i) {
+            if (lockByte(lockFd_, F_RDLCK))
+                return true;
+            if (errno != EAGAIN && errno != EACCES)
+                return false;
+            ::usleep(2000);
+        }
+        return false;
+    }
+
     void cleanup()
     {
+        *alive_ = false;
         if (db_) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -385,6 +439,7 @@ private:
     int lockFd_ = -1;
     int busyTimeout_ = 5000;
     ColumnTypeLookup lookup_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace

@@ -7,8 +7,9 @@
 
 namespace shell {
 
-// A folder of the program that cannot be made. The caller shows message() and then notice() as
-// two error boxes; when fatal() is set the program cannot run without the folder and ends.
+// A folder of the program that cannot be made, or files that cannot be copied. The caller shows
+// message() and then notice() as two error boxes; when fatal() is set the program cannot run
+// without the folder and ends.
 class Error : public std::runtime_error {
 public:
     Error(const QString& message, const QString& notice, bool fatal)

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/shell/Error.h"
 
 namespace shell {
 
@@ -18,6 +21,37 @@ QString nameFilter(const QString& mask)
 constexpr QDir::Filters AnyEntry =
     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 constexpr QDir::Filters AnyFile = QDir::Files | QDir::Hidden | QDir::System;
+
+// Writes the copy under a temporary name in the target folder and renames it over the old file
+// only once complete, so a failed copy leaves the old file as it was. Empty when it worked.
+QString copyReplacing(const QString& sourceFile, const QString& targetFile)
+{
+    QFile in(sourceFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QSaveFile out(targetFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return in.errorString();
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            const QString error = out.errorString();
+            out.cancelWriting();
+            return error;
+        }
+    }
+    if (!out.commit())
+        return out.errorString();
+    QFile::setPermissions(targetFile, in.permissions());
+    return {};
+}
 
 } // namespace
 
@@ -54,18 +88,28 @@ bool CopyFilesByMask(const QString& source, const QString& target, const QString
     if (!from.exists())
         return false;
     const QStringList matched = from.entryList({nameFilter(mask)}, AnyEntry);
+    // The same folder written another way ("dir" and "dir/."): replacing a file by itself
+    // would lose it.
+    if (!matched.isEmpty() && QFileInfo(target).exists() &&
+        QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        throw Error(QStringLiteral("Cannot copy the files of a folder onto themselves"),
+                    QDir::toNativeSeparators(source), false);
+    QStringList failures;
     for (const QString& name : matched) {
         const QString sourceFile = from.filePath(name);
         if (!QFileInfo(sourceFile).isFile())
             continue;
         const QString targetFile = to.filePath(name);
-        if (QFileInfo::exists(targetFile)) {
-            if (!overwrite)
-                continue;
-            QFile::remove(targetFile);
-        }
-        QFile::copy(sourceFile, targetFile);
+        if (QFileInfo::exists(targetFile) && !overwrite)
+            continue;
+        const QString error = copyReplacing(sourceFile, targetFile);
+        if (!error.isEmpty())
+            failures << QStringLiteral("%1: %2").arg(name, error);
     }
+    if (!failures.isEmpty())
+        throw Error(
+            QStringLiteral("Cannot copy every file to %1").arg(QDir::toNativeSeparators(target)),
+            failures.join(QLatin1Char('\n')), false);
     return !matched.isEmpty();
 }
 

@@ -17,7 +17,9 @@ bool IsFolderEmpty(const QString& folder);
 // Copies every file of source matching mask ("*.dat", "*.*") into target under the same name.
 // An existing target file is replaced only when overwrite is set, otherwise it is kept and the
 // other files are still copied. True when at least one entry of source matched. Masks match
-// ignoring letter case.
+// ignoring letter case. A file that cannot be copied keeps its old copy in target; once every
+// file was tried, shell::Error names each that failed. A copy of a folder onto itself is
+// refused with shell::Error.
 bool CopyFilesByMask(const QString& source, const QString& target, const QString& mask,
                      bool overwrite);
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include "app/UCredentials.h"
 #include "app/UdmodMain.h"
@@ -21,9 +22,21 @@ namespace {
 int runChild(const QString& mode, testsupport::ChildCompany& c)
 {
     TdmodMain2& module = *c.module;
-    if (mode == QLatin1String("draw")) {
-        for (int i = 0; i < 20; ++i)
+    if (mode.startsWith(QLatin1String("draw"))) {
+        const int draws =
+            mode.contains(QLatin1Char(':')) ? mode.section(QLatin1Char(':'), 1).toInt() : 20;
+        for (int i = 0; i < draws; ++i)
             std::cout << module.NextCounterValue(QStringLiteral("Shared"), 1) << std::endl;
+        return 0;
+    }
+    if (mode == QLatin1String("add and give up")) {
+        // Another computer adds the counter row, holds it past the lock wait, then rolls back.
+        db::Session& s = module.dbMainSession();
+        db::Transaction tx(s);
+        s.execute(QStringLiteral("INSERT INTO \"Counter\" (\"CounterName\", \"ID\") VALUES (?, ?)"),
+                  {QStringLiteral("Fresh"), 77});
+        std::cout << "ready" << std::endl;
+        QThread::msleep(7000);
         return 0;
     }
     module.qCounter.open();
@@ -274,6 +287,55 @@ private slots:
             QVERIFY2(all.contains(v), qPrintable(QString::number(v)));
     }
 
+    // Document numbering: every process waits its turn and no draw is lost or repeated.
+    void manyProcessesDrawGapFreeNumbers_data()
+    {
+        QTest::addColumn<int>("children");
+        QTest::addColumn<int>("draws");
+        QTest::newRow("two processes") << 1 << 400;
+        QTest::newRow("four processes") << 3 << 150;
+    }
+    void manyProcessesDrawGapFreeNumbers()
+    {
+        QFETCH(int, children);
+        QFETCH(int, draws);
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        std::vector<QProcess*> others;
+        for (int i = 0; i < children; ++i)
+            others.push_back(
+                testsupport::StartChild(QStringLiteral("draw:%1").arg(draws), f, this));
+        QList<int> all;
+        for (int i = 0; i < draws; ++i)
+            all << f.module->NextCounterValue("Shared", 1);
+        for (QProcess* child : others) {
+            QVERIFY(child->waitForFinished(300000));
+            QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
+            for (const QByteArray& line : child->readAllStandardOutput().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    all << line.trimmed().toInt();
+        }
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all.size(), (children + 1) * draws);
+        for (int i = 0; i < all.size(); ++i)
+            QCOMPARE(all[i], i + 1);
+    }
+
+    void drawWaitsOutAnotherComputerAddingTheCounter()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        QProcess* child = testsupport::StartChild("add and give up", f, this);
+        QVERIFY(child->waitForReadyRead(30000));
+        QCOMPARE(f.module->NextCounterValue("Fresh", 500), 500);
+        QCOMPARE(f.module->qCounter.state(), db::DatasetState::Browse);
+        QVERIFY(
+            f.services.pleaseWait.contains("Waiting for another user's change. Please Wait ..."));
+        QCOMPARE(f.services.pleaseWait.last(), QStringLiteral("(hidden)"));
+        QCOMPARE(f.module->NextCounterValue("Fresh", 500), 501);
+        QVERIFY(child->waitForFinished(30000));
+    }
+
     void lockedCounterRowStopsWithTheLockMessage()
     {
         ZOLVO_COMPANY_FIXTURE(f);
@@ -287,6 +349,7 @@ private slots:
         } catch (const db::EngineError& e) {
             QCOMPARE(e.message(), QStringLiteral("Cannot get a record lock on table : qCounter"));
         }
+        QCOMPARE(f.module->qCounter.state(), db::DatasetState::Browse);
         child->write("done\n");
         QVERIFY(child->waitForFinished(30000));
         QCOMPARE(f.module->ReadCounter("Held", 0), 5);

@@ -305,6 +305,13 @@ private slots:
                            "20|P|I-SR|Standard Rated (Purc)|10", "21|P|I-EX|Exempt (Purc)|0"}
             << QStringList{}
             << QStringList{"Tax Invoice", "Quote", "Tax", "Tax 2", "Total After Tax", "1", "1"};
+        // Without tax names the seed captions stay, whatever the business and tax kind.
+        QTest::newRow("no tax names, untaxed service")
+            << "Egypt" << 0 << QStringList{"", ""} << QList<double>{0, 0} << 0
+            << QStringList{"1|S|O-SR|Standard Rated|0", "2|S|O-EX|Exempt Supplies|0",
+                           "20|P|I-SR|Standard Rated (Purc)|0", "21|P|I-EX|Exempt (Purc)|0"}
+            << QStringList{}
+            << QStringList{"Invoice", "Quote", "Tax", "Tax 2", "Total After Tax", "1", "1"};
         // The names are compared exactly: another spelling is any other country.
         QTest::newRow("usa in small letters")
             << "usa" << 1 << QStringList{"Tax", "Tax2"} << QList<double>{7, 0} << 1
@@ -382,6 +389,24 @@ private slots:
         QCOMPARE(s->selectValue("SELECT \"TaxRate\" FROM \"Tax\" WHERE \"ID\" = 1").toDouble(),
                  7.5);
         QCOMPARE(s->selectValue("SELECT count(*) FROM \"Tax\" WHERE \"TaxRate\" = 7.5").toInt(), 2);
+    }
+
+    // The company row holds 60 characters, the settings 30: the whole name makes the database
+    // and the setting keeps as much of it as fits, whole characters only.
+    void longCompanyNameCreatesTheDatabase()
+    {
+        REQUIRE_BACKEND();
+        auto f = emptyCompany();
+        QVERIFY(f);
+        TDbase c = answers(*f);
+        c.Name = QString(29, 'N') + QStringLiteral("😀") + QString(30, 'm');
+        create(*f, c);
+        auto s = f->database.openSession();
+        QCOMPARE(s->selectValue("SELECT \"Name\" FROM \"Company\"").toString(), c.Name);
+        QCOMPARE(s->selectValue("SELECT \"StringValue\" FROM \"Data\" WHERE \"VarName\" = "
+                                "'CompanyName'")
+                     .toString(),
+                 QString(29, 'N') + QStringLiteral("😀"));
     }
 
     void ownerLogsIn()

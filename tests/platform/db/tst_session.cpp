@@ -2,8 +2,10 @@
 // Sessions on both engines: schema scripts, values, keys, transactions, locks and upkeep.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -60,6 +62,24 @@ int runChild(const QString& mode, const QString& params)
         std::string line;
         std::getline(std::cin, line);
         lock.commit();
+    } else if (mode == QLatin1String("read")) {
+        // A read left unfinished holds the database file shared (SQLite).
+        db::SqlStatement st = s.prepare(QStringLiteral("SELECT * FROM \"User\""));
+        st.exec();
+        std::cout << "ready" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    } else if (mode == QLatin1String("probe")) {
+        std::cout << "ready" << std::endl;
+        std::string line;
+        std::getline(std::cin, line); // go
+        int granted = 0;
+        QElapsedTimer probing;
+        probing.start();
+        while (probing.elapsed() < 1500)
+            granted += s.tryExclusiveUse() ? 1 : 0;
+        std::cout << "granted " << granted << std::endl;
+        std::getline(std::cin, line); // stays open until every prober is done
     } else {
         std::cout << "ready" << std::endl;
         std::string line;
@@ -78,13 +98,21 @@ public:
         process_.setProcessEnvironment(env);
         process_.start(QCoreApplication::applicationFilePath(), {});
     }
-    bool waitReady()
+    bool waitReady() { return waitFor("ready").has_value(); }
+    // The rest of the first line of output that starts with `prefix`.
+    std::optional<QByteArray> waitFor(const QByteArray& prefix)
     {
-        while (process_.waitForReadyRead(10000))
-            if (process_.readAll().contains("ready"))
-                return true;
-        return false;
+        for (;;) {
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size()).trimmed();
+            }
+            if (!process_.waitForReadyRead(20000))
+                return std::nullopt;
+        }
     }
+    void send(const QByteArray& line) { process_.write(line + '\n'); }
     ~Child()
     {
         process_.write("done\n");
@@ -347,6 +375,166 @@ private slots:
             QVERIFY(!s->tryExclusiveUse());
         }
         QTRY_VERIFY_WITH_TIMEOUT(s->tryExclusiveUse(), 10000);
+    }
+
+    void refusedCommitEndsTheTransaction()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        const bool lite = s->dialect().engine() == db::Engine::Sqlite;
+        const QString insert =
+            QStringLiteral("INSERT INTO \"User\" (\"ID\", \"UserName\") VALUES (?, ?)");
+        std::optional<Child> reader;
+        if (lite) {
+            // Another process holding a read keeps the COMMIT from getting its write lock.
+            s->execute(insert, {90, "there before"});
+            reader.emplace(QStringLiteral("read"), database);
+            QVERIFY(reader->waitReady());
+            s->setLockWait(200);
+        } else {
+            // A deferred check fails at COMMIT.
+            s->execute(QStringLiteral("CREATE TABLE deferred_check (id integer UNIQUE DEFERRABLE "
+                                      "INITIALLY DEFERRED)"));
+        }
+        bool hookRan = false;
+        try {
+            db::Transaction tx(*s);
+            s->execute(insert, {2, "refused"});
+            if (!lite)
+                s->execute(QStringLiteral("INSERT INTO deferred_check VALUES (1), (1)"));
+            s->onCommit([&] { hookRan = true; });
+            tx.commit();
+            QFAIL("the commit was not refused");
+        } catch (const EngineError&) {
+        }
+        QVERIFY(!s->inTransaction());
+        QVERIFY(!hookRan);
+        reader.reset();
+        s->setLockWait(5000);
+
+        // The next unit of work is a transaction of its own and is stored; a failing action
+        // after the commit does not turn it into a failure.
+        {
+            db::Transaction tx(*s);
+            s->execute(insert, {3, "stored"});
+            s->onCommit([] { throw std::runtime_error("hook fault"); });
+            s->onCommit([&] { hookRan = true; });
+            tx.commit();
+        }
+        QVERIFY(hookRan);
+        QVERIFY(!s->inTransaction());
+        s.reset();
+        auto fresh = database.openSession(QStringLiteral("fresh"));
+        QCOMPARE(
+            fresh->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE \"ID\" = 3"))
+                .toInt(),
+            1);
+        QCOMPARE(
+            fresh->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE \"ID\" = 2"))
+                .toInt(),
+            0);
+    }
+
+    void failedRollbackClosesTheSessionAndSaysSo()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        if (s->dialect().engine() == db::Engine::Sqlite)
+            QSKIP("a local rollback cannot be made to fail from outside");
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        auto other = database.openSession(QStringLiteral("other"));
+        {
+            db::Transaction tx(*s);
+            s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('lost')"));
+            const QVariant pid = s->selectValue(QStringLiteral("SELECT pg_backend_pid()"));
+            other->selectValue(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        } // the rollback fails: the connection is gone
+        QVERIFY(!s->inTransaction());
+        try {
+            s->selectValue(QStringLiteral("SELECT 1"));
+            QFAIL("a session whose rollback failed went on working");
+        } catch (const EngineError& e) {
+            QCOMPARE(e.errorNumber(), db::err::ConnectionLost);
+            QVERIFY2(e.message().contains(QLatin1String("could not be undone")),
+                     qPrintable(e.message()));
+        }
+        s->open(database.params());
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 0);
+    }
+
+    void textThatEnginesWouldMangleIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("error");
+        const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
+        QTest::newRow("NUL in text")
+            << insert << QVariant(QStringLiteral("a") + QChar(0) + "b") << db::err::InvalidValue;
+        QTest::newRow("two statements") << insert + "; DELETE FROM \"User\""
+                                        << QVariant(QStringLiteral("x")) << db::err::SqlError;
+    }
+    void textThatEnginesWouldMangleIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(int, error);
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('kept')"));
+        try {
+            s->execute(sql, {value});
+            QFAIL("the engine was handed what it would mangle");
+        } catch (const EngineError& e) {
+            QCOMPARE(e.errorNumber(), error);
+        }
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT \"UserName\" FROM \"User\"")).toString(),
+                 QStringLiteral("kept"));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
+        // One statement with a closing semicolon and a comment still runs.
+        s->execute(QStringLiteral("DELETE FROM \"User\"; -- all of them"));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 0);
+    }
+
+    void exclusiveUseIsNeverGrantedWhileOthersProbe_data()
+    {
+        QTest::addColumn<int>("probers");
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+    }
+    void exclusiveUseIsNeverGrantedWhileOthersProbe()
+    {
+        QFETCH(int, probers);
+        ZOLVO_TEST_DATABASE(database);
+        database.openSession()->runSchemaScript(QString::fromLatin1(kAllTypes));
+        std::vector<std::unique_ptr<Child>> children;
+        for (int i = 0; i < probers; ++i) {
+            children.push_back(std::make_unique<Child>(QStringLiteral("probe"), database));
+            QVERIFY(children.back()->waitReady());
+        }
+        for (auto& c : children)
+            c->send("go");
+        // Half-way through their probing this process opens the database again and again:
+        // never refused.
+        QTest::qWait(500);
+        int refused = 0;
+        QElapsedTimer opening;
+        opening.start();
+        while (opening.elapsed() < 500) {
+            try {
+                database.openSession(QStringLiteral("opener"));
+            } catch (const EngineError& e) {
+                QCOMPARE(e.errorNumber(), db::err::TableLocked);
+                ++refused;
+            }
+        }
+        for (auto& c : children) {
+            const auto granted = c->waitFor("granted");
+            QVERIFY(granted.has_value());
+            QCOMPARE(granted->toInt(), 0);
+        }
+        QCOMPARE(refused, 0);
     }
 
     void repairAndOptimize()

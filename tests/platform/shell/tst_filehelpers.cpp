@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include "platform/shell/Error.h"
 #include "platform/shell/FileHelpers.h"
 
 namespace {
@@ -105,6 +110,58 @@ private slots:
         QCOMPARE(readAll(target + QStringLiteral("/a.dat")), existingAfter);
         QCOMPARE(readAll(target + QStringLiteral("/B.DAT")), QByteArray("new b"));
         QCOMPARE(entries(target), (QStringList{QStringLiteral("B.DAT"), QStringLiteral("a.dat")}));
+    }
+
+    // A copy that fails (here: a file size limit that even root cannot pass) keeps the old file,
+    // still copies the others and says which failed.
+    void failedCopyKeepsTheOldFileAndIsReported()
+    {
+        const QString source = m_dir->filePath(QStringLiteral("source"));
+        const QString target = m_dir->filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(source));
+        QVERIFY(QDir().mkpath(target));
+        writeAll(source + QStringLiteral("/big.dat"), QByteArray(64 * 1024, 'x'));
+        writeAll(source + QStringLiteral("/small.dat"), "new small");
+        writeAll(target + QStringLiteral("/big.dat"), "old big");
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString notice;
+        try {
+            shell::CopyFilesByMask(source, target, QStringLiteral("*.dat"), true);
+        } catch (const shell::Error& e) {
+            notice = e.notice();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY2(notice.startsWith(QLatin1String("big.dat: ")), qPrintable(notice));
+        QCOMPARE(readAll(target + QStringLiteral("/big.dat")), QByteArray("old big"));
+        QCOMPARE(readAll(target + QStringLiteral("/small.dat")), QByteArray("new small"));
+        QCOMPARE(entries(target),
+                 (QStringList{QStringLiteral("big.dat"), QStringLiteral("small.dat")}));
+    }
+
+    void copyOntoItselfIsRefused_data()
+    {
+        QTest::addColumn<QString>("targetSuffix");
+        QTest::newRow("same text") << "";
+        QTest::newRow("with /.") << "/.";
+        QTest::newRow("through the parent") << "/../source";
+        QTest::newRow("trailing slash") << "/";
+    }
+    void copyOntoItselfIsRefused()
+    {
+        QFETCH(QString, targetSuffix);
+        const QString source = m_dir->filePath(QStringLiteral("source"));
+        QVERIFY(QDir().mkpath(source));
+        writeAll(source + QStringLiteral("/a.dat"), "kept");
+        QVERIFY_THROWS_EXCEPTION(
+            shell::Error,
+            shell::CopyFilesByMask(source, source + targetSuffix, QStringLiteral("*.dat"), true));
+        QCOMPARE(readAll(source + QStringLiteral("/a.dat")), QByteArray("kept"));
     }
 
     void copyFilesByMaskWithoutMatch()

@@ -27,6 +27,25 @@ private slots:
         QTest::newRow("dot before @ and at the end") << "j.smith@example." << true << "";
         // Positions count from the address as typed, so a leading space moves the "@".
         QTest::newRow("leading space before @") << " @example.com" << true << "";
+        // Nothing that could add a header or a recipient once the address is in a message.
+        const QString control = QStringLiteral("Email has a control character");
+        const QString space = QStringLiteral("Email has a space");
+        const QString several = QStringLiteral("Email has more than one address");
+        QTest::newRow("CR LF and a header") << "a@b.c\r\nBcc: x@y.z" << false << control;
+        QTest::newRow("LF and a header") << "a@b.c\nX: y" << false << control;
+        QTest::newRow("NUL") << QStringLiteral("a@b.c") + QChar(0) + "x" << false << control;
+        QTest::newRow("tab") << "a@b\t.c" << false << control;
+        QTest::newRow("line separator")
+            << QStringLiteral("a@b.c") + QChar(0x2028) << false << control;
+        QTest::newRow("space inside") << "john doe@example.com" << false << space;
+        QTest::newRow("trailing spaces") << "sales@example.com  " << true << "";
+        QTest::newRow("quoted space") << "\"john doe\"@example.com" << true << "";
+        QTest::newRow("quoted @") << "\"a@b\"@example.com" << true << "";
+        QTest::newRow("unclosed quote")
+            << "\"john@example.com" << false << "Email has an unclosed quote";
+        QTest::newRow("two @") << "a@b.c@d.e" << false << several;
+        QTest::newRow("comma list") << "a@b.c,x@y.z" << false << several;
+        QTest::newRow("semicolon list") << "a@b.c;x@y.z" << false << several;
     }
 
     void validateEmailAddress()
