@@ -201,8 +201,29 @@ private:
             unknownElement();
     }
 
+    // Groups and bands inside each other are read, compiled and printed recursively; a layout
+    // from a user that nests them thousands deep is refused rather than run out of stack.
+    static constexpr int kMaxNesting = 100;
+
+    struct Nesting {
+        Reader& r;
+        explicit Nesting(Reader& reader)
+            : r(reader)
+        {
+            if (++r.m_nesting > kMaxNesting) {
+                --r.m_nesting;
+                r.fail(QStringLiteral("groups and bands are nested more than %1 deep")
+                           .arg(kMaxNesting));
+            }
+        }
+        ~Nesting() { --r.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+
     std::unique_ptr<Group> readGroup()
     {
+        const Nesting nesting(*this);
         allow({"name", "condition", "startNewPage", "startNewPageIf", "resetPageNumber"});
         auto g = std::make_unique<Group>();
         g->name = uniqueName("group");
@@ -244,6 +265,7 @@ private:
 
     std::unique_ptr<Band> readBand()
     {
+        const Nesting nesting(*this);
         m_bandLine = m_xml.lineNumber();
         m_bandColumn = m_xml.columnNumber();
         allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "printOnFirstPage",
@@ -444,6 +466,7 @@ private:
     }
 
     QSet<QString> m_names;
+    int m_nesting = 0;
     qint64 m_bandLine = 0;
     qint64 m_bandColumn = 0;
 };
