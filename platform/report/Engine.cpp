@@ -710,7 +710,9 @@ private:
             switch (o.kind()) {
             case ObjectKind::Text: {
                 const auto& t = static_cast<const TextObject&>(o);
-                item.text = co.text->evaluate(*this, co.display);
+                item.text = co.text->evaluate(*this, co.display, &item.number);
+                if (item.number && co.display.kind == TextTemplate::Display::Kind::Number)
+                    item.numberMask = co.display.mask;
                 if (o.stretch() == Stretch::Grow) {
                     const double needed =
                         textHeight(item.text, t.font, std::max(0.1, o.width() - 2 * t.padding),

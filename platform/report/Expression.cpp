@@ -1020,15 +1020,22 @@ std::unique_ptr<TextTemplate> TextTemplate::compile(const QString& text, const Q
     return t;
 }
 
-QString TextTemplate::evaluate(EvalContext& context, const Display& display) const
+QString TextTemplate::evaluate(EvalContext& context, const Display& display,
+                               std::optional<double>* number) const
 {
     QString out;
+    int expressions = 0;
+    bool onlySpaces = true;
+    QVariant last;
     for (const Part& p : m_parts) {
         if (!p.expr) {
             out += p.literal;
+            onlySpaces = onlySpaces && p.literal.trimmed().isEmpty();
             continue;
         }
         const QVariant v = p.expr->evaluate(context);
+        ++expressions;
+        last = v;
         if (display.kind == Display::Kind::Number && !isNull(v) &&
             (isNumeric(v) || v.typeId() == QMetaType::QString)) {
             try {
@@ -1041,6 +1048,12 @@ QString TextTemplate::evaluate(EvalContext& context, const Display& display) con
         } else {
             out += valueToText(v, context.settings());
         }
+    }
+    if (number) {
+        number->reset();
+        if (expressions == 1 && onlySpaces && !isNull(last) && isNumeric(last) &&
+            last.typeId() != QMetaType::Bool && std::isfinite(toNumber(last)))
+            *number = toNumber(last);
     }
     return out;
 }

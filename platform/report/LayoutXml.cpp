@@ -13,6 +13,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/LayoutWords.h"
 #include "platform/report/XmlAttributes.h"
+#include "platform/report/XmlText.h"
 
 namespace report {
 
@@ -367,7 +368,7 @@ private:
         if (n == QLatin1String("text")) {
             allowWith({"font", "size", "bold", "italic", "underline", "color", "fill", "hAlign",
                        "vAlign", "wordWrap", "padding", "frame", "frameWidth", "frameColor",
-                       "display", "mask"});
+                       "display", "mask", "escaped"});
             auto t = std::make_unique<TextObject>();
             readCommon(*t, "text");
             t->font.family = text("font", QStringLiteral("Arial"));
@@ -386,9 +387,12 @@ private:
             t->frame = readFrame();
             t->displayKind = word("display", kDisplayKinds, DisplayKind::None);
             t->displayMask = text("mask");
+            const bool escaped = boolean("escaped", false);
             t->text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_xml.hasError())
                 fail(m_xml.errorString());
+            if (escaped)
+                t->text = xmltext::unescape(t->text);
             return t;
         }
         if (n == QLatin1String("image")) {
@@ -640,7 +644,13 @@ private:
                 attr("display", wordOf(kDisplayKinds, t.displayKind));
                 attr("mask", t.displayMask);
             }
-            m_xml.writeCharacters(t.text);
+            // Control characters and carriage returns pasted into a text come back unchanged.
+            if (xmltext::needsEscape(t.text)) {
+                boolean("escaped", true);
+                m_xml.writeCharacters(xmltext::escape(t.text));
+            } else {
+                m_xml.writeCharacters(t.text);
+            }
             m_xml.writeEndElement();
             break;
         }
