@@ -14,7 +14,7 @@
 db::Currency FloatToCurrency(db::Currency value);
 
 // The value rounded to `decimals` places (0 to 15), halves away from zero. Throws
-// std::invalid_argument for another number of places and std::domain_error for NaN or infinity.
+// std::invalid_argument for another number of places and db::EngineError for NaN or infinity.
 double RoundToDecimals(int decimals, double value);
 
 // The nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4, -2.5 gives -2).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The rounding steps of document lines and totals. Products and quotients of quantities, prices
 // and percentages are worked out exactly on the decimal values the user sees (3 x 19.99 is
-// 59.97, not the 59.9699999... a double gives) and rounded once, where the rule says.
+// 59.97, not the 59.9699999... a double gives) with db::Decimal and rounded once, where the
+// rule says. A result beyond the money range throws "The amount is too large".
 #pragma once
 
 #include "platform/db/Currency.h"
@@ -24,5 +25,7 @@ db::Currency PriceAfterDiscount(db::Currency price, double discount);
 db::Currency TaxTotal(db::Currency lineTaxSum);
 // To 2 decimals, halves away from zero.
 db::Currency Round2(db::Currency value);
+// Refuses NaN and infinity, which no quantity, percentage or rate may be.
+void CheckNumber(double value);
 
 } // namespace docarith

@@ -158,6 +158,10 @@ void TdmodDocData::bindHandlers()
         h->defineField(QStringLiteral("Status")).onValidate = [this](db::Field& f) {
             tDocMainStatusValidate(f);
         };
+        h->defineField(QStringLiteral("CurrXRate")).onValidate = [](db::Field& f) {
+            if (!f.isNull())
+                docarith::CheckNumber(f.asFloat());
+        };
     }
     for (const char* total : {"TotTax", "TotTax2"})
         tDocMain.defineField(QLatin1String(total)).onValidate = [this](db::Field& f) {
@@ -187,16 +191,25 @@ void TdmodDocData::bindHandlers()
         l->afterPost = l->afterDelete = [this](db::Dataset& d) { tDocDetAfterPost(d); };
         for (const char* column : {"Qty", "UnitPrice", "Discount"})
             l->defineField(QLatin1String(column)).onValidate = [this](db::Field& f) {
-                CalcLineAmount(f.dataset());
+                ValidateLineChange(f, [&] {
+                    if (!f.isNull())
+                        docarith::CheckNumber(f.asFloat());
+                    CalcLineAmount(f.dataset());
+                });
+            };
+        for (const char* column : {"TaxRate", "Tax2Rate"})
+            l->defineField(QLatin1String(column)).onValidate = [](db::Field& f) {
+                if (!f.isNull())
+                    docarith::CheckNumber(f.asFloat());
             };
         l->defineField(QStringLiteral("Amount")).onValidate = [this](db::Field& f) {
-            tDocDetAmountValidate(f);
+            ValidateLineChange(f, [&] { tDocDetAmountValidate(f); });
         };
         l->defineField(QStringLiteral("TaxID")).onValidate = [this](db::Field& f) {
-            tDocDetTaxIDValidate(f);
+            ValidateLineChange(f, [&] { tDocDetTaxIDValidate(f); });
         };
         l->defineField(QStringLiteral("Tax2ID")).onValidate = [this](db::Field& f) {
-            tDocDetTax2IDValidate(f);
+            ValidateLineChange(f, [&] { tDocDetTax2IDValidate(f); });
         };
         l->addCalculatedField(QStringLiteral("DiscountAmt"), db::FieldType::Money);
         l->onCalcFields = [this](db::Dataset& d) { tDocDetCalcFields(d); };
@@ -603,6 +616,35 @@ void TdmodDocData::tDocDetCalcFields(db::Dataset& lines)
     if (qty.isValid() && price.isValid() && discount.isValid())
         amount = money(docarith::LineDiscount(qty.toDouble(), moneyOf(price), discount.toDouble()));
     lines.setValue(QStringLiteral("DiscountAmt"), amount);
+}
+
+void TdmodDocData::ValidateLineChange(db::Field& field, const std::function<void()>& rule)
+{
+    // While a refused change is being undone the rules stay quiet: they would only recompute
+    // what is about to be put back.
+    if (restoringLine_)
+        return;
+    db::Dataset& lines = field.dataset();
+    const auto& fields = lines.fields();
+    std::vector<QVariant> before;
+    before.reserve(fields.size());
+    for (const auto& f : fields)
+        before.push_back(f->kind() == db::FieldKind::Data ? f->value() : QVariant());
+    try {
+        rule();
+    } catch (...) {
+        // A refused change leaves the whole line as it was, not only the field typed into
+        // (the dataset puts that one back itself).
+        restoringLine_ = true;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            db::Field& f = *fields[i];
+            if (&f == &field || f.kind() != db::FieldKind::Data || f.value() == before[i])
+                continue;
+            f.setValue(before[i]);
+        }
+        restoringLine_ = false;
+        throw;
+    }
 }
 
 void TdmodDocData::tDocDetAmountValidate(db::Field& field)

@@ -102,6 +102,9 @@ public:
     void tDocDetNewRecord(db::Dataset& lines);
     void tDocDetBeforePost(db::Dataset& lines);
     void tDocDetAfterPost(db::Dataset& lines);
+    // Runs a line rule for a change of `field`; when the rule throws, every field of the line
+    // gets back its value from before the change.
+    void ValidateLineChange(db::Field& field, const std::function<void()>& rule);
     void tDocDetAmountValidate(db::Field& field);
     void tDocDetTaxIDValidate(db::Field& field);
     void tDocDetTax2IDValidate(db::Field& field);
@@ -164,6 +167,7 @@ public:
     db::Query& Tax2PLkupcds;
 
 private:
+    bool restoringLine_ = false;
     template <class T> T& make(const QString& name);
     void bindHandlers();
     int drawDocumentNumber(int docTypeID, const std::function<void(int)>& check);

@@ -64,6 +64,59 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+Layout bodyLayout(const char* bands)
+{
+    return Layout::loadFromData(
+        QByteArray(R"(<zolvoReport version="1" name="growth"><page paper="A4"/>)") + bands +
+        "</zolvoReport>");
+}
+
+// Milliseconds to prepare one memo of `kilobytes` of words that goes on over many pages.
+double memoMs(int kilobytes)
+{
+    MemoryDataSource notes(QStringLiteral("Notes"), {QStringLiteral("Text")});
+    const QString words = QStringLiteral("many words to wrap over the pages ");
+    notes.appendRow({words.repeated(kilobytes * 1024 / words.size())});
+    notes.open();
+    Engine engine;
+    engine.setLayout(bodyLayout(R"(<band kind="masterData" name="Row" dataset="Notes" height="6"
+        stretch="true"><text name="memo" width="190" height="5" stretch="grow">[Notes.Text]</text>
+        </band>)"));
+    engine.addDataSource(notes);
+    QElapsedTimer timer;
+    timer.start();
+    engine.prepare();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Milliseconds to prepare a register of `masters` invoices with ten lines each, joined by key.
+double registerMs(int masters)
+{
+    MemoryDataSource invoices(QStringLiteral("Invoices"),
+                              {QStringLiteral("ID"), QStringLiteral("DocNo")});
+    MemoryDataSource lines(QStringLiteral("Lines"),
+                           {QStringLiteral("MainID"), QStringLiteral("Item")});
+    for (int i = 0; i < masters; ++i) {
+        invoices.appendRow({i, QStringLiteral("IN-%1").arg(1000 + i)});
+        for (int j = 0; j < 10; ++j)
+            lines.appendRow({(i * 7 + j) % masters, QStringLiteral("Item %1").arg(j)});
+    }
+    invoices.open();
+    lines.open();
+    Engine engine;
+    engine.setLayout(bodyLayout(R"(<band kind="masterData" name="Inv" dataset="Invoices"
+        height="5"><text name="t" width="50" height="5">[Invoices.DocNo]</text>
+        <band kind="detailData" name="Line" dataset="Lines" height="5" masterField="ID"
+        detailField="MainID"><text name="l" width="50" height="5">[Lines.Item]</text></band>
+        </band>)"));
+    engine.addDataSource(invoices);
+    engine.addDataSource(lines);
+    QElapsedTimer timer;
+    timer.start();
+    engine.prepare();
+    return timer.nsecsElapsed() / 1e6;
+}
+
 // The baseline: every prepared text drawn with one drawText call, fonts switched only on change.
 void drawDirect(const PreparedReport& report, QIODevice& out)
 {
@@ -148,6 +201,15 @@ int main(int argc, char* argv[])
                 engineMs, directMs, engineMs / directMs);
     std::printf("report_prepare_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", prepareMs,
                 directMs, prepareMs / directMs);
+    // Growth: the cost per kilobyte of memo and per invoice of a register stays the same when
+    // the work grows fourfold (a ratio near 1 is linear, near 4 quadratic).
+    const double memoSmall = memoMs(200) / 200, memoLarge = memoMs(800) / 800;
+    std::printf("report_memo_split_800kb_per_kb: %.3f ms; baseline %.3f ms; ratio %.2f\n",
+                memoLarge, memoSmall, memoLarge / memoSmall);
+    const double registerSmall = registerMs(500) / 500, registerLarge = registerMs(2000) / 2000;
+    std::printf("report_master_detail_2000_invoices_per_invoice: %.3f ms; baseline %.3f ms; "
+                "ratio %.2f\n",
+                registerLarge, registerSmall, registerLarge / registerSmall);
     // A path on the command line keeps the engine's PDF for a look at the pages.
     if (argc > 1)
         writePdf(report, QString::fromLocal8Bit(argv[1]));

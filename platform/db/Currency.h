@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// Fixed-point money value: a 64-bit count of ten-thousandths, as MONEY columns are read.
+// Fixed-point money value: a 64-bit count of ten-thousandths, as MONEY columns are read. Sums
+// and differences are checked: beyond the range they throw "The amount is too large" rather
+// than wrap round. Rounding goes through db::Decimal.
 #pragma once
 
+#include <climits>
 #include <compare>
 #include <cstdint>
 
@@ -29,8 +32,9 @@ public:
     // Floating point into the money type: nearest 0.0001, halves to even (on the decimal value).
     static Currency fromDouble(double value, decimal::Rounding mode = decimal::Rounding::HalfEven);
 
-    // Plain decimal text with "." as separator ("-12.5", "1234.5678"); throws
-    // std::invalid_argument for anything else or more than four decimals.
+    // Plain decimal text with "." as separator ("-12.5", "1234.5678"); throws db::EngineError
+    // (err::InvalidValue, with a message for the user) for anything else, more than four
+    // decimals or an amount beyond the range.
     static Currency fromString(const QString& text);
 
     constexpr std::int64_t raw() const { return raw_; }
@@ -44,15 +48,22 @@ public:
     // Rounded to `decimals` places (0 to 4), halves away from zero.
     Currency rounded(int decimals) const;
 
-    constexpr Currency operator-() const { return fromRaw(-raw_); }
+    constexpr Currency operator-() const
+    {
+        if (raw_ == INT64_MIN)
+            tooLarge();
+        return fromRaw(-raw_);
+    }
     constexpr Currency& operator+=(Currency o)
     {
-        raw_ += o.raw_;
+        if (__builtin_add_overflow(raw_, o.raw_, &raw_))
+            tooLarge();
         return *this;
     }
     constexpr Currency& operator-=(Currency o)
     {
-        raw_ -= o.raw_;
+        if (__builtin_sub_overflow(raw_, o.raw_, &raw_))
+            tooLarge();
         return *this;
     }
     friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
@@ -61,6 +72,8 @@ public:
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
 private:
+    [[noreturn]] static void tooLarge();
+
     std::int64_t raw_ = 0;
 };
 

@@ -24,9 +24,8 @@ bool isCorruption(int n)
 }
 
 EngineError::EngineError(int errorNumber, const QString& message, const QString& detail)
-    : std::runtime_error(message.toStdString())
+    : core::Error(message)
     , number_(errorNumber)
-    , message_(message)
     , detail_(detail)
 {}
 

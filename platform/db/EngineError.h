@@ -3,9 +3,9 @@
 // program's rules test for, mapped in one place from SQLite result codes and PostgreSQL SQLSTATEs.
 #pragma once
 
-#include <stdexcept>
-
 #include <QString>
+
+#include "platform/core/Error.h"
 
 namespace db {
 
@@ -32,18 +32,16 @@ inline constexpr int General = 10000;          // anything else
 // True for the numbers that mean a damaged table or index (repair may help).
 bool isCorruption(int errorNumber);
 
-class EngineError : public std::runtime_error {
+class EngineError : public core::Error {
 public:
     EngineError(int errorNumber, const QString& message, const QString& detail = {});
 
     int errorNumber() const { return number_; }
-    QString message() const { return message_; }
     // What the engine itself said, for logs and support.
     QString detail() const { return detail_; }
 
 private:
     int number_;
-    QString message_;
     QString detail_;
 };
 

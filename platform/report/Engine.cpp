@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <unordered_map>
+
+#include <QHash>
+#include <QLocale>
+#include <QScopeGuard>
 
 #include "platform/report/Error.h"
 #include "platform/report/Expression.h"
@@ -217,9 +223,14 @@ public:
             cb.line = 0;
         m_resetPending = false;
         m_line = 0;
+        m_detailIndex.clear();
         for (std::size_t i = 0; i < m_src.size(); ++i) {
             m_frozen[i] = false;
+            m_hasSnapshot[i] = false;
             std::fill(m_snapshots[i].begin(), m_snapshots[i].end(), QVariant());
+            // The title and the first page header read the first rows, also on the second pass
+            // that the first one left at the ends of the datasets.
+            m_src[i]->first();
         }
         startPage();
         for (const Section& s : m_layout.body)
@@ -271,6 +282,7 @@ public:
             if (s->userName().compare(name, Qt::CaseInsensitive) == 0) {
                 m_src.push_back(s);
                 m_frozen.push_back(false);
+                m_hasSnapshot.push_back(false);
                 m_snapshots.emplace_back(std::size_t(s->fieldNames().size()));
                 m_usedFields.emplace_back();
                 return int(m_src.size() - 1);
@@ -490,6 +502,13 @@ private:
 
     void endPage(bool last)
     {
+        // The footer belongs to the rows of its page: when the page ends because the next row
+        // (or the next group) does not fit, the datasets already stand on that row.
+        const std::vector<bool> frozen = m_frozen;
+        for (std::size_t i = 0; i < m_src.size(); ++i)
+            if (m_hasSnapshot[i])
+                m_frozen[i] = true;
+        const auto restore = qScopeGuard([&] { m_frozen = frozen; });
         double y = pageHeight() - m_layout.page.marginBottom;
         const Band* footer = m_layout.pageFooter.get();
         const bool footerShown = footer && (m_pages.size() > 1 || footer->printOnFirstPage) &&
@@ -542,46 +561,81 @@ private:
         return true;
     }
 
+    // A memo that goes on over the next pages: its text laid out once, and the first line
+    // still to print.
+    struct MemoRest {
+        std::shared_ptr<const QString> text;
+        std::shared_ptr<const TextLines> lines;
+        std::size_t next = 0;
+
+        QString remaining() const
+        {
+            return next < lines->count() ? text->mid(lines->starts[next]) : QString();
+        }
+    };
+
     // A band taller than a whole page: its memos go on over the next pages, anything else is cut
     // at the page footer. Leaves the last part in r for the caller to place.
     void splitOverPages(RenderedBand& r)
     {
+        std::vector<std::optional<MemoRest>> memos(r.items.size());
+        const auto finish = [&] {
+            for (std::size_t i = 0; i < r.items.size(); ++i)
+                if (memos[i])
+                    r.items[i].text = memos[i]->remaining();
+        };
         for (;;) {
             const double room = std::max(0.0, m_bottom - m_y);
-            if (r.height <= room + 1e-6)
+            if (r.height <= room + 1e-6) {
+                finish();
                 return;
+            }
             RenderedBand rest;
+            std::vector<std::optional<MemoRest>> restMemos;
             std::vector<PreparedItem> kept;
             std::vector<std::size_t> toBandBottom;
             bool progress = false;
-            for (PreparedItem& item : r.items) {
+            for (std::size_t i = 0; i < r.items.size(); ++i) {
+                PreparedItem& item = r.items[i];
+                std::optional<MemoRest>& memo = memos[i];
                 if (item.rect.top() >= room) {
                     item.rect.translate(0, -room);
                     rest.items.push_back(std::move(item));
+                    restMemos.push_back(std::move(memo));
                     continue;
                 }
                 if (item.rect.bottom() > room + 1e-6 && item.kind == ObjectKind::Text &&
-                    !item.text.isEmpty()) {
+                    (memo || !item.text.isEmpty())) {
                     const double width = std::max(0.1, item.rect.width() - 2 * item.padding);
+                    if (!memo) {
+                        auto text = std::make_shared<const QString>(std::move(item.text));
+                        memo = MemoRest{text,
+                                        std::make_shared<const TextLines>(
+                                            layoutLines(*text, item.font, width, item.wordWrap)),
+                                        0};
+                    }
+                    const TextLines& lines = *memo->lines;
                     const double height = room - item.rect.top() - 2 * item.padding;
-                    const qsizetype n = height > 0 ? fittingLength(item.text, item.font, width,
-                                                                   item.wordWrap, height)
-                                                   : 0;
-                    PreparedItem tail = item;
-                    tail.text = item.text.mid(n);
-                    while (!tail.text.isEmpty() && tail.text.front().isSpace())
-                        tail.text.remove(0, 1);
-                    item.text.truncate(n);
+                    const std::size_t fits =
+                        height > 0 ? std::min(lines.fitting(height), lines.count() - memo->next)
+                                   : 0;
+                    const std::size_t end = memo->next + fits;
+                    const qsizetype from = lines.starts[memo->next];
+                    const qsizetype to =
+                        end < lines.count() ? lines.starts[end] : memo->text->size();
+                    item.text = memo->text->mid(from, to - from);
                     while (!item.text.isEmpty() && item.text.back().isSpace())
                         item.text.chop(1);
-                    progress = progress || n > 0;
-                    if (!tail.text.isEmpty()) {
-                        const double needed =
-                            textHeight(tail.text, tail.font, width, tail.wordWrap) +
-                            2 * tail.padding;
-                        tail.rect = QRectF(item.rect.left(), 0, item.rect.width(), needed);
+                    progress = progress || fits > 0;
+                    if (end < lines.count()) {
+                        PreparedItem tail = item;
+                        tail.text.clear();
+                        tail.rect = QRectF(item.rect.left(), 0, item.rect.width(),
+                                           lines.height(lines.count() - end) + 2 * tail.padding);
                         rest.items.push_back(std::move(tail));
+                        restMemos.push_back(MemoRest{memo->text, memo->lines, end});
                     }
+                    memo.reset();
                 }
                 if (item.rect.bottom() > room + 1e-6 &&
                     (item.kind == ObjectKind::Line || item.kind == ObjectKind::Rectangle)) {
@@ -592,9 +646,12 @@ private:
                     if (std::abs(item.rect.bottom() - r.height) < 1e-6)
                         toBandBottom.push_back(rest.items.size());
                     rest.items.push_back(std::move(tail));
+                    restMemos.emplace_back();
                 }
                 if (item.rect.bottom() > room)
                     item.rect.setBottom(room);
+                if (memo) // a memo's last part that fits whole on this page
+                    item.text = memo->remaining();
                 kept.push_back(std::move(item));
             }
             if (!progress) {
@@ -614,6 +671,7 @@ private:
             for (std::size_t i : toBandBottom)
                 rest.items[i].rect.setHeight(rest.height);
             r = std::move(rest);
+            memos = std::move(restMemos);
         }
     }
 
@@ -652,7 +710,9 @@ private:
             switch (o.kind()) {
             case ObjectKind::Text: {
                 const auto& t = static_cast<const TextObject&>(o);
-                item.text = co.text->evaluate(*this, co.display);
+                item.text = co.text->evaluate(*this, co.display, &item.number);
+                if (item.number && co.display.kind == TextTemplate::Display::Kind::Number)
+                    item.numberMask = co.display.mask;
                 if (o.stretch() == Stretch::Grow) {
                     const double needed =
                         textHeight(item.text, t.font, std::max(0.1, o.width() - 2 * t.padding),
@@ -777,6 +837,7 @@ private:
         m_line = ++cb.line;
         if (!printBand(band, true))
             return;
+        snapshot(cb.dataset);
         for (const auto& d : band.details)
             runDetail(*d, cb);
         m_line = cb.line;
@@ -788,10 +849,8 @@ private:
         DataSource* src = m_src[std::size_t(cb.dataset)];
         cb.line = 0;
         m_frozen[std::size_t(cb.dataset)] = false;
-        for (src->first(); !src->eof(); src->next()) {
+        for (src->first(); !src->eof(); src->next())
             printRow(band, cb);
-            snapshot(cb.dataset);
-        }
         keepLastRow(cb.dataset);
     }
 
@@ -801,12 +860,35 @@ private:
     void runDetail(const Band& detail, CompiledBand& master)
     {
         CompiledBand& dc = m_bands[&detail];
-        DataSource* src = m_src[std::size_t(dc.dataset)];
+        const std::size_t ds = std::size_t(dc.dataset);
+        DataSource* src = m_src[ds];
         const DataSource* masterSrc = m_src[std::size_t(master.dataset)];
+        const QVariant key =
+            dc.masterField >= 0 ? fieldValue(master.dataset, dc.masterField) : QVariant();
+        dc.line = 0;
+        if (dc.masterField >= 0 && !src->masterChanged()) {
+            // Rows are found by key in an index of the detail rows read once per run, so a
+            // register of many masters costs no more per master than its own lines.
+            const DetailIndex& index = detailIndex(detail, dc);
+            const auto found = index.rows.find(keyText(key));
+            if (found == index.rows.end())
+                return;
+            const bool wasFrozen = m_frozen[ds];
+            const bool hadSnapshot = m_hasSnapshot[ds];
+            const std::vector<QVariant> saved = m_snapshots[ds];
+            for (std::size_t row : *found) {
+                m_snapshots[ds] = index.values[row];
+                m_frozen[ds] = true;
+                m_hasSnapshot[ds] = true;
+                printRow(detail, dc);
+            }
+            m_snapshots[ds] = saved;
+            m_frozen[ds] = wasFrozen;
+            m_hasSnapshot[ds] = hadSnapshot;
+            return;
+        }
         if (src->masterChanged())
             src->masterChanged()(*src, *masterSrc);
-        const QVariant key = dc.masterField >= 0 ? masterSrc->value(dc.masterField) : QVariant();
-        dc.line = 0;
         for (src->first(); !src->eof(); src->next()) {
             if (dc.masterField >= 0 && !sameValue(src->value(dc.detailField), key))
                 continue;
@@ -814,11 +896,50 @@ private:
         }
     }
 
+    struct DetailIndex {
+        std::vector<std::vector<QVariant>> values; // the used fields of each row
+        QHash<QString, std::vector<std::size_t>> rows;
+    };
+
+    // Keys equal as sameValue sees them give the same text.
+    static QString keyText(const QVariant& v)
+    {
+        if (!v.isValid() || v.isNull())
+            return QStringLiteral("\uFFFFnull");
+        const int t = v.typeId();
+        if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong)
+            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return v.toString();
+    }
+
+    const DetailIndex& detailIndex(const Band& detail, const CompiledBand& dc)
+    {
+        auto found = m_detailIndex.find(&detail);
+        if (found != m_detailIndex.end())
+            return found->second;
+        DetailIndex& index = m_detailIndex[&detail];
+        const std::size_t ds = std::size_t(dc.dataset);
+        DataSource* src = m_src[ds];
+        const auto& used = m_usedFields[ds];
+        for (src->first(); !src->eof(); src->next()) {
+            std::vector<QVariant> row(m_snapshots[ds].size());
+            for (int f : used)
+                row[std::size_t(f)] = src->value(f);
+            index.rows[keyText(src->value(dc.detailField))].push_back(index.values.size());
+            index.values.push_back(std::move(row));
+        }
+        return index;
+    }
+
     void snapshot(int ds)
     {
-        const DataSource* src = m_src[std::size_t(ds)];
-        auto& snap = m_snapshots[std::size_t(ds)];
-        for (int f : m_usedFields[std::size_t(ds)])
+        const std::size_t i = std::size_t(ds);
+        m_hasSnapshot[i] = true;
+        if (m_frozen[i])
+            return; // already holds the row being printed
+        const DataSource* src = m_src[i];
+        auto& snap = m_snapshots[i];
+        for (int f : m_usedFields[i])
             snap[std::size_t(f)] = src->value(f);
     }
 
@@ -889,7 +1010,6 @@ private:
                 open = true;
             }
             printRow(band, cb);
-            snapshot(int(ds));
         }
         if (open) {
             m_frozen[ds] = true;
@@ -904,6 +1024,8 @@ private:
 
     std::vector<DataSource*> m_src;
     std::vector<bool> m_frozen;
+    std::vector<bool> m_hasSnapshot; // a row of the dataset has been printed
+    std::unordered_map<const Band*, DetailIndex> m_detailIndex;
     std::vector<std::vector<QVariant>> m_snapshots;
     std::vector<std::vector<int>> m_usedFields;
     std::vector<Var> m_vars;

@@ -4,8 +4,7 @@
 namespace report {
 
 Error::Error(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : core::Error(message)
 {}
 
 namespace {

@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
-#include <stdexcept>
-
 #include <QString>
+
+#include "platform/core/Error.h"
 
 namespace report {
 
 // Base of every failure the report engine reports; the message is meant for the user.
-class Error : public std::runtime_error {
+class Error : public core::Error {
 public:
     explicit Error(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 // A layout file or byte array that cannot be read; line and column are 1-based, 0 when unknown.

@@ -36,10 +36,9 @@ struct CsvOptions {
 
 struct XlsxOptions {
     QString sheetName; // the report's name (cut to what a sheet name may hold) when empty
-    // Cells that read as numbers with these separators are written as numbers.
-    QChar decimalSeparator = QLatin1Char('.');
-    QChar thousandSeparator = QLatin1Char(',');
 };
+// Texts that print one number go to cells as that number, with a number format made from the
+// mask they printed with; every other text stays a text ("0012345" too).
 
 // A value that a spreadsheet would take for a formula ("=", "+", "-", "@", tab, carriage return
 // first) gets a leading apostrophe; plain numbers such as -12.50 stay numbers.

@@ -10,6 +10,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
 #include "platform/report/Painter.h"
+#include "platform/report/XmlText.h"
 
 namespace report {
 
@@ -133,7 +134,7 @@ public:
         m_xml.writeStartElement(QStringLiteral("head"));
         m_xml.writeEmptyElement(QStringLiteral("meta"));
         m_xml.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
-        m_xml.writeTextElement(QStringLiteral("title"), report.name);
+        m_xml.writeTextElement(QStringLiteral("title"), xmltext::forHtml(report.name));
         // Browsers read a style sheet as it stands, so it holds nothing that XML would escape.
         m_xml.writeTextElement(
             QStringLiteral("style"),
@@ -174,7 +175,7 @@ private:
             m_xml.writeStartElement(QStringLiteral("div"));
             m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
             m_xml.writeAttribute(QStringLiteral("style"), textStyle(item));
-            m_xml.writeCharacters(item.text);
+            m_xml.writeCharacters(xmltext::forHtml(item.text));
             m_xml.writeEndElement();
             break;
         case ObjectKind::Image:
@@ -196,7 +197,7 @@ private:
     {
         m_xml.writeEmptyElement(QStringLiteral("img"));
         m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
-        m_xml.writeAttribute(QStringLiteral("alt"), item.name);
+        m_xml.writeAttribute(QStringLiteral("alt"), xmltext::forHtml(item.name));
         m_xml.writeAttribute(QStringLiteral("src"), pngDataUrl(image));
         QString css = box(item.rect) + borders(item.frame);
         if (item.fit == ImageFit::KeepAspect)

@@ -28,18 +28,44 @@ bool isDataText(const PreparedItem& item)
            (item.bandKind == BandKind::MasterData || item.bandKind == BandKind::DetailData);
 }
 
-QString plainNumberPattern(QChar decimal, QChar thousand)
-{
-    const QString d = QRegularExpression::escape(QString(decimal));
-    const QString t = QRegularExpression::escape(QString(thousand));
-    return QStringLiteral("^[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?$").arg(t, d);
-}
-
 // A sign, digits and separators only: whatever a spreadsheet makes of it, it calls nothing.
 bool isPlainNumber(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[-+]?\\d[\\d.,]*$"));
     return number.match(text).hasMatch();
+}
+
+// The spreadsheet's number format for a report mask, so that a cell shows what the report
+// shows: the sections carry over, text the mask quotes stays quoted, and any letter that is not
+// a digit placeholder is quoted, as the report prints it literally.
+QByteArray excelNumberFormat(const QString& mask)
+{
+    if (mask.isEmpty())
+        return {};
+    QString out;
+    QString literal;
+    const auto flush = [&] {
+        if (!literal.isEmpty()) {
+            literal.replace(QLatin1Char('"'), QString());
+            out += QLatin1Char('"') + literal + QLatin1Char('"');
+            literal.clear();
+        }
+    };
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = mask.indexOf(c, i + 1);
+            literal += mask.mid(i + 1, (end < 0 ? mask.size() : end) - i - 1);
+            i = end < 0 ? mask.size() : end;
+        } else if (QStringLiteral("0#,.;%()-+ ").contains(c)) {
+            flush();
+            out += c;
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return out.toUtf8();
 }
 
 QString csvField(const QString& value, QChar separator)
@@ -234,8 +260,6 @@ void writeCsv(const PreparedReport& report, const QString& path, const CsvOption
 void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOptions& options)
 {
     const DataTable table = dataTable(report);
-    const QRegularExpression number(
-        plainNumberPattern(options.decimalSeparator, options.thousandSeparator));
 
     Workbook book(path);
     const QByteArray title = report.name.toUtf8();
@@ -265,15 +289,11 @@ void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOpti
             const auto col = lxw_col_t(cell.column);
             const bool bold = cell.item->font.bold;
             const QString text = joined.trimmed();
-            if (number.match(text).hasMatch()) {
-                QString plain = text;
-                plain.remove(options.thousandSeparator);
-                plain.replace(options.decimalSeparator, QLatin1Char('.'));
-                const qsizetype dot = plain.indexOf(QLatin1Char('.'));
-                QByteArray mask = text.contains(options.thousandSeparator) ? "#,##0" : "0";
-                if (dot >= 0)
-                    mask += "." + QByteArray(int(plain.size() - dot - 1), '0');
-                worksheet_write_number(sheet, row, col, plain.toDouble(), book.format(bold, mask));
+            if (cell.item->number &&
+                (i + 1 == table.rows[r].size() || table.rows[r][i + 1].column != cell.column) &&
+                joined == cell.item->text) {
+                worksheet_write_number(sheet, row, col, *cell.item->number,
+                                       book.format(bold, excelNumberFormat(cell.item->numberMask)));
             } else if (!text.isEmpty()) {
                 worksheet_write_string(sheet, row, col, joined.toUtf8().constData(),
                                        book.format(bold, {}));

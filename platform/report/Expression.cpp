@@ -132,6 +132,8 @@ class Node {
 public:
     virtual ~Node() = default;
     virtual QVariant eval(EvalContext& c) const = 0;
+    // Levels of nodes from this one down to its deepest leaf; evaluation recurses that deep.
+    int depth = 1;
 };
 
 } // namespace detail
@@ -474,9 +476,61 @@ public:
     }
 
 private:
+    // Layouts come from users: a text with thousands of nested brackets, NOTs or calls, or a
+    // sum of thousands of terms, is refused rather than run the process out of stack. Aggregates
+    // compile their argument with a parser of their own, so the count is shared.
+    static constexpr int kMaxDepth = 256;
+    static inline thread_local int t_nesting = 0;
+
+    struct Nesting {
+        explicit Nesting(const Parser& p)
+        {
+            if (++t_nesting > kMaxDepth) {
+                --t_nesting;
+                p.fail(tooDeep());
+            }
+        }
+        ~Nesting() { --t_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+
+    static QString tooDeep()
+    {
+        return QStringLiteral("the expression is nested more than %1 levels deep").arg(kMaxDepth);
+    }
+
     [[noreturn]] void fail(const QString& reason) const
     {
         throw ExpressionError(m_object, m_text, reason);
+    }
+
+    NodePtr deeper(NodePtr n, int childDepth) const
+    {
+        n->depth = childDepth + 1;
+        if (n->depth > kMaxDepth)
+            fail(tooDeep());
+        return n;
+    }
+
+    static int deepest(const std::vector<NodePtr>& nodes)
+    {
+        int d = 0;
+        for (const NodePtr& n : nodes)
+            d = std::max(d, n->depth);
+        return d;
+    }
+
+    NodePtr binary(BinOp op, NodePtr left, NodePtr right) const
+    {
+        const int d = std::max(left->depth, right->depth);
+        return deeper(std::make_unique<Binary>(op, std::move(left), std::move(right)), d);
+    }
+
+    NodePtr unary(QChar op, NodePtr operand) const
+    {
+        const int d = operand->depth;
+        return deeper(std::make_unique<Unary>(op, std::move(operand)), d);
     }
 
     bool isWord(const char* w) const
@@ -570,10 +624,11 @@ private:
 
     NodePtr parseOr()
     {
+        const Nesting nesting(*this);
         NodePtr n = parseAnd();
         while (isWord("OR")) {
             advance();
-            n = std::make_unique<Binary>(BinOp::Or, std::move(n), parseAnd());
+            n = binary(BinOp::Or, std::move(n), parseAnd());
         }
         return n;
     }
@@ -583,7 +638,7 @@ private:
         NodePtr n = parseNot();
         while (isWord("AND")) {
             advance();
-            n = std::make_unique<Binary>(BinOp::And, std::move(n), parseNot());
+            n = binary(BinOp::And, std::move(n), parseNot());
         }
         return n;
     }
@@ -592,7 +647,8 @@ private:
     {
         if (isWord("NOT")) {
             advance();
-            return std::make_unique<Unary>(QLatin1Char('!'), parseNot());
+            const Nesting nesting(*this);
+            return unary(QLatin1Char('!'), parseNot());
         }
         return parseCompare();
     }
@@ -606,7 +662,7 @@ private:
         for (const auto& [text, op] : ops) {
             if (isOp(text)) {
                 advance();
-                return std::make_unique<Binary>(op, std::move(n), parseConcat());
+                return binary(op, std::move(n), parseConcat());
             }
         }
         return n;
@@ -618,7 +674,7 @@ private:
         NodePtr n = parseAdd();
         while (isOp("&")) {
             advance();
-            n = std::make_unique<Binary>(BinOp::Concat, std::move(n), parseAdd());
+            n = binary(BinOp::Concat, std::move(n), parseAdd());
         }
         return n;
     }
@@ -635,7 +691,7 @@ private:
             else
                 return n;
             advance();
-            n = std::make_unique<Binary>(op, std::move(n), parseMul());
+            n = binary(op, std::move(n), parseMul());
         }
     }
 
@@ -653,7 +709,7 @@ private:
             else
                 return n;
             advance();
-            n = std::make_unique<Binary>(op, std::move(n), parseUnary());
+            n = binary(op, std::move(n), parseUnary());
         }
     }
 
@@ -661,10 +717,12 @@ private:
     {
         if (isOp("-")) {
             advance();
-            return std::make_unique<Unary>(QLatin1Char('-'), parseUnary());
+            const Nesting nesting(*this);
+            return unary(QLatin1Char('-'), parseUnary());
         }
         if (isOp("+")) {
             advance();
+            const Nesting nesting(*this);
             return parseUnary();
         }
         return parsePrimary();
@@ -819,8 +877,10 @@ private:
                     std::vector<NodePtr> args = parseArgs();
                     if (args.size() != 3)
                         fail(QStringLiteral("IIF takes 3 arguments"));
-                    return std::make_unique<Iif>(std::move(args[0]), std::move(args[1]),
-                                                 std::move(args[2]));
+                    const int d = deepest(args);
+                    return deeper(std::make_unique<Iif>(std::move(args[0]), std::move(args[1]),
+                                                        std::move(args[2])),
+                                  d);
                 }
                 for (const Function& f : functions()) {
                     if (!is(f.name))
@@ -833,7 +893,8 @@ private:
                                                              : QStringLiteral("%1 to %2")
                                                                    .arg(f.minArgs)
                                                                    .arg(f.maxArgs)));
-                    return std::make_unique<Call>(&f, std::move(args));
+                    const int d = deepest(args);
+                    return deeper(std::make_unique<Call>(&f, std::move(args)), d);
                 }
                 fail(QStringLiteral("unknown function \"%1\"").arg(w));
             }
@@ -959,15 +1020,22 @@ std::unique_ptr<TextTemplate> TextTemplate::compile(const QString& text, const Q
     return t;
 }
 
-QString TextTemplate::evaluate(EvalContext& context, const Display& display) const
+QString TextTemplate::evaluate(EvalContext& context, const Display& display,
+                               std::optional<double>* number) const
 {
     QString out;
+    int expressions = 0;
+    bool onlySpaces = true;
+    QVariant last;
     for (const Part& p : m_parts) {
         if (!p.expr) {
             out += p.literal;
+            onlySpaces = onlySpaces && p.literal.trimmed().isEmpty();
             continue;
         }
         const QVariant v = p.expr->evaluate(context);
+        ++expressions;
+        last = v;
         if (display.kind == Display::Kind::Number && !isNull(v) &&
             (isNumeric(v) || v.typeId() == QMetaType::QString)) {
             try {
@@ -980,6 +1048,12 @@ QString TextTemplate::evaluate(EvalContext& context, const Display& display) con
         } else {
             out += valueToText(v, context.settings());
         }
+    }
+    if (number) {
+        number->reset();
+        if (expressions == 1 && onlySpaces && !isNull(last) && isNumeric(last) &&
+            last.typeId() != QMetaType::Bool && std::isfinite(toNumber(last)))
+            *number = toNumber(last);
     }
     return out;
 }

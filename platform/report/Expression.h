@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -86,7 +87,10 @@ public:
 
     static std::unique_ptr<TextTemplate> compile(const QString& text, const QString& objectName,
                                                  Resolver& resolver);
-    QString evaluate(EvalContext& context, const Display& display) const;
+    // `number`, when given, receives the value of a template that is one numeric expression
+    // with nothing but spaces around it; it is emptied otherwise.
+    QString evaluate(EvalContext& context, const Display& display,
+                     std::optional<double>* number = nullptr) const;
     bool usesTotalPages() const;
     bool isConstant() const { return m_parts.size() <= 1 && (m_parts.empty() || !m_parts[0].expr); }
 

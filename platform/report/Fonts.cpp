@@ -117,4 +117,53 @@ qsizetype fittingLength(const QString& text, const FontStyle& style, double widt
     return fits;
 }
 
+double TextLines::height(std::size_t n) const
+{
+    n = std::max<std::size_t>(1, n);
+    return double(n) * lineHeight + double(n - 1) * leading;
+}
+
+std::size_t TextLines::fitting(double heightMm) const
+{
+    if (heightMm + 1e-6 < lineHeight)
+        return 0;
+    return std::size_t(std::floor((heightMm + leading + 1e-6) / (lineHeight + leading)));
+}
+
+TextLines layoutLines(const QString& text, const FontStyle& style, double widthMm, bool wordWrap)
+{
+    const QFont font = makeFont(style, style.size);
+    const QFontMetricsF metrics(font, &measureDevice());
+    TextLines out;
+    out.lineHeight = metrics.height() / kDotsPerMm;
+    out.leading = std::max(0.0, metrics.leading()) / kDotsPerMm;
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end == start) {
+            out.starts.push_back(start);
+        } else {
+            QTextLayout layout(text.mid(start, end - start), font, &measureDevice());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(widthMm * kDotsPerMm);
+                out.starts.push_back(start + line.textStart());
+            }
+            layout.endLayout();
+        }
+        if (end >= text.size())
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
 } // namespace report

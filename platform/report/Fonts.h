@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #pragma once
 
+#include <vector>
+
 #include <QFont>
 #include <QString>
 
@@ -19,5 +21,21 @@ double textHeight(const QString& text, const FontStyle& style, double widthMm, b
 // over the next page.
 qsizetype fittingLength(const QString& text, const FontStyle& style, double widthMm, bool wordWrap,
                         double heightMm);
+
+// The lines of a text as it prints in a box of the given width: where each begins, and the
+// height of a run of them. Laid out once, paragraph by paragraph, so that a memo of any length
+// splits over pages in time linear in its length.
+struct TextLines {
+    std::vector<qsizetype> starts;
+    double lineHeight = 0; // millimetres
+    double leading = 0;    // between two lines, millimetres
+
+    std::size_t count() const { return starts.size(); }
+    // Height of n lines (one line's height for none, as an empty text prints).
+    double height(std::size_t n) const;
+    // How many whole lines fit in the height.
+    std::size_t fitting(double heightMm) const;
+};
+TextLines layoutLines(const QString& text, const FontStyle& style, double widthMm, bool wordWrap);
 
 } // namespace report

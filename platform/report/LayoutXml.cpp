@@ -13,6 +13,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/LayoutWords.h"
 #include "platform/report/XmlAttributes.h"
+#include "platform/report/XmlText.h"
 
 namespace report {
 
@@ -201,8 +202,29 @@ private:
             unknownElement();
     }
 
+    // Groups and bands inside each other are read, compiled and printed recursively; a layout
+    // from a user that nests them thousands deep is refused rather than run out of stack.
+    static constexpr int kMaxNesting = 100;
+
+    struct Nesting {
+        Reader& r;
+        explicit Nesting(Reader& reader)
+            : r(reader)
+        {
+            if (++r.m_nesting > kMaxNesting) {
+                --r.m_nesting;
+                r.fail(QStringLiteral("groups and bands are nested more than %1 deep")
+                           .arg(kMaxNesting));
+            }
+        }
+        ~Nesting() { --r.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+
     std::unique_ptr<Group> readGroup()
     {
+        const Nesting nesting(*this);
         allow({"name", "condition", "startNewPage", "startNewPageIf", "resetPageNumber"});
         auto g = std::make_unique<Group>();
         g->name = uniqueName("group");
@@ -244,6 +266,7 @@ private:
 
     std::unique_ptr<Band> readBand()
     {
+        const Nesting nesting(*this);
         m_bandLine = m_xml.lineNumber();
         m_bandColumn = m_xml.columnNumber();
         allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "printOnFirstPage",
@@ -345,7 +368,7 @@ private:
         if (n == QLatin1String("text")) {
             allowWith({"font", "size", "bold", "italic", "underline", "color", "fill", "hAlign",
                        "vAlign", "wordWrap", "padding", "frame", "frameWidth", "frameColor",
-                       "display", "mask"});
+                       "display", "mask", "escaped"});
             auto t = std::make_unique<TextObject>();
             readCommon(*t, "text");
             t->font.family = text("font", QStringLiteral("Arial"));
@@ -364,9 +387,12 @@ private:
             t->frame = readFrame();
             t->displayKind = word("display", kDisplayKinds, DisplayKind::None);
             t->displayMask = text("mask");
+            const bool escaped = boolean("escaped", false);
             t->text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_xml.hasError())
                 fail(m_xml.errorString());
+            if (escaped)
+                t->text = xmltext::unescape(t->text);
             return t;
         }
         if (n == QLatin1String("image")) {
@@ -444,6 +470,7 @@ private:
     }
 
     QSet<QString> m_names;
+    int m_nesting = 0;
     qint64 m_bandLine = 0;
     qint64 m_bandColumn = 0;
 };
@@ -617,7 +644,13 @@ private:
                 attr("display", wordOf(kDisplayKinds, t.displayKind));
                 attr("mask", t.displayMask);
             }
-            m_xml.writeCharacters(t.text);
+            // Control characters and carriage returns pasted into a text come back unchanged.
+            if (xmltext::needsEscape(t.text)) {
+                boolean("escaped", true);
+                m_xml.writeCharacters(xmltext::escape(t.text));
+            } else {
+                m_xml.writeCharacters(t.text);
+            }
             m_xml.writeEndElement();
             break;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -38,6 +39,10 @@ struct PreparedItem {
     QRectF rect;
 
     QString text;
+    // A text that prints one number holds its value too, and the mask it printed with (empty:
+    // the plain number), so that spreadsheets get the number rather than its text.
+    std::optional<double> number;
+    QString numberMask;
     FontStyle font;
     QColor color = Qt::black;
     QColor fill;

@@ -10,6 +10,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/LayoutWords.h"
 #include "platform/report/XmlAttributes.h"
+#include "platform/report/XmlText.h"
 
 namespace report {
 
@@ -42,7 +43,7 @@ public:
         m_xml.writeStartDocument();
         m_xml.writeStartElement(kRoot);
         m_xml.writeAttribute(QStringLiteral("version"), QString::number(PreparedFormatVersion));
-        m_xml.writeAttribute(QStringLiteral("name"), report.name);
+        m_xml.writeAttribute(QStringLiteral("name"), xmltext::forHtml(report.name));
         for (const PreparedPage& page : report.pages) {
             m_xml.writeStartElement(QStringLiteral("page"));
             m_xml.writeAttribute(QStringLiteral("width"), number(page.size.width()));
@@ -60,9 +61,10 @@ public:
     }
 
 private:
+    // Names and titles are one-line captions: what XML cannot hold is left out of them.
     void attr(const char* name, const QString& value)
     {
-        m_xml.writeAttribute(QLatin1String(name), value);
+        m_xml.writeAttribute(QLatin1String(name), xmltext::forHtml(value));
     }
     void flag(const char* name, bool value)
     {
@@ -94,7 +96,12 @@ private:
             flag("wordWrap", item.wordWrap);
             attr("padding", number(item.padding));
             writeFrame(item.frame);
-            m_xml.writeCharacters(item.text);
+            if (item.number) {
+                attr("number", QString::number(*item.number, 'g', 17));
+                if (!item.numberMask.isEmpty())
+                    attr("numberMask", item.numberMask);
+            }
+            writeText(item.text);
             break;
         case ObjectKind::Image: {
             attr("fit", wordOf(kImageFits, item.fit));
@@ -141,13 +148,27 @@ private:
         attr("frameColor", colorText(f.color));
     }
 
+    // Element text, escaped (and marked so) when it holds what XML cannot keep as it is.
+    void writeText(const QString& text)
+    {
+        if (xmltext::needsEscape(text)) {
+            flag("escaped", true);
+            m_xml.writeCharacters(xmltext::escape(text));
+        } else {
+            m_xml.writeCharacters(text);
+        }
+    }
+
     void writeChart(const ChartData& chart)
     {
         attr("kind", wordOf(kChartKinds, chart.kind));
         attr("title", chart.title);
         flag("legend", chart.legend);
-        for (const QString& label : chart.labels)
-            m_xml.writeTextElement(QStringLiteral("label"), label);
+        for (const QString& label : chart.labels) {
+            m_xml.writeStartElement(QStringLiteral("label"));
+            writeText(label);
+            m_xml.writeEndElement();
+        }
         for (const ChartData::Series& s : chart.series) {
             m_xml.writeStartElement(QStringLiteral("series"));
             attr("title", s.title);
@@ -198,6 +219,13 @@ public:
     }
 
 private:
+    QString elementText()
+    {
+        const bool escaped = boolean("escaped", false);
+        const QString t = m_xml.readElementText();
+        return escaped ? xmltext::unescape(t) : t;
+    }
+
     PreparedItem readItem()
     {
         PreparedItem item;
@@ -223,7 +251,10 @@ private:
             item.wordWrap = boolean("wordWrap", true);
             item.padding = number("padding", 0);
             item.frame = frame();
-            item.text = m_xml.readElementText();
+            if (has("number"))
+                item.number = number("number");
+            item.numberMask = text("numberMask");
+            item.text = elementText();
             break;
         case ObjectKind::Image:
             item.fit = word("fit", kImageFits, ImageFit::KeepAspect);
@@ -269,7 +300,7 @@ private:
         chart->legend = boolean("legend", true);
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("label")) {
-                chart->labels << m_xml.readElementText();
+                chart->labels << elementText();
             } else if (m_xml.name() == QLatin1String("series")) {
                 ChartData::Series s;
                 s.title = text("title");

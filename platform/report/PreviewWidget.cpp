@@ -242,6 +242,7 @@ void PreviewWidget::buildToolBar()
     });
     m_zoomComboAction = m_toolBar->addWidget(m_zoomCombo);
     m_actions[commandIndex(Command::Zoom)] = m_zoomComboAction;
+    updateZoomCombo(); // the box starts on its first entry otherwise, whatever the zoom
     m_toolBar->addSeparator();
 
     auto nav = [this](const QString& text, auto slot) {
@@ -610,15 +611,7 @@ bool PreviewWidget::exportTo(ExportFormat format, const QString& path)
     const QString file = path.isEmpty() ? askFile(tr("Export"), format, true) : path;
     if (file.isEmpty())
         return false;
-    if (format == ExportFormat::Xlsx && m_engine) {
-        // Numbers were printed with the company's separators; the workbook reads them so.
-        XlsxOptions options;
-        options.decimalSeparator = m_engine->formatSettings().decimalSeparator;
-        options.thousandSeparator = m_engine->formatSettings().thousandSeparator;
-        writeXlsx(m_report, file, options);
-    } else {
-        exportReport(m_report, format, file);
-    }
+    exportReport(m_report, format, file);
     emit exported(format, file);
     return true;
 }

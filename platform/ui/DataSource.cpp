@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/DataSource.h"
 
-#include "platform/db/EngineError.h"
+#include "platform/core/Error.h"
 
 namespace ui {
 
@@ -106,10 +106,7 @@ bool DataSource::run(const std::function<void()>& operation)
 
 void DataSource::reportError(const std::exception& error)
 {
-    if (const auto* e = dynamic_cast<const db::EngineError*>(&error))
-        prompt().error(e->message());
-    else
-        prompt().error(QString::fromUtf8(error.what()));
+    prompt().error(core::userMessage(error));
 }
 
 } // namespace ui

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// The one place where values become display text and typed text becomes values: number masks,
-// dates in the program's format letters, and the open company's currency symbol and date format.
+// Where the windows turn field values into display text and typed text into values. The masks,
+// dates and rounding are those of platform/text, which the report engine prints with too.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "platform/db/Currency.h"
+#include "platform/text/Format.h"
 
 namespace db {
 class Field;
@@ -18,14 +19,8 @@ class Field;
 
 namespace ui {
 
-// What the open company decides about display. Date formats use the program's letters:
-// d dd ddd dddd, m mm mmm mmmm (month), yy yyyy, h hh, n nn (minutes), s ss, am/pm.
-struct FormatSettings {
-    QString currencySymbol = QStringLiteral("$");
-    QString dateFormat = QStringLiteral("mm/dd/yyyy");
-    QChar decimalSeparator = QLatin1Char('.');
-    QChar thousandSeparator = QLatin1Char(',');
-};
+// What the open company decides about display; the same settings object the reports print with.
+using FormatSettings = text::FormatSettings;
 
 class Formatter {
 public:
@@ -37,11 +32,8 @@ public:
     // that use this formatter are then told to show their values again (setFormatter).
     void setSettings(FormatSettings settings) { settings_ = std::move(settings); }
 
-    // A number through a mask of up to three sections, "positive;negative;zero": 0 is a digit
-    // always shown, # a digit shown when significant, the first . the decimal point, a , in
-    // the integer part groups thousands, text in quotes and any other character is literal.
-    // A negative value shown by a negative section gets no minus sign. Halves round away from
-    // zero on the decimal value. An empty mask gives the shortest text of the number.
+    // A number through a mask (text::formatNumber). An empty mask gives the shortest text of a
+    // double and up to two decimals of money.
     QString formatNumber(double value, const QString& mask) const;
     QString formatNumber(db::Currency value, const QString& mask) const;
     // Money in the company's currency: the symbol, thousands and two decimals ("-$1,234.50").

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/UCurr.h"
+#include "platform/db/EngineError.h"
 
 using db::Currency;
 
@@ -119,7 +120,7 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, RoundToDecimals(-1, 1.5));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, RoundToDecimals(16, 1.5));
-        QVERIFY_THROWS_EXCEPTION(std::domain_error,
+        QVERIFY_THROWS_EXCEPTION(db::EngineError,
                                  RoundToDecimals(2, std::numeric_limits<double>::quiet_NaN()));
     }
 

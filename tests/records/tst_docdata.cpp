@@ -12,6 +12,7 @@
 #include "app/UCurr.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "platform/db/EngineError.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
 
@@ -501,6 +502,66 @@ private slots:
         d_->tDocDet.post();
         QCOMPARE(stored("TotTax"), QStringLiteral("0"));
         QCOMPARE(stored("TotAftTax"), stored("TotBefTax"));
+    }
+
+    // 900 million millions with 7 % tax lies beyond the money range: the price is refused with
+    // the program's message, and nothing of it reaches the line or the totals.
+    void moneyBeyondItsRangeIsRefused()
+    {
+        setCompany(1, false, false);
+        d_->NewDocument(1);
+        d_->RecalcEnabled = true;
+        d_->tDocDet.append();
+        d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G7"));
+        d_->tDocDet.setValue("Qty", 1.0);
+        try {
+            d_->tDocDet.setValue("UnitPrice", QStringLiteral("900000000000000"));
+            QFAIL("an amount beyond the range was taken");
+        } catch (const db::EngineError& e) {
+            QCOMPARE(e.message(), QStringLiteral("The amount is too large"));
+        }
+        for (const char* c : {"UnitPrice", "Amount", "TaxAmt", "AmtAftTax"})
+            QVERIFY2(d_->tDocDet.value(c).isNull(), c);
+
+        // A refused change of tax leaves every field of the line as it was.
+        d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G5"));
+        d_->tDocDet.setValue("UnitPrice", QStringLiteral("870000000000000"));
+        QCOMPARE(text(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
+        QVERIFY_THROWS_EXCEPTION(db::EngineError,
+                                 d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G7")));
+        QCOMPARE(d_->tDocDet.value("TaxID").toInt(), taxID(session(), "Tax", "G5"));
+        QCOMPARE(d_->tDocDet.value("TaxCode").toString(), QStringLiteral("G5"));
+        QCOMPARE(d_->tDocDet.value("TaxRate").toDouble(), 5.0);
+        QCOMPARE(text(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
+        QCOMPARE(text(d_->tDocDet.value("AmtAftTax")), QStringLiteral("913500000000000"));
+        d_->tDocDet.post();
+        QCOMPARE(stored("TotAftTax"), QStringLiteral("913500000000000"));
+    }
+
+    void notANumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        for (const char* column : {"Qty", "Discount", "TaxRate"})
+            for (const char* typed : {"nan", "inf", "-inf"})
+                QTest::addRow("%s %s", column, typed)
+                    << QString::fromLatin1(column) << QString::fromLatin1(typed);
+    }
+    void notANumberIsRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        setCompany(1, false, false);
+        d_->NewDocument(1);
+        d_->tDocDet.append();
+        // Typed before the price, when there is nothing to compute yet.
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, d_->tDocDet.setValue(column, typed));
+        QVERIFY(d_->tDocDet.value(column).isNull());
+        d_->tDocDet.cancel();
+        d_->tDocMain.edit();
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, d_->tDocMain.setValue("CurrXRate", typed));
+        QVERIFY(d_->tDocMain.value("CurrXRate").isNull());
+        d_->tDocMain.cancel();
     }
 
     void recalculationSwitchedOff()

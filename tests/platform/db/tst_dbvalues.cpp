@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "platform/db/Currency.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SchemaScript.h"
 #include "platform/db/SqlText.h"
@@ -46,10 +47,90 @@ private slots:
 
     void roundingRefusesWhatCannotFit()
     {
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error,
+        QVERIFY_THROWS_EXCEPTION(db::EngineError,
                                  db::decimal::roundScaled(1e20, 4, Rounding::HalfEven));
-        QVERIFY_THROWS_EXCEPTION(std::domain_error,
+        QVERIFY_THROWS_EXCEPTION(db::EngineError,
                                  db::decimal::roundScaled(std::nan(""), 4, Rounding::HalfEven));
+    }
+
+    // Doubles enter by their shortest text; products, sums and quotients are exact and the
+    // one rounding is the rule named. The large values are those that a relative nudge or a
+    // second binary rounding gets a cent wrong.
+    void decimalArithmetic_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<char>("op"); // * + / or r (round a)
+        QTest::addColumn<double>("b");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<bool>("halfEven");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("3 x 19.99") << 3.0 << '*' << 19.99 << 4 << true << "59.97";
+        QTest::newRow("0.1 + 0.2") << 0.1 << '+' << 0.2 << 4 << true << "0.3";
+        QTest::newRow("10 / 1.07") << 10.0 << '/' << 1.07 << 4 << true << "9.3458";
+        QTest::newRow("large, below the half")
+            << 123456789.0049 << 'r' << 0.0 << 2 << false << "123456789.00";
+        QTest::newRow("long tail below the half")
+            << 9999999.994999 << 'r' << 0.0 << 2 << false << "9999999.99";
+        QTest::newRow("1.005 away") << 1.005 << 'r' << 0.0 << 2 << false << "1.01";
+        QTest::newRow("-0.125 away") << -0.125 << 'r' << 0.0 << 2 << false << "-0.13";
+        QTest::newRow("0.125 even") << 0.125 << 'r' << 0.0 << 2 << true << "0.12";
+        QTest::newRow("17 digits x 15 digits") << 0.33333333333333331 << '*' << 900000000000000.0
+                                               << 4 << true << "299999999999999.9700";
+    }
+    void decimalArithmetic()
+    {
+        QFETCH(double, a);
+        QFETCH(char, op);
+        QFETCH(double, b);
+        QFETCH(int, places);
+        QFETCH(bool, halfEven);
+        QFETCH(QString, result);
+        const auto rule = halfEven ? Rounding::HalfEven : Rounding::HalfAwayFromZero;
+        const db::Decimal x = db::Decimal::fromDouble(a), y = db::Decimal::fromDouble(b);
+        db::Decimal r;
+        switch (op) {
+        case '*':
+            r = (x * y).rounded(places, rule);
+            break;
+        case '+':
+            r = (x + y).rounded(places, rule);
+            break;
+        case '/':
+            r = db::Decimal::divide(x, y, places, rule);
+            break;
+        default:
+            r = x.rounded(places, rule);
+        }
+        QCOMPARE(r.toString(), result);
+        // Back as the double nearest to the decimal result, not divided by a power of ten.
+        QCOMPARE(r.toDouble(), result.toDouble());
+        QCOMPARE(db::decimal::round(r.toDouble(), places, rule), result.toDouble());
+    }
+
+    void moneyBeyondItsRangeIsRefused()
+    {
+        const Currency big = Currency::fromString("900000000000000");
+        const Currency tenPercent = db::Decimal::fromCurrency(big).shifted(-1).toCurrency();
+        try {
+            (void)(big + tenPercent);
+            QFAIL("the sum wrapped round");
+        } catch (const db::EngineError& e) {
+            QCOMPARE(e.message(), QStringLiteral("The amount is too large"));
+        }
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, (void)(-big - tenPercent - tenPercent));
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, (void)(-Currency::fromRaw(INT64_MIN)));
+        QVERIFY_THROWS_EXCEPTION(
+            db::EngineError,
+            (db::Decimal::fromCurrency(big) * db::Decimal::fromInteger(11)).toCurrency());
+        for (const char* text : {"nan", "inf", "-inf", "", "1e5x"})
+            QVERIFY_THROWS_EXCEPTION(db::EngineError, db::Decimal::fromString(text));
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, db::Decimal::fromDouble(std::nan("")));
+        try {
+            Currency::fromString("1.23456");
+            QFAIL("five decimals were taken");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("An amount has at most four decimals: '1.23456'"));
+        }
     }
 
     void currencyText_data()
@@ -79,10 +160,10 @@ private slots:
         const Currency bottom = Currency::fromRaw(INT64_MIN);
         QCOMPARE(top.toString(), QStringLiteral("922337203685477.5807"));
         QCOMPARE(bottom.toString(), QStringLiteral("-922337203685477.5808"));
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error, top.rounded(0));
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, top.rounded(0));
         QCOMPARE(top.rounded(2).toString(2), QStringLiteral("922337203685477.58"));
         QCOMPARE(Currency::fromDouble(900000000000000.5).raw(), 9000000000000005000LL);
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromDouble(1e15));
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, Currency::fromDouble(1e15));
     }
 
     void currencyRefusesBadText()

@@ -80,6 +80,115 @@ private slots:
                  QStringLiteral("Sales of Zolvo 13"));
     }
 
+    // A run of invoices, one per page run: each page footer names the invoice of its own rows,
+    // and with TotalPages printed the title and the first header still read the first row.
+    void pageFooterBelongsToItsRows()
+    {
+        MemoryDataSource inv(
+            QStringLiteral("Inv"),
+            {QStringLiteral("Customer"), QStringLiteral("DocNo"), QStringLiteral("Item")});
+        const std::pair<const char*, int> docs[] = {
+            {"IN-1001", 3}, {"IN-1002", 15}, {"IN-1003", 2}};
+        for (const auto& [doc, count] : docs)
+            for (int i = 1; i <= count; ++i)
+                inv.appendRow({QStringLiteral("Acme"), QString::fromLatin1(doc),
+                               QStringLiteral("item %1").arg(i)});
+        inv.open();
+        Engine engine;
+        engine.loadFromData(R"xml(<zolvoReport version="1" name="Invoices">
+          <page paper="custom" width="100" height="80" marginLeft="5" marginTop="5"
+                marginRight="5" marginBottom="5"/>
+          <band kind="reportTitle" name="Title" height="6">
+            <text name="txtTitle" width="90" height="6">Statement of [Inv.Customer]</text>
+          </band>
+          <band kind="pageHeader" name="Header" height="6">
+            <text name="txtHeader" width="90" height="6">Invoice [Inv.DocNo]</text>
+          </band>
+          <group name="grpDoc" condition="Inv.DocNo" startNewPage="true" resetPageNumber="true">
+            <band kind="masterData" name="Row" dataset="Inv" height="5">
+              <text name="txtItem" width="90" height="5">[Inv.Item]</text>
+            </band>
+          </group>
+          <band kind="pageFooter" name="Footer" height="6">
+            <text name="txtFooter" width="90" height="6">[Inv.DocNo] Page [Page] of [TotalPages]</text>
+          </band>
+        </zolvoReport>)xml");
+        engine.addDataSource(inv);
+        const PreparedReport report = engine.prepare();
+        QStringList headers, footers;
+        for (const PreparedPage& page : report.pages) {
+            headers << page.find(QStringLiteral("txtHeader"))->text;
+            footers << page.find(QStringLiteral("txtFooter"))->text;
+        }
+        QCOMPARE(footers, (QStringList{"IN-1001 Page 1 of 1", "IN-1002 Page 1 of 2",
+                                       "IN-1002 Page 2 of 2", "IN-1003 Page 1 of 1"}));
+        QCOMPARE(headers, (QStringList{"Invoice IN-1001", "Invoice IN-1002", "Invoice IN-1002",
+                                       "Invoice IN-1003"}));
+        QCOMPARE(report.pages[0].find(QStringLiteral("txtTitle"))->text,
+                 QStringLiteral("Statement of Acme"));
+    }
+
+    // Hostile layouts end in an error that names the fault, not in a stack overflow.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bands");
+        QTest::addColumn<QString>("reason");
+        const auto title = [](const QString& text) {
+            return QByteArray(R"(<band kind="reportTitle" name="T" height="5"><text name="x" )"
+                              R"(width="50" height="5">[)") +
+                   text.toUtf8() + "]</text></band>";
+        };
+        const QString tooDeep = QStringLiteral("nested more than 256 levels deep");
+        QTest::newRow("5,000 brackets")
+            << title(QString(5000, u'(') + u'1' + QString(5000, u')')) << tooDeep;
+        QTest::newRow("sum of 50,000 terms")
+            << title(QStringLiteral("1") + QStringLiteral(" + 1").repeated(49999)) << tooDeep;
+        QTest::newRow("100,000 NOTs")
+            << title(QStringLiteral("NOT ").repeated(100000) + "True") << tooDeep;
+        QTest::newRow("50,000 nested calls")
+            << title(QStringLiteral("Abs(").repeated(50000) + u'1' + QString(50000, u')'))
+            << tooDeep;
+        QTest::newRow("totals nested 10,000 deep")
+            << title(QStringLiteral("Sum(").repeated(10000) + u'1' + QString(10000, u')'))
+            << tooDeep;
+        const QByteArray child = R"(<band kind="child" name="c%1" height="1">)";
+        QByteArray children = R"(<band kind="reportTitle" name="T" height="1">)";
+        for (int i = 0; i < 30000; ++i)
+            children += QString::fromLatin1(child).arg(i).toLatin1();
+        for (int i = 0; i < 30001; ++i)
+            children += "</band>";
+        const QString nested = QStringLiteral("nested more than 100 deep");
+        QTest::newRow("30,000 nested child bands") << children << nested;
+        QByteArray groups;
+        for (int i = 0; i < 100000; ++i)
+            groups += QStringLiteral(R"(<group name="g%1" condition="1">)").arg(i).toLatin1();
+        QTest::newRow("100,000 nested groups") << groups << nested;
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(QByteArray, bands);
+        QFETCH(QString, reason);
+        try {
+            Engine engine;
+            engine.setLayout(layoutFrom(bands.constData()));
+            engine.prepare();
+            QFAIL("the layout was taken");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        // Nesting that real layouts use still works.
+        Engine engine;
+        engine.setLayout(
+            layoutFrom((R"(<band kind="reportTitle" name="T" height="5"><text name="x" width="50" )"
+                        R"(height="5">[)" +
+                        QString(100, u'(') + u'2' + QString(100, u')') + "] [" +
+                        QStringLiteral("NOT ").repeated(50) + "True]</text></band>")
+                           .toUtf8()
+                           .constData()));
+        QCOMPARE(engine.prepare().pages.front().find(QStringLiteral("x"))->text,
+                 QStringLiteral("2 True"));
+    }
+
     void groupHeaderKeepsWithItsFirstRow()
     {
         // Eight Acme rows leave 6 mm on the first page: room for Best's header but not its row.

@@ -341,6 +341,50 @@ private slots:
         QCOMPARE(second.data(), first.data());
     }
 
+    // Codes that look like numbers, control characters pasted into a text and Windows line
+    // ends: each format keeps what the report printed, and numbers stay numbers.
+    void awkwardTextsSurviveEveryFormat()
+    {
+        MemoryDataSource prices(QStringLiteral("Prices"),
+                                {QStringLiteral("Name"), QStringLiteral("Price")});
+        const QString control = QStringLiteral("a\u000Bb\u0007c\u000Cd");
+        prices.appendRow({QStringLiteral("0012345"), -12.5});
+        prices.appendRow({QStringLiteral("12345678901234567890"), 1234.5});
+        prices.appendRow({control, 0.1});
+        prices.appendRow({QStringLiteral("Two\r\nlines \\u{d} \\"), 2.0});
+        prices.open();
+        Engine engine;
+        engine.loadFromData(QByteArray(fixtures::kPriceLayout)
+                                .replace("mask=\"#,##0.00\"", "mask=\"#,##0.00;(#,##0.00)\""));
+        engine.addDataSource(prices);
+        const PreparedReport report = engine.prepare();
+        QCOMPARE(report.pages[0].find(QStringLiteral("txtPrice"))->text, QStringLiteral("(12.50)"));
+
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("codes.xlsx"));
+        exportReport(report, ExportFormat::Xlsx, xlsx);
+        const auto cells = sheetCells(xlsx);
+        QCOMPARE(cells.at(QStringLiteral("A1")), QStringLiteral("0012345"));
+        QCOMPARE(cells.at(QStringLiteral("B1")), QStringLiteral("#-12.5"));
+        QCOMPARE(cells.at(QStringLiteral("A2")), QStringLiteral("12345678901234567890"));
+        QCOMPARE(cells.at(QStringLiteral("B2")), QStringLiteral("#1234.5"));
+        QVERIFY(zipEntry(xlsx, "xl/styles.xml").contains("formatCode=\"#,##0.00;(#,##0.00)\""));
+
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        savePrepared(report, saved);
+        const PreparedReport loaded = loadPrepared(saved.data());
+        QCOMPARE(loaded.pages[0].texts(), report.pages[0].texts());
+        QCOMPARE(loaded.pages[0].find(QStringLiteral("txtPrice"))->number, std::optional(-12.5));
+
+        const QString html = dir.filePath(QStringLiteral("codes.html"));
+        exportReport(report, ExportFormat::Html, html);
+        QString error;
+        const QList<QStringList> pages = htmlPages(readFile(html), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(pages[0].contains(QStringLiteral("a\nbc\nd")));
+    }
+
     void preparedReportOfANewerVersionIsRefused()
     {
         try {

@@ -3,6 +3,7 @@
 
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
+#include "tests/platform/text/FormatCases.h"
 
 using namespace report;
 
@@ -103,6 +104,35 @@ private slots:
         QFETCH(QString, expected);
         Bench bench;
         QCOMPARE(bench.print(text), expected);
+    }
+
+    // The table the windows' formatter passes too: a printed amount reads as it does on screen.
+    void sharedNumberTable_data() { formatcases::numberTable(); }
+    void sharedNumberTable()
+    {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        Bench bench;
+        bench.engine.setFormatSettings({});
+        // Layout expressions write numbers without an exponent.
+        QString number = QString::number(value, 'g', QLocale::FloatingPointShortest);
+        if (number.contains(QLatin1Char('e')))
+            number = QString::number(value, 'f', 20);
+        QCOMPARE(bench.print(QStringLiteral("[FormatFloat('%1', %2)]").arg(mask, number)), text);
+    }
+
+    void sharedDateTable_data() { formatcases::dateTable(); }
+    void sharedDateTable()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        Bench bench;
+        // 14:05:09 is 50,709 seconds into the day.
+        QCOMPARE(bench.print(QStringLiteral("[FormatDateTime('%1', EncodeDate(2026, 3, 7) + "
+                                            "50709 / 86400)]")
+                                 .arg(format)),
+                 text);
     }
 
     void errorsNameTheObject_data()

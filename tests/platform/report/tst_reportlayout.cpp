@@ -30,6 +30,9 @@ private slots:
                                  QStringLiteral("Sales.Amount"), QColor(Qt::red)});
         layout.reportSummary->objects.push_back(std::move(chart));
         layout.page.landscape = true;
+        // Pasted text keeps its control characters and Windows line ends.
+        const QString pasted = QStringLiteral("Two\r\nlines\u000Bwith\u0007bell \\u{7}");
+        static_cast<TextObject*>(layout.findObject(QStringLiteral("txtCustomer")))->text = pasted;
 
         const QByteArray saved = layout.saveToData();
         const Layout again = Layout::loadFromData(saved);
@@ -40,6 +43,8 @@ private slots:
         auto* amount = static_cast<TextObject*>(again.findObject(QStringLiteral("txtAmount")));
         QCOMPARE(amount->hAlign, HAlign::Right);
         QCOMPARE(amount->displayMask, QStringLiteral("#,##0.00;(#,##0.00)"));
+        QCOMPARE(static_cast<TextObject*>(again.findObject(QStringLiteral("txtCustomer")))->text,
+                 pasted);
         auto* logo = static_cast<ImageObject*>(again.findObject(QStringLiteral("imgLogo")));
         QCOMPARE(logo->data, QByteArray("\x89PNG\r\n\x1a\n fake", 14));
         QCOMPARE(static_cast<ChartObject*>(again.findObject(QStringLiteral("chSales")))

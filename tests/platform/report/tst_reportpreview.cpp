@@ -4,6 +4,7 @@
 // the engine, saving and reopening the prepared pages.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -151,6 +152,14 @@ private slots:
         PreviewWidget preview;
         preview.resize(600, 500);
         preview.setReport(s.engine.prepare());
+        // The zoom box shows the zoom the page is drawn at, from the start.
+        auto* box = preview.findChild<QComboBox*>();
+        QCOMPARE(box->currentText(), QStringLiteral("100%"));
+        preview.setZoom(0.8);
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->placeholderText(), QStringLiteral("80%"));
+        preview.setZoom(0.5);
+        QCOMPARE(box->currentText(), QStringLiteral("50%"));
         preview.setZoom(5);
         QCOMPARE(preview.zoom(), PreviewWidget::MaxZoom);
         preview.setZoom(0.01);

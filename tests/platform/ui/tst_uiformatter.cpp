@@ -4,6 +4,7 @@
 
 #include "platform/db/Datasets.h"
 #include "platform/ui/Formatter.h"
+#include "tests/platform/text/FormatCases.h"
 
 using db::Currency;
 using db::FieldType;
@@ -12,45 +13,7 @@ class TestUiFormatter : public QObject {
     Q_OBJECT
 
 private slots:
-    void numberMasks_data()
-    {
-        QTest::addColumn<QString>("mask");
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        const struct {
-            const char* mask;
-            double value;
-            const char* text;
-        } cases[] = {
-            {"#,##0.000;(#,##0.000)", 1234.5, "1,234.500"},
-            {"#,##0.000;(#,##0.000)", -1234.5, "(1,234.500)"},
-            {"#,##0.000;(#,##0.000)", -0.0004, "0.000"},
-            {"#,##0.00", 1234567.891, "1,234,567.89"},
-            {"#,##0.00", -1234.5, "-1,234.50"},
-            {"#,##0.00", 999.995, "1,000.00"},
-            {"#,##0.00", 1.005, "1.01"},
-            {"#,##0.00", -0.004, "0.00"},
-            {"#,##0.00", 0, "0.00"},
-            {"$#,##0.00", 1234.5, "$1,234.50"},
-            {"$#,##0.00", -5, "-$5.00"},
-            {"0.##", 2.5, "2.5"},
-            {"0.##", 2, "2"},
-            {"#.##", 0.5, ".5"},
-            {"000", 7, "007"},
-            {"0", 2.5, "3"},
-            {"0", -2.5, "-3"},
-            {"#,##0", 1000000, "1,000,000"},
-            {"0.00 \"DR\";0.00 \"CR\";\"Nil\"", 12, "12.00 DR"},
-            {"0.00 \"DR\";0.00 \"CR\";\"Nil\"", -12, "12.00 CR"},
-            {"0.00 \"DR\";0.00 \"CR\";\"Nil\"", 0.001, "Nil"},
-            {"#,##0.00;;Zero", -3, "-3.00"},
-            {"0.0%", 12.34, "12.3%"},
-            {"", 0.1, "0.1"},
-        };
-        for (const auto& c : cases)
-            QTest::addRow("%s|%g", c.mask, c.value)
-                << QString::fromUtf8(c.mask) << c.value << QString::fromUtf8(c.text);
-    }
+    void numberMasks_data() { formatcases::numberTable(); }
     void numberMasks()
     {
         QFETCH(QString, mask);
@@ -136,12 +99,20 @@ private slots:
         QCOMPARE(f.parseDate(text), std::optional<QDate>(day));
     }
 
+    void sharedDateTable_data() { formatcases::dateTable(); }
+    void sharedDateTable()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(ui::Formatter().formatDateTime(formatcases::dateCaseMoment(), format), text);
+    }
+
     void minutesAfterHours()
     {
         const ui::Formatter f;
         const QDateTime t(QDate(2026, 1, 2), QTime(14, 5, 9));
         QCOMPARE(f.formatDateTime(t, "dd/mm/yyyy hh:mm:ss"), QStringLiteral("02/01/2026 14:05:09"));
-        QCOMPARE(f.formatDateTime(t, "hh:nn am/pm"), QStringLiteral("14:05 pm"));
+        QCOMPARE(f.formatDateTime(t, "hh:nn am/pm"), QStringLiteral("02:05 pm"));
         QCOMPARE(f.formatDateTime(t), QStringLiteral("01/02/2026 14:05:09"));
     }
 
