@@ -135,8 +135,10 @@ QWidget* RecordView::makeEditor(const db::Field& field)
     case FieldType::Date:
         return bind(new BoundDateEdit);
     case FieldType::Memo: {
+        // An address or a remark: a few lines, not all the height that the panel has.
         auto* w = bind(new BoundMemo);
-        w->setMinimumHeight(w->fontMetrics().height() * 4);
+        w->setVisibleLines(4);
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return w;
     }
     case FieldType::Graphic:
