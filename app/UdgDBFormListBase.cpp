@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdgDBFormListBase.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +115,10 @@ void TdgDBFormListBase::FormShow()
 {
     TdgDBBase::FormShow();
     cbxFind->update();
+    // The grid gets the width its columns ask for, up to three fifths of the window.
+    const int total = std::max(splitter->width(), width() - 2 * layout()->spacing());
+    const int grid = std::min(grdList->sizeHint().width(), total * 3 / 5);
+    splitter->setSizes({grid, total - grid});
 }
 
 void TdgDBFormListBase::save(bool restartCaching)

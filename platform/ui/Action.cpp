@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/Action.h"
 
+#include <QStandardPaths>
+
 namespace ui {
 
 Action::Action(const QString& caption, const QString& hint, QObject* parent)
@@ -76,6 +78,14 @@ QString Action::longHint(const QString& hint)
 QIcon themeIcon(const QString& name)
 {
     static const bool ready = [] {
+        // Some platforms (a plain X server, offscreen) look only in the program's resources.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths << dir;
+        QIcon::setThemeSearchPaths(paths);
         if (QIcon::fallbackThemeName().isEmpty() ||
             QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "platform/settings/IniFile.h"
@@ -370,6 +371,20 @@ void DataGrid::applyColumns()
     }
     sizing_ = false;
     sizeColumns();
+}
+
+QSize DataGrid::sizeHint() const
+{
+    const QSize base = QTableView::sizeHint();
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                (verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0);
+    const int stretched = stretchedColumn();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            width += c == stretched
+                         ? std::max(horizontalHeader()->sectionSizeHint(c), sizeHintForColumn(c))
+                         : columnWidth(c);
+    return {std::max(base.width(), width), base.height()};
 }
 
 int DataGrid::stretchedColumn() const

@@ -62,6 +62,9 @@ public:
     // Writes what the open in-place editor holds to its field; false when it was refused.
     bool commitEditor();
 
+    // Wide enough for every column shown at its own width.
+    QSize sizeHint() const override;
+
 signals:
     // The dataset's current row changed, whoever moved it.
     void rowChanged(int row);
