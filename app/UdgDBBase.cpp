@@ -124,7 +124,12 @@ void TdgDBBase::buildNotesPage()
     notes->setColumnStretch(2, 1);
 }
 
-TdgDBBase::~TdgDBBase() = default;
+TdgDBBase::~TdgDBBase()
+{
+    // The data source goes with the other children after this object; what it tells the
+    // controls on its way must no longer reach the window's handlers.
+    disconnect(dsrcForm, nullptr, this, nullptr);
+}
 
 void TdgDBBase::ensureCreated()
 {

@@ -102,7 +102,12 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     aEdit->setVisible(false);
 }
 
-TdgDBFormListBase::~TdgDBFormListBase() = default;
+TdgDBFormListBase::~TdgDBFormListBase()
+{
+    // As in the base: the grid follows the data source's end, after this object has gone.
+    disconnect(grdList, nullptr, this, nullptr);
+    disconnect(dsrcForm, nullptr, this, nullptr);
+}
 
 void TdgDBFormListBase::FormCreate()
 {

@@ -123,7 +123,12 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
     });
 }
 
-TdgDBListBase::~TdgDBListBase() = default;
+TdgDBListBase::~TdgDBListBase()
+{
+    // The grid and the data source go after this object; their last signals must not reach it.
+    disconnect(grdListing, nullptr, this, nullptr);
+    disconnect(dsrcList, nullptr, this, nullptr);
+}
 
 void TdgDBListBase::runCommand(const std::function<void()>& command)
 {
