@@ -381,6 +381,10 @@ private slots:
         activate(w);
         auto* symbol = qobject_cast<ui::BoundEdit*>(w.rvpMain->editor("Symbol"));
         QVERIFY(symbol);
+        // Enter on a row of the grid opens it in the record panel.
+        w.grdList->setFocus();
+        QTest::keyClick(w.grdList, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.rvpMain->editor("Code"));
         symbol->setFocus();
         symbol->selectAll();
         QTest::keyClicks(symbol, "E");
