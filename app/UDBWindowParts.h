@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// Pieces that the record and list window bases share: their commands, the three status panels
-// and the navigation state.
+// Pieces that the record and list window bases share: their commands, the three status panels,
+// the navigation state, the keys of the record commands, and what a window does when the
+// server connection is lost or changes cannot be saved.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QStringList>
 
 #include "platform/ui/Action.h"
 
 namespace db {
 class Dataset;
+class EngineError;
+} // namespace db
+namespace ui {
+class DataSource;
 }
+class TdmodMain2;
 
 // A command of a window bound to one of its handlers; `run` reports the handler's errors.
 template <class Window>
@@ -33,3 +41,44 @@ void MakeStatusPanels(QStatusBar* bar, QLabel* (&panels)[3]);
 // First and Previous unless at the first row; Next and Last unless at the last.
 void UpdateNavigationActions(const db::Dataset* dataset, ui::Action* first, ui::Action* prior,
                              ui::Action* next, ui::Action* last);
+
+// The record commands of a window, for their icons and keys (the desktop's conventions where
+// the captions give no accelerator: Ctrl+N add, F5 refresh, Ctrl+S save, Ctrl+Home / Ctrl+PgUp /
+// Ctrl+PgDown / Ctrl+End to move). Any of them may be null.
+struct RecordCommands {
+    ui::Action* add = nullptr;
+    ui::Action* edit = nullptr;
+    ui::Action* remove = nullptr;
+    ui::Action* refresh = nullptr;
+    ui::Action* first = nullptr;
+    ui::Action* prior = nullptr;
+    ui::Action* next = nullptr;
+    ui::Action* last = nullptr;
+    ui::Action* save = nullptr;
+    ui::Action* cancel = nullptr;
+    ui::Action* close = nullptr;
+};
+void SetUpRecordCommands(const RecordCommands& commands);
+
+// The audit stamps: the program writes them, no control may.
+const QStringList& AuditFields();
+
+// A window's data source reports through the program's prompt and shows the company's formats.
+void ConnectToProgram(ui::DataSource& source, TdmodMain2& data);
+
+// The text of an error as the user is told it.
+QString ErrorText(const std::exception& error);
+
+// The server cannot be reached, or the connection to it was lost.
+bool IsConnectionError(const db::EngineError& error);
+// What the user is told when a save fails because the server connection is gone: what
+// happened, the server's own words and that the changes are kept.
+QString ConnectionLostMessage(const db::EngineError& error);
+
+// Opens the main session's server connection again, with a please-wait and a few tries; false
+// when the session is not a server's or the server cannot be reached.
+bool ReconnectSession(TdmodMain2& data);
+inline constexpr int kReconnectTries = 3;
+
+// A dataset whose changes are held in its cache and not yet stored.
+bool HasPendingChanges(const db::Dataset* dataset);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdgDBBase.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -11,6 +14,7 @@
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
+#include "platform/ui/BoundControls.h"
 
 TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
     : QDialog(parent)
@@ -19,11 +23,12 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dsrcForm = new ui::DataSource(this);
     dsrcForm->setObjectName(QStringLiteral("dsrcForm"));
+    ConnectToProgram(*dsrcForm, data);
 
     auto* layout = new QVBoxLayout(this);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(ToolBar1);
     pnlFind = new QWidget(this);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
@@ -36,6 +41,7 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
     tshtNotes->setObjectName(QStringLiteral("tshtNotes"));
     PageControl1->addTab(tshtMain, tr("Main"));
     PageControl1->addTab(tshtNotes, tr("Notes"));
+    buildNotesPage();
     layout->addWidget(PageControl1, 1);
     Statusbar = new QStatusBar(this);
     Statusbar->setObjectName(QStringLiteral("Statusbar"));
@@ -71,11 +77,59 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
     ToolBar1->addActions({aFirst, aPrior, aNext, aLast});
     ToolBar1->addSeparator();
     ToolBar1->addActions({aSave, aCancel, aClose});
+    SetUpRecordCommands(
+        {aAdd, aEdit, aDelete, aRefresh, aFirst, aPrior, aNext, aLast, aSave, aCancel, aClose});
 
-    connect(dsrcForm, &ui::DataSource::stateChanged, this, [this] { dsrcFormStateChange(); });
+    connect(dsrcForm, &ui::DataSource::stateChanged, this, [this] {
+        dsrcFormStateChange();
+        showPendingChanges();
+    });
+    // A row deleted or posted into the cache is a change that Save must store.
+    connect(dsrcForm, &ui::DataSource::dataChanged, this, [this](const db::Field* field) {
+        if (!field)
+            showPendingChanges();
+    });
 }
 
-TdgDBBase::~TdgDBBase() = default;
+void TdgDBBase::buildNotesPage()
+{
+    auto* notes = new QGridLayout(tshtNotes);
+    const auto edit = [this](const char* name, const char* field) {
+        auto* e = new ui::BoundEdit(tshtNotes);
+        e->setObjectName(QLatin1String(name));
+        e->setDataSource(dsrcForm);
+        e->setDataField(QLatin1String(field));
+        return e;
+    };
+    auto* remarks = new QLabel(tr("Remarks"), tshtNotes);
+    dbmRemarks = new ui::BoundMemo(tshtNotes);
+    dbmRemarks->setObjectName(QStringLiteral("dbmRemarks"));
+    dbmRemarks->setDataSource(dsrcForm);
+    dbmRemarks->setDataField(QStringLiteral("Remarks"));
+    remarks->setBuddy(dbmRemarks);
+    dbeCreatedBy = edit("dbeCreatedBy", "CreatedBy");
+    dbeCreated = edit("dbeCreated", "Created");
+    dbeLastEditedBy = edit("dbeLastEditedBy", "LastEditedBy");
+    dbeLastEdited = edit("dbeLastEdited", "LastEdited");
+    notes->addWidget(remarks, 0, 0, Qt::AlignTop);
+    notes->addWidget(dbmRemarks, 0, 1, 1, 2);
+    notes->addWidget(new QLabel(tr("Created By"), tshtNotes), 1, 0);
+    notes->addWidget(dbeCreatedBy, 1, 1);
+    notes->addWidget(dbeCreated, 1, 2);
+    notes->addWidget(new QLabel(tr("Last Edited By"), tshtNotes), 2, 0);
+    notes->addWidget(dbeLastEditedBy, 2, 1);
+    notes->addWidget(dbeLastEdited, 2, 2);
+    notes->setRowStretch(0, 1);
+    notes->setColumnStretch(1, 1);
+    notes->setColumnStretch(2, 1);
+}
+
+TdgDBBase::~TdgDBBase()
+{
+    // The data source goes with the other children after this object; what it tells the
+    // controls on its way must no longer reach the window's handlers.
+    disconnect(dsrcForm, nullptr, this, nullptr);
+}
 
 void TdgDBBase::ensureCreated()
 {
@@ -121,19 +175,35 @@ void TdgDBBase::showEvent(QShowEvent* event)
     if (showing_)
         return;
     showing_ = true;
+    // Every command stays on the toolbar, none behind its overflow button, where neither
+    // the mouse nor its accelerator would find it.
+    setMinimumWidth(std::max(minimumWidth(), ToolBar1->sizeHint().width() +
+                                                 layout()->contentsMargins().left() +
+                                                 layout()->contentsMargins().right()));
     ensureCreated();
     runCommand([this] { FormShow(); });
 }
 
 void TdgDBBase::closeEvent(QCloseEvent* event)
 {
-    try {
-        FormClose();
-    } catch (const std::exception& e) {
-        // Changes that could not be saved keep the window open.
-        dsrcForm->reportError(e);
-        event->ignore();
-        return;
+    for (;;) {
+        try {
+            FormClose();
+            break;
+        } catch (const std::exception& e) {
+            // Changes that cannot be saved must not make the window impossible to close, nor
+            // be lost without the user's word.
+            const int choice = dsrcForm->prompt().choose(
+                ErrorText(e) + QStringLiteral("\n\nTry to save again, discard the changes and "
+                                              "close, or keep the window open?"),
+                {tr("&Retry"), tr("&Discard"), tr("&Keep open")});
+            if (choice == 1) {
+                runCommand([this] { discardPendingChanges(); });
+            } else if (choice != 0) {
+                event->ignore();
+                return;
+            }
+        }
     }
     closing_ = true;
     QDialog::closeEvent(event);
@@ -142,11 +212,36 @@ void TdgDBBase::closeEvent(QCloseEvent* event)
 
 void TdgDBBase::reject()
 {
-    // Escape and the window's close button close through FormClose like the Close command.
-    if (closing_)
+    if (closing_) {
         QDialog::reject();
+        return;
+    }
+    // Escape cancels the edit of the current row; without one it closes the window, through
+    // FormClose like the Close command and the window's close button.
+    if (dataset() && dataset()->isEditing() && aCancel->isEnabled() && aCancel->isVisible())
+        aCancel->trigger();
     else
         close();
+}
+
+void TdgDBBase::discardPendingChanges()
+{
+    if (db::Dataset* d = dataset(); d && d->isActive()) {
+        if (d->isEditing())
+            d->cancel();
+        if (d->cachedUpdates() && d->hasPendingUpdates())
+            d->cancelUpdates();
+    }
+    aSave->setEnabled(false);
+    aCancel->setEnabled(false);
+}
+
+void TdgDBBase::showPendingChanges()
+{
+    if (!aSave->isEnabled() && HasPendingChanges(dataset())) {
+        aSave->setEnabled(true);
+        aCancel->setEnabled(true);
+    }
 }
 
 void TdgDBBase::setStatusPanel(int index, const QString& text)

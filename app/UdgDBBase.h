@@ -15,6 +15,10 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class TdmodMain2;
+namespace ui {
+class BoundEdit;
+class BoundMemo;
+} // namespace ui
 
 class TdgDBBase : public QDialog {
     Q_OBJECT
@@ -57,6 +61,12 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QWidget* tshtMain = nullptr;
     QWidget* tshtNotes = nullptr;
+    // The Notes page: the record's remarks and who created and last changed it, and when.
+    ui::BoundMemo* dbmRemarks = nullptr;
+    ui::BoundEdit* dbeCreatedBy = nullptr;
+    ui::BoundEdit* dbeCreated = nullptr;
+    ui::BoundEdit* dbeLastEditedBy = nullptr;
+    ui::BoundEdit* dbeLastEdited = nullptr;
     QStatusBar* Statusbar = nullptr;
     ui::Action* aAdd = nullptr;
     ui::Action* aEdit = nullptr;
@@ -78,6 +88,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     db::Dataset* dataset() const { return dsrcForm->dataset(); }
+    // Drops the edit of the current row and the changes held in the cache; Save and Cancel
+    // are disabled. A descendant with datasets of its own extends it.
+    virtual void discardPendingChanges();
+    // Save and Cancel are enabled while the dataset holds changes not yet stored.
+    void showPendingChanges();
     void setStatusPanel(int index, const QString& text);
     // The level the window works with: a dataset whose edits cannot be saved is read only.
     TDBPerm effectivePermissions() const;
@@ -86,6 +101,7 @@ protected:
 
 private:
     void ensureCreated();
+    void buildNotesPage();
     bool created_ = false;
     bool showing_ = false;
     bool closing_ = false;

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdgDBFormListBase.h"
 
+#include <algorithm>
+
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
-#include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/RecordView.h"
@@ -37,6 +39,9 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     layout->removeWidget(PageControl1);
     splitter->addWidget(grdList);
     splitter->addWidget(PageControl1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
     layout->insertWidget(2, splitter, 1);
 
     auto* main = new QVBoxLayout(tshtMain);
@@ -44,25 +49,6 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     rvpMain->setObjectName(QStringLiteral("rvpMain"));
     rvpMain->setDataSource(dsrcForm);
     main->addWidget(rvpMain);
-
-    auto* notes = new QGridLayout(tshtNotes);
-    const struct {
-        const char* label;
-        const char* field;
-    } audit[] = {{"Created By", "CreatedBy"},
-                 {"Created", "Created"},
-                 {"Last Edited By", "LastEditedBy"},
-                 {"Last Edited", "LastEdited"}};
-    int row = 0;
-    for (const auto& a : audit) {
-        notes->addWidget(new QLabel(tr(a.label), tshtNotes), row, 0);
-        auto* edit = new ui::BoundEdit(tshtNotes);
-        edit->setReadOnly(true);
-        edit->setDataSource(dsrcForm);
-        edit->setDataField(QLatin1String(a.field));
-        notes->addWidget(edit, row++, 1);
-    }
-    notes->setRowStretch(row, 1);
 
     auto* find = new QHBoxLayout(pnlFind);
     find->setContentsMargins(0, 0, 0, 0);
@@ -77,10 +63,20 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     aShowAll = new ui::Action(tr("Sho&w All"), tr("Show all records"), this);
     aShowAll->setObjectName(QStringLiteral("aShowAll"));
     aShowAll->setEnabled(false);
+    aFind->setThemeIcon(QStringLiteral("edit-find"));
+    aShowAll->setThemeIcon(QStringLiteral("edit-clear"));
     auto* btnFind = new QToolButton(pnlFind);
     btnFind->setDefaultAction(aFind);
+    btnFind->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* btnShowAll = new QToolButton(pnlFind);
     btnShowAll->setDefaultAction(aShowAll);
+    btnShowAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Ctrl+F goes to the find text.
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        edtFind->setFocus(Qt::ShortcutFocusReason);
+        edtFind->selectAll();
+    });
     find->addWidget(cbxFind);
     find->addWidget(edtFind, 1);
     find->addWidget(btnFind);
@@ -91,13 +87,27 @@ TdgDBFormListBase::TdgDBFormListBase(TdmodMain2& data, QWidget* parent)
     connect(edtFind, &QLineEdit::textEdited, this, [this] { aFind->setEnabled(true); });
     connect(edtFind, &QLineEdit::returnPressed, aFind, &QAction::trigger);
     connect(grdList, &ui::DataGrid::rowChanged, this, [this] { grdListRowChanged(); });
+    // Enter on a row opens it in the record panel; Delete asks the window's Delete command.
+    connect(grdList, &ui::DataGrid::enterPressed, this, [this] {
+        PageControl1->setCurrentWidget(tshtMain);
+        rvpMain->focusFirstEditor();
+    });
+    connect(grdList, &ui::DataGrid::deleteRequested, this, [this] {
+        if (aDelete->isVisible() && aDelete->isEnabled())
+            aDelete->trigger();
+    });
     connect(dsrcForm, &ui::DataSource::updateRecord, this, [this] { dsrcFormUpdateData(); });
 
     // Whether Edit shows is decided by the permission rules when the window is shown.
     aEdit->setVisible(false);
 }
 
-TdgDBFormListBase::~TdgDBFormListBase() = default;
+TdgDBFormListBase::~TdgDBFormListBase()
+{
+    // As in the base: the grid follows the data source's end, after this object has gone.
+    disconnect(grdList, nullptr, this, nullptr);
+    disconnect(dsrcForm, nullptr, this, nullptr);
+}
 
 void TdgDBFormListBase::FormCreate()
 {
@@ -110,23 +120,34 @@ void TdgDBFormListBase::FormShow()
 {
     TdgDBBase::FormShow();
     cbxFind->update();
+    // The grid gets the width its columns ask for, up to three fifths of the window.
+    const int total = std::max(splitter->width(), width() - 2 * layout()->spacing());
+    const int grid = std::min(grdList->sizeHint().width(), total * 3 / 5);
+    splitter->setSizes({grid, total - grid});
 }
 
 void TdgDBFormListBase::save(bool restartCaching)
 {
     db::Dataset& d = *dataset();
-    try {
-        PostIfEditing(d, true);
-        if (d.cachedUpdates())
-            data_.SaveDataSet(d, restartCaching, true);
-    } catch (const db::EngineError& e) {
-        if (e.errorNumber() == db::err::CannotConnect ||
-            e.errorNumber() == db::err::ConnectionLost) {
-            // The edits stay cached so that the user can save them once the server answers.
+    // What is still typed in a field or a cell belongs to the save.
+    dsrcForm->commitControls();
+    bool reconnected = false;
+    for (;;) {
+        try {
+            PostIfEditing(d, true);
+            if (d.cachedUpdates())
+                data_.SaveDataSet(d, restartCaching, true);
+            return;
+        } catch (const db::EngineError& e) {
+            if (!IsConnectionError(e))
+                throw;
+            // The edits stay cached so that they can be stored once the server answers.
             aSave->setEnabled(true);
             aCancel->setEnabled(true);
+            if (reconnected || !ReconnectSession(data_))
+                throw db::EngineError(e.errorNumber(), ConnectionLostMessage(e), e.detail());
+            reconnected = true;
         }
-        throw;
     }
 }
 
@@ -142,7 +163,18 @@ void TdgDBFormListBase::aAddExecute()
 void TdgDBFormListBase::aCancelExecute()
 {
     TdgDBBase::aCancelExecute();
-    dataset()->cancel();
+    db::Dataset& d = *dataset();
+    if (d.isEditing()) {
+        d.cancel();
+        // Changes posted earlier and not yet stored can still be cancelled.
+        aCancel->setEnabled(HasPendingChanges(&d));
+        return;
+    }
+    if (HasPendingChanges(&d)) {
+        if (dsrcForm->prompt().confirm(tr("Discard the changes that have not been saved?")))
+            discardPendingChanges();
+        return;
+    }
     aCancel->setEnabled(false);
 }
 
@@ -158,8 +190,16 @@ void TdgDBFormListBase::aSaveExecute()
 void TdgDBFormListBase::aRefreshExecute()
 {
     TdgDBBase::aRefreshExecute();
+    db::Dataset& d = *dataset();
+    // Changes held in the cache would be lost by reading again: only with the user's word.
+    if (d.cachedUpdates() && (d.isEditing() || d.hasPendingUpdates())) {
+        if (!dsrcForm->prompt().confirm(
+                tr("Discard the changes that have not been saved and read the data again?")))
+            return;
+        discardPendingChanges();
+    }
     ui::WaitCursor wait;
-    dataset()->refresh();
+    d.refresh();
     aSave->setEnabled(false);
     aCancel->setEnabled(false);
     ShowRecordCount();
@@ -192,10 +232,15 @@ void TdgDBFormListBase::dsrcFormUpdateData()
 void TdgDBFormListBase::FormClose()
 {
     TdgDBBase::FormClose();
-    if (!dataset() || !dataset()->isActive())
+    db::Dataset* d = dataset();
+    if (!d || !d->isActive())
         return;
-    dataset()->setFiltered(false);
+    dsrcForm->commitControls();
+    // A new record that nobody typed into is not stored, as when another row is chosen.
+    if (d->state() == db::DatasetState::Insert && !d->isModified())
+        d->cancel();
+    d->setFiltered(false);
     // Closing saves what is pending without asking.
-    if (aSave->isEnabled() || dataset()->isEditing())
+    if (aSave->isEnabled() || d->isEditing() || HasPendingChanges(d))
         save(false);
 }

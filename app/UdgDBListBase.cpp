@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdgDBListBase.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +25,7 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
     dsrcList = new ui::DataSource(this);
     dsrcList->setObjectName(QStringLiteral("dsrcList"));
     dsrcList->setAutoEdit(false);
+    ConnectToProgram(*dsrcList, data);
 
     auto* layout = new QVBoxLayout(this);
     pnlFindBar = new QWidget(this);
@@ -36,7 +40,7 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(ToolBar1);
 
     grdListing = new ui::DataGrid(this);
@@ -81,7 +85,15 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
     aCancel->setEnabled(false);
     auto* btnFind = new QToolButton(pnlFindBar);
     btnFind->setDefaultAction(aFind);
+    btnFind->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     find->addWidget(btnFind);
+    aFind->setThemeIcon(QStringLiteral("edit-find"));
+    SetUpRecordCommands(
+        {aAdd, aEdit, aDelete, aRefresh, aFirst, aPrior, aNext, aLast, aSave, aCancel, aClose});
+    // Ctrl+F goes to the search kinds.
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this,
+            [this] { cbxFind->setFocus(Qt::ShortcutFocusReason); });
 
     ToolBar1->addActions({aAdd, aEdit, aDelete, aRefresh});
     ToolBar1->addSeparator();
@@ -98,13 +110,25 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
     connect(grdListing, &ui::DataGrid::recordDoubleClicked, this,
             [this] { runCommand([this] { grdListingDblClick(); }); });
     connect(grdListing, &ui::DataGrid::rowChanged, this, [this] { UpdateNavigation(); });
+    // Enter on a row opens it as a double click does; Delete asks the Delete command.
+    connect(grdListing, &ui::DataGrid::enterPressed, this,
+            [this] { runCommand([this] { grdListingDblClick(); }); });
+    connect(grdListing, &ui::DataGrid::deleteRequested, this, [this] {
+        if (aDelete->isVisible() && aDelete->isEnabled())
+            aDelete->trigger();
+    });
     connect(dsrcList, &ui::DataSource::stateChanged, this, [this] {
         dsrcListStateChange();
         updateSaveCancel();
     });
 }
 
-TdgDBListBase::~TdgDBListBase() = default;
+TdgDBListBase::~TdgDBListBase()
+{
+    // The grid and the data source go after this object; their last signals must not reach it.
+    disconnect(grdListing, nullptr, this, nullptr);
+    disconnect(dsrcList, nullptr, this, nullptr);
+}
 
 void TdgDBListBase::runCommand(const std::function<void()>& command)
 {
@@ -130,6 +154,11 @@ void TdgDBListBase::showEvent(QShowEvent* event)
     if (showing_)
         return;
     showing_ = true;
+    // Every command stays on the toolbar, none behind its overflow button, where neither
+    // the mouse nor its accelerator would find it.
+    setMinimumWidth(std::max(minimumWidth(), ToolBar1->sizeHint().width() +
+                                                 layout()->contentsMargins().left() +
+                                                 layout()->contentsMargins().right()));
     runCommand([this] { FormShow(); });
 }
 

@@ -176,6 +176,14 @@ bool TdmodMain2::OpenDatabase(const TDbase& connection)
     CurrentCompany.TaxTypeID =
         static_cast<qint16>(qCompany.value(QStringLiteral("TaxTypeID")).toInt());
     ResetCriteria();
+    ui::FormatSettings formats;
+    if (const db::Field* f = qCompany.findField(QStringLiteral("BaseCurrSym"));
+        f && !f->value().toString().trimmed().isEmpty())
+        formats.currencySymbol = f->value().toString().trimmed();
+    if (const db::Field* f = qCompany.findField(QStringLiteral("DateFormat"));
+        f && !f->value().toString().trimmed().isEmpty())
+        formats.dateFormat = f->value().toString().trimmed();
+    companyFormatter_.setSettings(formats);
     const QString country =
         qCompany.value(QStringLiteral("BasedIn")).toString().trimmed().toUpper();
     RegionalTerms = TRegionalTerms{};

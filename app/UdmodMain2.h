@@ -18,6 +18,7 @@
 #include "app/UTypes.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Datasets.h"
+#include "platform/ui/Formatter.h"
 
 class TdModMain;
 class IMainServices;
@@ -167,6 +168,14 @@ public:
     db::Query qEmailBody;
     db::MemoryCatalog& memoryTables() { return memory_; }
 
+    // The program's prompt and the main window's services; the windows over this module
+    // use them too.
+    ui::Prompt& Prompt() const { return prompt_; }
+    IMainServices& Services() const { return services_; }
+    // The open company's display formats (currency symbol, date format when it has one),
+    // set when a database opens; every window's data source shows values through it.
+    const ui::Formatter& CompanyFormatter() const { return companyFormatter_; }
+
 private:
     std::vector<db::Dataset*> datasets() const;
     void prepareSettings();
@@ -182,4 +191,5 @@ private:
     IMainServices& services_;
     TDbase connection_;
     db::ConnectionParams params_;
+    ui::Formatter companyFormatter_;
 };

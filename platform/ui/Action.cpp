@@ -1,19 +1,50 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/Action.h"
 
+#include <QStandardPaths>
+
 namespace ui {
 
 Action::Action(const QString& caption, const QString& hint, QObject* parent)
     : QAction(caption, parent)
 {
+    setCaption(caption);
     setHint(hint);
+}
+
+void Action::setCaption(const QString& caption)
+{
+    setText(caption);
+    // An icon text of its own keeps the "&", so that buttons underline the accelerator and
+    // take Alt with its letter; one made from the text would have it taken out.
+    setIconText(caption);
+    updateToolTip();
 }
 
 void Action::setHint(const QString& hint)
 {
     hint_ = hint;
-    setToolTip(shortHint(hint).isEmpty() ? plainCaption(text()) : shortHint(hint));
     setStatusTip(longHint(hint));
+    updateToolTip();
+}
+
+void Action::setKeys(const QList<QKeySequence>& keys)
+{
+    setShortcuts(keys);
+    updateToolTip();
+}
+
+void Action::setThemeIcon(const QString& name)
+{
+    setIcon(themeIcon(name));
+}
+
+void Action::updateToolTip()
+{
+    QString tip = shortHint(hint_).isEmpty() ? plainCaption(text()) : shortHint(hint_);
+    if (!shortcut().isEmpty())
+        tip += QStringLiteral(" (%1)").arg(shortcut().toString(QKeySequence::NativeText));
+    setToolTip(tip);
 }
 
 QString Action::plainCaption(const QString& caption)
@@ -42,6 +73,28 @@ QString Action::longHint(const QString& hint)
 {
     const int bar = hint.indexOf(QLatin1Char('|'));
     return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QIcon themeIcon(const QString& name)
+{
+    static const bool ready = [] {
+        // Some platforms (a plain X server, offscreen) look only in the program's resources.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths << dir;
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::fallbackThemeName().isEmpty() ||
+            QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return QIcon::fromTheme(name);
 }
 
 } // namespace ui

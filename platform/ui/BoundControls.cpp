@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "platform/db/EngineError.h"
@@ -131,6 +132,7 @@ BoundMemo::BoundMemo(QWidget* parent)
     };
     link_->onEditableChanged = [this] { setReadOnly(!link_->canModify()); };
     link_->onUpdateRecord = [this] { commit(); };
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_ || link_->isModified())
             return;
@@ -160,6 +162,31 @@ bool BoundMemo::commit()
         return true;
     const QString text = toPlainText();
     return link_->write(text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+void BoundMemo::setVisibleLines(int lines)
+{
+    lines_ = std::max(1, lines);
+    setMinimumHeight(std::min(sizeHint().height(), fontMetrics().lineSpacing() * 3));
+    updateGeometry();
+}
+
+QSize BoundMemo::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int height = fontMetrics().lineSpacing() * lines_ +
+                       static_cast<int>(2 * document()->documentMargin()) + m.top() + m.bottom();
+    return {QPlainTextEdit::sizeHint().width(), height};
+}
+
+void BoundMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        if (!isReadOnly())
+            insertPlainText(QStringLiteral("\t"));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void BoundMemo::focusOutEvent(QFocusEvent* event)
@@ -500,7 +527,9 @@ bool BoundImage::loadFromFile(const QString& fileName)
         return false;
     }
     if (file.size() > kMaxFileSize) {
-        reportText(*link_, QStringLiteral("The picture %1 is too large").arg(fileName));
+        reportText(*link_, QStringLiteral("The picture %1 is larger than %2 MB")
+                               .arg(fileName)
+                               .arg(kMaxFileSize / (1024 * 1024)));
         return false;
     }
     const QByteArray bytes = file.readAll();

@@ -46,6 +46,8 @@ private:
     FieldLink* link_;
 };
 
+// Several lines of text. Tab moves on to the next control, as in every other field; Ctrl+Tab
+// types a tab character.
 class BoundMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -54,13 +56,18 @@ public:
     void setDataField(const QString& name) { link_->setFieldName(name); }
     FieldLink& link() const { return *link_; }
     bool commit();
+    // The height asked for, in lines of text (5 unless set).
+    void setVisibleLines(int lines);
+    QSize sizeHint() const override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     FieldLink* link_;
     bool loading_ = false;
+    int lines_ = 5;
 };
 
 // Checked stores the checked value (default true), clear the unchecked one (default false).

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "platform/settings/IniFile.h"
@@ -289,6 +290,8 @@ DataGrid::DataGrid(QWidget* parent)
     setWordWrap(true);
     setTabKeyNavigation(true);
     horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     setReadOnly(false);
     connect(model_, &DatasetModel::currentRowChanged, this, &DataGrid::followDataset);
@@ -297,13 +300,30 @@ DataGrid::DataGrid(QWidget* parent)
         if (db::Dataset* ds = model_->dataset())
             followDataset(ds->isActive() ? ds->currentRow() : -1);
     });
+    // A width the user gives a column is kept when the rows are read again.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int width) {
+                const auto& cols = model_->columns();
+                if (sizing_ || section < 0 || section >= static_cast<int>(cols.size()) ||
+                    section == stretchedColumn())
+                    return;
+                if (GridColumn* c = model_->column(cols[section].fieldName))
+                    c->width = width;
+            });
 }
 
 DataGrid::~DataGrid() = default;
 
 void DataGrid::setDataSource(DataSource* source)
 {
+    disconnect(updateRecord_);
     model_->setDataSource(source);
+    // A save or a post takes what is typed in an open cell editor.
+    if (source)
+        updateRecord_ = connect(source, &DataSource::updateRecord, this, [this] {
+            if (delegate_->openEditor())
+                commitEditor();
+        });
 }
 
 void DataGrid::setReadOnly(bool on)
@@ -342,12 +362,54 @@ void DataGrid::setColumnFields(const QStringList& fieldNames)
 void DataGrid::applyColumns()
 {
     const auto& cols = model_->columns();
+    sizing_ = true;
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const int c = static_cast<int>(i);
         setColumnHidden(c, !cols[i].visible);
         if (cols[i].width > 0)
             QTableView::setColumnWidth(c, cols[i].width);
     }
+    sizing_ = false;
+    sizeColumns();
+}
+
+QSize DataGrid::sizeHint() const
+{
+    const QSize base = QTableView::sizeHint();
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                (verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0);
+    const int stretched = stretchedColumn();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            width += c == stretched
+                         ? std::max(horizontalHeader()->sectionSizeHint(c), sizeHintForColumn(c))
+                         : columnWidth(c);
+    return {std::max(base.width(), width), base.height()};
+}
+
+int DataGrid::stretchedColumn() const
+{
+    for (int c = model_->columnCount() - 1; c >= 0; --c)
+        if (!isColumnHidden(c))
+            return c;
+    return -1;
+}
+
+void DataGrid::sizeColumns()
+{
+    const auto& cols = model_->columns();
+    // Content wider than this wraps or is cut; a long memo must not push the others away.
+    const int widest = std::max(120, fontMetrics().averageCharWidth() * 40);
+    sizing_ = true;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int c = static_cast<int>(i);
+        if (cols[i].width > 0 || !cols[i].visible)
+            continue;
+        const int title = horizontalHeader()->sectionSizeHint(c);
+        const int content = sizeHintForColumn(c);
+        QTableView::setColumnWidth(c, std::clamp(std::max(title, content), 40, widest));
+    }
+    sizing_ = false;
 }
 
 void DataGrid::setColumnTitle(const QString& fieldName, const QString& title)
@@ -359,7 +421,9 @@ void DataGrid::setColumnVisible(const QString& fieldName, bool visible)
 {
     if (GridColumn* c = model_->column(fieldName)) {
         c->visible = visible;
+        sizing_ = true;
         setColumnHidden(model_->columnOf(fieldName), !visible);
+        sizing_ = false;
     }
 }
 
@@ -401,7 +465,9 @@ void DataGrid::saveLayout(settings::IniFile& file, const QString& section) const
     const auto& cols = model_->columns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const int c = static_cast<int>(i);
-        const int width = isColumnHidden(c) ? cols[i].width : columnWidth(c);
+        // The last column's width is the room left over, not a width of its own.
+        const int width =
+            isColumnHidden(c) || c == stretchedColumn() ? cols[i].width : columnWidth(c);
         file.writeString(
             section, cols[i].fieldName,
             QStringLiteral("%1,%2,%3").arg(c).arg(width).arg(isColumnHidden(c) ? 0 : 1));
@@ -525,8 +591,14 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         source->run([ds] { ds->cancel(); });
         return;
     }
-    if (usable && readOnly_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (usable && readOnly_ && mods == Qt::NoModifier &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         emit enterPressed();
+        return;
+    }
+    if (usable && readOnly_ && mods == Qt::NoModifier && event->key() == Qt::Key_Delete &&
+        !ds->isEmpty()) {
+        emit deleteRequested();
         return;
     }
     QTableView::keyPressEvent(event);

@@ -62,12 +62,17 @@ public:
     // Writes what the open in-place editor holds to its field; false when it was refused.
     bool commitEditor();
 
+    // Wide enough for every column shown at its own width.
+    QSize sizeHint() const override;
+
 signals:
     // The dataset's current row changed, whoever moved it.
     void rowChanged(int row);
     void recordDoubleClicked();
     // Enter in a read-only grid.
     void enterPressed();
+    // Delete in a read-only grid: the window's own Delete command decides.
+    void deleteRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +88,11 @@ private:
     bool moveDatasetTo(int row);
     void followDataset(int row);
     void applyColumns();
+    // Columns that neither the program nor a saved layout gave a width take the width of
+    // their title and content; the last one takes the room left.
+    void sizeColumns();
+    int stretchedColumn() const;
+    QMetaObject::Connection updateRecord_;
 
     DatasetModel* model_;
     Delegate* delegate_;
@@ -92,6 +102,7 @@ private:
     bool confirmDelete_ = true;
     bool cancelOnExit_ = true;
     bool following_ = false;
+    bool sizing_ = false;
     int lastRow_ = -1;
 };
 

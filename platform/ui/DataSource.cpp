@@ -55,6 +55,14 @@ void DataSource::setAutoEdit(bool on)
     emit editableChanged();
 }
 
+void DataSource::setReadOnlyFields(const QStringList& names)
+{
+    readOnlyFields_.clear();
+    for (const QString& n : names)
+        readOnlyFields_.insert(n.toLower());
+    emit editableChanged();
+}
+
 void DataSource::setFormatter(const Formatter* formatter)
 {
     formatter_ = formatter;

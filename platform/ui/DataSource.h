@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include "platform/db/Dataset.h"
 #include "platform/ui/Formatter.h"
@@ -36,6 +37,18 @@ public:
     const Formatter& formatter() const { return formatter_ ? *formatter_ : defaultFormatter_; }
     void setPrompt(Prompt* prompt) { prompt_ = prompt; }
     Prompt& prompt() const;
+
+    // Fields that no control may change, whatever the dataset allows (audit stamps that the
+    // program writes itself). Letter case ignored.
+    void setReadOnlyFields(const QStringList& names);
+    bool isFieldReadOnly(const QString& name) const
+    {
+        return readOnlyFields_.contains(name.toLower());
+    }
+
+    // Asks every control to write what it still holds (an open cell editor, typed text) to
+    // its field, as a post does; a save calls it before it looks at the dataset's state.
+    void commitControls() { emit updateRecord(); }
 
     db::DatasetState state() const;
     bool isActive() const { return dataset_ && dataset_->isActive(); }
@@ -71,6 +84,7 @@ private:
     Prompt* prompt_ = nullptr;
     mutable std::unique_ptr<Prompt> defaultPrompt_;
     QList<QMetaObject::Connection> connections_;
+    QSet<QString> readOnlyFields_;
 };
 
 } // namespace ui

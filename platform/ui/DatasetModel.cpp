@@ -279,7 +279,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     db::Field* f = target(field(index.column()));
     if (readOnly_ || !f || columns_[index.column()].readOnly || f->isReadOnly() ||
-        f->kind() != db::FieldKind::Data || !source_->canModify())
+        f->kind() != db::FieldKind::Data || source_->isFieldReadOnly(f->name()) ||
+        !source_->canModify())
         return fl;
     // Memos, blobs and pictures are edited in their own controls, not in a one-line cell.
     const bool bulky = f->type() == db::FieldType::Memo || f->type() == db::FieldType::Blob ||

@@ -78,7 +78,7 @@ bool FieldLink::canModify() const
 {
     const db::Field* f = field();
     return !readOnly_ && f && !f->isReadOnly() && f->kind() == db::FieldKind::Data &&
-           source_->canModify();
+           !source_->isFieldReadOnly(f->name()) && source_->canModify();
 }
 
 bool FieldLink::edit()

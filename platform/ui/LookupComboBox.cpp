@@ -92,7 +92,25 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     link_->refresh();
 }
 
-LookupComboBox::~LookupComboBox() = default;
+LookupComboBox::~LookupComboBox()
+{
+    // The children go after this object: the field link first, then the list's source, whose
+    // end resets the list model. Nothing of theirs may call back into a half-destroyed box.
+    disconnect(listModel_, nullptr, this, nullptr);
+    disconnect(combo_, nullptr, this, nullptr);
+    link_->onRefresh = nullptr;
+    listModel_->setDataSource(nullptr);
+}
+
+void LookupComboBox::setDataSource(DataSource* source)
+{
+    // The list shows its values in the formats of the bound record and reports to its prompt.
+    if (source) {
+        listSource_->setFormatter(&source->formatter());
+        listSource_->setPrompt(&source->prompt());
+    }
+    link_->setDataSource(source);
+}
 
 QComboBox* LookupComboBox::comboBox() const
 {

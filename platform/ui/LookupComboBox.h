@@ -25,7 +25,7 @@ public:
     ~LookupComboBox() override;
 
     // The key field of the bound dataset ("CustomerID").
-    void setDataSource(DataSource* source) { link_->setDataSource(source); }
+    void setDataSource(DataSource* source);
     void setDataField(const QString& name) { link_->setFieldName(name); }
     FieldLink& link() const { return *link_; }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ui {
 
@@ -20,6 +21,21 @@ QString title()
 }
 
 } // namespace
+
+int Prompt::choose(const QString& text, const QStringList& buttons)
+{
+    const int last = static_cast<int>(buttons.size()) - 1;
+    if (buttons.size() <= 2)
+        return confirm(text) ? 0 : last;
+    switch (confirmOrCancel(text)) {
+    case Answer::Yes:
+        return 0;
+    case Answer::No:
+        return 1;
+    default:
+        return last;
+    }
+}
 
 void MessageBoxPrompt::information(const QString& text)
 {
@@ -65,6 +81,29 @@ std::optional<QString> MessageBoxPrompt::input(const QString& caption, const QSt
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+} // namespace ui
+
+namespace ui {
+
+int MessageBoxPrompt::choose(const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, owner(parent_));
+    QList<QAbstractButton*> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool last = i == buttons.size() - 1;
+        added << box.addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole
+                                           : last ? QMessageBox::RejectRole
+                                                  : QMessageBox::DestructiveRole);
+    }
+    if (!added.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.front()));
+        box.setEscapeButton(added.back());
+    }
+    box.exec();
+    const int at = static_cast<int>(added.indexOf(box.clickedButton()));
+    return at < 0 ? static_cast<int>(buttons.size()) - 1 : at;
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -30,6 +31,10 @@ public:
     // A line of text; nothing when the user cancels.
     virtual std::optional<QString> input(const QString& caption, const QString& label,
                                          const QString& initial = {}, bool secret = false) = 0;
+    // A question with buttons of its own ("Retry", "Discard", "Keep open"); the index of the
+    // button chosen, the last one when the box is closed. Up to three buttons, which prompts
+    // without buttons of their own take as Yes, No and Cancel.
+    virtual int choose(const QString& text, const QStringList& buttons);
 };
 
 // Message boxes over the active window.
@@ -45,6 +50,7 @@ public:
     Answer confirmOrCancel(const QString& text) override;
     std::optional<QString> input(const QString& caption, const QString& label,
                                  const QString& initial, bool secret) override;
+    int choose(const QString& text, const QStringList& buttons) override;
 
 private:
     QWidget* parent_;

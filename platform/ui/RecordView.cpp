@@ -3,6 +3,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/LookupComboBox.h"
@@ -135,8 +136,10 @@ QWidget* RecordView::makeEditor(const db::Field& field)
     case FieldType::Date:
         return bind(new BoundDateEdit);
     case FieldType::Memo: {
+        // An address or a remark: a few lines, not all the height that the panel has.
         auto* w = bind(new BoundMemo);
-        w->setMinimumHeight(w->fontMetrics().height() * 4);
+        w->setVisibleLines(4);
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return w;
     }
     case FieldType::Graphic:
@@ -161,7 +164,13 @@ void RecordView::rebuild()
     panel_ = new QWidget;
     form_ = new QFormLayout(panel_);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    setWidget(panel_); // deletes the previous panel and its editors
+    // The panel is filled before it goes into the scroll area (which deletes the previous
+    // one): editors added to a panel already shown would only appear after the next round of
+    // events, and could not take the focus before.
+    const auto place = qScopeGuard([this] {
+        setWidget(panel_);
+        panel_->show();
+    });
     if (!source_ || !source_->isActive())
         return;
     db::Dataset* ds = source_->dataset();

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include "platform/ui/Action.h"
@@ -227,6 +228,70 @@ private slots:
         QCOMPARE(combo.text(), QStringLiteral("PST"));
     }
 
+    // Its children go after the box: the list's source last, whose end must not reach the
+    // field link that went first (the sanitizer build reads freed memory otherwise).
+    void lookupComboGoesWithItsList()
+    {
+        uitest::Items items;
+        Taxes taxes(items.catalog, "Tax", {{1, "GST", "Goods tax"}});
+        auto* window = new QWidget;
+        auto* combo = new ui::LookupComboBox(window);
+        combo->setListFields("ID", {"TaxCode"});
+        combo->setListDataset(&taxes.table);
+        combo->setDataSource(&items.source);
+        combo->setDataField("TaxID");
+        QVERIFY(combo->choose(0));
+        QCOMPARE(combo->text(), QStringLiteral("GST"));
+        delete window;
+        items.table.post();
+        QCOMPARE(items.table.value("TaxID").toInt(), 1);
+    }
+
+    // Tab leaves a memo as it leaves any field; Ctrl+Tab types a tab.
+    void tabMovesOnFromAMemo()
+    {
+        uitest::Items items;
+        QWidget window;
+        auto* memo = new ui::BoundMemo(&window);
+        memo->setDataSource(&items.source);
+        memo->setDataField("Name");
+        auto* next = new ui::BoundEdit(&window);
+        next->setDataSource(&items.source);
+        next->setDataField("Code");
+        next->move(0, 200);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("Item 1"));
+        QCOMPARE(items.table.state(), DatasetState::Browse);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), memo);
+        QVERIFY(memo->commit());
+        QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Item 1\t"));
+    }
+
+    // Audit stamps and the like: no control changes them, whatever the dataset allows.
+    void readOnlyFieldsOfTheSource()
+    {
+        uitest::Items items;
+        items.source.setReadOnlyFields({"name"});
+        ui::BoundEdit name;
+        name.setDataSource(&items.source);
+        name.setDataField("Name");
+        ui::BoundEdit code;
+        code.setDataSource(&items.source);
+        code.setDataField("Code");
+        QVERIFY(name.isReadOnly());
+        QVERIFY(!code.isReadOnly());
+        QVERIFY(!name.link().write("Typed"));
+        QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Item 1"));
+    }
+
     void lookupComboDropDownHookAndReadOnly()
     {
         uitest::Items items;
@@ -369,6 +434,13 @@ private slots:
 
         QVERIFY(!image.loadFromFile(text.fileName()));
         QCOMPARE(prompt.errors.size(), 1);
+        QFile huge(dir.filePath("huge.png"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(ui::BoundImage::kMaxFileSize + 1));
+        huge.close();
+        QVERIFY(!image.loadFromFile(huge.fileName()));
+        QCOMPARE(prompt.errors.size(), 2);
+        QVERIFY(prompt.errors.last().endsWith("is larger than 32 MB"));
         QVERIFY(!table.isEditing());
         QVERIFY(image.loadFromFile(picture.fileName()));
         QVERIFY(image.hasImage());

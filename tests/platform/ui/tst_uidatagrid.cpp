@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -219,6 +220,48 @@ private slots:
         QCOMPARE(grid.fieldWidth("Code"), 77);
         QCOMPARE(grid.fieldWidth("Name"), 150);
         QVERIFY(grid.isColumnVisible("Price"));
+    }
+
+    // A post takes what is still typed in an open cell editor.
+    void openEditorTakenByAPost()
+    {
+        uitest::Items items;
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Name"});
+        grid.show();
+        typeInto(grid, 0, 0, "Z1");
+        QVERIFY(grid.commitEditor());
+        QCOMPARE(items.table.state(), DatasetState::Edit);
+        typeInto(grid, 0, 1, "Still typing");
+        items.table.post();
+        QCOMPARE(items.table.value("Code").toString(), QStringLiteral("Z1"));
+        QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Still typing"));
+        QVERIFY(items.prompt.errors.isEmpty());
+    }
+
+    // Columns take the width of their title and content, the last one the room left; a
+    // width the user gives a column stays when the rows are read again.
+    void columnsSizeToTheirContent()
+    {
+        uitest::Items items;
+        items.add("A4", "A rather long item name", 40);
+        items.table.fieldByName("Qty").setLabel("Quantity in the store");
+        ui::DataGrid grid;
+        grid.setDataSource(&items.source);
+        grid.setColumnFields({"Code", "Qty", "Name"});
+        grid.resize(900, 300);
+        grid.show();
+        const QFontMetrics fm = grid.fontMetrics();
+        QVERIFY(grid.columnWidth(1) >= fm.horizontalAdvance("Quantity in the store"));
+        QVERIFY(grid.columnWidth(0) < grid.columnWidth(1));
+        const int last = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
+        QCOMPARE(last, grid.viewport()->width());
+        grid.horizontalHeader()->resizeSection(0, 150);
+        items.add("A5", "Another", 50);
+        items.source.setDataset(nullptr);
+        items.source.setDataset(&items.table);
+        QCOMPARE(grid.columnWidth(0), 150);
     }
 
     void inPlaceEditorsWriteTheirField_data()
