@@ -67,7 +67,7 @@ db::Currency moneyOf(const QVariant& v)
 }
 
 // Money as short text, "" for NULL, so that failures show both figures.
-QString text(const QVariant& v)
+QString textOf(const QVariant& v)
 {
     return v.isValid() ? CurrencyToPlainText(moneyOf(v)) : QString();
 }
@@ -149,7 +149,7 @@ class TestDocData : public QObject {
 
     QString stored(const char* column)
     {
-        return text(
+        return textOf(
             session().selectValue(QStringLiteral("SELECT \"%1\" FROM \"DocMain\" WHERE \"ID\" = ?")
                                       .arg(QLatin1String(column)),
                                   {d_->CurrentDocument.DocID}));
@@ -448,9 +448,9 @@ private slots:
         const char* lineColumns[] = {"Amount",  "DiscountAmt", "TaxAmt",
                                      "Tax2Amt", "AmtBefTax",   "AmtAftTax"};
         for (int i = 0; i < 6; ++i) {
-            QVERIFY2(text(l.value(lineColumns[i])) == norm(qPrintable(line[i])),
+            QVERIFY2(textOf(l.value(lineColumns[i])) == norm(qPrintable(line[i])),
                      qPrintable(QStringLiteral("%1: %2, expected %3")
-                                    .arg(lineColumns[i], text(l.value(lineColumns[i])), line[i])));
+                                    .arg(lineColumns[i], textOf(l.value(lineColumns[i])), line[i])));
         }
         const char* totalColumns[] = {"TotBefTax", "TotTax", "TotTax2", "TotAftTax"};
         for (int i = 0; i < 4; ++i)
@@ -467,8 +467,8 @@ private slots:
         d_->tDocDet.edit();
         d_->tDocDet.fieldByName("Tax2Rate").clear();
         d_->tDocDet.setValue("Qty", 2.0);
-        QCOMPARE(text(d_->tDocDet.value("Tax2Amt")), QStringLiteral("8")); // kept on the line
-        QCOMPARE(text(d_->tDocDet.value("AmtAftTax")), QStringLiteral("210"));
+        QCOMPARE(textOf(d_->tDocDet.value("Tax2Amt")), QStringLiteral("8")); // kept on the line
+        QCOMPARE(textOf(d_->tDocDet.value("AmtAftTax")), QStringLiteral("210"));
         d_->tDocDet.post();
         QCOMPARE(stored("TotTax"), QStringLiteral("10"));
         QCOMPARE(stored("TotTax2"), QStringLiteral("0"));
@@ -498,7 +498,7 @@ private slots:
         d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G5"));
         for (const char* c : {"TaxCode", "TaxAmt", "TaxRate", "Tax2Code", "Tax2Amt", "Tax2Rate"})
             QVERIFY2(d_->tDocDet.value(c).isNull(), c);
-        QCOMPARE(text(d_->tDocDet.value("AmtAftTax")), QStringLiteral("10.7")); // left as it was
+        QCOMPARE(textOf(d_->tDocDet.value("AmtAftTax")), QStringLiteral("10.7")); // left as it was
         d_->tDocDet.post();
         QCOMPARE(stored("TotTax"), QStringLiteral("0"));
         QCOMPARE(stored("TotAftTax"), stored("TotBefTax"));
@@ -526,14 +526,14 @@ private slots:
         // A refused change of tax leaves every field of the line as it was.
         d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G5"));
         d_->tDocDet.setValue("UnitPrice", QStringLiteral("870000000000000"));
-        QCOMPARE(text(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
+        QCOMPARE(textOf(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
         QVERIFY_THROWS_EXCEPTION(db::EngineError,
                                  d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G7")));
         QCOMPARE(d_->tDocDet.value("TaxID").toInt(), taxID(session(), "Tax", "G5"));
         QCOMPARE(d_->tDocDet.value("TaxCode").toString(), QStringLiteral("G5"));
         QCOMPARE(d_->tDocDet.value("TaxRate").toDouble(), 5.0);
-        QCOMPARE(text(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
-        QCOMPARE(text(d_->tDocDet.value("AmtAftTax")), QStringLiteral("913500000000000"));
+        QCOMPARE(textOf(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
+        QCOMPARE(textOf(d_->tDocDet.value("AmtAftTax")), QStringLiteral("913500000000000"));
         d_->tDocDet.post();
         QCOMPARE(stored("TotAftTax"), QStringLiteral("913500000000000"));
     }
@@ -573,7 +573,7 @@ private slots:
         d_->tDocDet.setValue("Qty", 2.0);
         d_->tDocDet.setValue("UnitPrice", "5");
         d_->tDocDet.post();
-        QCOMPARE(text(d_->tDocDet.value("Amount")), QStringLiteral("10"));
+        QCOMPARE(textOf(d_->tDocDet.value("Amount")), QStringLiteral("10"));
         QCOMPARE(stored("TotAftTax"), QString());
         d_->RecalcEnabled = true;
     }
@@ -660,10 +660,10 @@ private slots:
         QCOMPARE(l.value("UI").toString(), QStringLiteral("EA"));
         QCOMPARE(l.value("Qty").toDouble(), 1.0);
         QCOMPARE(l.value("Discount"), QVariant());
-        QCOMPARE(text(l.value("UnitPrice")), unitPrice);
-        QCOMPARE(text(l.value("Amount")), unitPrice);
+        QCOMPARE(textOf(l.value("UnitPrice")), unitPrice);
+        QCOMPARE(textOf(l.value("Amount")), unitPrice);
         QCOMPARE(l.value("TaxCode").toString(), taxCode);
-        QCOMPARE(text(l.value("TaxAmt")), taxAmt);
+        QCOMPARE(textOf(l.value("TaxAmt")), taxAmt);
         QCOMPARE(stored("TotAftTax"), total);
     }
 
@@ -789,23 +789,23 @@ private slots:
         h.setValue("Status", "Sent");
         QCOMPARE(h.value("StatusChanged").toDate(), QDate(2021, 3, 4));
         h.post();
-        QCOMPARE(text(h.value("BalanceDue")), QStringLiteral("-100"));
+        QCOMPARE(textOf(h.value("BalanceDue")), QStringLiteral("-100"));
         d_->qDocMain.close();
         d_->qDocMain.setParam("DocTypeID", 2);
         d_->qDocMain.setParam("StartDate", QDate::currentDate().addDays(-1));
         d_->qDocMain.setParam("EndDate", QDate::currentDate().addDays(1));
         d_->qDocMain.open();
         QVERIFY(d_->qDocMain.locate({"ID"}, {d_->CurrentDocument.DocID}));
-        QCOMPARE(text(d_->qDocMain.value("BalanceDue")), QStringLiteral("100"));
+        QCOMPARE(textOf(d_->qDocMain.value("BalanceDue")), QStringLiteral("100"));
 
         // A typed tax total moves the after-tax total only while the tax box is being edited.
         h.edit();
         h.setValue("TotTax", "7.5");
-        QCOMPARE(text(h.value("TotAftTax")), QStringLiteral("100"));
+        QCOMPARE(textOf(h.value("TotAftTax")), QStringLiteral("100"));
         d_->ManualTaxEdit = true;
         h.setValue("TotTax", "7.555");
         h.setValue("TotTax2", "1");
-        QCOMPARE(text(h.value("TotAftTax")), QStringLiteral("108.56"));
+        QCOMPARE(textOf(h.value("TotAftTax")), QStringLiteral("108.56"));
         d_->ManualTaxEdit = false;
         h.post();
     }
