@@ -23,12 +23,21 @@ void MakeStatusPanels(QStatusBar* bar, QLabel* (&panels)[3])
     }
 }
 
+QString RecordsFoundText(const db::Dataset& dataset)
+{
+    if (dataset.allRowsRead())
+        return QStringLiteral("Records Found : %1").arg(dataset.recordCount());
+    return QStringLiteral("Records Found : %1 ...").arg(dataset.rowsReadSoFar());
+}
+
 void UpdateNavigationActions(const db::Dataset* dataset, ui::Action* first, ui::Action* prior,
                              ui::Action* next, ui::Action* last)
 {
     const bool open = dataset && dataset->isActive() && !dataset->isEmpty();
     const bool atStart = !open || dataset->recNo() <= 1;
-    const bool atEnd = !open || dataset->recNo() >= dataset->recordCount();
+    // A long result still being read has rows after the last one read.
+    const bool atEnd =
+        !open || (dataset->allRowsRead() && dataset->recNo() >= dataset->rowsReadSoFar());
     first->setEnabled(!atStart);
     prior->setEnabled(!atStart);
     next->setEnabled(!atEnd);

@@ -38,6 +38,10 @@ ui::Action* MakeWindowAction(Window* window, const char* name, const QString& ca
 // Record count, user and permission level.
 void MakeStatusPanels(QStatusBar* bar, QLabel* (&panels)[3]);
 
+// "Records Found : " and the count; while a long result is still being read, the rows read so
+// far followed by "...", so that the count does not hold up the first rows.
+QString RecordsFoundText(const db::Dataset& dataset);
+
 // First and Previous unless at the first row; Next and Last unless at the last.
 void UpdateNavigationActions(const db::Dataset* dataset, ui::Action* first, ui::Action* prior,
                              ui::Action* next, ui::Action* last);

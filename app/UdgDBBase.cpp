@@ -84,6 +84,10 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
         dsrcFormStateChange();
         showPendingChanges();
     });
+    connect(dsrcForm, &ui::DataSource::rowsAppended, this, [this] {
+        ShowRecordCount();
+        UpdateNavigation();
+    });
     // A row deleted or posted into the cache is a change that Save must store.
     connect(dsrcForm, &ui::DataSource::dataChanged, this, [this](const db::Field* field) {
         if (!field)
@@ -265,7 +269,7 @@ TDBPerm TdgDBBase::effectivePermissions() const
 void TdgDBBase::ShowRecordCount()
 {
     if (dataset() && dataset()->isActive())
-        setStatusPanel(0, QStringLiteral("Records Found : %1").arg(dataset()->recordCount()));
+        setStatusPanel(0, RecordsFoundText(*dataset()));
 }
 
 void TdgDBBase::UpdateNavigation()

@@ -121,6 +121,10 @@ TdgDBListBase::TdgDBListBase(TdmodMain2& data, QWidget* parent)
         dsrcListStateChange();
         updateSaveCancel();
     });
+    connect(dsrcList, &ui::DataSource::rowsAppended, this, [this] {
+        ShowRecordCount();
+        UpdateNavigation();
+    });
 }
 
 TdgDBListBase::~TdgDBListBase()
@@ -170,7 +174,7 @@ QString TdgDBListBase::StatusPanel(int index) const
 void TdgDBListBase::ShowRecordCount()
 {
     if (dataset() && dataset()->isActive())
-        panels_[0]->setText(QStringLiteral("Records Found : %1").arg(dataset()->recordCount()));
+        panels_[0]->setText(RecordsFoundText(*dataset()));
 }
 
 void TdgDBListBase::UpdateNavigation()

@@ -37,6 +37,7 @@ void DataSource::connectDataset()
     connections_ << connect(dataset_, &db::Dataset::dataChanged, this,
                             [this](const db::Field* f) { emit dataChanged(f); });
     connections_ << connect(dataset_, &db::Dataset::scrolled, this, &DataSource::scrolled);
+    connections_ << connect(dataset_, &db::Dataset::rowsAppended, this, &DataSource::rowsAppended);
     connections_ << connect(dataset_, &db::Dataset::updateRecord, this, &DataSource::updateRecord);
     connections_ << connect(dataset_, &QObject::destroyed, this, [this] {
         connections_.clear();

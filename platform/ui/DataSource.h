@@ -68,6 +68,8 @@ signals:
     // nullptr: the whole row set changed (opened, posted, cancelled, rows added or deleted).
     void dataChanged(const db::Field* field);
     void scrolled();
+    // Rows of a long result, read after the others, were added at its end.
+    void rowsAppended(int first, int last);
     // Controls write the text they still hold to their fields: before every post, and before
     // the row is left (a post or a cancel follows).
     void updateRecord();

@@ -39,6 +39,13 @@ void DatasetModel::setDataSource(DataSource* source)
         connections_ << connect(source_, &DataSource::stateChanged, this,
                                 [this] { syncRows(false); });
         connections_ << connect(source_, &DataSource::scrolled, this, [this] { syncRows(false); });
+        connections_ << connect(source_, &DataSource::rowsAppended, this, [this](int, int last) {
+            if (last < rows_ || !wasActive_)
+                return;
+            beginInsertRows({}, rows_, last);
+            rows_ = last + 1;
+            endInsertRows();
+        });
         connections_ << connect(
             source_, &DataSource::dataChanged, this, [this](const db::Field* f) {
                 if (!f) {
@@ -64,7 +71,7 @@ void DatasetModel::rebuild()
     wasActive_ = ds && ds->isActive();
     if (autoColumns_)
         takeAutoColumns();
-    rows_ = wasActive_ ? ds->recordCount() : 0;
+    rows_ = wasActive_ ? ds->rowsReadSoFar() : 0;
     current_ = wasActive_ ? ds->currentRow() : -1;
     endResetModel();
     emit currentRowChanged(current_);
@@ -89,7 +96,7 @@ void DatasetModel::syncRows(bool wholeSet)
         rebuild();
         return;
     }
-    const int count = active ? ds->recordCount() : 0;
+    const int count = active ? ds->rowsReadSoFar() : 0;
     const int cur = active ? ds->currentRow() : -1;
     const int lastColumn = static_cast<int>(columns_.size()) - 1;
     if (count == rows_ + 1 && ds->state() == db::DatasetState::Insert && cur >= 0) {
@@ -116,6 +123,19 @@ void DatasetModel::syncRows(bool wholeSet)
     }
     current_ = cur;
     emit currentRowChanged(cur);
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    const db::Dataset* ds = dataset();
+    return !parent.isValid() && ds && ds->isActive() && !ds->allRowsRead();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    // The rows come through rowsAppended.
+    if (db::Dataset* ds = dataset(); ds && !parent.isValid())
+        ds->readMore(500);
 }
 
 void DatasetModel::setColumns(std::vector<GridColumn> columns)

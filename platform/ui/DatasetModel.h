@@ -71,6 +71,9 @@ public:
     bool isReadOnly() const { return readOnly_; }
     void setShadeColor(const QColor& color) { shade_ = color; }
 
+    // A long read-only result shows the rows read so far and reads on as the grid scrolls.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

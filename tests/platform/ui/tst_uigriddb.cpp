@@ -38,6 +38,41 @@ class TestUiGridDb : public QObject {
     Q_OBJECT
 
 private slots:
+    void longListShowsItsFirstRowsAtOnce()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto session = database.openSession();
+        session->runSchemaScript(QString::fromLatin1(kSchema));
+        {
+            db::Transaction tx(*session);
+            for (int i = 0; i < 3000; ++i)
+                session->execute("INSERT INTO \"Items\" VALUES (?, 'Many')",
+                                 {QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'))});
+            tx.commit();
+        }
+        db::Query list(*session);
+        list.setSql(
+            "SELECT \"Code\", upper(\"Name\") AS \"Shown\" FROM \"Items\" ORDER BY \"Code\"");
+        list.open();
+        ui::DataSource source;
+        source.setDataset(&list);
+        ui::DataGrid grid;
+        grid.setDataSource(&source);
+        grid.resize(400, 300);
+        grid.show();
+        const int shown = grid.model()->rowCount();
+        QVERIFY2(shown > 0 && shown < 3002, qPrintable(QString::number(shown)));
+        QVERIFY(!list.allRowsRead());
+
+        // Scrolling to the end reads on; so does the event loop while nothing else happens.
+        grid.scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(grid.model()->rowCount() > shown);
+        QTRY_VERIFY(list.allRowsRead());
+        QCOMPARE(grid.model()->rowCount(), 3002);
+        QCOMPARE(grid.model()->index(3001, 0).data().toString(), QStringLiteral("M2999"));
+    }
+
     void editsReachTheTableAndKeyViolationsKeepTheRow()
     {
         ZOLVO_TEST_DATABASE(database);
