@@ -272,7 +272,9 @@ QStringList Dialect::renameColumn(const QString& table, const QString& from,
 
 QString Dialect::caseInsensitive(const QString& expr) const
 {
-    return engine_ == Engine::Sqlite ? expr + QStringLiteral(" COLLATE NOCASE")
+    // SQLite's own NOCASE folds ASCII letters only; the program registers a collation that
+    // folds like the server's lower() on every connection.
+    return engine_ == Engine::Sqlite ? expr + QStringLiteral(" COLLATE ") + kFoldingCollation
                                      : QStringLiteral("lower(%1)").arg(expr);
 }
 
@@ -324,6 +326,13 @@ QString Dialect::lockRows(bool noWait) const
     if (engine_ == Engine::Sqlite)
         return {};
     return noWait ? QStringLiteral(" FOR UPDATE NOWAIT") : QStringLiteral(" FOR UPDATE");
+}
+
+QString Dialect::lockRefused() const
+{
+    return engine_ == Engine::Sqlite
+               ? QStringLiteral("The database is busy with another user's change")
+               : QStringLiteral("The record is locked by another user");
 }
 
 } // namespace db

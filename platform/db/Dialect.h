@@ -14,6 +14,9 @@
 
 namespace db {
 
+// The SQLite collation of case-insensitive indexes and look-ups (see SqliteBackend).
+inline const QString kFoldingCollation = QStringLiteral("ZOLVO_NOCASE");
+
 enum class Engine { Sqlite, Postgres };
 
 // Hidden tables of the layer, left out of every table list.
@@ -48,6 +51,7 @@ public:
     // Index names are global on both engines: the program's index name qualified by its table.
     static QString physicalIndexName(const QString& table, const QString& index);
 
+    // expr compared and ordered ignoring letter case, the same way on both engines.
     QString caseInsensitive(const QString& expr) const;
     // expr LIKE pattern ignoring letter case; `pattern` is a placeholder or literal whose
     // % and _ are meant as wildcards (use escapeLike on the user's own text).
@@ -62,6 +66,9 @@ public:
     // Appended to a SELECT that locks its rows, at once or within the session's lock wait
     // (nothing where the transaction itself holds the write lock).
     QString lockRows(bool noWait) const;
+    // What a refused record lock tells the user: SQLite locks the whole database for a change,
+    // so there it is not a row that another user holds.
+    QString lockRefused() const;
 
 private:
     QString columnType(const ColumnDef& c) const;

@@ -438,8 +438,7 @@ RecordLock::RecordLock(Session& session, const QString& table, const QStringList
         tx_.reset();
         session.setLockWait(wait);
         if (e.errorNumber() == err::RecordLocked)
-            throw EngineError(err::RecordLocked,
-                              QStringLiteral("The record is locked by another user"), e.detail());
+            throw EngineError(err::RecordLocked, session.dialect().lockRefused(), e.detail());
         throw;
     }
 }
