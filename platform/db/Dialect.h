@@ -14,6 +14,9 @@
 
 namespace db {
 
+// The message of text too long for its column, the same on both engines.
+QString textTooLong(const QString& table, const QString& column, int size);
+
 // The SQLite collation of case-insensitive indexes and look-ups (see SqliteBackend).
 inline const QString kFoldingCollation = QStringLiteral("ZOLVO_NOCASE");
 
@@ -46,6 +49,11 @@ public:
     QStringList redefineColumn(const QString& table, const ColumnDef& column) const;
     QStringList dropColumn(const QString& table, const QString& column) const;
     QStringList renameColumn(const QString& table, const QString& from, const QString& to) const;
+    // SQLite keeps text of any length in any column: triggers refuse text longer than its
+    // column, naming table and column (the server's varchar does that itself). Run the drop
+    // before a column changes and the whole list after every change of the table's columns.
+    QStringList dropSizeChecks(const QString& table) const;
+    QStringList sizeChecks(const TableDef& table) const;
     QStringList createLayerTables() const;
 
     // Index names are global on both engines: the program's index name qualified by its table.

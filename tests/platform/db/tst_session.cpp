@@ -241,6 +241,47 @@ private slots:
         QCOMPARE(order, (QStringList{"apple", "Jürgen", "zed", "Émile"}));
     }
 
+    // Raw statements: text longer than its column is refused on both engines, naming table and
+    // column; the size counts characters, and follows the column when it changes.
+    void rawTextLongerThanItsColumnIsRefused()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        const auto refused = [&](const QString& sql, const db::Params& params) {
+            try {
+                s->execute(sql, params);
+                return QStringLiteral("stored");
+            } catch (const EngineError& e) {
+                return e.errorNumber() == db::err::InvalidValue ? e.message() : e.detail();
+            }
+        };
+        const QString insert =
+            QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"To\") VALUES (?, ?)");
+        QCOMPARE(refused(insert, {QString(21, 'u'), "x"}), db::textTooLong("User", "UserName", 20));
+        QCOMPARE(refused(insert, {"a", QString(11, 't')}), db::textTooLong("User", "To", 10));
+        QCOMPARE(refused(insert, {QString(10, 'e'), QStringLiteral("😀").repeated(10)}),
+                 QStringLiteral("stored"));
+        QCOMPARE(refused(QStringLiteral("UPDATE \"User\" SET \"To\" = ? WHERE \"UserName\" = ?"),
+                         {QString(11, 't'), QString(10, 'e')}),
+                 db::textTooLong("User", "To", 10));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
+
+        db::ColumnDef wider{"To", db::FieldType::VarChar, 30, {}};
+        s->redefineColumn("User", wider);
+        QCOMPARE(refused(insert, {"b", QString(30, 't')}), QStringLiteral("stored"));
+        s->renameColumn("User", "To", "Recipient");
+        QCOMPARE(
+            refused(QStringLiteral("UPDATE \"User\" SET \"Recipient\" = ?"), {QString(31, 'r')}),
+            db::textTooLong("User", "Recipient", 30));
+        s->addColumn("User", {"Code", db::FieldType::Char, 4, {}});
+        QCOMPARE(refused(QStringLiteral("UPDATE \"User\" SET \"Code\" = ?"), {"12345"}),
+                 db::textTooLong("User", "Code", 4));
+        s->dropColumn("User", "Code");
+        QCOMPARE(refused(QString(insert).replace("\"To\"", "\"Recipient\""), {"c", "fits"}),
+                 QStringLiteral("stored"));
+    }
+
     void autoIncStartsAfterLastValueAndFollowsExplicitIds()
     {
         ZOLVO_TEST_DATABASE(database);
