@@ -65,7 +65,7 @@ int compareFolded(void*, int aBytes, const void* a, int bBytes, const void* b)
     return n != 0 ? n : (x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0);
 }
 
-void changeCase(sqlite3_context* context, int, sqlite3_value** args)
+template <bool Upper> void changeCase(sqlite3_context* context, int, sqlite3_value** args)
 {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -73,7 +73,7 @@ void changeCase(sqlite3_context* context, int, sqlite3_value** args)
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
     const QString s = QString::fromUtf8(text, sqlite3_value_bytes(args[0]));
-    const QByteArray out = (sqlite3_user_data(context) ? s.toUpper() : s.toLower()).toUtf8();
+    const QByteArray out = (Upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(context, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -356,15 +356,14 @@ public:
         }
         sqlite3_extended_result_codes(db_, 1);
         // Case-insensitive indexes, look-ups and the login fold every letter, as the server.
-        static int upper = 1;
         const QByteArray collation = kFoldingCollation.toLatin1();
         sqlite3_create_collation_v2(db_, collation.constData(), SQLITE_UTF8, nullptr, compareFolded,
                                     nullptr);
         constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function_v2(db_, "lower", 1, kFlags, nullptr, changeCase, nullptr, nullptr,
-                                   nullptr);
-        sqlite3_create_function_v2(db_, "upper", 1, kFlags, &upper, changeCase, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(db_, "lower", 1, kFlags, nullptr, changeCase<false>, nullptr,
+                                   nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "upper", 1, kFlags, nullptr, changeCase<true>, nullptr,
+                                   nullptr, nullptr);
         busyTimeout_ = p.busyTimeoutMs;
         sqlite3_busy_timeout(db_, busyTimeout_);
         try {
