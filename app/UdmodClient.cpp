@@ -278,7 +278,15 @@ void TdmodClient::encryptChangedSecrets(db::Table& table, const TableDefinition&
                 credentials::DecryptSecret(value, m_secretKey);
                 continue;
             } catch (const std::runtime_error&) {
-                // Not ours: a clear value that merely looks encrypted.
+                // The value as stored, untouched by the user: written under another table
+                // password setting, not a clear password. Only the user can give it again.
+                if (value == field.oldValue().toString())
+                    throw db::EngineError(
+                        db::err::InvalidValue,
+                        QStringLiteral("The stored %1 was written with another table password "
+                                       "setting and cannot be read. Enter it again")
+                            .arg(field.label()));
+                // Otherwise a clear value typed by the user that merely looks encrypted.
             }
         }
         if (value.size() > s.maxLength)

@@ -259,6 +259,52 @@ QStringList Dialect::redefineColumn(const QString& table, const ColumnDef& c) co
     return out;
 }
 
+QStringList Dialect::dropSizeChecks(const QString& table) const
+{
+    if (engine_ != Engine::Sqlite)
+        return {};
+    return {
+        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(table + QStringLiteral("_size_insert"))),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(table + QStringLiteral("_size_update")))};
+}
+
+QStringList Dialect::sizeChecks(const TableDef& t) const
+{
+    QStringList out = dropSizeChecks(t.name);
+    if (engine_ != Engine::Sqlite)
+        return out;
+    QStringList columns, tooLong, cases;
+    for (const ColumnDef& c : t.columns) {
+        if ((c.type != FieldType::Char && c.type != FieldType::VarChar) || c.size <= 0)
+            continue;
+        const QString test = QStringLiteral("length(NEW.%1) > %2").arg(q(c.name)).arg(c.size);
+        columns << q(c.name);
+        tooLong << test;
+        cases << QStringLiteral("WHEN %1 THEN RAISE(ABORT, %2)")
+                     .arg(test, quoteString(textTooLong(t.name, c.name, c.size)));
+    }
+    if (columns.isEmpty())
+        return out;
+    const QString body =
+        QStringLiteral(" WHEN %1 BEGIN SELECT CASE %2 END; END")
+            .arg(tooLong.join(QStringLiteral(" OR ")), cases.join(QLatin1Char(' ')));
+    out << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2")
+                   .arg(q(t.name + QStringLiteral("_size_insert")), q(t.name)) +
+               body;
+    out << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3")
+                   .arg(q(t.name + QStringLiteral("_size_update")),
+                        columns.join(QStringLiteral(", ")), q(t.name)) +
+               body;
+    return out;
+}
+
+QString textTooLong(const QString& table, const QString& column, int size)
+{
+    return QStringLiteral("The text for column %1 of table %2 is longer than its %3 characters")
+        .arg(column, table)
+        .arg(size);
+}
+
 QStringList Dialect::dropColumn(const QString& table, const QString& column) const
 {
     return {QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(table), q(column))};
@@ -272,7 +318,9 @@ QStringList Dialect::renameColumn(const QString& table, const QString& from,
 
 QString Dialect::caseInsensitive(const QString& expr) const
 {
-    return engine_ == Engine::Sqlite ? expr + QStringLiteral(" COLLATE NOCASE")
+    // SQLite's own NOCASE folds ASCII letters only; the program registers a collation that
+    // folds like the server's lower() on every connection.
+    return engine_ == Engine::Sqlite ? expr + QStringLiteral(" COLLATE ") + kFoldingCollation
                                      : QStringLiteral("lower(%1)").arg(expr);
 }
 
@@ -324,6 +372,13 @@ QString Dialect::lockRows(bool noWait) const
     if (engine_ == Engine::Sqlite)
         return {};
     return noWait ? QStringLiteral(" FOR UPDATE NOWAIT") : QStringLiteral(" FOR UPDATE");
+}
+
+QString Dialect::lockRefused() const
+{
+    return engine_ == Engine::Sqlite
+               ? QStringLiteral("The database is busy with another user's change")
+               : QStringLiteral("The record is locked by another user");
 }
 
 } // namespace db

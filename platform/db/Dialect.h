@@ -14,6 +14,12 @@
 
 namespace db {
 
+// The message of text too long for its column, the same on both engines.
+QString textTooLong(const QString& table, const QString& column, int size);
+
+// The SQLite collation of case-insensitive indexes and look-ups (see SqliteBackend).
+inline const QString kFoldingCollation = QStringLiteral("ZOLVO_NOCASE");
+
 enum class Engine { Sqlite, Postgres };
 
 // Hidden tables of the layer, left out of every table list.
@@ -43,11 +49,17 @@ public:
     QStringList redefineColumn(const QString& table, const ColumnDef& column) const;
     QStringList dropColumn(const QString& table, const QString& column) const;
     QStringList renameColumn(const QString& table, const QString& from, const QString& to) const;
+    // SQLite keeps text of any length in any column: triggers refuse text longer than its
+    // column, naming table and column (the server's varchar does that itself). Run the drop
+    // before a column changes and the whole list after every change of the table's columns.
+    QStringList dropSizeChecks(const QString& table) const;
+    QStringList sizeChecks(const TableDef& table) const;
     QStringList createLayerTables() const;
 
     // Index names are global on both engines: the program's index name qualified by its table.
     static QString physicalIndexName(const QString& table, const QString& index);
 
+    // expr compared and ordered ignoring letter case, the same way on both engines.
     QString caseInsensitive(const QString& expr) const;
     // expr LIKE pattern ignoring letter case; `pattern` is a placeholder or literal whose
     // % and _ are meant as wildcards (use escapeLike on the user's own text).
@@ -62,6 +74,9 @@ public:
     // Appended to a SELECT that locks its rows, at once or within the session's lock wait
     // (nothing where the transaction itself holds the write lock).
     QString lockRows(bool noWait) const;
+    // What a refused record lock tells the user: SQLite locks the whole database for a change,
+    // so there it is not a row that another user holds.
+    QString lockRefused() const;
 
 private:
     QString columnType(const ColumnDef& c) const;

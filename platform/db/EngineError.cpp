@@ -86,6 +86,9 @@ EngineError sqliteError(int code, const QString& detail)
     case SQLITE_CONSTRAINT_NOTNULL:
         n = err::RequiredField;
         break;
+    case SQLITE_CONSTRAINT_TRIGGER: // the layer's own checks: the detail is the whole message
+        n = err::InvalidValue;
+        break;
     default:
         switch (code & 0xff) {
         case SQLITE_BUSY:

@@ -40,11 +40,6 @@ QString folded(const QString& s, bool caseInsensitive)
     return caseInsensitive ? s.toCaseFolded() : s;
 }
 
-qsizetype nextCharacter(QStringView s, qsizetype i)
-{
-    return i + (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1);
-}
-
 // LIKE with % (any run) and _ (one character), without recursion or a regular expression: on
 // a mismatch the last % takes one more character. Time grows with text times pattern at most.
 bool likeMatch(QStringView text, QStringView pattern)

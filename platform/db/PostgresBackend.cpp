@@ -10,6 +10,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlText.h"
 
 namespace db {
 
@@ -33,6 +34,69 @@ EngineError resultError(PGconn* conn, const PGresult* res)
             QStringLiteral("The connection to the database server was lost (%1)").arg(message),
             message);
     return postgresError(QString::fromLatin1(state ? state : ""), message);
+}
+
+// The server's "value too long for type character varying(n)" names no column. For INSERT and
+// UPDATE statements the column is found from the statement's text and its values.
+QString tooLongMessage(const QString& sql, const std::vector<QByteArray>& values,
+                       const std::vector<bool>& isNull, const ColumnTypeLookup& lookup)
+{
+    std::vector<Token> t;
+    try {
+        t = tokenize(sql);
+    } catch (const EngineError&) {
+        return {};
+    }
+    const auto name = [&](std::size_t i) {
+        return i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedName)
+                   ? t[i].text
+                   : QString();
+    };
+    const auto placeholder = [&](std::size_t i) {
+        return i + 1 < t.size() && t[i].isSymbol('$') && t[i + 1].kind == TokenKind::Number
+                   ? t[i + 1].text.toInt() - 1
+                   : -1;
+    };
+    QString table;
+    std::vector<std::pair<QString, int>> columns; // column and the value bound to it
+    if (t.size() > 3 && t[0].isWord("INSERT") && t[1].isWord("INTO")) {
+        table = name(2);
+        std::size_t i = 3;
+        QStringList names;
+        if (t[i].isSymbol('(')) {
+            for (++i; i < t.size() && !t[i].isSymbol(')'); ++i)
+                if (!t[i].isSymbol(','))
+                    names << name(i);
+            ++i;
+        }
+        if (i + 1 < t.size() && t[i].isWord("VALUES") && t[i + 1].isSymbol('(')) {
+            int item = 0;
+            for (i += 2; i < t.size() && !t[i].isSymbol(')'); ++i) {
+                if (t[i].isSymbol(','))
+                    ++item;
+                else if (const int p = placeholder(i); p >= 0 && item < names.size())
+                    columns.emplace_back(names[item], p);
+            }
+        }
+    } else if (t.size() > 3 && t[0].isWord("UPDATE")) {
+        table = name(1);
+        for (std::size_t i = 3; i + 2 < t.size() && !t[i].isWord("WHERE"); ++i)
+            if (t[i + 1].isSymbol('='))
+                if (const int p = placeholder(i + 2); p >= 0)
+                    columns.emplace_back(name(i), p);
+    }
+    if (table.isEmpty() || !lookup)
+        return {};
+    for (const auto& [column, p] : columns) {
+        if (p >= static_cast<int>(values.size()) || isNull[p])
+            continue;
+        const ColumnDef* def = lookup(table, column);
+        if (def && def->size > 0 &&
+            (def->type == FieldType::Char || def->type == FieldType::VarChar) &&
+            characterCount(QString::fromUtf8(values[p])) > def->size)
+            return textTooLong(table, def->name, def->size);
+    }
+    return {};
 }
 
 struct ResultDeleter {
@@ -451,6 +515,12 @@ void PgStatement::execute()
     const auto status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         EngineError e = resultError(c, result_.get());
+        const char* state = PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE);
+        if (state && qstrcmp(state, "22001") == 0) {
+            const QString named = tooLongMessage(sql_, values_, isNull_, conn_.lookup());
+            if (!named.isEmpty())
+                e = EngineError(err::InvalidValue, named, e.detail());
+        }
         result_.reset();
         throw e;
     }

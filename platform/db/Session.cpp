@@ -438,8 +438,7 @@ RecordLock::RecordLock(Session& session, const QString& table, const QStringList
         tx_.reset();
         session.setLockWait(wait);
         if (e.errorNumber() == err::RecordLocked)
-            throw EngineError(err::RecordLocked,
-                              QStringLiteral("The record is locked by another user"), e.detail());
+            throw EngineError(err::RecordLocked, session.dialect().lockRefused(), e.detail());
         throw;
     }
 }
@@ -550,6 +549,7 @@ void Session::createTable(const TableDef& table)
     def.indexes.clear();
     Transaction tx(*this);
     executeEach(connection().dialect().createTable(def));
+    executeEach(connection().dialect().sizeChecks(def));
     writeCatalog(def, false);
     for (const IndexDef& i : table.indexes)
         createIndex(table.name, i);
@@ -622,6 +622,7 @@ void Session::addColumn(const QString& table, const ColumnDef& column)
     Transaction tx(*this);
     executeEach(connection().dialect().addColumn(def.name, column));
     def.columns.append(column);
+    executeEach(connection().dialect().sizeChecks(def));
     writeCatalog(def, true);
     tx.commit();
 }
@@ -640,6 +641,7 @@ void Session::redefineColumn(const QString& table, const ColumnDef& column)
     for (ColumnDef& c : def.columns)
         if (c.name == col.name)
             c = col;
+    executeEach(connection().dialect().sizeChecks(def));
     writeCatalog(def, true);
     tx.commit();
 }
@@ -656,8 +658,10 @@ void Session::dropColumn(const QString& table, const QString& column)
         if (i.columns.contains(name))
             connection().execute(connection().dialect().dropIndex(def.name, i.name));
     def.indexes.removeIf([&](const IndexDef& i) { return i.columns.contains(name); });
+    executeEach(connection().dialect().dropSizeChecks(def.name));
     executeEach(connection().dialect().dropColumn(def.name, name));
     def.columns.removeIf([&](const ColumnDef& c) { return c.name == name; });
+    executeEach(connection().dialect().sizeChecks(def));
     writeCatalog(def, true);
     tx.commit();
 }
@@ -670,6 +674,7 @@ void Session::renameColumn(const QString& table, const QString& from, const QStr
     TableDef def = *current;
     const QString name = def.column(from)->name;
     Transaction tx(*this);
+    executeEach(connection().dialect().dropSizeChecks(def.name));
     executeEach(connection().dialect().renameColumn(def.name, name, to));
     for (ColumnDef& c : def.columns)
         if (c.name == name)
@@ -681,6 +686,7 @@ void Session::renameColumn(const QString& table, const QString& from, const QStr
     def.primaryKey.replaceInStrings(
         QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$')),
         to);
+    executeEach(connection().dialect().sizeChecks(def));
     writeCatalog(def, true);
     tx.commit();
 }

@@ -208,12 +208,18 @@ QString escapeLike(const QString& text)
     return s;
 }
 
+qsizetype nextCharacter(QStringView text, qsizetype i)
+{
+    const bool pair =
+        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return i + (pair ? 2 : 1);
+}
+
 qsizetype characterCount(QStringView text)
 {
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i, ++n)
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
+    for (qsizetype i = 0; i < text.size(); i = nextCharacter(text, i))
+        ++n;
     return n;
 }
 
@@ -221,8 +227,7 @@ QString leftCharacters(const QString& text, qsizetype characters)
 {
     qsizetype i = 0;
     for (qsizetype n = 0; n < characters && i < text.size(); ++n)
-        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                            : 1;
+        i = nextCharacter(text, i);
     return i >= text.size() ? text : text.left(i);
 }
 

@@ -51,6 +51,8 @@ QString quoteIdentifier(const QString& name);
 QString quoteString(const QString& text);
 // A user's text for LIKE with %, _ and the escape character '\' made literal.
 QString escapeLike(const QString& text);
+// The position after the character at `i` (two UTF-16 units for a surrogate pair).
+qsizetype nextCharacter(QStringView text, qsizetype i);
 // Characters as a column size counts them (an emoji is one, not two UTF-16 units).
 qsizetype characterCount(QStringView text);
 // The first `characters` characters of `text`, never half of a surrogate pair.

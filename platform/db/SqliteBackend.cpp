@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The embedded engine: a folder holding one SQLite file, plus a lock file whose first byte every
 // open session holds shared, so that exclusive use can be tested across processes.
+#include <algorithm>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 
@@ -33,6 +36,45 @@ bool lockByte(int fd, short type)
     l.l_start = 0;
     l.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// Letter case folded as the server's lower() folds it: every letter, not only ASCII ones.
+QByteArray foldedUtf8(const void* text, int bytes)
+{
+    const auto* p = static_cast<const char*>(text);
+    bool ascii = true;
+    for (int i = 0; i < bytes && ascii; ++i)
+        ascii = static_cast<unsigned char>(p[i]) < 0x80;
+    if (ascii) {
+        QByteArray out(p, bytes);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    return QString::fromUtf8(p, bytes).toLower().toUtf8();
+}
+
+// Orders folded texts by code point, as the server orders lower() under a UTF-8 collation.
+int compareFolded(void*, int aBytes, const void* a, int bBytes, const void* b)
+{
+    const QByteArray x = foldedUtf8(a, aBytes);
+    const QByteArray y = foldedUtf8(b, bBytes);
+    const int n = std::memcmp(x.constData(), y.constData(),
+                              static_cast<std::size_t>(std::min(x.size(), y.size())));
+    return n != 0 ? n : (x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0);
+}
+
+template <bool Upper> void changeCase(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(args[0]));
+    const QByteArray out = (Upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(context, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
 [[noreturn]] void raise(sqlite3* db, int rc)
@@ -313,6 +355,15 @@ public:
             throw e;
         }
         sqlite3_extended_result_codes(db_, 1);
+        // Case-insensitive indexes, look-ups and the login fold every letter, as the server.
+        const QByteArray collation = kFoldingCollation.toLatin1();
+        sqlite3_create_collation_v2(db_, collation.constData(), SQLITE_UTF8, nullptr, compareFolded,
+                                    nullptr);
+        constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(db_, "lower", 1, kFlags, nullptr, changeCase<false>, nullptr,
+                                   nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "upper", 1, kFlags, nullptr, changeCase<true>, nullptr,
+                                   nullptr, nullptr);
         busyTimeout_ = p.busyTimeoutMs;
         sqlite3_busy_timeout(db_, busyTimeout_);
         try {

@@ -283,6 +283,42 @@ private slots:
                  0);
     }
 
+    // After the table password setting changed, the stored password cannot be read: saving the
+    // row untouched says so, and a password entered again is stored under the new setting.
+    void passwordOfAnotherTablePasswordMustBeEnteredAgain()
+    {
+        {
+            TdmodClient client(m_admin, *m_installation, m_prompt);
+            db::Table& mail = client.tMailServers();
+            mail.append();
+            mail.setValue(QStringLiteral("Password"), QStringLiteral("Old-Secret"));
+            mail.post();
+        }
+        const QString ini = m_dir->filePath(QStringLiteral("other.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Installation]\nSharedDocumentsFolder=" + m_dir->filePath("srv").toUtf8() +
+                "\n[Secrets]\nTablePassword=another-setting\n");
+        f.close();
+        const settings::InstallationSettings other(QString(), ini);
+        TdmodClient client(m_admin, other, m_prompt);
+        db::Table& mail = client.tMailServers();
+        mail.first();
+        mail.edit();
+        mail.setValue(QStringLiteral("DisplayName"), QStringLiteral("Renamed"));
+        try {
+            mail.post();
+            QFAIL("an unreadable password was stored as a new clear one");
+        } catch (const db::EngineError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("another table password setting")),
+                     qPrintable(e.message()));
+        }
+        mail.setValue(QStringLiteral("Password"), QStringLiteral("New-Secret"));
+        mail.post();
+        QCOMPARE(client.MailServerPassword(mail.value(QStringLiteral("ID")).toString()),
+                 QStringLiteral("New-Secret"));
+    }
+
     void connectionDescriptions_data()
     {
         QTest::addColumn<int>("type");

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -354,6 +355,82 @@ private slots:
         QVERIFY(child->waitForFinished(30000));
         QCOMPARE(f.module->ReadCounter("Held", 0), 5);
         QCOMPARE(f.module->NextCounterValue("Held", 1), 6);
+    }
+
+    // A damaged table asks whether to repair it; No passes the damage on, Yes tries the repair
+    // and reports damage that a repair cannot mend. Either way the table stays closed.
+    void openTableWithRepairOnADamagedFile_data()
+    {
+        QTest::addColumn<bool>("repair");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void openTableWithRepairOnADamagedFile()
+    {
+        QFETCH(bool, repair);
+        if (testsupport::backend() != testsupport::Backend::Sqlite)
+            QSKIP("the server keeps its own files");
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        s.runSchemaScript(QStringLiteral(
+            "CREATE TABLE \"Scratch\" (\"ID\" INTEGER, \"Notes\" MEMO, PRIMARY KEY (\"ID\"));"));
+        {
+            db::Transaction tx(s);
+            for (int i = 0; i < 300; ++i)
+                s.execute(QStringLiteral("INSERT INTO \"Scratch\" VALUES (?, ?)"),
+                          {i, QString(300, QLatin1Char('x'))});
+            tx.commit();
+        }
+        f.module->CloseDatabase();
+        // The rows just added fill the last pages of the file: damage those only.
+        QFile file(f.database.params().folder + "/" + db::kLocalDatabaseFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        for (qint64 page = file.size() / 4096 - 1; page > file.size() / 4096 - 10; --page) {
+            file.seek(page * 4096 + 8);
+            file.write(QByteArray(600, '\x5a'));
+        }
+        file.close();
+        f.openAsOwner();
+
+        db::Table table(f.module->dbMainSession());
+        table.setTableName(QStringLiteral("Scratch"));
+        f.prompt.answer(repair ? ui::Answer::Yes : ui::Answer::No);
+        try {
+            f.module->OpenTableWithRepair(table);
+            QFAIL("a damaged table opened");
+        } catch (const db::EngineError& e) {
+            QVERIFY2(db::isCorruption(e.errorNumber()), qPrintable(e.message()));
+            if (repair)
+                QCOMPARE(e.message(),
+                         QStringLiteral("Table Scratch is damaged and cannot be repaired"));
+        }
+        QCOMPARE(f.prompt.asked, QStringList{"Cannot open. Table : Scratch is corrupt. Do you want "
+                                             "to attempt to repair this table ?"});
+        QVERIFY(!table.isActive());
+        // The rest of the database still works.
+        QCOMPARE(f.module->NextCounterValue("After", 1), 1);
+    }
+
+    // On the server a table is opened as it is; what is not damage passes on without a
+    // question.
+    void openTableWithRepairAsksOnlyForDamage()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Table sound(f.module->dbMainSession());
+        sound.setTableName(QStringLiteral("Counter"));
+        f.module->OpenTableWithRepair(sound);
+        QVERIFY(sound.isActive());
+        db::Table missing(f.module->dbMainSession());
+        missing.setTableName(QStringLiteral("NoSuchTable"));
+        try {
+            f.module->OpenTableWithRepair(missing);
+            QFAIL("a missing table opened");
+        } catch (const db::EngineError& e) {
+            QCOMPARE(e.errorNumber(), db::err::TableNotFound);
+        }
+        QVERIFY(f.prompt.asked.isEmpty());
     }
 
     void saveMessages()

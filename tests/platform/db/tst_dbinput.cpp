@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Writing rows back on both engines: money of every size found again by the optimistic check,
 // statements prepared again after the session opened a new connection.
+#include <optional>
+
 #include <QTest>
 
 #include "platform/db/Currency.h"
@@ -130,6 +132,54 @@ private slots:
         QCOMPARE(table.value("Note").toString(), stored);
         table.post();
         QCOMPARE(::stored(*s, "A")[2].toString(), stored);
+    }
+
+    // A commit that the engine refuses (SQLite: another connection holds a read; the server: a
+    // deferred check) leaves the cached changes pending, and a second try stores them.
+    void refusedCommitKeepsCachedChanges()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kLedger));
+        const bool lite = s->dialect().engine() == db::Engine::Sqlite;
+        auto reader = database.openSession(QStringLiteral("reader"));
+        std::optional<db::SqlStatement> read;
+        if (lite) {
+            s->execute(QStringLiteral("INSERT INTO \"Ledger\" (\"ID\") VALUES ('0')"));
+            read.emplace(reader->prepare(QStringLiteral("SELECT * FROM \"Ledger\"")));
+            read->exec(); // unfinished: holds the file shared
+            s->setLockWait(100);
+        } else {
+            s->execute(
+                QStringLiteral("ALTER TABLE \"Ledger\" ADD CONSTRAINT once UNIQUE (\"Note\") "
+                               "DEFERRABLE INITIALLY DEFERRED"));
+        }
+        db::Table table(*s);
+        table.setTableName(QStringLiteral("Ledger"));
+        table.open();
+        table.beginCachedUpdates();
+        for (const QString id : {"A", "B"}) {
+            table.append();
+            table.setValue("ID", id);
+            table.setValue("Note", QStringLiteral("same"));
+            table.post();
+        }
+        QVERIFY_THROWS_EXCEPTION(db::EngineError, table.applyUpdates());
+        QVERIFY(table.hasPendingUpdates());
+        QVERIFY(!s->inTransaction());
+        read.reset();
+        s->setLockWait(5000);
+        table.locate({QStringLiteral("ID")}, {QStringLiteral("B")});
+        table.edit();
+        table.setValue("Note", QStringLiteral("other"));
+        table.post();
+        table.applyUpdates();
+        QVERIFY(!table.hasPendingUpdates());
+        QCOMPARE(reader
+                     ->selectValue(QStringLiteral("SELECT count(*) FROM \"Ledger\" WHERE "
+                                                  "\"ID\" IN ('A', 'B')"))
+                     .toInt(),
+                 2);
     }
 
     void writerFollowsTheSessionToANewConnection()

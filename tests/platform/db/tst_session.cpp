@@ -210,6 +210,78 @@ private slots:
         QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
     }
 
+    // Letter case folds the same way on both engines, beyond ASCII too.
+    void caseFoldsEveryLetterAlike()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        const QString insert = QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES (?)");
+        for (const char* name : {"zed", "Jürgen", "apple", "Émile"})
+            s->execute(insert, {QString::fromUtf8(name)});
+        QVERIFY_THROWS_EXCEPTION(EngineError, s->execute(insert, {QStringLiteral("JÜRGEN")}));
+        const db::Dialect& d = s->dialect();
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT \"UserName\" FROM \"User\" WHERE %1 = %2")
+                                    .arg(d.caseInsensitive("\"UserName\""), d.caseInsensitive("?")),
+                                {QStringLiteral("jÜrgen")})
+                     .toString(),
+                 QStringLiteral("Jürgen"));
+        // The login's look-up.
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\" WHERE "
+                                               "UPPER(\"UserName\") = UPPER(?)"),
+                                {QStringLiteral("ÉMILE")})
+                     .toInt(),
+                 1);
+        QStringList order;
+        const db::Result r =
+            s->select(QStringLiteral("SELECT \"UserName\" FROM \"User\" ORDER BY %1")
+                          .arg(d.caseInsensitive("\"UserName\"")));
+        for (const auto& row : r.rows)
+            order << row[0].toString();
+        QCOMPARE(order, (QStringList{"apple", "Jürgen", "zed", "Émile"}));
+    }
+
+    // Raw statements: text longer than its column is refused on both engines, naming table and
+    // column; the size counts characters, and follows the column when it changes.
+    void rawTextLongerThanItsColumnIsRefused()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kAllTypes));
+        const auto refused = [&](const QString& sql, const db::Params& params) {
+            try {
+                s->execute(sql, params);
+                return QStringLiteral("stored");
+            } catch (const EngineError& e) {
+                return e.errorNumber() == db::err::InvalidValue ? e.message() : e.detail();
+            }
+        };
+        const QString insert =
+            QStringLiteral("INSERT INTO \"User\" (\"UserName\", \"To\") VALUES (?, ?)");
+        QCOMPARE(refused(insert, {QString(21, 'u'), "x"}), db::textTooLong("User", "UserName", 20));
+        QCOMPARE(refused(insert, {"a", QString(11, 't')}), db::textTooLong("User", "To", 10));
+        QCOMPARE(refused(insert, {QString(10, 'e'), QStringLiteral("😀").repeated(10)}),
+                 QStringLiteral("stored"));
+        QCOMPARE(refused(QStringLiteral("UPDATE \"User\" SET \"To\" = ? WHERE \"UserName\" = ?"),
+                         {QString(11, 't'), QString(10, 'e')}),
+                 db::textTooLong("User", "To", 10));
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(), 1);
+
+        db::ColumnDef wider{"To", db::FieldType::VarChar, 30, {}};
+        s->redefineColumn("User", wider);
+        QCOMPARE(refused(insert, {"b", QString(30, 't')}), QStringLiteral("stored"));
+        s->renameColumn("User", "To", "Recipient");
+        QCOMPARE(
+            refused(QStringLiteral("UPDATE \"User\" SET \"Recipient\" = ?"), {QString(31, 'r')}),
+            db::textTooLong("User", "Recipient", 30));
+        s->addColumn("User", {"Code", db::FieldType::Char, 4, {}});
+        QCOMPARE(refused(QStringLiteral("UPDATE \"User\" SET \"Code\" = ?"), {"12345"}),
+                 db::textTooLong("User", "Code", 4));
+        s->dropColumn("User", "Code");
+        QCOMPARE(refused(QString(insert).replace("\"To\"", "\"Recipient\""), {"c", "fits"}),
+                 QStringLiteral("stored"));
+    }
+
     void autoIncStartsAfterLastValueAndFollowsExplicitIds()
     {
         ZOLVO_TEST_DATABASE(database);
@@ -343,7 +415,8 @@ private slots:
         ZOLVO_TEST_DATABASE(database);
         auto s = database.openSession();
         s->runSchemaScript(QString::fromLatin1(kAllTypes));
-        s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('a')"));
+        s->execute(QStringLiteral("INSERT INTO \"User\" (\"UserName\") VALUES ('a'), ('b')"));
+        const bool lite = s->dialect().engine() == db::Engine::Sqlite;
         {
             Child child(QStringLiteral("lock"), database);
             QVERIFY(child.waitReady());
@@ -352,14 +425,30 @@ private slots:
                 QFAIL("two sessions held the same record lock");
             } catch (const EngineError& e) {
                 QCOMPARE(e.errorNumber(), db::err::RecordLocked);
+                QCOMPARE(e.message(), lite
+                                          ? QStringLiteral("The database is busy with another "
+                                                           "user's change")
+                                          : QStringLiteral("The record is locked by another user"));
             }
             QVERIFY(!s->inTransaction());
+            // Another row: free on the server; locally the whole database is taken, and the
+            // message says so rather than blame a row that nobody holds.
+            try {
+                db::RecordLock other(*s, QStringLiteral("User"), {QStringLiteral("ID")}, {3});
+                QVERIFY(!lite);
+                other.commit();
+            } catch (const EngineError& e) {
+                QVERIFY(lite);
+                QCOMPARE(e.message(),
+                         QStringLiteral("The database is busy with another user's change"));
+            }
         }
         db::RecordLock lock(*s, QStringLiteral("User"), {QStringLiteral("ID")}, {2});
         QVERIFY(lock.rowExists());
         s->execute(QStringLiteral("UPDATE \"User\" SET \"To\" = 'me' WHERE \"ID\" = 2"));
         lock.commit();
-        QCOMPARE(s->selectValue(QStringLiteral("SELECT \"To\" FROM \"User\"")).toString(),
+        QCOMPARE(s->selectValue(QStringLiteral("SELECT \"To\" FROM \"User\" WHERE \"ID\" = 2"))
+                     .toString(),
                  QStringLiteral("me"));
     }
 
