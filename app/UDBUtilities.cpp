@@ -60,8 +60,19 @@ void OpenTableWithRepair(db::Table& table, ui::Prompt& prompt)
 {
     if (table.isActive())
         return;
+    // A table reads its rows on first use: they are read here, so that damage shows while a
+    // repair can still be offered.
+    const auto openAndRead = [&table] {
+        try {
+            table.open();
+            table.first();
+        } catch (...) {
+            table.close();
+            throw;
+        }
+    };
     try {
-        table.open();
+        openAndRead();
         return;
     } catch (const db::EngineError& e) {
         if (!db::isCorruption(e.errorNumber()))
@@ -75,5 +86,5 @@ void OpenTableWithRepair(db::Table& table, ui::Prompt& prompt)
     session.repairTable(table.tableName());
     if (!session.inTransaction())
         session.optimizeTable(table.tableName());
-    table.open();
+    openAndRead();
 }
