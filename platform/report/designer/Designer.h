@@ -11,6 +11,7 @@
 #include "platform/report/Prepared.h"
 
 class QAction;
+class QComboBox;
 class QGraphicsView;
 class QLabel;
 class QTreeWidget;
@@ -73,6 +74,32 @@ public:
 
     void selectObject(const QString& object);
     QString selectedObject() const;
+    // Every selected object (several are selected with a rubber band or Ctrl+click).
+    QStringList selectedObjects() const;
+    void selectObjects(const QStringList& objects);
+
+    // --- arranging, each one undoable -----------------------------------------------------
+    enum class Alignment { Left, HorizontalCenter, Right, Top, VerticalCenter, Bottom };
+    // Lines the selected objects up on an edge or the centre of the box around them.
+    void alignSelection(Alignment alignment);
+    // Spreads three or more selected objects so the gaps between them are equal; the first
+    // and the last stay where they are.
+    void distributeSelection(Qt::Orientation orientation);
+    // The selected objects as layout text, also put on the clipboard; empty without a selection.
+    QByteArray copySelection();
+    // Objects copied before (the clipboard's when `data` is empty) into the band, moved by the
+    // offset, under new names when theirs are taken; returns the new names.
+    QStringList paste(const QString& band, const QByteArray& data = {},
+                      const QPointF& offset = QPointF(0, 0));
+    // A copy of the selected objects in the band of the first, a little below and to the right.
+    QStringList duplicateSelection();
+
+    // 1.0 shows the page at its real size.
+    void setZoom(double zoom);
+    double zoom() const;
+    // Moving and sizing with the mouse snaps to the millimetre grid while this is on.
+    void setSnapToGrid(bool on);
+    bool snapToGrid() const;
     // The band that inserts go to: the selected object's, the selected band, or the first data
     // band.
     QString currentBand() const;
@@ -119,6 +146,7 @@ private:
     void showProperties();
     void insertFromDataTree();
     void reportError(const QString& message);
+    void updateZoomBox();
     QString uniqueName(const QString& prefix) const;
 
     Engine& m_engine;
@@ -134,6 +162,9 @@ private:
     QTreeWidget* m_data = nullptr;
     PropertyEditor* m_properties = nullptr;
     QLabel* m_status = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QAction* m_snapAction = nullptr;
+    QWidget* m_rulers[2] = {nullptr, nullptr};
     bool m_syncing = false;
 };
 
