@@ -223,6 +223,11 @@ void collectGroups(const Section& s, std::vector<Group*>& out)
 
 Group* Designer::groupOf(const Layout& layout, const QString& band)
 {
+    return groupOfBand(layout, band);
+}
+
+Group* groupOfBand(const Layout& layout, const QString& band)
+{
     std::vector<Group*> groups;
     for (const Section& s : layout.body)
         collectGroups(s, groups);

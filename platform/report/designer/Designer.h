@@ -9,6 +9,7 @@
 
 #include "platform/report/Layout.h"
 #include "platform/report/Prepared.h"
+#include "platform/report/designer/LayoutEditing.h"
 
 class QAction;
 class QComboBox;
@@ -28,7 +29,7 @@ class PropertyEditor;
 // on a page canvas with a millimetre grid, a property editor, the published datasets, fields
 // and variables to insert, a preview, and undo for every change. Saving hands the layout to
 // the caller's save handler (a file, a database column) or writes the designer's file.
-class Designer : public QDialog {
+class Designer : public QDialog, public LayoutEditing {
     Q_OBJECT
 
 public:
@@ -43,7 +44,8 @@ public:
     void setFileName(const QString& path);
     QString fileName() const { return m_fileName; }
 
-    const Layout& layout() const { return m_layout; }
+    const Layout& layout() const override { return m_layout; }
+    Layout& workingLayout() override { return m_layout; }
     DesignScene* scene() const { return m_scene; }
     QUndoStack* undoStack() const { return m_undo; }
     bool isModified() const;
@@ -55,7 +57,7 @@ public:
     // Changes the layout through a function and records it as one step; a function that
     // throws Error leaves the layout as it was.
     void changeLayout(const QString& description, const std::function<void(Layout&)>& change,
-                      const QString& mergeKey = {});
+                      const QString& mergeKey = {}) override;
     // A text object showing the expression (e.g. ["Sales"."Amount"]) in the band, at a position
     // or after its last object; returns the new object's name.
     QString insertExpression(const QString& band, const QString& expression,
@@ -72,7 +74,7 @@ public:
     // The group whose header or footer the band is, or null.
     static Group* groupOf(const Layout& layout, const QString& band);
 
-    void selectObject(const QString& object);
+    void selectObject(const QString& object) override;
     QString selectedObject() const;
     // Every selected object (several are selected with a rubber band or Ctrl+click).
     QStringList selectedObjects() const;
@@ -128,9 +130,6 @@ protected:
 private:
     friend class GeometryCommand;
     friend class LayoutCommand;
-    friend class PropertyEditor;
-
-    Layout& workingLayout() { return m_layout; }
 
     void buildUi();
     void buildDataTree();
