@@ -309,7 +309,7 @@ void PreviewWidget::buildToolBar()
                 run(m_designHandler);
             emit designRequested();
         },
-        "draw-rectangle");
+        "view-form");
     add(
         Command::Close, tr("Close"), tr("Close the preview"), [this] { emit closeRequested(); },
         "window-close");
