@@ -9,6 +9,7 @@
 #include "app/UServices.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "platform/db/Decimal.h"
 #include "platform/report/Layout.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
@@ -669,12 +670,14 @@ double TDocOperations::CurrencyRate(const QVariant& currencyID, QString& code, Q
         return 1.0;
     code = qCurrencies.value(QStringLiteral("Code")).toString();
     symbol = qCurrencies.value(QStringLiteral("Symbol")).toString();
+    // Through the exact decimal reader, which refuses "nan" and "inf" as well as words.
     const QString rate = qCurrencies.value(QStringLiteral("XRate")).toString().trimmed();
-    const double value = QLocale::c().toDouble(rate, &ok);
-    if (!ok)
+    try {
+        return db::Decimal::fromString(rate).toDouble();
+    } catch (const db::EngineError&) {
         throw db::EngineError(db::err::InvalidValue,
                               QStringLiteral("'%1' is not a valid floating point value").arg(rate));
-    return value;
+    }
 }
 
 bool TDocOperations::isUsed(const QString& table, const QString& column, const QVariant& value)

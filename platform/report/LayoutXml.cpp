@@ -151,18 +151,6 @@ private:
         }
     }
 
-    double mm(const char* name, double def) const
-    {
-        if (!has(name))
-            return def;
-        bool ok = false;
-        const double v = text(name).toDouble(&ok);
-        if (!ok || v < -10000 || v > 10000)
-            fail(QStringLiteral("\"%1\" must be a number of millimetres, not \"%2\"")
-                     .arg(QLatin1String(name), text(name)));
-        return v;
-    }
-
     QString uniqueName(const char* what)
     {
         const QString n = text("name");
@@ -313,160 +301,84 @@ private:
         return band;
     }
 
-    void readCommon(ReportObject& o, const char* what)
-    {
-        o.setName(uniqueName(what));
-        o.setGeometry(QRectF(mm("left", 0), mm("top", 0), mm("width", 0), mm("height", 0)));
-        if (o.width() < 0 || o.height() < 0)
-            fail(QStringLiteral("width and height cannot be negative"));
-        o.setVisible(boolean("visible", true));
-        o.setVisibleIf(text("visibleIf"));
-        o.setStretch(word("stretch", kStretches, Stretch::None));
-    }
-
-    Frame readFrame()
-    {
-        Frame f;
-        const QString sides = text("frame", QStringLiteral("none"));
-        for (const QString& side : sides.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (side == QLatin1String("all"))
-                f.left = f.top = f.right = f.bottom = true;
-            else if (side == QLatin1String("left"))
-                f.left = true;
-            else if (side == QLatin1String("top"))
-                f.top = true;
-            else if (side == QLatin1String("right"))
-                f.right = true;
-            else if (side == QLatin1String("bottom"))
-                f.bottom = true;
-            else if (side != QLatin1String("none"))
-                fail(QStringLiteral("\"frame\" lists sides: all, left, top, right, bottom or none, "
-                                    "not \"%1\"")
-                         .arg(side));
-        }
-        f.width = mm("frameWidth", 0.2);
-        f.color = color("frameColor", Qt::black);
-        return f;
-    }
-
     std::unique_ptr<ReportObject> readObject()
     {
-        const auto n = m_xml.name();
-        static constexpr std::initializer_list<const char*> common = {
-            "name", "left", "top", "width", "height", "visible", "visibleIf", "stretch"};
-        auto allowWith = [&](std::initializer_list<const char*> extra) {
-            QStringList names;
-            for (const char* c : common)
-                names << QLatin1String(c);
-            for (const char* e : extra)
-                names << QLatin1String(e);
-            for (const auto& a : m_xml.attributes())
-                if (!names.contains(a.name().toString()))
-                    fail(QStringLiteral("unknown attribute \"%1\" of <%2>")
-                             .arg(a.name().toString(), m_xml.name().toString()));
-        };
-        if (n == QLatin1String("text")) {
-            allowWith({"font", "size", "bold", "italic", "underline", "color", "fill", "hAlign",
-                       "vAlign", "wordWrap", "padding", "frame", "frameWidth", "frameColor",
-                       "display", "mask", "escaped"});
-            auto t = std::make_unique<TextObject>();
-            readCommon(*t, "text");
-            t->font.family = text("font", QStringLiteral("Arial"));
-            t->font.size = number("size", 10);
-            if (t->font.size <= 0 || t->font.size > 500)
-                fail(QStringLiteral("\"size\" must be a point size between 0 and 500"));
-            t->font.bold = boolean("bold", false);
-            t->font.italic = boolean("italic", false);
-            t->font.underline = boolean("underline", false);
-            t->color = color("color", Qt::black);
-            t->fill = color("fill", QColor());
-            t->hAlign = word("hAlign", kHAligns, HAlign::Left);
-            t->vAlign = word("vAlign", kVAligns, VAlign::Top);
-            t->wordWrap = boolean("wordWrap", true);
-            t->padding = mm("padding", 0.5);
-            t->frame = readFrame();
-            t->displayKind = word("display", kDisplayKinds, DisplayKind::None);
-            t->displayMask = text("mask");
+        const auto kind = valueOf(kObjectKinds, m_xml.name());
+        if (!kind)
+            unknownElement();
+        const PropertyTable<ReportObject>& table = objectProperties(*kind);
+        QStringList names{QStringLiteral("name")};
+        for (const auto& p : table) {
+            if (!p.attribute)
+                names << QStringLiteral("escaped");
+            else if (p.type == Property<ReportObject>::Type::Frame)
+                names << QStringLiteral("frame") << QStringLiteral("frameWidth")
+                      << QStringLiteral("frameColor");
+            else
+                names << QLatin1String(p.attribute);
+        }
+        for (const auto& a : m_xml.attributes())
+            if (!names.contains(a.name().toString()))
+                fail(QStringLiteral("unknown attribute \"%1\" of <%2>")
+                         .arg(a.name().toString(), m_xml.name().toString()));
+        std::unique_ptr<ReportObject> o = makeObject(*kind);
+        o->setName(uniqueName(m_xml.name().toLatin1().constData()));
+        readProperties(*o, table);
+        if (o->width() < 0 || o->height() < 0)
+            fail(QStringLiteral("width and height cannot be negative"));
+        switch (*kind) {
+        case ObjectKind::Text: {
+            auto& t = static_cast<TextObject&>(*o);
             const bool escaped = boolean("escaped", false);
-            t->text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            t.text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_xml.hasError())
                 fail(m_xml.errorString());
             if (escaped)
-                t->text = xmltext::unescape(t->text);
-            return t;
+                t.text = xmltext::unescape(t.text);
+            break;
         }
-        if (n == QLatin1String("image")) {
-            allowWith({"source", "field", "fit", "frame", "frameWidth", "frameColor"});
-            auto img = std::make_unique<ImageObject>();
-            readCommon(*img, "image");
-            img->source = word("source", kImageSources, ImageSource::None);
-            img->field = text("field");
-            img->fit = word("fit", kImageFits, ImageFit::KeepAspect);
-            img->frame = readFrame();
-            if (img->source == ImageSource::Field && img->field.isEmpty())
-                fail(QStringLiteral("image \"%1\" reads a field but names none").arg(img->name()));
+        case ObjectKind::Image: {
+            auto& img = static_cast<ImageObject&>(*o);
+            if (img.source == ImageSource::Field && img.field.isEmpty())
+                fail(QStringLiteral("image \"%1\" reads a field but names none").arg(img.name()));
             while (nextChild()) {
                 if (m_xml.name() != QLatin1String("data"))
                     unknownElement();
                 allow({});
-                img->data = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
+                img.data = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
             }
-            return img;
+            break;
         }
-        if (n == QLatin1String("line")) {
-            allowWith({"penWidth", "color", "style"});
-            auto line = std::make_unique<LineObject>();
-            readCommon(*line, "line");
-            line->penWidth = mm("penWidth", 0.2);
-            line->color = color("color", Qt::black);
-            line->style = word("style", kLineStyles, LineStyle::Solid);
+        case ObjectKind::Line:
+        case ObjectKind::Rectangle:
             if (nextChild())
                 unknownElement();
-            return line;
-        }
-        if (n == QLatin1String("rectangle")) {
-            allowWith({"penWidth", "color", "fill", "cornerRadius"});
-            auto rect = std::make_unique<RectangleObject>();
-            readCommon(*rect, "rectangle");
-            rect->penWidth = mm("penWidth", 0.2);
-            rect->color = color("color", Qt::black);
-            rect->fill = color("fill", QColor());
-            rect->cornerRadius = mm("cornerRadius", 0);
-            if (nextChild())
-                unknownElement();
-            return rect;
-        }
-        if (n == QLatin1String("chart")) {
-            allowWith({"kind", "dataset", "labels", "title", "legend"});
-            auto chart = std::make_unique<ChartObject>();
-            readCommon(*chart, "chart");
-            chart->chartKind = word("kind", kChartKinds, ChartKind::VerticalBar);
-            chart->dataset = text("dataset");
-            chart->labels = text("labels");
-            chart->title = text("title");
-            chart->legend = boolean("legend", true);
-            if (chart->dataset.isEmpty())
-                fail(QStringLiteral("chart \"%1\" needs a dataset").arg(chart->name()));
+            break;
+        case ObjectKind::Chart: {
+            auto& chart = static_cast<ChartObject&>(*o);
+            if (chart.dataset.isEmpty())
+                fail(QStringLiteral("chart \"%1\" needs a dataset").arg(chart.name()));
             while (nextChild()) {
                 if (m_xml.name() != QLatin1String("series"))
                     unknownElement();
                 allow({"title", "values", "color"});
-                if (chart->series.size() >= std::size_t(ChartObject::MaxSeries))
+                if (chart.series.size() >= std::size_t(ChartObject::MaxSeries))
                     fail(QStringLiteral("a chart has at most %1 series")
                              .arg(ChartObject::MaxSeries));
-                ChartObject::Series s;
-                s.title = text("title");
-                s.values = text("values");
-                s.color = color("color", QColor());
-                if (s.values.trimmed().isEmpty())
+                ChartObject::Series series;
+                series.title = text("title");
+                series.values = text("values");
+                series.color = color("color", QColor());
+                if (series.values.trimmed().isEmpty())
                     fail(QStringLiteral("a series needs values"));
-                chart->series.push_back(s);
+                chart.series.push_back(series);
                 if (nextChild())
                     unknownElement();
             }
-            return chart;
+            break;
         }
-        unknownElement();
+        }
+        return o;
     }
 
     QSet<QString> m_names;
@@ -475,10 +387,10 @@ private:
     qint64 m_bandColumn = 0;
 };
 
-class Writer {
+class Writer : public XmlAttributeWriter {
 public:
     explicit Writer(QByteArray* out)
-        : m_xml(out)
+        : XmlAttributeWriter(out)
     {
         m_xml.setAutoFormatting(true);
         m_xml.setAutoFormattingIndent(2);
@@ -504,26 +416,6 @@ public:
     }
 
 private:
-    void attr(const char* name, const QString& value)
-    {
-        m_xml.writeAttribute(QLatin1String(name), value);
-    }
-    void optional(const char* name, const QString& value)
-    {
-        if (!value.isEmpty())
-            attr(name, value);
-    }
-    void mm(const char* name, double value) { attr(name, QString::number(value, 'g', 12)); }
-    void boolean(const char* name, bool value)
-    {
-        attr(name, value ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    void color(const char* name, const QColor& c)
-    {
-        attr(name, !c.isValid() ? QStringLiteral("none")
-                                : c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb));
-    }
-
     void writePage(const PageSetup& p)
     {
         m_xml.writeStartElement(QStringLiteral("page"));
@@ -587,132 +479,39 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeCommon(const ReportObject& o)
-    {
-        attr("name", o.name());
-        mm("left", o.left());
-        mm("top", o.top());
-        mm("width", o.width());
-        mm("height", o.height());
-        boolean("visible", o.isVisible());
-        optional("visibleIf", o.visibleIf());
-        attr("stretch", wordOf(kStretches, o.stretch()));
-    }
-
-    void writeFrame(const Frame& f)
-    {
-        QStringList sides;
-        if (f.left && f.top && f.right && f.bottom) {
-            sides << QStringLiteral("all");
-        } else {
-            if (f.left)
-                sides << QStringLiteral("left");
-            if (f.top)
-                sides << QStringLiteral("top");
-            if (f.right)
-                sides << QStringLiteral("right");
-            if (f.bottom)
-                sides << QStringLiteral("bottom");
-        }
-        attr("frame", sides.isEmpty() ? QStringLiteral("none") : sides.join(QLatin1Char(' ')));
-        if (f.any()) {
-            mm("frameWidth", f.width);
-            color("frameColor", f.color);
-        }
-    }
-
     void writeObject(const ReportObject& o)
     {
+        m_xml.writeStartElement(wordOf(kObjectKinds, o.kind()));
+        attr("name", o.name());
+        writeProperties(o, objectProperties(o.kind()));
         switch (o.kind()) {
-        case ObjectKind::Text: {
-            const auto& t = static_cast<const TextObject&>(o);
-            m_xml.writeStartElement(QStringLiteral("text"));
-            writeCommon(t);
-            attr("font", t.font.family);
-            mm("size", t.font.size);
-            boolean("bold", t.font.bold);
-            boolean("italic", t.font.italic);
-            boolean("underline", t.font.underline);
-            color("color", t.color);
-            color("fill", t.fill);
-            attr("hAlign", wordOf(kHAligns, t.hAlign));
-            attr("vAlign", wordOf(kVAligns, t.vAlign));
-            boolean("wordWrap", t.wordWrap);
-            mm("padding", t.padding);
-            writeFrame(t.frame);
-            if (t.displayKind != DisplayKind::None) {
-                attr("display", wordOf(kDisplayKinds, t.displayKind));
-                attr("mask", t.displayMask);
-            }
+        case ObjectKind::Text:
             // Control characters and carriage returns pasted into a text come back unchanged.
-            if (xmltext::needsEscape(t.text)) {
-                boolean("escaped", true);
-                m_xml.writeCharacters(xmltext::escape(t.text));
-            } else {
-                m_xml.writeCharacters(t.text);
-            }
-            m_xml.writeEndElement();
+            elementText(static_cast<const TextObject&>(o).text);
             break;
-        }
         case ObjectKind::Image: {
             const auto& img = static_cast<const ImageObject&>(o);
-            m_xml.writeStartElement(QStringLiteral("image"));
-            writeCommon(img);
-            attr("source", wordOf(kImageSources, img.source));
-            optional("field", img.field);
-            attr("fit", wordOf(kImageFits, img.fit));
-            writeFrame(img.frame);
             if (!img.data.isEmpty())
                 m_xml.writeTextElement(QStringLiteral("data"),
                                        QString::fromLatin1(img.data.toBase64()));
-            m_xml.writeEndElement();
             break;
         }
-        case ObjectKind::Line: {
-            const auto& line = static_cast<const LineObject&>(o);
-            m_xml.writeStartElement(QStringLiteral("line"));
-            writeCommon(line);
-            mm("penWidth", line.penWidth);
-            color("color", line.color);
-            attr("style", wordOf(kLineStyles, line.style));
-            m_xml.writeEndElement();
+        case ObjectKind::Line:
+        case ObjectKind::Rectangle:
             break;
-        }
-        case ObjectKind::Rectangle: {
-            const auto& rect = static_cast<const RectangleObject&>(o);
-            m_xml.writeStartElement(QStringLiteral("rectangle"));
-            writeCommon(rect);
-            mm("penWidth", rect.penWidth);
-            color("color", rect.color);
-            color("fill", rect.fill);
-            mm("cornerRadius", rect.cornerRadius);
-            m_xml.writeEndElement();
-            break;
-        }
-        case ObjectKind::Chart: {
-            const auto& chart = static_cast<const ChartObject&>(o);
-            m_xml.writeStartElement(QStringLiteral("chart"));
-            writeCommon(chart);
-            attr("kind", wordOf(kChartKinds, chart.chartKind));
-            attr("dataset", chart.dataset);
-            optional("labels", chart.labels);
-            optional("title", chart.title);
-            boolean("legend", chart.legend);
-            for (const auto& s : chart.series) {
+        case ObjectKind::Chart:
+            for (const auto& series : static_cast<const ChartObject&>(o).series) {
                 m_xml.writeStartElement(QStringLiteral("series"));
-                optional("title", s.title);
-                attr("values", s.values);
-                if (s.color.isValid())
-                    color("color", s.color);
+                optional("title", series.title);
+                attr("values", series.values);
+                if (series.color.isValid())
+                    color("color", series.color);
                 m_xml.writeEndElement();
             }
-            m_xml.writeEndElement();
             break;
         }
-        }
+        m_xml.writeEndElement();
     }
-
-    QXmlStreamWriter m_xml;
 };
 
 } // namespace

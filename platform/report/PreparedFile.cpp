@@ -23,17 +23,17 @@ QString number(double v)
     return QString::number(v, 'g', 10);
 }
 
-QString colorText(const QColor& c)
+// The font, alignment and frame of a prepared text, as a layout's text object has them.
+const PropertyTable<PreparedItem>& textStyle()
 {
-    if (!c.isValid())
-        return QStringLiteral("none");
-    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
+    static const PropertyTable<PreparedItem> table = textStyleProperties<PreparedItem>();
+    return table;
 }
 
-class Writer {
+class Writer : public XmlAttributeWriter {
 public:
     explicit Writer(QIODevice& device)
-        : m_xml(&device)
+        : XmlAttributeWriter(&device)
     {}
 
     void write(const PreparedReport& report)
@@ -61,16 +61,6 @@ public:
     }
 
 private:
-    // Names and titles are one-line captions: what XML cannot hold is left out of them.
-    void attr(const char* name, const QString& value)
-    {
-        m_xml.writeAttribute(QLatin1String(name), xmltext::forHtml(value));
-    }
-    void flag(const char* name, bool value)
-    {
-        attr(name, value ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-
     void writeItem(const PreparedItem& item)
     {
         m_xml.writeStartElement(wordOf(kObjectKinds, item.kind));
@@ -81,31 +71,22 @@ private:
         attr("top", number(item.rect.top()));
         attr("width", number(item.rect.width()));
         attr("height", number(item.rect.height()));
-        attr("color", colorText(item.color));
+        color("color", item.color);
         if (item.fill.isValid())
-            attr("fill", colorText(item.fill));
+            color("fill", item.fill);
         switch (item.kind) {
         case ObjectKind::Text:
-            attr("font", item.font.family);
-            attr("size", number(item.font.size));
-            flag("bold", item.font.bold);
-            flag("italic", item.font.italic);
-            flag("underline", item.font.underline);
-            attr("hAlign", wordOf(kHAligns, item.hAlign));
-            attr("vAlign", wordOf(kVAligns, item.vAlign));
-            flag("wordWrap", item.wordWrap);
-            attr("padding", number(item.padding));
-            writeFrame(item.frame);
+            writeProperties(item, textStyle());
             if (item.number) {
                 attr("number", QString::number(*item.number, 'g', 17));
                 if (!item.numberMask.isEmpty())
                     attr("numberMask", item.numberMask);
             }
-            writeText(item.text);
+            elementText(item.text);
             break;
         case ObjectKind::Image: {
             attr("fit", wordOf(kImageFits, item.fit));
-            writeFrame(item.frame);
+            frame(item.frame);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
@@ -130,49 +111,20 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeFrame(const Frame& f)
-    {
-        QStringList sides;
-        if (f.left)
-            sides << QStringLiteral("left");
-        if (f.top)
-            sides << QStringLiteral("top");
-        if (f.right)
-            sides << QStringLiteral("right");
-        if (f.bottom)
-            sides << QStringLiteral("bottom");
-        if (sides.isEmpty())
-            return;
-        attr("frame", sides.join(QLatin1Char(' ')));
-        attr("frameWidth", number(f.width));
-        attr("frameColor", colorText(f.color));
-    }
-
-    // Element text, escaped (and marked so) when it holds what XML cannot keep as it is.
-    void writeText(const QString& text)
-    {
-        if (xmltext::needsEscape(text)) {
-            flag("escaped", true);
-            m_xml.writeCharacters(xmltext::escape(text));
-        } else {
-            m_xml.writeCharacters(text);
-        }
-    }
-
     void writeChart(const ChartData& chart)
     {
         attr("kind", wordOf(kChartKinds, chart.kind));
         attr("title", chart.title);
-        flag("legend", chart.legend);
+        boolean("legend", chart.legend);
         for (const QString& label : chart.labels) {
             m_xml.writeStartElement(QStringLiteral("label"));
-            writeText(label);
+            elementText(label);
             m_xml.writeEndElement();
         }
         for (const ChartData::Series& s : chart.series) {
             m_xml.writeStartElement(QStringLiteral("series"));
             attr("title", s.title);
-            attr("color", colorText(s.color));
+            color("color", s.color);
             QStringList values;
             for (double v : s.values)
                 values << number(v);
@@ -180,8 +132,6 @@ private:
             m_xml.writeEndElement();
         }
     }
-
-    QXmlStreamWriter m_xml;
 };
 
 class Reader : public XmlAttributeReader {
@@ -241,16 +191,7 @@ private:
         item.fill = color("fill", QColor());
         switch (item.kind) {
         case ObjectKind::Text:
-            item.font.family = has("font") ? text("font") : item.font.family;
-            item.font.size = number("size", item.font.size);
-            item.font.bold = boolean("bold", false);
-            item.font.italic = boolean("italic", false);
-            item.font.underline = boolean("underline", false);
-            item.hAlign = word("hAlign", kHAligns, HAlign::Left);
-            item.vAlign = word("vAlign", kVAligns, VAlign::Top);
-            item.wordWrap = boolean("wordWrap", true);
-            item.padding = number("padding", 0);
-            item.frame = frame();
+            readProperties(item, textStyle());
             if (has("number"))
                 item.number = number("number");
             item.numberMask = text("numberMask");
@@ -277,19 +218,6 @@ private:
             break;
         }
         return item;
-    }
-
-    Frame frame() const
-    {
-        Frame f;
-        const QStringList sides = text("frame").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        f.left = sides.contains(QLatin1String("left"));
-        f.top = sides.contains(QLatin1String("top"));
-        f.right = sides.contains(QLatin1String("right"));
-        f.bottom = sides.contains(QLatin1String("bottom"));
-        f.width = number("frameWidth", f.width);
-        f.color = color("frameColor", f.color);
-        return f;
     }
 
     std::shared_ptr<const ChartData> readChart()

@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,20 +179,31 @@ PreviewWidget::~PreviewWidget() = default;
 
 void PreviewWidget::buildToolBar()
 {
-    auto add = [this](Command command, const QString& text, const QString& tip, auto slot) {
-        QAction* a = m_toolBar->addAction(text);
+    // Icons from the desktop's theme with the command in the tooltip, so that the bar fits a
+    // 1,024-pixel screen; a command whose icon the theme lacks shows its text.
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setIconSize(QSize(22, 22));
+    const auto icon = [](const char* name) { return QIcon::fromTheme(QLatin1String(name)); };
+    auto add = [this, icon](Command command, const QString& text, const QString& tip, auto slot,
+                            const char* iconName) {
+        QAction* a = m_toolBar->addAction(icon(iconName), text);
         a->setToolTip(tip);
         connect(a, &QAction::triggered, this, slot);
         m_actions[commandIndex(command)] = a;
         return a;
     };
-    add(Command::Print, tr("Print"), tr("Print the report"), [this] { run([this] { print(); }); });
-    add(Command::QuickExport, tr("PDF"), tr("Export to PDF"),
-        [this] { exportFromMenu(ExportFormat::Pdf); });
-    add(Command::Load, tr("Open"), tr("Open a saved report"),
-        [this] { run([this] { loadPrepared(); }); });
-    add(Command::Save, tr("Save"), tr("Save the report to a file"),
-        [this] { run([this] { savePrepared(); }); });
+    add(
+        Command::Print, tr("Print"), tr("Print the report"), [this] { run([this] { print(); }); },
+        "document-print");
+    add(
+        Command::QuickExport, tr("PDF"), tr("Export to PDF"),
+        [this] { exportFromMenu(ExportFormat::Pdf); }, "application-pdf");
+    add(
+        Command::Load, tr("Open"), tr("Open a saved report"),
+        [this] { run([this] { loadPrepared(); }); }, "document-open");
+    add(
+        Command::Save, tr("Save"), tr("Save the report to a file"),
+        [this] { run([this] { savePrepared(); }); }, "document-save");
 
     auto* exportMenu = new QMenu(this);
     const std::pair<const char*, ExportFormat> exports[] = {
@@ -207,28 +219,36 @@ void PreviewWidget::buildToolBar()
     }
     m_exportButton = new QToolButton(this);
     m_exportButton->setText(tr("Export"));
+    m_exportButton->setToolTip(tr("Export to another format"));
+    m_exportButton->setIcon(icon("document-export"));
     m_exportButton->setMenu(exportMenu);
     m_exportButton->setPopupMode(QToolButton::InstantPopup);
     m_actions[commandIndex(Command::Export)] = m_toolBar->addWidget(m_exportButton);
 
-    add(Command::PageSetup, tr("Page Setup"), tr("Paper, orientation and margins"),
-        [this] { run([this] { pageSetup(); }); });
-    QAction* thumbs = add(Command::Thumbnails, tr("Thumbnails"), tr("Show page thumbnails"),
-                          [this](bool on) { setThumbnailsVisible(on); });
+    add(
+        Command::PageSetup, tr("Page Setup"), tr("Paper, orientation and margins"),
+        [this] { run([this] { pageSetup(); }); }, "document-properties");
+    QAction* thumbs = add(
+        Command::Thumbnails, tr("Thumbnails"), tr("Show page thumbnails"),
+        [this](bool on) { setThumbnailsVisible(on); }, "view-preview");
     thumbs->setCheckable(true);
-    QAction* outline = add(Command::Outline, tr("Outline"), tr("Show the report's groups"),
-                           [this](bool on) { setOutlineVisible(on); });
+    QAction* outline = add(
+        Command::Outline, tr("Outline"), tr("Show the report's groups"),
+        [this](bool on) { setOutlineVisible(on); }, "view-list-tree");
     outline->setCheckable(true);
     m_toolBar->addSeparator();
 
-    auto zoomAction = [this](const QString& text, auto slot) {
-        QAction* a = m_toolBar->addAction(text);
+    auto zoomAction = [this, icon](const QString& text, auto slot, const char* iconName) {
+        QAction* a = m_toolBar->addAction(icon(iconName), text);
         connect(a, &QAction::triggered, this, slot);
         m_zoomActions.push_back(a);
     };
-    zoomAction(tr("100%"), [this] { setZoom(1.0); });
-    zoomAction(tr("Fit Width"), [this] { setZoomMode(ZoomMode::FitWidth); });
-    zoomAction(tr("Fit Page"), [this] { setZoomMode(ZoomMode::FitPage); });
+    zoomAction(
+        tr("100%"), [this] { setZoom(1.0); }, "zoom-original");
+    zoomAction(
+        tr("Fit Width"), [this] { setZoomMode(ZoomMode::FitWidth); }, "zoom-fit-width");
+    zoomAction(
+        tr("Fit Page"), [this] { setZoomMode(ZoomMode::FitPage); }, "zoom-fit-best");
     m_zoomCombo = new QComboBox(this);
     for (const auto& item : kZoomItems)
         m_zoomCombo->addItem(tr(item.text));
@@ -245,45 +265,54 @@ void PreviewWidget::buildToolBar()
     updateZoomCombo(); // the box starts on its first entry otherwise, whatever the zoom
     m_toolBar->addSeparator();
 
-    auto nav = [this](const QString& text, auto slot) {
-        QAction* a = m_toolBar->addAction(text);
+    auto nav = [this, icon](const QString& text, auto slot, const char* iconName) {
+        QAction* a = m_toolBar->addAction(icon(iconName), text);
         connect(a, &QAction::triggered, this, slot);
         m_navigator.push_back(a);
         return a;
     };
-    nav(tr("First"), [this] { firstPage(); });
-    nav(tr("Previous"), [this] { previousPage(); });
+    nav(
+        tr("First"), [this] { firstPage(); }, "go-first");
+    nav(
+        tr("Previous"), [this] { previousPage(); }, "go-previous");
     m_pageLabel = new QLabel(this);
     m_pageLabel->setMinimumWidth(70);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabelAction = m_toolBar->addWidget(m_pageLabel);
-    nav(tr("Next"), [this] { nextPage(); });
-    nav(tr("Last"), [this] { lastPage(); });
+    nav(
+        tr("Next"), [this] { nextPage(); }, "go-next");
+    nav(
+        tr("Last"), [this] { lastPage(); }, "go-last");
     m_actions[commandIndex(Command::Navigator)] = m_pageLabelAction;
     m_toolBar->addSeparator();
 
     m_findEdit = new QLineEdit(this);
     m_findEdit->setPlaceholderText(tr("Find"));
     m_findEdit->setClearButtonEnabled(true);
-    m_findEdit->setMaximumWidth(160);
+    m_findEdit->setMaximumWidth(130);
     connect(m_findEdit, &QLineEdit::returnPressed, this, &PreviewWidget::findNext);
     m_findEditAction = m_toolBar->addWidget(m_findEdit);
     m_actions[commandIndex(Command::Find)] = m_findEditAction;
-    QAction* findAction = m_toolBar->addAction(tr("Find Next"));
+    QAction* findAction = m_toolBar->addAction(icon("edit-find"), tr("Find Next"));
     connect(findAction, &QAction::triggered, this, &PreviewWidget::findNext);
     m_findActions.push_back(findAction);
     m_toolBar->addSeparator();
 
-    QAction* editPage = add(Command::EditPage, tr("Edit Page"),
-                            tr("Edit the texts of the page with a double click"),
-                            [this](bool on) { setEditing(on); });
+    QAction* editPage = add(
+        Command::EditPage, tr("Edit Page"), tr("Edit the texts of the page with a double click"),
+        [this](bool on) { setEditing(on); }, "document-edit");
     editPage->setCheckable(true);
-    add(Command::Design, tr("Design"), tr("Design the layout"), [this] {
-        if (m_designHandler)
-            run(m_designHandler);
-        emit designRequested();
-    });
-    add(Command::Close, tr("Close"), tr("Close the preview"), [this] { emit closeRequested(); });
+    add(
+        Command::Design, tr("Design"), tr("Design the layout"),
+        [this] {
+            if (m_designHandler)
+                run(m_designHandler);
+            emit designRequested();
+        },
+        "view-form");
+    add(
+        Command::Close, tr("Close"), tr("Close the preview"), [this] { emit closeRequested(); },
+        "window-close");
 }
 
 void PreviewWidget::setReport(PreparedReport report)

@@ -900,6 +900,22 @@ private slots:
         QCOMPARE(gotCode, code);
     }
 
+    // A rate that is no number is refused rather than converting every amount into NaN.
+    void currencyRateThatIsNoNumber()
+    {
+        for (const char* xrate : {"nan", "inf", "-inf", "1,5", "abc"}) {
+            session().execute("DELETE FROM \"Currency\"");
+            session().execute(QStringLiteral("INSERT INTO \"Currency\" (\"Code\", \"Symbol\", "
+                                             "\"XRate\") VALUES ('EUR', 'E', ?)"),
+                              {QString::fromLatin1(xrate)});
+            const QVariant id = scalar("SELECT \"ID\" FROM \"Currency\"");
+            ops_->qCurrencies.close();
+            QString code, symbol;
+            QVERIFY_THROWS_EXCEPTION(db::EngineError,
+                                     ops_->CurrencyRate(id.toString(), code, symbol));
+        }
+    }
+
     void attentionLine()
     {
         QCOMPARE(ops_->AttentionLine("Ann"), QStringLiteral("Attention : Ann"));

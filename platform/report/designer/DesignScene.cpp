@@ -248,6 +248,26 @@ QString DesignScene::selectedObject() const
     return {};
 }
 
+QStringList DesignScene::selectedObjects() const
+{
+    QStringList out;
+    if (!m_layout)
+        return out;
+    for (const Band* band : m_layout->bands())
+        for (const auto& o : band->objects)
+            if (ObjectItem* item = objectItem(o->name()); item && item->isSelected())
+                out << o->name();
+    return out;
+}
+
+void DesignScene::selectObjects(const QStringList& names)
+{
+    clearSelection();
+    for (const QString& name : names)
+        if (ObjectItem* item = objectItem(name))
+            item->setSelected(true);
+}
+
 void DesignScene::selectObject(const QString& name)
 {
     ObjectItem* item = objectItem(name);
@@ -263,7 +283,7 @@ void DesignScene::selectObject(const QString& name)
 
 double DesignScene::snap(double mm) const
 {
-    return m_grid > 0 ? std::round(mm / m_grid) * m_grid : mm;
+    return m_snapping && m_grid > 0 ? std::round(mm / m_grid) * m_grid : mm;
 }
 
 void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)

@@ -80,9 +80,15 @@ public:
     // The selected object's name, or empty.
     QString selectedObject() const;
     void selectObject(const QString& name);
+    // Every selected object, in the order of the layout.
+    QStringList selectedObjects() const;
+    void selectObjects(const QStringList& names);
 
     void setGridSize(double mm) { m_grid = mm; }
     double gridSize() const { return m_grid; }
+    // Positions and sizes snap to the grid while snapping is on.
+    void setSnapping(bool on) { m_snapping = on; }
+    bool isSnapping() const { return m_snapping; }
     double snap(double mm) const;
 
     struct GeometryEdit {
@@ -112,6 +118,7 @@ private:
 
     const Layout* m_layout = nullptr;
     double m_grid = 1.0;
+    bool m_snapping = true;
     std::map<QString, ObjectItem*> m_objects; // by lower-case name
     std::vector<BandItem*> m_bands;
     // Geometry of the selected objects when the mouse went down.

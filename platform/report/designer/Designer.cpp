@@ -4,14 +4,19 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -75,21 +80,111 @@ protected:
 class CanvasView : public QGraphicsView {
 public:
     using QGraphicsView::QGraphicsView;
+    // Ctrl+wheel asks for a zoom by this factor.
+    std::function<void(double factor)> zoomBy;
 
 protected:
     void wheelEvent(QWheelEvent* event) override
     {
-        if (event->modifiers() & Qt::ControlModifier) {
-            const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
-            const double current = transform().m11() * 25.4 / logicalDpiX();
-            if ((factor > 1 && current < 8) || (factor < 1 && current > 0.25))
-                scale(factor, factor);
+        if ((event->modifiers() & Qt::ControlModifier) && zoomBy) {
+            zoomBy(event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15);
             event->accept();
             return;
         }
         QGraphicsView::wheelEvent(event);
     }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QGraphicsView::scrollContentsBy(dx, dy);
+        emitScrolled();
+    }
+
+public:
+    std::function<void()> scrolled;
+
+private:
+    void emitScrolled()
+    {
+        if (scrolled)
+            scrolled();
+    }
 };
+
+// A millimetre ruler along the top or the left of the canvas, following its zoom and scroll:
+// a long tick and the number every centimetre, a middle one every 5 mm.
+class Ruler : public QWidget {
+public:
+    static constexpr int Thickness = 20;
+
+    Ruler(QGraphicsView& view, Qt::Orientation orientation, QWidget* parent)
+        : QWidget(parent)
+        , m_view(view)
+        , m_orientation(orientation)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(Thickness);
+        else
+            setFixedWidth(Thickness);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        p.setPen(palette().color(QPalette::Mid));
+        const bool horizontal = m_orientation == Qt::Horizontal;
+        if (horizontal)
+            p.drawLine(0, height() - 1, width(), height() - 1);
+        else
+            p.drawLine(width() - 1, 0, width() - 1, height());
+        const double pxPerMm = m_view.transform().m11();
+        if (pxPerMm <= 0)
+            return;
+        const QPointF origin = m_view.mapToScene(QPoint(0, 0));
+        const double start = horizontal ? origin.x() : origin.y();
+        const int offset = m_view.frameWidth();
+        const int length = horizontal ? width() : height();
+        QFont font = p.font();
+        font.setPointSizeF(7);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::Text));
+        const int every = pxPerMm >= 3 ? 1 : (pxPerMm >= 1 ? 5 : 10);
+        for (int mm = int(std::floor(start)) / every * every; mm <= start + length / pxPerMm;
+             mm += every) {
+            if (mm < 0)
+                continue;
+            const double at = offset + (mm - start) * pxPerMm;
+            const int tick = mm % 10 == 0 ? Thickness - 4 : (mm % 5 == 0 ? 8 : 4);
+            if (horizontal)
+                p.drawLine(QPointF(at, height() - tick), QPointF(at, height()));
+            else
+                p.drawLine(QPointF(width() - tick, at), QPointF(width(), at));
+            if (mm % 10 == 0 && (mm % 50 == 0 || pxPerMm * 10 >= 24)) {
+                const QString label = QString::number(mm / 10);
+                if (horizontal)
+                    p.drawText(QPointF(at + 2, 9), label);
+                else
+                    p.drawText(QPointF(2, at + 10), label);
+            }
+        }
+    }
+
+private:
+    QGraphicsView& m_view;
+    Qt::Orientation m_orientation;
+};
+
+constexpr const char* kObjectsMimeType = "application/x-zolvo-report-objects";
+constexpr double kMinZoom = 0.25;
+constexpr double kMaxZoom = 8.0;
+const double kZoomSteps[] = {0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0};
+
+QIcon themeIcon(const char* name, const char* fallback = nullptr)
+{
+    return QIcon::fromTheme(QLatin1String(name),
+                            fallback ? QIcon::fromTheme(QLatin1String(fallback)) : QIcon());
+}
 
 Band* bandOf(const Layout& layout, const QString& objectName)
 {
@@ -127,6 +222,11 @@ void collectGroups(const Section& s, std::vector<Group*>& out)
 } // namespace
 
 Group* Designer::groupOf(const Layout& layout, const QString& band)
+{
+    return groupOfBand(layout, band);
+}
+
+Group* groupOfBand(const Layout& layout, const QString& band)
 {
     std::vector<Group*> groups;
     for (const Section& s : layout.body)
@@ -247,26 +347,49 @@ void Designer::buildUi()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("designerToolBar"));
+    // Icons with the command in the tooltip, so that the bar fits a 1,024-pixel screen.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setIconSize(QSize(22, 22));
     layout->addWidget(bar);
+    const auto command = [this, bar](const QString& text, const QIcon& icon, auto slot,
+                                     const QKeySequence& keys = {}) {
+        QAction* a = bar->addAction(icon, text);
+        connect(a, &QAction::triggered, this, slot);
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setToolTip(
+                QStringLiteral("%1 (%2)").arg(text, keys.toString(QKeySequence::NativeText)));
+        }
+        return a;
+    };
 
-    QAction* save = bar->addAction(tr("Save"), this, &Designer::save);
-    save->setShortcut(QKeySequence::Save);
+    command(
+        tr("Save"), themeIcon("document-save"), [this] { save(); }, QKeySequence::Save);
     QAction* undo = m_undo->createUndoAction(this, tr("Undo"));
     undo->setShortcut(QKeySequence::Undo);
+    undo->setIcon(themeIcon("edit-undo"));
     QAction* redo = m_undo->createRedoAction(this, tr("Redo"));
     redo->setShortcut(QKeySequence::Redo);
+    redo->setIcon(themeIcon("edit-redo"));
     bar->addAction(undo);
     bar->addAction(redo);
-    bar->addAction(tr("Preview"), this, &Designer::preview);
+    command(
+        tr("Preview"), themeIcon("document-print-preview"), [this] { preview(); },
+        QKeySequence(Qt::CTRL | Qt::Key_P));
     bar->addSeparator();
-    const std::pair<const char*, ObjectKind> inserts[] = {{"Text", ObjectKind::Text},
-                                                          {"Line", ObjectKind::Line},
-                                                          {"Rectangle", ObjectKind::Rectangle},
-                                                          {"Picture", ObjectKind::Image},
-                                                          {"Chart", ObjectKind::Chart}};
-    for (const auto& [text, kind] : inserts) {
-        const ObjectKind k = kind;
-        bar->addAction(tr(text), this, [this, k] {
+    const struct {
+        const char* text;
+        const char* icon;
+        ObjectKind kind;
+    } inserts[] = {{"Text", "insert-text", ObjectKind::Text},
+                   {"Line", "draw-line", ObjectKind::Line},
+                   {"Rectangle", "draw-rectangle", ObjectKind::Rectangle},
+                   {"Picture", "insert-image", ObjectKind::Image},
+                   {"Chart", "office-chart-bar", ObjectKind::Chart}};
+    for (const auto& insert : inserts) {
+        const ObjectKind k = insert.kind;
+        command(tr(insert.text), themeIcon(insert.icon), [this, k] {
             const QString band = currentBand();
             if (band.isEmpty())
                 reportError(tr("Add a band first"));
@@ -274,11 +397,6 @@ void Designer::buildUi()
                 insertObject(k, band, QPointF(0, 0));
         });
     }
-    QAction* remove = bar->addAction(tr("Delete"), this, [this] {
-        if (!selectedObject().isEmpty())
-            deleteObject(selectedObject());
-    });
-    remove->setShortcut(QKeySequence::Delete);
     auto* bandMenu = new QMenu(this);
     const std::pair<const char*, BandKind> bands[] = {
         {"Report Title", BandKind::ReportTitle},   {"Page Header", BandKind::PageHeader},
@@ -307,16 +425,82 @@ void Designer::buildUi()
     });
     auto* bandButton = new QToolButton(this);
     bandButton->setText(tr("Add Band"));
+    bandButton->setToolTip(tr("Add a band or a group"));
+    bandButton->setIcon(themeIcon("list-add"));
     bandButton->setMenu(bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(bandButton);
+    bar->addSeparator();
+
+    command(
+        tr("Copy"), themeIcon("edit-copy"), [this] { copySelection(); }, QKeySequence::Copy);
+    command(
+        tr("Paste"), themeIcon("edit-paste"),
+        [this] {
+            if (!currentBand().isEmpty())
+                paste(currentBand(), {}, QPointF(m_scene->gridSize(), m_scene->gridSize()));
+        },
+        QKeySequence::Paste);
+    command(
+        tr("Duplicate"), themeIcon("edit-duplicate", "edit-copy"), [this] { duplicateSelection(); },
+        QKeySequence(Qt::CTRL | Qt::Key_D));
+    command(
+        tr("Delete"), themeIcon("edit-delete"),
+        [this] {
+            for (const QString& object : selectedObjects())
+                deleteObject(object);
+        },
+        QKeySequence::Delete);
+    bar->addSeparator();
+
+    const struct {
+        const char* text;
+        const char* icon;
+        Alignment alignment;
+    } aligns[] = {{"Align Left Edges", "align-horizontal-left", Alignment::Left},
+                  {"Align Centres", "align-horizontal-center", Alignment::HorizontalCenter},
+                  {"Align Right Edges", "align-horizontal-right", Alignment::Right},
+                  {"Align Top Edges", "align-vertical-top", Alignment::Top},
+                  {"Align Middles", "align-vertical-center", Alignment::VerticalCenter},
+                  {"Align Bottom Edges", "align-vertical-bottom", Alignment::Bottom}};
+    for (const auto& align : aligns) {
+        const Alignment a = align.alignment;
+        command(tr(align.text), themeIcon(align.icon), [this, a] { alignSelection(a); });
+    }
+    command(tr("Distribute Horizontally"), themeIcon("distribute-horizontal-x"),
+            [this] { distributeSelection(Qt::Horizontal); });
+    command(tr("Distribute Vertically"), themeIcon("distribute-vertical-y"),
+            [this] { distributeSelection(Qt::Vertical); });
+    bar->addSeparator();
+
+    m_snapAction =
+        command(tr("Snap to Grid"), themeIcon("view-grid"), [this](bool on) { setSnapToGrid(on); });
+    m_snapAction->setCheckable(true);
+    m_snapAction->setChecked(true);
+    command(
+        tr("Zoom Out"), themeIcon("zoom-out"), [this] { setZoom(zoom() / 1.25); },
+        QKeySequence::ZoomOut);
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox->setToolTip(tr("Zoom"));
+    for (double z : kZoomSteps)
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(z * 100), z);
+    connect(m_zoomBox, &QComboBox::activated, this,
+            [this](int index) { setZoom(m_zoomBox->itemData(index).toDouble()); });
+    bar->addWidget(m_zoomBox);
+    command(
+        tr("Zoom In"), themeIcon("zoom-in"), [this] { setZoom(zoom() * 1.25); },
+        QKeySequence::ZoomIn);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     auto* tabs = new QTabWidget(splitter);
     m_tree = new QTreeWidget(tabs);
     m_tree->setObjectName(QStringLiteral("layoutTree"));
     m_tree->setHeaderLabels({tr("Report"), tr("Kind")});
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Names are shown whole; a long one scrolls the tree sideways rather than being cut.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &Designer::syncSelectionFromTree);
     tabs->addTab(m_tree, tr("Bands && Objects"));
 
@@ -335,17 +519,36 @@ void Designer::buildUi()
     dataLayout->addWidget(insert);
     tabs->addTab(dataPage, tr("Data"));
 
-    m_view = new CanvasView(m_scene, splitter);
+    auto* canvas = new QWidget(splitter);
+    auto* grid = new QGridLayout(canvas);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* view = new CanvasView(m_scene, canvas);
+    m_view = view;
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
     m_view->setAcceptDrops(true);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const double pxPerMm = logicalDpiX() / 25.4;
-    m_view->scale(pxPerMm, pxPerMm);
+    m_rulers[0] = new Ruler(*m_view, Qt::Horizontal, canvas);
+    m_rulers[0]->setObjectName(QStringLiteral("horizontalRuler"));
+    m_rulers[1] = new Ruler(*m_view, Qt::Vertical, canvas);
+    m_rulers[1]->setObjectName(QStringLiteral("verticalRuler"));
+    auto* corner = new QWidget(canvas);
+    corner->setFixedSize(Ruler::Thickness, Ruler::Thickness);
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(m_rulers[0], 0, 1);
+    grid->addWidget(m_rulers[1], 1, 0);
+    grid->addWidget(m_view, 1, 1);
+    view->zoomBy = [this](double factor) { setZoom(zoom() * factor); };
+    view->scrolled = [this] {
+        for (QWidget* ruler : m_rulers)
+            ruler->update();
+    };
+    setZoom(1.0);
 
     m_properties = new PropertyEditor(*this, splitter);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 600, 280});
+    splitter->setSizes({260, 560, 280});
     layout->addWidget(splitter, 1);
     m_status = new QLabel(this);
     m_status->setContentsMargins(6, 2, 6, 2);
@@ -903,6 +1106,211 @@ void Designer::reject()
             return;
     }
     QDialog::reject();
+}
+
+QStringList Designer::selectedObjects() const
+{
+    return m_scene->selectedObjects();
+}
+
+void Designer::selectObjects(const QStringList& objects)
+{
+    m_scene->selectObjects(objects);
+    syncSelectionFromScene();
+}
+
+void Designer::alignSelection(Alignment alignment)
+{
+    const QStringList names = selectedObjects();
+    if (names.size() < 2)
+        return;
+    QRectF box;
+    for (const QString& name : names)
+        box = box.isNull() ? m_layout.findObject(name)->geometry()
+                           : box.united(m_layout.findObject(name)->geometry());
+    changeLayout(tr("Align %1 objects").arg(names.size()), [&](Layout& l) {
+        for (const QString& name : names) {
+            ReportObject* o = l.findObject(name);
+            QRectF g = o->geometry();
+            switch (alignment) {
+            case Alignment::Left:
+                g.moveLeft(box.left());
+                break;
+            case Alignment::HorizontalCenter:
+                g.moveLeft(box.center().x() - g.width() / 2);
+                break;
+            case Alignment::Right:
+                g.moveRight(box.right());
+                break;
+            case Alignment::Top:
+                g.moveTop(box.top());
+                break;
+            case Alignment::VerticalCenter:
+                g.moveTop(box.center().y() - g.height() / 2);
+                break;
+            case Alignment::Bottom:
+                g.moveBottom(box.bottom());
+                break;
+            }
+            o->setGeometry(g);
+        }
+    });
+    selectObjects(names);
+}
+
+void Designer::distributeSelection(Qt::Orientation orientation)
+{
+    QStringList names = selectedObjects();
+    if (names.size() < 3)
+        return;
+    const bool horizontal = orientation == Qt::Horizontal;
+    const auto start = [&](const QString& n) {
+        const QRectF g = m_layout.findObject(n)->geometry();
+        return horizontal ? g.left() : g.top();
+    };
+    const auto extent = [&](const QString& n) {
+        const QRectF g = m_layout.findObject(n)->geometry();
+        return horizontal ? g.width() : g.height();
+    };
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return start(a) < start(b); });
+    double used = 0;
+    for (const QString& n : names)
+        used += extent(n);
+    const double span = start(names.back()) + extent(names.back()) - start(names.front());
+    const double gap = (span - used) / double(names.size() - 1);
+    changeLayout(tr("Distribute %1 objects").arg(names.size()), [&](Layout& l) {
+        double at = start(names.front());
+        for (const QString& n : names) {
+            ReportObject* o = l.findObject(n);
+            QRectF g = o->geometry();
+            if (horizontal)
+                g.moveLeft(at);
+            else
+                g.moveTop(at);
+            o->setGeometry(g);
+            at += (horizontal ? g.width() : g.height()) + gap;
+        }
+    });
+    selectObjects(names);
+}
+
+QByteArray Designer::copySelection()
+{
+    const QStringList names = selectedObjects();
+    if (names.isEmpty())
+        return {};
+    // The objects travel as a small layout of their own: one band holding copies of them.
+    Layout copy = Layout::loadFromData(m_layout.saveToData());
+    Layout clip;
+    clip.name = QStringLiteral("Clipboard");
+    clip.reportTitle = std::make_unique<Band>(BandKind::ReportTitle);
+    clip.reportTitle->name = QStringLiteral("Clipboard");
+    for (const QString& name : names) {
+        Band* band = bandOf(copy, name);
+        auto& objects = band->objects;
+        const auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& o) {
+            return o->name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+        clip.reportTitle->objects.push_back(std::move(*it));
+        objects.erase(it);
+    }
+    const QByteArray data = clip.saveToData();
+    auto* mime = new QMimeData;
+    mime->setData(QLatin1String(kObjectsMimeType), data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    return data;
+}
+
+QStringList Designer::paste(const QString& bandName, const QByteArray& data, const QPointF& offset)
+{
+    QByteArray text = data;
+    if (text.isEmpty())
+        if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData())
+            text = mime->data(QLatin1String(kObjectsMimeType));
+    if (text.isEmpty())
+        return {};
+    Layout clip;
+    try {
+        clip = Layout::loadFromData(text);
+    } catch (const LayoutError&) {
+        return {}; // not objects of a layout
+    }
+    if (!clip.reportTitle)
+        return {};
+    QStringList names;
+    changeLayout(tr("Paste"), [&](Layout& l) {
+        Band* band = l.findBand(bandName);
+        if (!band)
+            throw Error(tr("The layout has no band \"%1\"").arg(bandName));
+        static const QRegularExpression digits(QStringLiteral("\\d+$"));
+        for (auto& o : clip.reportTitle->objects) {
+            if (l.findObject(o->name()) || l.findBand(o->name()))
+                o->setName(uniqueName(o->name().remove(digits)));
+            o->setGeometry(o->geometry().translated(offset));
+            names << o->name();
+            band->objects.push_back(std::move(o));
+        }
+    });
+    if (!names.isEmpty() && m_layout.findObject(names.front()))
+        selectObjects(names);
+    else
+        names.clear();
+    return names;
+}
+
+QStringList Designer::duplicateSelection()
+{
+    const QStringList names = selectedObjects();
+    if (names.isEmpty())
+        return {};
+    const QString band = bandOf(m_layout, names.front())->name;
+    const double step = std::max(m_scene->gridSize(), 2.0);
+    return paste(band, copySelection(), QPointF(step, step));
+}
+
+void Designer::setZoom(double zoom)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    const double pxPerMm = logicalDpiX() / 25.4;
+    m_view->setTransform(QTransform::fromScale(zoom * pxPerMm, zoom * pxPerMm));
+    updateZoomBox();
+    for (QWidget* ruler : m_rulers)
+        if (ruler)
+            ruler->update();
+}
+
+double Designer::zoom() const
+{
+    return m_view->transform().m11() / (logicalDpiX() / 25.4);
+}
+
+void Designer::updateZoomBox()
+{
+    if (!m_zoomBox)
+        return;
+    const QSignalBlocker block(m_zoomBox);
+    const double z = zoom();
+    for (int i = 0; i < m_zoomBox->count(); ++i) {
+        if (std::abs(m_zoomBox->itemData(i).toDouble() - z) < 1e-3) {
+            m_zoomBox->setCurrentIndex(i);
+            return;
+        }
+    }
+    m_zoomBox->setCurrentIndex(-1);
+    m_zoomBox->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(z * 100)));
+}
+
+void Designer::setSnapToGrid(bool on)
+{
+    m_scene->setSnapping(on);
+    if (m_snapAction)
+        m_snapAction->setChecked(on);
+}
+
+bool Designer::snapToGrid() const
+{
+    return m_scene->isSnapping();
 }
 
 void Designer::reportError(const QString& message)

@@ -9,8 +9,10 @@
 
 #include "platform/report/Layout.h"
 #include "platform/report/Prepared.h"
+#include "platform/report/designer/LayoutEditing.h"
 
 class QAction;
+class QComboBox;
 class QGraphicsView;
 class QLabel;
 class QTreeWidget;
@@ -27,7 +29,7 @@ class PropertyEditor;
 // on a page canvas with a millimetre grid, a property editor, the published datasets, fields
 // and variables to insert, a preview, and undo for every change. Saving hands the layout to
 // the caller's save handler (a file, a database column) or writes the designer's file.
-class Designer : public QDialog {
+class Designer : public QDialog, public LayoutEditing {
     Q_OBJECT
 
 public:
@@ -42,7 +44,8 @@ public:
     void setFileName(const QString& path);
     QString fileName() const { return m_fileName; }
 
-    const Layout& layout() const { return m_layout; }
+    const Layout& layout() const override { return m_layout; }
+    Layout& workingLayout() override { return m_layout; }
     DesignScene* scene() const { return m_scene; }
     QUndoStack* undoStack() const { return m_undo; }
     bool isModified() const;
@@ -54,7 +57,7 @@ public:
     // Changes the layout through a function and records it as one step; a function that
     // throws Error leaves the layout as it was.
     void changeLayout(const QString& description, const std::function<void(Layout&)>& change,
-                      const QString& mergeKey = {});
+                      const QString& mergeKey = {}) override;
     // A text object showing the expression (e.g. ["Sales"."Amount"]) in the band, at a position
     // or after its last object; returns the new object's name.
     QString insertExpression(const QString& band, const QString& expression,
@@ -71,8 +74,34 @@ public:
     // The group whose header or footer the band is, or null.
     static Group* groupOf(const Layout& layout, const QString& band);
 
-    void selectObject(const QString& object);
+    void selectObject(const QString& object) override;
     QString selectedObject() const;
+    // Every selected object (several are selected with a rubber band or Ctrl+click).
+    QStringList selectedObjects() const;
+    void selectObjects(const QStringList& objects);
+
+    // --- arranging, each one undoable -----------------------------------------------------
+    enum class Alignment { Left, HorizontalCenter, Right, Top, VerticalCenter, Bottom };
+    // Lines the selected objects up on an edge or the centre of the box around them.
+    void alignSelection(Alignment alignment);
+    // Spreads three or more selected objects so the gaps between them are equal; the first
+    // and the last stay where they are.
+    void distributeSelection(Qt::Orientation orientation);
+    // The selected objects as layout text, also put on the clipboard; empty without a selection.
+    QByteArray copySelection();
+    // Objects copied before (the clipboard's when `data` is empty) into the band, moved by the
+    // offset, under new names when theirs are taken; returns the new names.
+    QStringList paste(const QString& band, const QByteArray& data = {},
+                      const QPointF& offset = QPointF(0, 0));
+    // A copy of the selected objects in the band of the first, a little below and to the right.
+    QStringList duplicateSelection();
+
+    // 1.0 shows the page at its real size.
+    void setZoom(double zoom);
+    double zoom() const;
+    // Moving and sizing with the mouse snaps to the millimetre grid while this is on.
+    void setSnapToGrid(bool on);
+    bool snapToGrid() const;
     // The band that inserts go to: the selected object's, the selected band, or the first data
     // band.
     QString currentBand() const;
@@ -101,9 +130,6 @@ protected:
 private:
     friend class GeometryCommand;
     friend class LayoutCommand;
-    friend class PropertyEditor;
-
-    Layout& workingLayout() { return m_layout; }
 
     void buildUi();
     void buildDataTree();
@@ -119,6 +145,7 @@ private:
     void showProperties();
     void insertFromDataTree();
     void reportError(const QString& message);
+    void updateZoomBox();
     QString uniqueName(const QString& prefix) const;
 
     Engine& m_engine;
@@ -134,6 +161,9 @@ private:
     QTreeWidget* m_data = nullptr;
     PropertyEditor* m_properties = nullptr;
     QLabel* m_status = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QAction* m_snapAction = nullptr;
+    QWidget* m_rulers[2] = {nullptr, nullptr};
     bool m_syncing = false;
 };
 

@@ -14,7 +14,8 @@
 #include <QPushButton>
 
 #include "platform/report/Error.h"
-#include "platform/report/designer/Designer.h"
+#include "platform/report/ObjectProperties.h"
+#include "platform/report/designer/LayoutEditing.h"
 
 namespace report {
 
@@ -37,12 +38,9 @@ protected:
     }
 };
 
-const QStringList kFonts = {QStringLiteral("Arial"), QStringLiteral("Times New Roman"),
-                            QStringLiteral("Courier New")};
-
 } // namespace
 
-PropertyEditor::PropertyEditor(Designer& designer, QWidget* parent)
+PropertyEditor::PropertyEditor(LayoutEditing& designer, QWidget* parent)
     : QScrollArea(parent)
     , m_designer(designer)
 {
@@ -231,96 +229,88 @@ void PropertyEditor::buildObject()
             this, [this, wanted] { m_designer.selectObject(wanted); }, Qt::QueuedConnection);
     });
     m_form->addRow(tr("Name"), name);
-    addNumber(
-        tr("Left"), -1000, 1000, [=] { return obj()->left(); },
-        [=](double v) { obj()->setLeft(v); });
-    addNumber(
-        tr("Top"), -1000, 1000, [=] { return obj()->top(); }, [=](double v) { obj()->setTop(v); });
-    addNumber(
-        tr("Width"), 0, 2000, [=] { return obj()->width(); },
-        [=](double v) { obj()->setWidth(v); });
-    addNumber(
-        tr("Height"), 0, 2000, [=] { return obj()->height(); },
-        [=](double v) { obj()->setHeight(v); });
-    addBool(
-        tr("Visible"), [=] { return obj()->isVisible(); }, [=](bool v) { obj()->setVisible(v); });
-    addText(
-        tr("Visible if"), [=] { return obj()->visibleIf(); },
-        [=](const QString& v) { obj()->setVisibleIf(v); });
-    addChoice(
-        tr("Stretch"), {tr("None"), tr("Grow"), tr("Band")}, [=] { return int(obj()->stretch()); },
-        [=](int v) { obj()->setStretch(Stretch(v)); });
 
-    switch (o->kind()) {
-    case ObjectKind::Text: {
-        auto t = [obj] { return static_cast<TextObject*>(obj()); };
-        addText(
-            tr("Text"), [=] { return t()->text; }, [=](const QString& v) { t()->text = v; }, true);
-        addChoice(
-            tr("Font"), kFonts, [=] { return int(kFonts.indexOf(t()->font.family)); },
-            [=](int v) { t()->font.family = kFonts.value(v, QStringLiteral("Arial")); });
-        addNumber(
-            tr("Size"), 1, 200, [=] { return t()->font.size; },
-            [=](double v) { t()->font.size = v; }, tr(" pt"));
-        addBool(
-            tr("Bold"), [=] { return t()->font.bold; }, [=](bool v) { t()->font.bold = v; });
-        addBool(
-            tr("Italic"), [=] { return t()->font.italic; }, [=](bool v) { t()->font.italic = v; });
-        addBool(
-            tr("Underline"), [=] { return t()->font.underline; },
-            [=](bool v) { t()->font.underline = v; });
-        addColor(
-            tr("Colour"), [=] { return t()->color; },
-            [=](const QColor& c) { t()->color = c.isValid() ? c : QColor(Qt::black); });
-        addColor(
-            tr("Fill"), [=] { return t()->fill; }, [=](const QColor& c) { t()->fill = c; });
-        addChoice(
-            tr("Alignment"), {tr("Left"), tr("Center"), tr("Right"), tr("Justify")},
-            [=] { return int(t()->hAlign); }, [=](int v) { t()->hAlign = HAlign(v); });
-        addChoice(
-            tr("Vertical alignment"), {tr("Top"), tr("Center"), tr("Bottom")},
-            [=] { return int(t()->vAlign); }, [=](int v) { t()->vAlign = VAlign(v); });
-        addBool(
-            tr("Word wrap"), [=] { return t()->wordWrap; }, [=](bool v) { t()->wordWrap = v; });
-        addNumber(
-            tr("Padding"), 0, 50, [=] { return t()->padding; },
-            [=](double v) { t()->padding = v; });
-        addBool(
-            tr("Frame left"), [=] { return t()->frame.left; },
-            [=](bool v) { t()->frame.left = v; });
-        addBool(
-            tr("Frame top"), [=] { return t()->frame.top; }, [=](bool v) { t()->frame.top = v; });
-        addBool(
-            tr("Frame right"), [=] { return t()->frame.right; },
-            [=](bool v) { t()->frame.right = v; });
-        addBool(
-            tr("Frame bottom"), [=] { return t()->frame.bottom; },
-            [=](bool v) { t()->frame.bottom = v; });
-        addNumber(
-            tr("Frame width"), 0, 10, [=] { return t()->frame.width; },
-            [=](double v) { t()->frame.width = v; });
-        addColor(
-            tr("Frame colour"), [=] { return t()->frame.color; },
-            [=](const QColor& c) { t()->frame.color = c.isValid() ? c : QColor(Qt::black); });
-        addChoice(
-            tr("Display"), {tr("As it is"), tr("Number"), tr("Date and time")},
-            [=] { return int(t()->displayKind); },
-            [=](int v) { t()->displayKind = DisplayKind(v); });
-        addText(
-            tr("Mask"), [=] { return t()->displayMask; },
-            [=](const QString& v) { t()->displayMask = v; });
-        break;
+    // Every other property as the object's table lists it.
+    using Type = PropertyType;
+    for (const Property<ReportObject>& p : objectProperties(o->kind())) {
+        const QString label = tr(p.label);
+        const auto get = [obj, p] { return p.get(*obj()); };
+        const auto set = [obj, p](const QVariant& v) { p.set(*obj(), v); };
+        switch (p.type) {
+        case Type::Length:
+        case Type::Points:
+            addNumber(
+                label, p.minimum, p.maximum, [get] { return get().toDouble(); },
+                [set](double v) { set(v); },
+                p.type == Type::Points ? tr(" pt") : QStringLiteral(" mm"));
+            break;
+        case Type::Bool:
+            addBool(
+                label, [get] { return get().toBool(); }, [set](bool v) { set(v); });
+            break;
+        case Type::Text:
+            if (!p.choices.isEmpty()) {
+                const QStringList items = p.choices;
+                addChoice(
+                    label, items, [get, items] { return int(items.indexOf(get().toString())); },
+                    [set, items](int v) { set(items.value(v, items.value(0))); });
+            } else {
+                addText(
+                    label, [get] { return get().toString(); }, [set](const QString& v) { set(v); },
+                    p.multiLine);
+            }
+            break;
+        case Type::Color: {
+            // A colour that must be one falls back to its default when cleared.
+            const QColor fallback = p.defaultValue.value<QColor>();
+            addColor(
+                label, [get] { return get().value<QColor>(); },
+                [set, fallback](const QColor& c) {
+                    set(QVariant::fromValue(c.isValid() ? c : fallback));
+                });
+            break;
+        }
+        case Type::Choice: {
+            QStringList items;
+            for (const QString& c : p.choices)
+                items << tr(qPrintable(c));
+            addChoice(
+                label, items, [get] { return get().toInt(); }, [set](int v) { set(v); });
+            break;
+        }
+        case Type::Frame: {
+            const auto frame = [get] { return get().value<Frame>(); };
+            const auto change = [get, set](const std::function<void(Frame&)>& f) {
+                Frame fr = get().value<Frame>();
+                f(fr);
+                set(QVariant::fromValue(fr));
+            };
+            const std::pair<const char*, bool Frame::*> sides[] = {
+                {"Frame left", &Frame::left},
+                {"Frame top", &Frame::top},
+                {"Frame right", &Frame::right},
+                {"Frame bottom", &Frame::bottom}};
+            for (const auto& [text, side] : sides) {
+                const auto member = side;
+                addBool(
+                    tr(text), [frame, member] { return frame().*member; },
+                    [change, member](bool v) { change([&](Frame& f) { f.*member = v; }); });
+            }
+            addNumber(
+                tr("Frame width"), 0, 10, [frame] { return frame().width; },
+                [change](double v) { change([&](Frame& f) { f.width = v; }); });
+            addColor(
+                tr("Frame colour"), [frame] { return frame().color; },
+                [change](const QColor& c) {
+                    change([&](Frame& f) { f.color = c.isValid() ? c : QColor(Qt::black); });
+                });
+            break;
+        }
+        }
     }
-    case ObjectKind::Image: {
+
+    if (o->kind() == ObjectKind::Image) {
         auto img = [obj] { return static_cast<ImageObject*>(obj()); };
-        addChoice(
-            tr("Source"), {tr("None"), tr("Field"), tr("Embedded")},
-            [=] { return int(img()->source); }, [=](int v) { img()->source = ImageSource(v); });
-        addText(
-            tr("Field"), [=] { return img()->field; }, [=](const QString& v) { img()->field = v; });
-        addChoice(
-            tr("Fit"), {tr("Stretch"), tr("Keep aspect"), tr("Original size")},
-            [=] { return int(img()->fit); }, [=](int v) { img()->fit = ImageFit(v); });
         auto* load = new QPushButton(tr("Load Picture..."), m_panel);
         connect(load, &QPushButton::clicked, this, [this, img] {
             const QString file =
@@ -335,52 +325,6 @@ void PropertyEditor::buildObject()
             refresh();
         });
         m_form->addRow(QString(), load);
-        break;
-    }
-    case ObjectKind::Line: {
-        auto line = [obj] { return static_cast<LineObject*>(obj()); };
-        addNumber(
-            tr("Pen width"), 0, 20, [=] { return line()->penWidth; },
-            [=](double v) { line()->penWidth = v; });
-        addColor(
-            tr("Colour"), [=] { return line()->color; },
-            [=](const QColor& c) { line()->color = c.isValid() ? c : QColor(Qt::black); });
-        addChoice(
-            tr("Style"), {tr("Solid"), tr("Dash"), tr("Dot")}, [=] { return int(line()->style); },
-            [=](int v) { line()->style = LineStyle(v); });
-        break;
-    }
-    case ObjectKind::Rectangle: {
-        auto r = [obj] { return static_cast<RectangleObject*>(obj()); };
-        addNumber(
-            tr("Pen width"), 0, 20, [=] { return r()->penWidth; },
-            [=](double v) { r()->penWidth = v; });
-        addColor(
-            tr("Colour"), [=] { return r()->color; },
-            [=](const QColor& c) { r()->color = c.isValid() ? c : QColor(Qt::black); });
-        addColor(
-            tr("Fill"), [=] { return r()->fill; }, [=](const QColor& c) { r()->fill = c; });
-        addNumber(
-            tr("Corner radius"), 0, 100, [=] { return r()->cornerRadius; },
-            [=](double v) { r()->cornerRadius = v; });
-        break;
-    }
-    case ObjectKind::Chart: {
-        auto c = [obj] { return static_cast<ChartObject*>(obj()); };
-        addChoice(
-            tr("Kind"), {tr("Horizontal bars"), tr("Vertical bars"), tr("Pie")},
-            [=] { return int(c()->chartKind); }, [=](int v) { c()->chartKind = ChartKind(v); });
-        addText(
-            tr("Dataset"), [=] { return c()->dataset; },
-            [=](const QString& v) { c()->dataset = v; });
-        addText(
-            tr("Labels"), [=] { return c()->labels; }, [=](const QString& v) { c()->labels = v; });
-        addText(
-            tr("Title"), [=] { return c()->title; }, [=](const QString& v) { c()->title = v; });
-        addBool(
-            tr("Legend"), [=] { return c()->legend; }, [=](bool v) { c()->legend = v; });
-        break;
-    }
     }
 }
 
@@ -409,8 +353,8 @@ void PropertyEditor::buildBand()
             tr("On last page"), [=] { return band()->printOnLastPage; },
             [=](bool v) { band()->printOnLastPage = v; });
     }
-    if (Designer::groupOf(m_designer.layout(), m_name)) {
-        auto group = [this] { return Designer::groupOf(m_designer.layout(), m_name); };
+    if (groupOfBand(m_designer.layout(), m_name)) {
+        auto group = [this] { return groupOfBand(m_designer.layout(), m_name); };
         m_form->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));
         addText(
             tr("Condition"), [=] { return group()->condition; },

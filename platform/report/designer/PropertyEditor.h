@@ -10,7 +10,7 @@ class QFormLayout;
 
 namespace report {
 
-class Designer;
+class LayoutEditing;
 
 // The properties of the selected object, band or page, each edit one undoable step of the
 // designer.
@@ -20,7 +20,7 @@ class PropertyEditor : public QScrollArea {
 public:
     enum class Target { None, Page, Band, Object };
 
-    explicit PropertyEditor(Designer& designer, QWidget* parent = nullptr);
+    explicit PropertyEditor(LayoutEditing& designer, QWidget* parent = nullptr);
 
     void showTarget(Target target, const QString& name = {});
     Target target() const { return m_target; }
@@ -45,7 +45,7 @@ private:
     // Records one change of the current object, band or page; key merges repeated edits.
     void edit(const QString& property, const std::function<void()>& change);
 
-    Designer& m_designer;
+    LayoutEditing& m_designer;
     Target m_target = Target::None;
     QString m_name;
     QWidget* m_panel = nullptr;

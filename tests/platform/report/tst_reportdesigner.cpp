@@ -3,6 +3,7 @@
 // undo back to the layout they started from, and saves that reach the caller's handler or a
 // file and render with the change.
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGraphicsSceneDragDropEvent>
@@ -213,6 +214,99 @@ private slots:
                  QRectF(0, 0, 30, 5));
         QCOMPARE(designer.layout().findObject(QStringLiteral("txtAmount"))->geometry(),
                  QRectF(60, 0, 30, 5));
+    }
+
+    void alignAndDistribute_data()
+    {
+        QTest::addColumn<int>("command"); // an Alignment, or -1/-2 to distribute
+        QTest::addColumn<QList<QRectF>>("after");
+        using A = Designer::Alignment;
+        // Three objects of one band: (0,0 30x5), (60,0 30x5) and (20,10 10x4).
+        QTest::newRow("left") << int(A::Left)
+                              << QList<QRectF>{{0, 0, 30, 5}, {0, 0, 30, 5}, {0, 10, 10, 4}};
+        QTest::newRow("right") << int(A::Right)
+                               << QList<QRectF>{{60, 0, 30, 5}, {60, 0, 30, 5}, {80, 10, 10, 4}};
+        QTest::newRow("centre") << int(A::HorizontalCenter)
+                                << QList<QRectF>{{30, 0, 30, 5}, {30, 0, 30, 5}, {40, 10, 10, 4}};
+        QTest::newRow("bottom") << int(A::Bottom)
+                                << QList<QRectF>{{0, 9, 30, 5}, {60, 9, 30, 5}, {20, 10, 10, 4}};
+        QTest::newRow("distribute across")
+            << -1 << QList<QRectF>{{0, 0, 30, 5}, {60, 0, 30, 5}, {40, 10, 10, 4}};
+        QTest::newRow("distribute down")
+            << -2 << QList<QRectF>{{0, 0, 30, 5}, {60, 5, 30, 5}, {20, 10, 10, 4}};
+    }
+    void alignAndDistribute()
+    {
+        QFETCH(int, command);
+        QFETCH(QList<QRectF>, after);
+        Sales s;
+        Designer designer(s.engine);
+        const QString row = designer.layout().findBand(QStringLiteral("SalesRow"))->name;
+        const QString third = designer.insertObject(ObjectKind::Rectangle, row, QPointF(20, 10));
+        designer.setObjectGeometry(third, QRectF(20, 10, 10, 4));
+        const QStringList names{QStringLiteral("txtDocNo"), QStringLiteral("txtAmount"), third};
+        designer.selectObjects(names);
+        QCOMPARE(designer.selectedObjects().size(), 3);
+        const int steps = designer.undoStack()->count();
+        if (command == -1)
+            designer.distributeSelection(Qt::Horizontal);
+        else if (command == -2)
+            designer.distributeSelection(Qt::Vertical);
+        else
+            designer.alignSelection(Designer::Alignment(command));
+        QList<QRectF> geometries;
+        for (const QString& n : names)
+            geometries << designer.layout().findObject(n)->geometry();
+        QCOMPARE(geometries, after);
+        QCOMPARE(designer.undoStack()->count(), steps + 1);
+        QCOMPARE(designer.selectedObjects(), names);
+        designer.undo();
+        QCOMPARE(designer.layout().findObject(third)->geometry(), QRectF(20, 10, 10, 4));
+    }
+
+    void copyPasteAndDuplicate()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        designer.selectObjects({QStringLiteral("txtDocNo"), QStringLiteral("txtAmount")});
+        const QByteArray copied = designer.copySelection();
+        QVERIFY(!copied.isEmpty());
+        const QStringList pasted =
+            designer.paste(QStringLiteral("PageHeader"), {}, QPointF(1, 1)); // the clipboard's
+        QCOMPARE(pasted.size(), 2);
+        QVERIFY(!pasted.contains(QStringLiteral("txtDocNo")));
+        const auto* copy = static_cast<const TextObject*>(designer.layout().findObject(pasted[0]));
+        QCOMPARE(copy->text, QStringLiteral("[Sales.\"Doc No\"]"));
+        QCOMPARE(copy->geometry(), QRectF(1, 1, 30, 5));
+        QCOMPARE(designer.selectedObjects(), pasted);
+
+        designer.selectObjects({QStringLiteral("txtAmount")});
+        const QStringList twin = designer.duplicateSelection();
+        QCOMPARE(twin.size(), 1);
+        QCOMPARE(designer.layout().findObject(twin[0])->geometry(), QRectF(62, 2, 30, 5));
+        QCOMPARE(static_cast<const TextObject*>(designer.layout().findObject(twin[0]))->displayMask,
+                 QStringLiteral("#,##0.00;(#,##0.00)"));
+        designer.undo();
+        QVERIFY(!designer.layout().findObject(twin[0]));
+        QVERIFY(designer.paste(QStringLiteral("PageHeader"), "not a layout").isEmpty());
+    }
+
+    void zoomAndSnapping()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        auto* box = designer.findChild<QComboBox*>(QStringLiteral("zoomBox"));
+        QCOMPARE(box->currentText(), QStringLiteral("100%"));
+        designer.setZoom(2);
+        QCOMPARE(designer.zoom(), 2.0);
+        QCOMPARE(box->currentText(), QStringLiteral("200%"));
+        designer.setZoom(100);
+        QCOMPARE(designer.zoom(), 8.0);
+        QVERIFY(designer.findChild<QWidget*>(QStringLiteral("horizontalRuler")));
+        QVERIFY(designer.findChild<QWidget*>(QStringLiteral("verticalRuler")));
+        QCOMPARE(designer.scene()->snap(2.4), 2.0);
+        designer.setSnapToGrid(false);
+        QCOMPARE(designer.scene()->snap(2.4), 2.4);
     }
 
     void cornerSizesTheObject()

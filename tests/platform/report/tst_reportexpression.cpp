@@ -93,6 +93,9 @@ private slots:
         row("text functions",
             "[UpperCase(Copy('zolvo', 2, 3))][Length(Trim('  ab '))][Pos('v', 'zolvo')]", "OLV24");
         row("rounding", "[Round(2.345, 2)] [Trunc(-2.7)] [Abs(-3)]", "2.35 -2 3");
+        // The decimal value decides, not a nudged double: no cent is added to large amounts.
+        row("rounding large amounts", "[Round(123456789.0049, 2)] [Round(-1.005, 2)]",
+            "123456789 -1.01");
         row("dates subtract to days", "[EncodeDate(2024, 3, 1) - EncodeDate(2024, 2, 1)]", "29");
         row("boolean field", "[\"DL-Invoices\".Paid] [NOT \"DL-Invoices\".Paid]", "False True");
         row("page numbers", "[Page]/[TotalPages]", "1/1");

@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
+#include "platform/report/ObjectProperties.h"
 
 using namespace report;
 
@@ -58,6 +59,74 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("sales.zrl"));
         again.saveToFile(path);
         QCOMPARE(Layout::loadFromFile(path).saveToData(), saved);
+    }
+
+    // Every property the table lists survives the file with a value other than its default,
+    // so the reader and the writer cannot drift apart from the table.
+    void everyPropertyOfTheTableRoundTrips_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const auto& [kind, word] : kObjectKinds)
+            QTest::newRow(word) << int(kind);
+    }
+    void everyPropertyOfTheTableRoundTrips()
+    {
+        QFETCH(int, kind);
+        Layout layout = Layout::loadFromData(fixtures::kSalesLayout);
+        const auto kinds = ObjectKind(kind);
+        std::unique_ptr<ReportObject> o = makeObject(kinds);
+        o->setName(QStringLiteral("probe"));
+        const auto& table = objectProperties(kinds);
+        QVERIFY(table.size() > 7);
+        std::vector<QVariant> values;
+        for (const auto& p : table) {
+            QVariant v;
+            switch (p.type) {
+            case PropertyType::Length:
+                v = p.defaultValue.toDouble() + 3.25;
+                break;
+            case PropertyType::Points:
+                v = 12.5;
+                break;
+            case PropertyType::Bool:
+                v = !p.defaultValue.toBool();
+                break;
+            case PropertyType::Text:
+                v = p.choices.isEmpty() ? QStringLiteral("x = 'y'") : p.choices.last();
+                break;
+            case PropertyType::Color:
+                v = QVariant::fromValue(QColor(0x12, 0x34, 0x56));
+                break;
+            case PropertyType::Choice:
+                v = (p.defaultValue.toInt() + 1) % int(p.words.size());
+                break;
+            case PropertyType::Frame: {
+                Frame f;
+                f.left = f.bottom = true;
+                f.width = 0.7;
+                f.color = Qt::red;
+                v = QVariant::fromValue(f);
+                break;
+            }
+            }
+            p.set(*o, v);
+            values.push_back(v);
+        }
+        layout.reportSummary->objects.push_back(std::move(o));
+        const Layout again = Layout::loadFromData(layout.saveToData());
+        const ReportObject* back = again.findObject(QStringLiteral("probe"));
+        QVERIFY(back);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const QVariant got = table[i].get(*back);
+            if (table[i].type == PropertyType::Frame) {
+                const Frame f = got.value<Frame>(), e = values[i].value<Frame>();
+                QVERIFY(f.left && !f.top && !f.right && f.bottom);
+                QCOMPARE(f.width, e.width);
+                QCOMPARE(f.color, e.color);
+            } else {
+                QVERIFY2(got == values[i], table[i].label);
+            }
+        }
     }
 
     void listsTheDatasetsItReads()

@@ -3,8 +3,11 @@
 #include <QTest>
 
 #include "platform/db/Datasets.h"
+#include "platform/settings/Error.h"
+#include "platform/ui/DataSource.h"
 #include "platform/ui/Formatter.h"
 #include "tests/platform/text/FormatCases.h"
+#include "tests/support/ScriptedPrompt.h"
 
 using db::Currency;
 using db::FieldType;
@@ -165,6 +168,21 @@ private slots:
         QVERIFY(!f.parse(price, "  ").isValid());
         QVERIFY_THROWS_EXCEPTION(db::EngineError, f.parse(price, "12abc"));
         QVERIFY_THROWS_EXCEPTION(db::EngineError, f.parse(t.fieldByName("Day"), "31-Feb-2026"));
+    }
+
+    // Any error of the program's family reaches the user as its own message through the data
+    // source's prompt, not as a library's text.
+    void programErrorsShowTheirMessage()
+    {
+        ui::DataSource source;
+        testsupport::ScriptedPrompt prompt;
+        source.setPrompt(&prompt);
+        QVERIFY(!source.run([] { (void)Currency::fromString("1.23456"); }));
+        QVERIFY(!source.run([] { (void)(Currency::fromRaw(INT64_MAX) + Currency::fromRaw(1)); }));
+        QVERIFY(
+            !source.run([] { throw settings::Error(QStringLiteral("Cannot write Admin.ini")); }));
+        QCOMPARE(prompt.errors, (QStringList{"An amount has at most four decimals: '1.23456'",
+                                             "The amount is too large", "Cannot write Admin.ini"}));
     }
 
     void qtPatterns()
