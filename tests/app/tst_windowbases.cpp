@@ -458,6 +458,12 @@ private slots:
         QCOMPARE(w.dbeLastEdited->text().left(10), edited.date().toString("dd/MM/yyyy"));
         QCOMPARE(w.dsrcForm->formatter().settings().currencySymbol, QStringLiteral("A$"));
         QVERIFY(f.company.prompt.errors.isEmpty());
+
+        // A table without remarks and stamps shows no boxes for them.
+        QVERIFY(!w.dbmRemarks->isHidden() && !w.dbeLastEdited->isHidden());
+        Currencies currencies(*f.company.module, *f.table);
+        currencies.show();
+        QVERIFY(currencies.dbmRemarks->isHidden() && currencies.dbeCreatedBy->isHidden());
     }
 
     // The server ends the session in the middle of an edit: Save connects again and stores
