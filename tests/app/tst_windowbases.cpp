@@ -101,6 +101,19 @@ QLineEdit* typeInto(ui::DataGrid& grid, int row, int column, const QString& text
     return line;
 }
 
+// No command hides behind the toolbar's overflow button, where its accelerator would not
+// reach it either.
+bool everyCommandOnTheToolbar(QToolBar& bar)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QAction* a : bar.actions())
+        if (a->isVisible() && !a->isSeparator() && !bar.widgetForAction(a)->isVisible()) {
+            qWarning() << "behind the overflow button:" << a->text();
+            return false;
+        }
+    return true;
+}
+
 void activate(QWidget& w)
 {
     w.resize(1280, 720);
@@ -143,6 +156,7 @@ private slots:
         QCOMPARE(w.StatusPanel(2),
                  QStringLiteral("Permissions : ") + TdmodMain2::PermissionName(TDBPerm(level)));
         QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 3"));
+        QVERIFY(everyCommandOnTheToolbar(*w.ToolBar1));
         w.close();
     }
 
@@ -192,6 +206,7 @@ private slots:
         QVERIFY(w.grdListing->isVisible());
         QVERIFY(w.aFind->isEnabled());
         QVERIFY(!w.aSave->isVisible());
+        QVERIFY(everyCommandOnTheToolbar(*w.ToolBar1));
     }
 
     void saveAndCancelFollowTheEdits()
