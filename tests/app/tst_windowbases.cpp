@@ -401,6 +401,11 @@ private slots:
         QTest::keyClick(w.grdList, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.rvpMain->editor("Code"));
         symbol->setFocus();
+        // Alt with a letter is a command's accelerator, never typing, even while the command
+        // is disabled.
+        QTest::keyClick(symbol, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(symbol->text(), QStringLiteral("$"));
+        QCOMPARE(f.table->state(), db::DatasetState::Browse);
         symbol->selectAll();
         QTest::keyClicks(symbol, "E");
         QCOMPARE(f.table->state(), db::DatasetState::Edit);
