@@ -131,24 +131,19 @@ void TdgDBFormListBase::save(bool restartCaching)
     db::Dataset& d = *dataset();
     // What is still typed in a field or a cell belongs to the save.
     dsrcForm->commitControls();
-    bool reconnected = false;
-    for (;;) {
-        try {
+    RunReconnecting(
+        data_,
+        [&] {
             PostIfEditing(d, true);
             if (d.cachedUpdates())
                 data_.SaveDataSet(d, restartCaching, true);
-            return;
-        } catch (const db::EngineError& e) {
-            if (!IsConnectionError(e))
-                throw;
+        },
+        [this] {
             // The edits stay cached so that they can be stored once the server answers.
             aSave->setEnabled(true);
             aCancel->setEnabled(true);
-            if (reconnected || !ReconnectSession(data_))
-                throw db::EngineError(e.errorNumber(), ConnectionLostMessage(e), e.detail());
-            reconnected = true;
-        }
-    }
+        },
+        true);
 }
 
 void TdgDBFormListBase::aAddExecute()
@@ -199,7 +194,8 @@ void TdgDBFormListBase::aRefreshExecute()
         discardPendingChanges();
     }
     ui::WaitCursor wait;
-    d.refresh();
+    RunReconnecting(
+        data_, [&] { d.refresh(); }, {}, false);
     aSave->setEnabled(false);
     aCancel->setEnabled(false);
     ShowRecordCount();

@@ -559,6 +559,25 @@ private slots:
         QVERIFY(f.company.prompt.replies.empty());
     }
 
+    void refreshAfterALostConnection()
+    {
+        ZOLVO_WINDOW_FIXTURE(f, 3);
+        if (!f.remote())
+            QSKIP("only a server connection can be lost");
+        Currencies w(*f.company.module, *f.table);
+        w.Permissions = dpmFull;
+        w.show();
+        auto other = f.company.database.openSession("other");
+        other->execute("UPDATE \"Currency\" SET \"CurrName\" = 'Read again'");
+        const QVariant pid =
+            f.company.module->dbMainSession().selectValue("SELECT pg_backend_pid()");
+        other->execute("SELECT pg_terminate_backend(?)", {pid});
+        QTest::qWait(100);
+        w.aRefresh->trigger();
+        QVERIFY2(f.company.prompt.errors.isEmpty(), qPrintable(f.company.prompt.errors.join('|')));
+        QCOMPARE(f.table->value("CurrName").toString(), QStringLiteral("Read again"));
+    }
+
     void closingCanDiscardWhatCannotBeSaved()
     {
         ZOLVO_WINDOW_FIXTURE(f, 3);
