@@ -286,6 +286,7 @@ void BoundComboBox::setFreeText(bool on)
     setEditable(on);
     if (on) {
         setInsertPolicy(QComboBox::NoInsert);
+        lineEdit()->installEventFilter(this);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
             if (!startTyping(*link_, lineEdit()))
                 showValue();
@@ -327,6 +328,15 @@ void BoundComboBox::showPopup()
 {
     if (link_->canModify())
         QComboBox::showPopup();
+}
+
+bool BoundComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The typed text takes no accelerators either.
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
+        isAccelerator(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void BoundComboBox::keyPressEvent(QKeyEvent* event)
