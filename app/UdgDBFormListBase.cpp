@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSplitter>
@@ -15,7 +14,6 @@
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
-#include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/RecordView.h"
