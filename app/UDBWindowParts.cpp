@@ -93,15 +93,38 @@ bool IsConnectionError(const db::EngineError& error)
            error.errorNumber() == db::err::CannotConnect;
 }
 
-QString ConnectionLostMessage(const db::EngineError& error)
+QString ConnectionLostMessage(const db::EngineError& error, bool changesKept)
 {
     QString server = error.detail().simplified();
     if (server.isEmpty())
         server = error.message();
-    return QStringLiteral("The connection to the database server was lost and could not be made "
-                          "again.\nThe server said: %1\nYour changes are kept: Save tries again, "
-                          "Cancel discards them.")
-        .arg(server);
+    QString text = QStringLiteral("The connection to the database server was lost and could not "
+                                  "be made again.\nThe server said: %1")
+                       .arg(server);
+    if (changesKept)
+        text += QStringLiteral("\nYour changes are kept: Save tries again, Cancel discards them.");
+    return text;
+}
+
+void RunReconnecting(TdmodMain2& data, const std::function<void()>& work,
+                     const std::function<void()>& lost, bool changesKept)
+{
+    bool reconnected = false;
+    for (;;) {
+        try {
+            work();
+            return;
+        } catch (const db::EngineError& e) {
+            if (!IsConnectionError(e))
+                throw;
+            if (lost)
+                lost();
+            if (reconnected || !ReconnectSession(data))
+                throw db::EngineError(e.errorNumber(), ConnectionLostMessage(e, changesKept),
+                                      e.detail());
+            reconnected = true;
+        }
+    }
 }
 
 bool ReconnectSession(TdmodMain2& data)

@@ -75,14 +75,19 @@ QString ErrorText(const std::exception& error);
 
 // The server cannot be reached, or the connection to it was lost.
 bool IsConnectionError(const db::EngineError& error);
-// What the user is told when a save fails because the server connection is gone: what
-// happened, the server's own words and that the changes are kept.
-QString ConnectionLostMessage(const db::EngineError& error);
+// What the user is told when the server connection is gone: what happened, the server's own
+// words and, after a failed save, that the changes are kept.
+QString ConnectionLostMessage(const db::EngineError& error, bool changesKept);
 
 // Opens the main session's server connection again, with a please-wait and a few tries; false
 // when the session is not a server's or the server cannot be reached.
 bool ReconnectSession(TdmodMain2& data);
 inline constexpr int kReconnectTries = 3;
+
+// Runs `work`; when it meets a lost server connection, `lost` runs, the session connects
+// again and `work` runs once more. Throws the connection message when that cannot be done.
+void RunReconnecting(TdmodMain2& data, const std::function<void()>& work,
+                     const std::function<void()>& lost, bool changesKept);
 
 // A dataset whose changes are held in its cache and not yet stored.
 bool HasPendingChanges(const db::Dataset* dataset);

@@ -97,7 +97,7 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
 
 void TdgDBBase::buildNotesPage()
 {
-    auto* notes = new QGridLayout(tshtNotes);
+    auto* notes = notesLayout_ = new QGridLayout(tshtNotes);
     const auto edit = [this](const char* name, const char* field) {
         auto* e = new ui::BoundEdit(tshtNotes);
         e->setObjectName(QLatin1String(name));
@@ -105,7 +105,7 @@ void TdgDBBase::buildNotesPage()
         e->setDataField(QLatin1String(field));
         return e;
     };
-    auto* remarks = new QLabel(tr("Remarks"), tshtNotes);
+    auto* remarks = notesLabels_[0] = new QLabel(tr("Remarks"), tshtNotes);
     dbmRemarks = new ui::BoundMemo(tshtNotes);
     dbmRemarks->setObjectName(QStringLiteral("dbmRemarks"));
     dbmRemarks->setDataSource(dsrcForm);
@@ -117,15 +117,40 @@ void TdgDBBase::buildNotesPage()
     dbeLastEdited = edit("dbeLastEdited", "LastEdited");
     notes->addWidget(remarks, 0, 0, Qt::AlignTop);
     notes->addWidget(dbmRemarks, 0, 1, 1, 2);
-    notes->addWidget(new QLabel(tr("Created By"), tshtNotes), 1, 0);
+    notes->addWidget(notesLabels_[1] = new QLabel(tr("Created By"), tshtNotes), 1, 0);
     notes->addWidget(dbeCreatedBy, 1, 1);
     notes->addWidget(dbeCreated, 1, 2);
-    notes->addWidget(new QLabel(tr("Last Edited By"), tshtNotes), 2, 0);
+    notes->addWidget(notesLabels_[2] = new QLabel(tr("Last Edited By"), tshtNotes), 2, 0);
     notes->addWidget(dbeLastEditedBy, 2, 1);
     notes->addWidget(dbeLastEdited, 2, 2);
-    notes->setRowStretch(0, 1);
     notes->setColumnStretch(1, 1);
     notes->setColumnStretch(2, 1);
+    showNotesOfTheDataset();
+    connect(dsrcForm, &ui::DataSource::datasetChanged, this, [this] { showNotesOfTheDataset(); });
+    connect(dsrcForm, &ui::DataSource::stateChanged, this, [this] { showNotesOfTheDataset(); });
+}
+
+void TdgDBBase::showNotesOfTheDataset()
+{
+    // A table without remarks or audit stamps shows no boxes that could never be filled.
+    const db::Dataset* d = dataset();
+    const auto has = [d](const char* field) {
+        return !d || !d->isActive() || d->findField(QLatin1String(field));
+    };
+    const bool remarks = has("Remarks");
+    notesLabels_[0]->setVisible(remarks);
+    dbmRemarks->setVisible(remarks);
+    const bool created = has("CreatedBy") || has("Created");
+    notesLabels_[1]->setVisible(created);
+    dbeCreatedBy->setVisible(has("CreatedBy"));
+    dbeCreated->setVisible(has("Created"));
+    const bool edited = has("LastEditedBy") || has("LastEdited");
+    notesLabels_[2]->setVisible(edited);
+    dbeLastEditedBy->setVisible(has("LastEditedBy"));
+    dbeLastEdited->setVisible(has("LastEdited"));
+    // The remarks take the free height; without them the stamps stay at the top.
+    notesLayout_->setRowStretch(0, remarks ? 1 : 0);
+    notesLayout_->setRowStretch(3, remarks ? 0 : 1);
 }
 
 TdgDBBase::~TdgDBBase()
@@ -179,13 +204,13 @@ void TdgDBBase::showEvent(QShowEvent* event)
     if (showing_)
         return;
     showing_ = true;
-    // Every command stays on the toolbar, none behind its overflow button, where neither
-    // the mouse nor its accelerator would find it.
+    ensureCreated();
+    runCommand([this] { FormShow(); });
+    // Every command that the permissions show stays on the toolbar, none behind its overflow
+    // button, where neither the mouse nor its accelerator would find it.
     setMinimumWidth(std::max(minimumWidth(), ToolBar1->sizeHint().width() +
                                                  layout()->contentsMargins().left() +
                                                  layout()->contentsMargins().right()));
-    ensureCreated();
-    runCommand([this] { FormShow(); });
 }
 
 void TdgDBBase::closeEvent(QCloseEvent* event)

@@ -10,6 +10,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/DataSource.h"
 
+class QGridLayout;
 class QLabel;
 class QStatusBar;
 class QTabWidget;
@@ -102,6 +103,9 @@ protected:
 private:
     void ensureCreated();
     void buildNotesPage();
+    void showNotesOfTheDataset();
+    QGridLayout* notesLayout_ = nullptr;
+    QLabel* notesLabels_[3] = {nullptr, nullptr, nullptr};
     bool created_ = false;
     bool showing_ = false;
     bool closing_ = false;

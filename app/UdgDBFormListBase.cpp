@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSplitter>
@@ -15,7 +14,6 @@
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
-#include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/RecordView.h"
@@ -131,24 +129,19 @@ void TdgDBFormListBase::save(bool restartCaching)
     db::Dataset& d = *dataset();
     // What is still typed in a field or a cell belongs to the save.
     dsrcForm->commitControls();
-    bool reconnected = false;
-    for (;;) {
-        try {
+    RunReconnecting(
+        data_,
+        [&] {
             PostIfEditing(d, true);
             if (d.cachedUpdates())
                 data_.SaveDataSet(d, restartCaching, true);
-            return;
-        } catch (const db::EngineError& e) {
-            if (!IsConnectionError(e))
-                throw;
+        },
+        [this] {
             // The edits stay cached so that they can be stored once the server answers.
             aSave->setEnabled(true);
             aCancel->setEnabled(true);
-            if (reconnected || !ReconnectSession(data_))
-                throw db::EngineError(e.errorNumber(), ConnectionLostMessage(e), e.detail());
-            reconnected = true;
-        }
-    }
+        },
+        true);
 }
 
 void TdgDBFormListBase::aAddExecute()
@@ -199,7 +192,8 @@ void TdgDBFormListBase::aRefreshExecute()
         discardPendingChanges();
     }
     ui::WaitCursor wait;
-    d.refresh();
+    RunReconnecting(
+        data_, [&] { d.refresh(); }, {}, false);
     aSave->setEnabled(false);
     aCancel->setEnabled(false);
     ShowRecordCount();

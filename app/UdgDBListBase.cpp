@@ -158,12 +158,12 @@ void TdgDBListBase::showEvent(QShowEvent* event)
     if (showing_)
         return;
     showing_ = true;
-    // Every command stays on the toolbar, none behind its overflow button, where neither
-    // the mouse nor its accelerator would find it.
+    runCommand([this] { FormShow(); });
+    // Every command that the permissions show stays on the toolbar, none behind its overflow
+    // button, where neither the mouse nor its accelerator would find it.
     setMinimumWidth(std::max(minimumWidth(), ToolBar1->sizeHint().width() +
                                                  layout()->contentsMargins().left() +
                                                  layout()->contentsMargins().right()));
-    runCommand([this] { FormShow(); });
 }
 
 QString TdgDBListBase::StatusPanel(int index) const

@@ -61,6 +61,15 @@ bool startTyping(FieldLink& link, QLineEdit* line)
     return true;
 }
 
+// Alt with a letter belongs to the window's accelerators, also while the command it would
+// press is disabled: it types nothing. AltGr (Ctrl+Alt on some systems) still types.
+bool isAccelerator(const QKeyEvent* event)
+{
+    const auto mods = event->modifiers();
+    return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+           !event->text().isEmpty() && event->text().at(0).isPrint();
+}
+
 } // namespace
 
 // --- BoundEdit ---------------------------------------------------------------------------------
@@ -100,6 +109,15 @@ void BoundEdit::showValue()
     const QVariant v = f->value();
     setText(hasFocus() ? link_->formatter().editText(*f, v)
                        : link_->formatter().displayText(*f, v));
+}
+
+void BoundEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (isAccelerator(event)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void BoundEdit::focusInEvent(QFocusEvent* event)
@@ -181,6 +199,10 @@ QSize BoundMemo::sizeHint() const
 
 void BoundMemo::keyPressEvent(QKeyEvent* event)
 {
+    if (isAccelerator(event)) {
+        event->ignore();
+        return;
+    }
     if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
         if (!isReadOnly())
             insertPlainText(QStringLiteral("\t"));
@@ -264,6 +286,7 @@ void BoundComboBox::setFreeText(bool on)
     setEditable(on);
     if (on) {
         setInsertPolicy(QComboBox::NoInsert);
+        lineEdit()->installEventFilter(this);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
             if (!startTyping(*link_, lineEdit()))
                 showValue();
@@ -305,6 +328,15 @@ void BoundComboBox::showPopup()
 {
     if (link_->canModify())
         QComboBox::showPopup();
+}
+
+bool BoundComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The typed text takes no accelerators either.
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
+        isAccelerator(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void BoundComboBox::keyPressEvent(QKeyEvent* event)

@@ -248,6 +248,9 @@ private:
         if (!list)
             return combo;
         auto* source = new DataSource(combo);
+        // The list shows its values as the grid does and reports to the same prompt.
+        source->setFormatter(&grid_->model_->dataSource()->formatter());
+        source->setPrompt(&grid_->model_->dataSource()->prompt());
         source->setDataset(list);
         auto* listModel = new DatasetModel(combo);
         std::vector<GridColumn> cols;

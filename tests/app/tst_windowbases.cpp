@@ -101,6 +101,19 @@ QLineEdit* typeInto(ui::DataGrid& grid, int row, int column, const QString& text
     return line;
 }
 
+// No command hides behind the toolbar's overflow button, where its accelerator would not
+// reach it either.
+bool everyCommandOnTheToolbar(QToolBar& bar)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QAction* a : bar.actions())
+        if (a->isVisible() && !a->isSeparator() && !bar.widgetForAction(a)->isVisible()) {
+            qWarning() << "behind the overflow button:" << a->text();
+            return false;
+        }
+    return true;
+}
+
 void activate(QWidget& w)
 {
     w.resize(1280, 720);
@@ -143,6 +156,7 @@ private slots:
         QCOMPARE(w.StatusPanel(2),
                  QStringLiteral("Permissions : ") + TdmodMain2::PermissionName(TDBPerm(level)));
         QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 3"));
+        QVERIFY(everyCommandOnTheToolbar(*w.ToolBar1));
         w.close();
     }
 
@@ -192,6 +206,7 @@ private slots:
         QVERIFY(w.grdListing->isVisible());
         QVERIFY(w.aFind->isEnabled());
         QVERIFY(!w.aSave->isVisible());
+        QVERIFY(everyCommandOnTheToolbar(*w.ToolBar1));
     }
 
     void saveAndCancelFollowTheEdits()
@@ -386,6 +401,11 @@ private slots:
         QTest::keyClick(w.grdList, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.rvpMain->editor("Code"));
         symbol->setFocus();
+        // Alt with a letter is a command's accelerator, never typing, even while the command
+        // is disabled.
+        QTest::keyClick(symbol, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(symbol->text(), QStringLiteral("$"));
+        QCOMPARE(f.table->state(), db::DatasetState::Browse);
         symbol->selectAll();
         QTest::keyClicks(symbol, "E");
         QCOMPARE(f.table->state(), db::DatasetState::Edit);
@@ -458,6 +478,12 @@ private slots:
         QCOMPARE(w.dbeLastEdited->text().left(10), edited.date().toString("dd/MM/yyyy"));
         QCOMPARE(w.dsrcForm->formatter().settings().currencySymbol, QStringLiteral("A$"));
         QVERIFY(f.company.prompt.errors.isEmpty());
+
+        // A table without remarks and stamps shows no boxes for them.
+        QVERIFY(!w.dbmRemarks->isHidden() && !w.dbeLastEdited->isHidden());
+        Currencies currencies(*f.company.module, *f.table);
+        currencies.show();
+        QVERIFY(currencies.dbmRemarks->isHidden() && currencies.dbeCreatedBy->isHidden());
     }
 
     // The server ends the session in the middle of an edit: Save connects again and stores
@@ -531,6 +557,25 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(f.count("\"Symbol\" = 'B'"), 1);
         QVERIFY(f.company.prompt.replies.empty());
+    }
+
+    void refreshAfterALostConnection()
+    {
+        ZOLVO_WINDOW_FIXTURE(f, 3);
+        if (!f.remote())
+            QSKIP("only a server connection can be lost");
+        Currencies w(*f.company.module, *f.table);
+        w.Permissions = dpmFull;
+        w.show();
+        auto other = f.company.database.openSession("other");
+        other->execute("UPDATE \"Currency\" SET \"CurrName\" = 'Read again'");
+        const QVariant pid =
+            f.company.module->dbMainSession().selectValue("SELECT pg_backend_pid()");
+        other->execute("SELECT pg_terminate_backend(?)", {pid});
+        QTest::qWait(100);
+        w.aRefresh->trigger();
+        QVERIFY2(f.company.prompt.errors.isEmpty(), qPrintable(f.company.prompt.errors.join('|')));
+        QCOMPARE(f.table->value("CurrName").toString(), QStringLiteral("Read again"));
     }
 
     void closingCanDiscardWhatCannotBeSaved()

@@ -275,6 +275,31 @@ private slots:
         QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Item 1\t"));
     }
 
+    // Alt with a letter is left to the window's accelerators: no bound text control types it.
+    void altLettersTypeNothing()
+    {
+        uitest::Items items;
+        ui::BoundEdit edit;
+        edit.setDataSource(&items.source);
+        edit.setDataField("Name");
+        ui::BoundMemo memo;
+        memo.setDataSource(&items.source);
+        memo.setDataField("Name");
+        ui::BoundComboBox combo;
+        combo.setFreeText(true);
+        combo.setDataSource(&items.source);
+        combo.setDataField("Name");
+        QTest::keyClick(&edit, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(&memo, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(combo.lineEdit(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(edit.text(), QStringLiteral("Item 1"));
+        QCOMPARE(memo.toPlainText(), QStringLiteral("Item 1"));
+        QCOMPARE(combo.currentText(), QStringLiteral("Item 1"));
+        QCOMPARE(items.table.state(), DatasetState::Browse);
+        QTest::keyClick(&edit, Qt::Key_S);
+        QCOMPARE(items.table.state(), DatasetState::Edit);
+    }
+
     // Audit stamps and the like: no control changes them, whatever the dataset allows.
     void readOnlyFieldsOfTheSource()
     {
