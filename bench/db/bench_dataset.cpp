@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/db/Datasets.h"
 
@@ -105,6 +106,7 @@ void fill(sqlite3* raw, const QString& table, int rows)
 // The work of one change, one look-up and one opened range at one table size.
 struct Growth {
     double post = 0;      // ms: locate, edit and post one row
+    double rawPost = 0;   // ms: SQLite's C API storing one edit of such a row
     double apply = 0;     // ms: apply 2,000 cached edits
     double rawApply = 0;  // ms: SQLite's C API storing 2,000 edits of the same rows
     double openAll = 0;   // ms: open the table in key order and go to its last row
@@ -139,6 +141,9 @@ Growth measure(db::Session& s, sqlite3* raw, const QString& table, int rows)
         g.memory = rssMb() - before;
         g.bare = bare / (1024.0 * 1024.0);
 
+        // The first look-up sorts the rows by its fields once, as opening does; what is timed is
+        // each further one.
+        q.locate({QStringLiteral("ID")}, {0});
         t.start();
         for (int i = 0; i < kPosts; ++i) {
             q.locate({QStringLiteral("ID")}, {static_cast<int>(rng.bounded(rows))});
@@ -177,6 +182,24 @@ Growth measure(db::Session& s, sqlite3* raw, const QString& table, int rows)
         sqlite3_finalize(st);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         g.rawApply = ms(t);
+
+        // After the dataset's own edits, which would see these as another user's.
+        sqlite3_stmt* one = nullptr;
+        const QByteArray oneSql =
+            QStringLiteral("UPDATE \"%1\" SET \"T3\" = ? WHERE \"ID\" = ?").arg(table).toUtf8();
+        sqlite3_prepare_v2(raw, oneSql.constData(), -1, &one, nullptr);
+        t.start();
+        for (int i = 0; i < kPosts; ++i) {
+            const std::string text = "raw post " + std::to_string(i);
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_text(one, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(one, 2, static_cast<int>(rng.bounded(rows)));
+            sqlite3_step(one);
+            sqlite3_reset(one);
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(one);
+        g.rawPost = ms(t) / kPosts;
     }
     {
         db::Table all(s);
@@ -355,6 +378,7 @@ int main(int argc, char** argv)
         const QString table = QStringLiteral("Grow%1").arg(n);
         s.runSchemaScript(script(table, true));
         fill(raw, table, n);
+        ::sync(); // the filled table on disk first, so that no measurement waits behind it
         growth.push_back(measure(s, raw, table, n));
     }
     sqlite3_close(raw);
@@ -364,6 +388,13 @@ int main(int argc, char** argv)
         const std::string at = " at " + std::to_string(sizes[i]) + " rows";
         report(("locate + edit + post one row" + at + " (target ratio <= 1.5)").c_str(), g.post,
                "ms", base.post);
+        report(("SQLite's C API storing one such edit" + at + " (the engine's own growth)").c_str(),
+               g.rawPost, "ms", base.rawPost);
+        report(("locate + edit + post one row, the layer's own part (beyond the engine's)" + at +
+                " (target ratio <= 1.5)")
+                   .c_str(),
+               std::max(g.post - g.rawPost, 0.001), "ms",
+               std::max(base.post - base.rawPost, 0.001));
         report(("apply 2000 cached changes" + at + " (target ratio <= 1.5)").c_str(), g.apply, "ms",
                base.apply);
         report(("SQLite's C API storing the same 2000 changes" + at + " (the engine's own growth)")

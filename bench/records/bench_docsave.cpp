@@ -4,14 +4,11 @@
 // save must not grow with the company.
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <sqlite3.h>
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -26,12 +23,6 @@ namespace {
 constexpr int kStoredLines = 100000;
 constexpr int kLinesPerDocument = 5;
 constexpr int kSaves = 15;
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
 
 // Median time of making and saving one invoice, in milliseconds.
 double saveInvoices(TdmodDocData& d)
@@ -58,48 +49,28 @@ double saveInvoices(TdmodDocData& d)
     return times[times.size() / 2];
 }
 
-// Stored documents of five lines each, written straight to the database file.
-void storeDocuments(const std::string& file, int lines)
+// Stored documents of five lines each, in one transaction.
+void storeDocuments(db::Session& s, int lines)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(file.c_str(), &db), db);
-    sqlite3_busy_timeout(db, 5000);
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
-    sqlite3_stmt* head = nullptr;
-    sqlite3_stmt* line = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", "
-                             "\"DocDate\", \"CustomerID\") VALUES (?, 1, ?, '2025-03-01', 'C1')",
-                             -1, &head, nullptr),
-          db);
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", "
-                             "\"SerialNo\", \"InvtItemID\", \"Qty\", \"UnitPrice\", \"Amount\") "
-                             "VALUES (?, ?, ?, ?, 'STK', 1, 10, 10)",
-                             -1, &line, nullptr),
-          db);
-    char id[32], no[32], lineId[32];
+    db::Transaction tx(s);
+    db::SqlStatement head = s.prepare(QStringLiteral(
+        "INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", \"DocDate\", \"CustomerID\") "
+        "VALUES (?, 1, ?, ?, 'C1')"));
+    db::SqlStatement line = s.prepare(QStringLiteral(
+        "INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", \"SerialNo\", \"InvtItemID\", "
+        "\"Qty\", \"UnitPrice\", \"Amount\") VALUES (?, ?, ?, ?, 'STK', 1, 10, 10)"));
+    const QDate day(2025, 3, 1);
     for (int doc = 0; doc < lines / kLinesPerDocument; ++doc) {
-        std::snprintf(id, sizeof id, "B%011d", doc);
-        std::snprintf(no, sizeof no, "OLD-%d", doc);
-        sqlite3_bind_text(head, 1, id, -1, SQLITE_STATIC);
-        sqlite3_bind_text(head, 2, no, -1, SQLITE_STATIC);
-        check(sqlite3_step(head), db);
-        sqlite3_reset(head);
-        for (int i = 1; i <= kLinesPerDocument; ++i) {
-            std::snprintf(lineId, sizeof lineId, "L%010d%d", doc, i);
-            sqlite3_bind_text(line, 1, lineId, -1, SQLITE_STATIC);
-            sqlite3_bind_text(line, 2, id, -1, SQLITE_STATIC);
-            sqlite3_bind_int(line, 3, i);
-            sqlite3_bind_int(line, 4, i);
-            check(sqlite3_step(line), db);
-            sqlite3_reset(line);
-        }
+        const QString id = QStringLiteral("B%1").arg(doc, 11, 10, QLatin1Char('0'));
+        head.bind(0, id).bind(1, QStringLiteral("OLD-%1").arg(doc)).bind(2, day).exec();
+        for (int i = 1; i <= kLinesPerDocument; ++i)
+            line.bind(0, QStringLiteral("L%1%2").arg(doc, 10, 10, QLatin1Char('0')).arg(i))
+                .bind(1, id)
+                .bind(2, i)
+                .bind(3, i)
+                .exec();
     }
-    sqlite3_finalize(head);
-    sqlite3_finalize(line);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    sqlite3_close(db);
+    tx.commit();
 }
 
 } // namespace
@@ -120,9 +91,7 @@ int main(int argc, char** argv)
     d.DocumentWindowShown = true;
 
     const double empty = saveInvoices(d);
-    storeDocuments(
-        (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString(),
-        kStoredLines);
+    storeDocuments(s, kStoredLines);
     const double full = saveInvoices(d);
     std::printf("make and save one 5-line invoice with %d lines stored (target ratio <= 1.5): "
                 "%.2f ms; baseline %.2f ms; ratio %.2f\n",

@@ -527,7 +527,8 @@ QString Table::rangeCondition(Params& params) const
     const TableDef* def = definition();
     if (!hasRange() || !def)
         return {};
-    const bool postgres = session_.dialect().engine() == Engine::Postgres;
+    const Dialect& dialect = session_.dialect();
+    const bool postgres = dialect.engine() == Engine::Postgres;
     const bool folds = indexFoldsCase();
     const QStringList cols = indexFields();
     const QVariantList& start = rangeStart();
@@ -556,8 +557,9 @@ QString Table::rangeCondition(Params& params) const
         if (text && folds) {
             if (!equal || !isAscii(low) || !isAscii(high))
                 break;
-            parts << (postgres ? QStringLiteral("lower(%1) = lower(?)").arg(col)
-                               : QStringLiteral("%1 = ? COLLATE NOCASE").arg(col));
+            // The engine's folding, as its index on the column folds.
+            parts << dialect.caseInsensitive(col) + QStringLiteral(" = ") +
+                         dialect.caseInsensitive(QStringLiteral("?"));
             params.add(low);
             continue;
         }
