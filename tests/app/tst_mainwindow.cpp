@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/UfrmMain.h"
+#include "tests/support/ScriptedPrompt.h"
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -16,10 +17,11 @@ private slots:
 
     void opensWithTheProgramTitle()
     {
-        TfrmMain window;
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain window(false, prompt);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13 : No databases open"));
     }
 };
 
