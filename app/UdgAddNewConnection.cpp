@@ -19,6 +19,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "platform/shell/Desktop.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 
@@ -55,7 +56,7 @@ TdgAddNewConnection::TdgAddNewConnection(db::Dataset& connections, TdModMain& ma
 {
     setObjectName(QStringLiteral("dgAddNewConnection"));
     setWindowTitle(tr("Add New Connection"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("network-server")));
+    setWindowIcon(ui::themeIcon(QStringLiteral("network-server")));
 
     auto* welcome = new QWidget(pgctrlNewCoy);
     auto* wl = new QVBoxLayout(welcome);
@@ -196,9 +197,8 @@ void TdgAddNewConnection::btnOKClick()
         const ui::WaitCursor wait;
         QString company;
         const QString folder = QDir::cleanPath(edtDataPath_->text().trimmed());
-        if (!RunGuarded(prompt_, [&] {
-                company = CheckDatabaseFolder(folder, main_, prompt_, services_);
-            }))
+        if (!RunGuarded(prompt_,
+                        [&] { company = CheckDatabaseFolder(folder, main_, prompt_, services_); }))
             return;
         edtDataPath_->setText(folder);
         companyName_ = company;

@@ -11,6 +11,7 @@
 #include "app/UdmodClient.h"
 #include "platform/db/Datasets.h"
 #include "platform/settings/RegistrySettings.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Prompt.h"
 #include "ui_UdlgGetDBToOpen.h"
 
@@ -77,11 +78,11 @@ TdlgGetDBToOpen::TdlgGetDBToOpen(TdmodClient& client, settings::RegistrySettings
     setObjectName(QStringLiteral("dlgGetDBToOpen"));
     ui_->setupUi(Panel1);
     setWindowTitle(tr("Select A  Database To Open"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+    setWindowIcon(ui::themeIcon(QStringLiteral("document-open")));
     HelpContext = 20;
-    ui_->btnAdd->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    ui_->btnEdit->setIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
-    ui_->btnDelete->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
+    ui_->btnAdd->setIcon(ui::themeIcon(QStringLiteral("list-add")));
+    ui_->btnEdit->setIcon(ui::themeIcon(QStringLiteral("document-edit")));
+    ui_->btnDelete->setIcon(ui::themeIcon(QStringLiteral("edit-delete")));
     connect(ui_->btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(ui_->btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
     connect(ui_->btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
@@ -114,10 +115,10 @@ void TdlgGetDBToOpen::FormShow()
     client_.OpenTable(client_.tRemoteDatabases());
     fillLists();
     if (terminalServerMode_) {
-        for (QWidget* w : {static_cast<QWidget*>(ui_->btnAdd), static_cast<QWidget*>(ui_->btnEdit),
-                           static_cast<QWidget*>(ui_->btnDelete),
-                           static_cast<QWidget*>(ui_->btnRemoteDB),
-                           static_cast<QWidget*>(ui_->lblDataPath)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui_->btnAdd), static_cast<QWidget*>(ui_->btnEdit),
+              static_cast<QWidget*>(ui_->btnDelete), static_cast<QWidget*>(ui_->btnRemoteDB),
+              static_cast<QWidget*>(ui_->lblDataPath)})
             w->hide();
         if (RemoteCount() == 0)
             ui_->PageControl1->setTabVisible(RemotePage, false);
@@ -125,8 +126,13 @@ void TdlgGetDBToOpen::FormShow()
     if (!EditRemoteConnections)
         ui_->btnRemoteDB->hide();
     int page = registry_.readInteger(kSettings, kLastPage, LocalPage);
-    if (page < 0 || page >= ui_->PageControl1->count() ||
-        !ui_->PageControl1->isTabVisible(page))
+    if (page < 0 || page >= ui_->PageControl1->count() || !ui_->PageControl1->isTabVisible(page))
+        page = LocalPage;
+    // An empty page is no place to start when the other one holds the connections.
+    if (page == LocalPage && LocalCount() == 0 && RemoteCount() > 0 &&
+        ui_->PageControl1->isTabVisible(RemotePage))
+        page = RemotePage;
+    else if (page == RemotePage && RemoteCount() == 0 && LocalCount() > 0)
         page = LocalPage;
     SetActivePage(page);
     (page == LocalPage ? static_cast<QWidget*>(ui_->DBGrid1) : ui_->DBGrid2)->setFocus();
@@ -189,9 +195,8 @@ void TdlgGetDBToOpen::updateButtons()
     ui_->btnEdit->setEnabled(LocalCount() > 0);
     ui_->btnDelete->setEnabled(LocalCount() > 0);
     const db::Table& t = client_.tConnections();
-    ui_->lblDataPath->setText(LocalCount() > 0 && t.isActive() && !t.isEmpty()
-                                  ? text(t, "DataPath")
-                                  : QString());
+    ui_->lblDataPath->setText(LocalCount() > 0 && t.isActive() && !t.isEmpty() ? text(t, "DataPath")
+                                                                               : QString());
 }
 
 int TdlgGetDBToOpen::ActivePage() const

@@ -23,6 +23,7 @@
 #include "app/UdmodMain.h"
 #include "platform/core/Error.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 
@@ -110,9 +111,9 @@ TStateList StatesOf(const QString& country)
     TStateList l;
     if (country == kAustralia) {
         l.Label = QStringLiteral("State");
-        for (const char* s : {"Australian Capital Territory", "New South Wales", "Northern Territory",
-                              "Queensland", "South Australia", "Tasmania", "Victoria",
-                              "Western Australia"})
+        for (const char* s :
+             {"Australian Capital Territory", "New South Wales", "Northern Territory", "Queensland",
+              "South Australia", "Tasmania", "Victoria", "Western Australia"})
             l.States.emplace_back(QString::fromUtf8(s), 0.0);
         l.Preset = QStringLiteral("Victoria");
     } else if (country == kCanada) {
@@ -332,7 +333,7 @@ TdlgGetNewDBInfo::TdlgGetNewDBInfo(TdModMain& main, ui::Prompt& prompt, QWidget*
 {
     setObjectName(QStringLiteral("dlgGetNewDBInfo"));
     setWindowTitle(tr("New Database Wizard"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("document-new")));
+    setWindowIcon(ui::themeIcon(QStringLiteral("document-new")));
     buildCompanyPage();
     buildConnectionPage();
     buildRegionPage();
@@ -366,7 +367,7 @@ void TdlgGetNewDBInfo::buildCompanyPage()
     edtUserName = lineEdit("edtUserName", 0, page);
     edtPassword = lineEdit("edtPassword", 0, page, true);
     edtConfirm = lineEdit("edtConfirm", 0, page, true);
-    addRow(form, tr("New &Company Name"), edtCompanyName);
+    addRow(form, tr("New Co&mpany Name"), edtCompanyName);
     addRow(form, tr("&First Name"), edtFirstName);
     addRow(form, tr("&Last Name"), edtLastName);
     addRow(form, tr("&User Name (Login)"), edtUserName);
@@ -420,9 +421,9 @@ void TdlgGetNewDBInfo::buildConnectionPage()
     // The database server's own port.
     spnPort->setValue(5432);
     edtRemoteUser = lineEdit("edtRemoteUser", 20, remote);
-    edtRemotePassword = lineEdit("edtRemotePassword", 20, remote, true);
+    edtRemotePassword = lineEdit("edtRemotePassword", 26, remote, true);
     edtRemoteDatabase = lineEdit("edtRemoteDatabase", 50, remote);
-    addRow(form, tr("Server &Name"), edtServerName);
+    addRow(form, tr("Ser&ver Name"), edtServerName);
     addRow(form, tr("&IP Address"), edtIPAddress);
     addRow(form, tr("P&ort"), spnPort);
     addRow(form, tr("&UserName"), edtRemoteUser);
@@ -430,7 +431,7 @@ void TdlgGetNewDBInfo::buildConnectionPage()
     addRow(form, tr("&Database Name"), edtRemoteDatabase);
     auto* btnTest = new QPushButton(tr("T&est"), remote);
     btnTest->setObjectName(QStringLiteral("btnTest"));
-    btnTest->setIcon(QIcon::fromTheme(QStringLiteral("network-server")));
+    btnTest->setIcon(ui::themeIcon(QStringLiteral("network-server")));
     form->addRow(QString(), btnTest);
     pgConnection->addTab(remote, tr("&Remote (Client/ Server)"));
     connect(btnTest, &QPushButton::clicked, this, [this] { btnTestClick(); });
@@ -454,12 +455,12 @@ void TdlgGetNewDBInfo::buildRegionPage()
         names << c.Name;
     cbxCountry = comboBox("cbxCountry", names, page);
     cbxState = comboBox("cbxState", {}, page);
-    cbxCurrencySymbol = comboBox(
-        "cbxCurrencySymbol",
-        {QStringLiteral(" "), QStringLiteral("$"), QStringLiteral("£"), QStringLiteral("¥"),
-         QStringLiteral("€"), QStringLiteral("Lm"), QStringLiteral("R"), QStringLiteral("R$"),
-         QStringLiteral("Rp"), QStringLiteral("Rs")},
-        page);
+    cbxCurrencySymbol = comboBox("cbxCurrencySymbol",
+                                 {QStringLiteral(" "), QStringLiteral("$"), QStringLiteral("£"),
+                                  QStringLiteral("¥"), QStringLiteral("€"), QStringLiteral("Lm"),
+                                  QStringLiteral("R"), QStringLiteral("R$"), QStringLiteral("Rp"),
+                                  QStringLiteral("Rs")},
+                                 page);
     cbxCurrencySymbol->setEditable(true);
     cbxCurrencySymbol->setCurrentText(QStringLiteral("$"));
     cbxCurrencyCode = comboBox(

@@ -111,8 +111,7 @@ public:
               *edtUserName = nullptr, *edtPassword = nullptr, *edtConfirm = nullptr;
     QTabWidget* pgConnection = nullptr;
     QLineEdit *edtDataPath = nullptr, *edtServerName = nullptr, *edtIPAddress = nullptr,
-              *edtRemoteUser = nullptr, *edtRemotePassword = nullptr,
-              *edtRemoteDatabase = nullptr;
+              *edtRemoteUser = nullptr, *edtRemotePassword = nullptr, *edtRemoteDatabase = nullptr;
     QSpinBox* spnPort = nullptr;
     QComboBox *cbxCountry = nullptr, *cbxState = nullptr, *cbxCurrencySymbol = nullptr,
               *cbxCurrencyCode = nullptr, *cbxDateFormat = nullptr, *cbxTaxType = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 
+#include "platform/ui/Action.h"
 #include "ui_UdlgGetUserNamePword.h"
 
 TdlgGetUserNamePword::TdlgGetUserNamePword(QWidget* parent)
@@ -12,7 +13,7 @@ TdlgGetUserNamePword::TdlgGetUserNamePword(QWidget* parent)
     setObjectName(QStringLiteral("dlgGetUserNamePword"));
     ui_->setupUi(Panel1);
     setWindowTitle(tr("Database Login"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("dialog-password")));
+    setWindowIcon(ui::themeIcon(QStringLiteral("dialog-password")));
     btnHelp->hide();
     btnOK->setDefault(true);
 }
@@ -42,6 +43,8 @@ void TdlgGetUserNamePword::SetUserName(const QString& name)
 void TdlgGetUserNamePword::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
-    ui_->edtUserName->setFocus();
-    ui_->edtUserName->selectAll();
+    // A remembered user name leaves only the password to type.
+    QLineEdit* first = ui_->edtUserName->text().isEmpty() ? ui_->edtUserName : ui_->edtPassword;
+    first->setFocus();
+    first->selectAll();
 }

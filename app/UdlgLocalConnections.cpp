@@ -18,7 +18,8 @@ TdlgLocalConnections::TdlgLocalConnections(db::Dataset& connections, ui::Prompt&
     ui_->setupUi(Panel1);
     setWindowTitle(tr("Edit Local Connections"));
     btnHelp->hide();
-    ui_->edtConnectionName->setText(connections_.value(QStringLiteral("ConnectionName")).toString());
+    ui_->edtConnectionName->setText(
+        connections_.value(QStringLiteral("ConnectionName")).toString());
     ui_->edtCompanyName->setText(connections_.value(QStringLiteral("CompanyName")).toString());
     ui_->edtDataPath->setText(connections_.value(QStringLiteral("DataPath")).toString());
 }

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 
+#include "platform/ui/Action.h"
 #include "ui_UdlgWhatToDo.h"
 
 TdlgWhatToDo::TdlgWhatToDo(QWidget* parent)
@@ -15,9 +16,9 @@ TdlgWhatToDo::TdlgWhatToDo(QWidget* parent)
     ui_->setupUi(this);
     setObjectName(QStringLiteral("dlgWhatToDo"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    ui_->BitBtn2->setIcon(QIcon::fromTheme(QStringLiteral("document-new")));
-    ui_->BitBtn4->setIcon(QIcon::fromTheme(QStringLiteral("network-server")));
-    ui_->BitBtn3->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+    ui_->BitBtn2->setIcon(ui::themeIcon(QStringLiteral("document-new")));
+    ui_->BitBtn4->setIcon(ui::themeIcon(QStringLiteral("network-server")));
+    ui_->BitBtn3->setIcon(ui::themeIcon(QStringLiteral("window-close")));
     for (QPushButton* b : {ui_->BitBtn2, ui_->BitBtn4, ui_->BitBtn3})
         b->setIconSize(QSize(24, 24));
     ui_->BitBtn2->setDefault(true);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
@@ -38,6 +39,7 @@
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 
@@ -61,13 +63,17 @@ QString tipPart(const QString& hint)
 
 // The commands that the window runs itself; every other one waits for its window.
 const QStringList kOwnCommands = {
-    QStringLiteral("actDBNew"),          QStringLiteral("actDBOpen"),
-    QStringLiteral("actDBClose"),        QStringLiteral("actExit"),
-    QStringLiteral("actHelpContents"),   QStringLiteral("actAbout"),
-    QStringLiteral("actWhatToDo"),       QStringLiteral("btnOpenClose"),
-    QStringLiteral("btnHelp"),           QStringLiteral("btnExit"),
-    QStringLiteral("btnInvoice"),        QStringLiteral("btnEmails"),
-    QStringLiteral("btnInventoryDrop"),
+    QStringLiteral("actDBNew"),    QStringLiteral("actDBOpen"),       QStringLiteral("actDBClose"),
+    QStringLiteral("actExit"),     QStringLiteral("actHelpContents"), QStringLiteral("actAbout"),
+    QStringLiteral("actWhatToDo"), QStringLiteral("btnOpenClose"),    QStringLiteral("btnHelp"),
+    QStringLiteral("btnExit"),
+};
+
+// Toolbar buttons that run another command, and so are there when it is.
+const std::pair<const char*, const char*> kForwardingButtons[] = {
+    {"btnInvoice", "actDocumentList"},
+    {"btnEmails", "actFindStatements"},
+    {"btnInventoryDrop", "actInventoryList"},
 };
 
 } // namespace
@@ -81,7 +87,7 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QApplication::applicationDisplayName());
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("x-office-document")));
+    setWindowIcon(ui::themeIcon(QStringLiteral("x-office-document")));
     resize(1024, 700);
 
     createActions();
@@ -117,7 +123,10 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
     statusPanel1_->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(statusPanel0_, 1);
+    statusPanel2_ = new QLabel(this);
+    statusPanel2_->setObjectName(QStringLiteral("StatusPanel2"));
     statusBar()->addPermanentWidget(statusPanel1_);
+    statusBar()->addPermanentWidget(statusPanel2_);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
@@ -146,7 +155,7 @@ QAction* TfrmMain::addCommand(const QString& name, const QString& caption, const
                                           : tipPart(hint));
     a->setStatusTip(statusPart(hint));
     if (!icon.isEmpty())
-        a->setIcon(QIcon::fromTheme(icon));
+        a->setIcon(ui::themeIcon(icon));
     actions_[name] = a;
     connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
     return a;
@@ -236,8 +245,7 @@ void TfrmMain::createActions()
                tr("View purchase history of an inventory item for a particular customer or "
                   "vendor"),
                QStringLiteral("document-open-recent"));
-    addCommand(QStringLiteral("actAccounts"), tr("&Accounts"),
-               tr("Add, edit or delete Accounts"));
+    addCommand(QStringLiteral("actAccounts"), tr("&Accounts"), tr("Add, edit or delete Accounts"));
     addCommand(QStringLiteral("actSalesPerson"), tr("&Sales Person"),
                tr("Add, edit or delete sales persons"));
     addCommand(QStringLiteral("actJobs"), tr("&Jobs"), tr("Add, edit or delete Jobs"));
@@ -303,9 +311,8 @@ void TfrmMain::createMenus()
     database->addAction(a("actExit"));
 
     mnuDocuments_ = menuBar()->addMenu(tr("&Documents"));
-    for (const char* n :
-         {"actNewQuotation", "actNewInvoice", "actNewInvoiceFromQuote", "actNewCreditNote",
-          "actNewPurchaseOrder", "actNewStockReceipt"})
+    for (const char* n : {"actNewQuotation", "actNewInvoice", "actNewInvoiceFromQuote",
+                          "actNewCreditNote", "actNewPurchaseOrder", "actNewStockReceipt"})
         mnuDocuments_->addAction(a(n));
     mnuDocuments_->addSeparator();
     mnuDocuments_->addAction(a("actDocumentList"));
@@ -321,8 +328,8 @@ void TfrmMain::createMenus()
     mnuGoTo_ = menuBar()->addMenu(tr("&Go To"));
     mnuGoTo_->addAction(a("actCustomers"));
     mnuGoTo_->addAction(a("actVendors"));
-    mnuInventory_ = mnuGoTo_->addMenu(QIcon::fromTheme(QStringLiteral("package-x-generic")),
-                                      tr("&Inventory"));
+    mnuInventory_ =
+        mnuGoTo_->addMenu(ui::themeIcon(QStringLiteral("package-x-generic")), tr("&Inventory"));
     for (const char* n : {"actInventoryList", "actInvtSubGroups", "actNewStockReceipt",
                           "actUnitMeasure", "actHistory"})
         mnuInventory_->addAction(a(n));
@@ -382,7 +389,7 @@ void TfrmMain::createToolBar()
     auto* inventory = new QToolButton(tbarMain_);
     inventory->setObjectName(QStringLiteral("btnInventory"));
     inventory->setText(tr("&Inventory"));
-    inventory->setIcon(QIcon::fromTheme(QStringLiteral("package-x-generic")));
+    inventory->setIcon(ui::themeIcon(QStringLiteral("package-x-generic")));
     inventory->setToolTip(tr("Add, edit or delete inventory lists"));
     inventory->setStatusTip(tr("Add, edit or delete inventory lists"));
     inventory->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -527,10 +534,10 @@ void TfrmMain::runCommand(const QString& name)
     else if (name == QLatin1String("actWhatToDo"))
         actWhatToDoExecute();
     else if (name == QLatin1String("actAbout"))
-        prompt_.information(tr("%1\nVersion %2\n\nA business program for customers, vendors, "
-                               "stock, documents, receipts and payments.")
-                                .arg(QApplication::applicationDisplayName(),
-                                     QApplication::applicationVersion()));
+        prompt_.information(
+            tr("%1\nVersion %2\n\nA business program for customers, vendors, "
+               "stock, documents, receipts and payments.")
+                .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()));
     else if (name == QLatin1String("btnInvoice"))
         runCommand(QStringLiteral("actDocumentList"));
     else if (name == QLatin1String("btnEmails"))
@@ -573,6 +580,8 @@ void TfrmMain::UpdateMainWindowState()
     for (const auto& [name, action] : actions_)
         if (!kOwnCommands.contains(name))
             action->setEnabled(handlers_.count(name) > 0);
+    for (const auto& [button, command] : kForwardingButtons)
+        Command(QLatin1String(button))->setEnabled(handlers_.count(QLatin1String(command)) > 0);
     ControlsVisible(open);
     QAction* openClose = Command(QStringLiteral("btnOpenClose"));
     if (open) {
@@ -588,9 +597,13 @@ void TfrmMain::UpdateMainWindowState()
         lblCurDB_->setText(QStringLiteral("Database : %1,  Logged on as : %2")
                                .arg(main2_->CurrentCompany.CompanyName, CurrentUser.UserName));
         openClose->setText(tr("&Close"));
-        openClose->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+        openClose->setIcon(ui::themeIcon(QStringLiteral("window-close")));
         openClose->setToolTip(tr("Close the current database"));
         openClose->setStatusTip(tr("Close the current database"));
+        statusPanel2_->setText(QStringLiteral("%1 | Permission level : %2")
+                                   .arg(main2_->CurrentCompany.CompanyName,
+                                        TdmodMain2::PermissionName(main2_->UserPermission(
+                                            QStringLiteral("PidSettings")))));
         ApplyCompanyFormats();
         const QString quote = main2_->RegionalTerms.QuoteWord;
         lblAddNewQT_->setText(QStringLiteral("<a href=\"actNewQuotation\">%1</a>")
@@ -604,9 +617,10 @@ void TfrmMain::UpdateMainWindowState()
             b->setDown(false);
         setWindowTitle(title + QStringLiteral(" : ") + kNoDatabase);
         statusPanel1_->setText(kNoDatabase);
+        statusPanel2_->clear();
         lblCurDB_->setText(tr("Database : "));
         openClose->setText(tr("&Open"));
-        openClose->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+        openClose->setIcon(ui::themeIcon(QStringLiteral("document-open")));
         openClose->setToolTip(tr("Open"));
         openClose->setStatusTip(tr("Open a database"));
     }
@@ -630,14 +644,31 @@ void TfrmMain::UpdateMainWindowState()
         for (QMenu* m : {mnuRepair_, mnuBackupRestore_, mnuImportExport_, mnuLiveUpdate_})
             m->menuAction()->setVisible(false);
         Command(QStringLiteral("actDBAdministration"))->setVisible(true);
-        statusPanel1_->setText(open ? QStringLiteral("Remote Database Open : %1")
-                                          .arg(CurrentConnection.Name)
-                                    : kNoDatabase);
+        statusPanel1_->setText(
+            open ? QStringLiteral("Remote Database Open : %1").arg(CurrentConnection.Name)
+                 : kNoDatabase);
     }
     if (open)
         ApplyPermissionVisibility();
     // The inventory drop-down holds commands that are each shown or hidden above.
-    mnuInventory_->menuAction()->setVisible(Command(QStringLiteral("actInventoryList"))->isVisible());
+    mnuInventory_->menuAction()->setVisible(
+        Command(QStringLiteral("actInventoryList"))->isVisible());
+    writeStateFile();
+}
+
+void TfrmMain::writeStateFile() const
+{
+    // For automation and support: the window's caption and status panels, as the user sees them.
+    const QString file = qEnvironmentVariable("ZOLVO_STATE_FILE");
+    if (file.isEmpty())
+        return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    const QString text = QStringLiteral("Caption=%1\nStatus1=%2\nStatus2=%3\n")
+                             .arg(windowTitle(), statusPanel1_->text(), statusPanel2_->text());
+    out.write(text.toUtf8());
+    out.commit();
 }
 
 void TfrmMain::ApplyPermissionVisibility()
@@ -655,13 +686,13 @@ void TfrmMain::ApplyPermissionVisibility()
     const bool receipts = allowed("PidReceipts");
     setVisible({QStringLiteral("actRcptsPymts"), QStringLiteral("sep2")}, receipts);
     mnuReceipts_->menuAction()->setVisible(receipts);
-    setVisible({QStringLiteral("actNewStatements"), QStringLiteral("btnEmails"),
-                QStringLiteral("sep6")},
-               allowed("PidCustStatements"));
+    setVisible(
+        {QStringLiteral("actNewStatements"), QStringLiteral("btnEmails"), QStringLiteral("sep6")},
+        allowed("PidCustStatements"));
     const bool inventory = allowed("PidInventory");
-    setVisible({QStringLiteral("btnInventoryDrop"), QStringLiteral("actHistory"),
-                QStringLiteral("sep4")},
-               inventory);
+    setVisible(
+        {QStringLiteral("btnInventoryDrop"), QStringLiteral("actHistory"), QStringLiteral("sep4")},
+        inventory);
     mnuInventory_->menuAction()->setVisible(inventory);
     setVisible({QStringLiteral("actAccounts")}, allowed("PidAccounts"));
     setVisible({QStringLiteral("actSalesPerson")}, allowed("PidSalesPersons"));
@@ -837,8 +868,8 @@ void TfrmMain::actDBOpenExecute()
     if (!client_ || !main2_)
         return;
     if (DatabaseOpen()) {
-        if (!prompt_.confirm(QStringLiteral(
-                "This will close your current database. Do you wish to continue")))
+        if (!prompt_.confirm(
+                QStringLiteral("This will close your current database. Do you wish to continue")))
             return;
         if (!CloseConnections())
             return;
@@ -909,9 +940,9 @@ void TfrmMain::actDBNewExecute()
     }
     if (!CurrentConnection.IsRemote)
         RunGuarded(prompt_, [this] {
-            CurrentConnection.BackupPath = QDir(main_->BackupsFolder(true))
-                                               .filePath(shell::MakeSafeFileName(
-                                                   CurrentConnection.Name));
+            CurrentConnection.BackupPath =
+                QDir(main_->BackupsFolder(true))
+                    .filePath(shell::MakeSafeFileName(CurrentConnection.Name));
         });
     if (!RunGuarded(prompt_, [this] { client_->AddConnection(CurrentConnection); }))
         return;
@@ -1016,7 +1047,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     closing_ = true;
     const auto done = qScopeGuard([this] { closing_ = false; });
-    if (!closeConfirmed_ && !FormCloseQuery()) {
+    if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -1089,7 +1120,7 @@ void TfrmMain::SetStatusText(int panel, const QString& text)
 
 QString TfrmMain::StatusText(int panel) const
 {
-    return (panel == 0 ? statusPanel0_ : statusPanel1_)->text();
+    return (panel == 0 ? statusPanel0_ : panel == 1 ? statusPanel1_ : statusPanel2_)->text();
 }
 
 void TfrmMain::ProgressBarShow(const QString& message, int maximum)

@@ -137,6 +137,7 @@ private:
     // Runs a flow; its error is shown as a message and the window is left as it was.
     void guarded(const std::function<void()>& flow);
     void setVisible(const QStringList& names, bool visible);
+    void writeStateFile() const;
 
     ui::Prompt& prompt_;
     TdmodClient* client_ = nullptr;
@@ -144,7 +145,6 @@ private:
     TdmodMain2* main2_ = nullptr;
     bool firstActivation_ = true;
     bool closing_ = false;
-    bool closeConfirmed_ = false;
 
     std::map<QString, QAction*> actions_;
     std::map<QString, std::function<void()>> handlers_;
@@ -169,6 +169,7 @@ private:
     QProgressBar* ProgressBar_ = nullptr;
     QLabel* statusPanel0_ = nullptr;
     QLabel* statusPanel1_ = nullptr;
+    QLabel* statusPanel2_ = nullptr;
     std::unique_ptr<TfrmPleaseWait> pleaseWait_;
     int pleaseWaitDepth_ = 0;
 };

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include <QApplication>
-#include <QIcon>
 
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
@@ -17,14 +16,11 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zolvo13"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zolvo 13"));
+    // The name is the title of every window and message box. No display name is set: the
+    // platform would add it to every window's title a second time.
+    QApplication::setApplicationName(QStringLiteral("Zolvo 13"));
     QApplication::setApplicationVersion(QStringLiteral("13.0"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    // The program's icons come from this theme wherever the desktop's own theme lacks one.
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     ui::MessageBoxPrompt prompt;
     try {
