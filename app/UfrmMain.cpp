@@ -298,12 +298,15 @@ void TfrmMain::createMenus()
     database->addAction(a("actDBClose"));
     database->addSeparator();
     mnuRepair_ = database->addMenu(tr("Optimization && &Repair"));
+    mnuRepair_->setObjectName(QStringLiteral("mnuRepair"));
     mnuRepair_->addAction(a("actPackRepair"));
     mnuRepair_->addAction(a("actVerify"));
     mnuBackupRestore_ = database->addMenu(tr("Backup/ Re&store"));
+    mnuBackupRestore_->setObjectName(QStringLiteral("mnuBackupRestore"));
     mnuBackupRestore_->addAction(a("actBackup"));
     mnuBackupRestore_->addAction(a("actRestore"));
     mnuImportExport_ = database->addMenu(tr("&Import/ Export"));
+    mnuImportExport_->setObjectName(QStringLiteral("mnuImportExport"));
     mnuImportExport_->addAction(a("actImportWizard"));
     mnuImportExport_->addAction(a("actExportWizard"));
     database->addAction(a("actUpgradeImport"));
@@ -311,6 +314,7 @@ void TfrmMain::createMenus()
     database->addAction(a("actExit"));
 
     mnuDocuments_ = menuBar()->addMenu(tr("&Documents"));
+    mnuDocuments_->setObjectName(QStringLiteral("mnuDocuments"));
     for (const char* n : {"actNewQuotation", "actNewInvoice", "actNewInvoiceFromQuote",
                           "actNewCreditNote", "actNewPurchaseOrder", "actNewStockReceipt"})
         mnuDocuments_->addAction(a(n));
@@ -322,14 +326,17 @@ void TfrmMain::createMenus()
         mnuDocuments_->addAction(a(n));
 
     mnuReceipts_ = menuBar()->addMenu(tr("&Receipts/ Payments"));
+    mnuReceipts_->setObjectName(QStringLiteral("mnuReceipts"));
     mnuReceipts_->addAction(a("actNewReceipt"));
     mnuReceipts_->addAction(a("actNewPayment"));
 
     mnuGoTo_ = menuBar()->addMenu(tr("&Go To"));
+    mnuGoTo_->setObjectName(QStringLiteral("mnuGoTo"));
     mnuGoTo_->addAction(a("actCustomers"));
     mnuGoTo_->addAction(a("actVendors"));
     mnuInventory_ =
         mnuGoTo_->addMenu(ui::themeIcon(QStringLiteral("package-x-generic")), tr("&Inventory"));
+    mnuInventory_->setObjectName(QStringLiteral("mnuInventory"));
     for (const char* n : {"actInventoryList", "actInvtSubGroups", "actNewStockReceipt",
                           "actUnitMeasure", "actHistory"})
         mnuInventory_->addAction(a(n));
@@ -347,6 +354,7 @@ void TfrmMain::createMenus()
     help->addAction(a("actVideoTutorials"));
     help->addAction(a("actSupportHelpDesk"));
     mnuLiveUpdate_ = help->addMenu(tr("&Live Update"));
+    mnuLiveUpdate_->setObjectName(QStringLiteral("mnuLiveUpdate"));
     mnuLiveUpdate_->addAction(a("actLiveUpdateCheck"));
     mnuLiveUpdate_->addAction(a("actLiveUpdateOptions"));
     help->addSeparator();
@@ -506,6 +514,12 @@ QToolButton* TfrmMain::ToolButton(const QString& name) const
     return it == toolButtons_.end() ? nullptr : it->second;
 }
 
+QAction* TfrmMain::Separator(const QString& name) const
+{
+    const auto it = separators_.find(name);
+    return it == separators_.end() ? nullptr : it->second;
+}
+
 void TfrmMain::SetCommandHandler(const QString& name, std::function<void()> handler)
 {
     handlers_[name] = std::move(handler);
@@ -648,11 +662,9 @@ void TfrmMain::UpdateMainWindowState()
             open ? QStringLiteral("Remote Database Open : %1").arg(CurrentConnection.Name)
                  : kNoDatabase);
     }
+    mnuInventory_->menuAction()->setVisible(open);
     if (open)
         ApplyPermissionVisibility();
-    // The inventory drop-down holds commands that are each shown or hidden above.
-    mnuInventory_->menuAction()->setVisible(
-        Command(QStringLiteral("actInventoryList"))->isVisible());
     writeStateFile();
 }
 

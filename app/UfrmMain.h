@@ -90,6 +90,8 @@ public:
     // name.
     QAction* Command(const QString& name) const;
     QToolButton* ToolButton(const QString& name) const;
+    // A toolbar separator (sep1 to sep7).
+    QAction* Separator(const QString& name) const;
     QWidget* pnlCommonTasks() const { return pnlCommonTasks_; }
     QLabel* lblCurDB() const { return lblCurDB_; }
     // Windows built elsewhere give a command its work; a command without one stays disabled.
