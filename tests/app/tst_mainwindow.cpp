@@ -1,27 +1,285 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QTest>
 
+#include "app/UdmodClient.h"
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "platform/db/Datasets.h"
+#include "platform/settings/RegistrySettings.h"
+#include "tests/support/CompanyFixture.h"
+
+namespace {
+
+// The main window over a test company, as the program wires it.
+struct MainWindowFixture {
+    explicit MainWindowFixture(bool terminalServer)
+        : client(company.main->AdminFolder(), settings::InstallationSettings(), company.prompt)
+        , window(terminalServer, company.prompt)
+    {
+        window.SetDataModules(client, *company.main, *company.module);
+    }
+    // Opens the company as the owner, as the Open command leaves it.
+    void open()
+    {
+        company.openAsOwner();
+        window.CurrentConnection = company.connection();
+        window.CurrentUser = company.module->CurrentUser;
+        window.UpdateMainWindowState();
+    }
+    bool shown(const QString& name) const
+    {
+        if (QAction* a = window.Command(name))
+            return a->isVisible();
+        if (QAction* s = window.Separator(name))
+            return s->isVisible();
+        if (auto* m = window.findChild<QMenu*>(name))
+            return m->menuAction()->isVisible();
+        if (name == QLatin1String("pnlCommonTasks"))
+            return !window.pnlCommonTasks()->isHidden();
+        qFatal("no command named %s", qPrintable(name));
+    }
+
+    testsupport::CompanyFixture company;
+    TdmodClient client;
+    TfrmMain window;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationName(QStringLiteral("Zolvo13"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Zolvo 13"));
-    }
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Zolvo 13")); }
 
     void opensWithTheProgramTitle()
     {
-        TfrmMain window;
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain window(false, prompt);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13 : No databases open"));
+    }
+
+    // What the window shows by the state of the database, the user's level of one module (set
+    // to No Access; every other module is Full) and the terminal-server mode.
+    void commandsFollowStateLevelAndMode_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("noAccess");
+        QTest::addColumn<bool>("terminalServer");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList moduleCommands = {"actCustomers",
+                                            "actVendors",
+                                            "actInventoryList",
+                                            "actHistory",
+                                            "actReports",
+                                            "actRcptsPymts",
+                                            "actNewReceipt",
+                                            "actFindStatements",
+                                            "btnInvoice",
+                                            "btnEmails",
+                                            "btnInventoryDrop",
+                                            "sep2",
+                                            "sep3",
+                                            "sep4",
+                                            "sep5",
+                                            "sep6",
+                                            "mnuGoTo",
+                                            "mnuDocuments",
+                                            "mnuReceipts",
+                                            "mnuImportExport",
+                                            "pnlCommonTasks"};
+        QTest::addRow("closed") << false << QString() << false
+                                << QStringList{"actDBNew", "actDBOpen", "mnuRepair",
+                                               "mnuBackupRestore", "actUpgradeImport"}
+                                << (moduleCommands + QStringList{"actDBAdministration"});
+        QTest::addRow("open, full")
+            << true << QString() << false
+            << (moduleCommands +
+                QStringList{"actUserAccounts", "actCompanyInfo", "actNewStatements"})
+            << QStringList{"actDBAdministration"};
+        QTest::addRow("no customers")
+            << true << "PidCustomers" << false << QStringList{"actVendors", "sep3"}
+            << QStringList{"actCustomers"};
+        QTest::addRow("no vendors") << true << "PidVendors" << false << QStringList{"actCustomers"}
+                                    << QStringList{"actVendors", "sep3"};
+        QTest::addRow("no receipts") << true << "PidReceipts" << false << QStringList{"sep3"}
+                                     << QStringList{"actRcptsPymts", "mnuReceipts", "sep2"};
+        QTest::addRow("no inventory")
+            << true << "PidInventory" << false << QStringList{"actCustomers", "sep5"}
+            << QStringList{"btnInventoryDrop", "mnuInventory", "actHistory", "sep4"};
+        QTest::addRow("no report preview")
+            << true << "PidReportsPrvw" << false << QStringList{"sep4", "sep6"}
+            << QStringList{"actReports", "sep5"};
+        QTest::addRow("no statements")
+            << true << "PidCustStatements" << false << QStringList{"actFindStatements", "sep5"}
+            << QStringList{"actNewStatements", "btnEmails", "sep6"};
+        QTest::addRow("no users") << true << "PidUsers" << false << QStringList{"actCompanyInfo"}
+                                  << QStringList{"actUserAccounts"};
+        QTest::addRow("no settings")
+            << true << "PidSettings" << false << QStringList{"actUserAccounts"}
+            << QStringList{"actCompanyInfo"};
+        QTest::addRow("no accounts, sales persons, to-do")
+            << true << "PidAccounts PidSalesPersons PidToDoList" << false << QStringList{"actJobs"}
+            << QStringList{"actAccounts", "actSalesPerson", "actToDoList"};
+        QTest::addRow("terminal server, closed")
+            << false << QString() << true << QStringList{"actDBAdministration", "actDBOpen"}
+            << QStringList{"actDBNew",         "mnuRepair",     "mnuBackupRestore",
+                           "actBackup",        "actRestore",    "mnuImportExport",
+                           "actUpgradeImport", "mnuLiveUpdate", "actCustomers"};
+        QTest::addRow("terminal server, open")
+            << true << QString() << true
+            << QStringList{"actDBAdministration", "actCustomers", "pnlCommonTasks"}
+            << QStringList{"actDBNew",        "mnuRepair",        "mnuBackupRestore",
+                           "mnuImportExport", "actUpgradeImport", "mnuLiveUpdate"};
+    }
+
+    void commandsFollowStateLevelAndMode()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, noAccess);
+        QFETCH(bool, terminalServer);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(terminalServer);
+        QVERIFY(f.company.isValid());
+        for (const QString& column : noAccess.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            f.company.database.openSession()->execute(
+                QStringLiteral("UPDATE \"User\" SET \"%1\" = 0").arg(column));
+        if (open)
+            f.open();
+        else
+            f.window.UpdateMainWindowState();
+        for (const QString& name : shown)
+            QVERIFY2(f.shown(name), qPrintable(name + QStringLiteral(" is hidden")));
+        for (const QString& name : hidden)
+            QVERIFY2(!f.shown(name), qPrintable(name + QStringLiteral(" is shown")));
+        QCOMPARE(f.window.Command(QStringLiteral("actDBClose"))->isEnabled(), open);
+        QCOMPARE(f.window.Command(QStringLiteral("actDBOpen"))->isEnabled(), !open);
+    }
+
+    void captionAndStatusNameTheCompanyAndUser()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Zolvo 13 : Test Co"));
+        const TDbase c = f.company.connection();
+        QCOMPARE(f.window.StatusText(1),
+                 c.IsRemote
+                     ? QStringLiteral("Remote DB : %1 @ %2 | Logged on as : Admin")
+                           .arg(c.RemoteDatabase, c.HostAddress)
+                     : QStringLiteral("Local DB : %1 | Logged on as : Admin").arg(c.DataPath));
+        QCOMPARE(f.window.StatusText(2), QStringLiteral("Test Co | Permission level : Full"));
+        QCOMPARE(f.window.lblCurDB()->text(),
+                 QStringLiteral("Database : Test Co,  Logged on as : Admin"));
+        // The test company is in Australia: a quotation is a "Quote".
+        QCOMPARE(f.window.findChild<QLabel*>(QStringLiteral("lblAddNewQT"))->toolTip(),
+                 QStringLiteral("Add a new blank Quote"));
+        QVERIFY(f.window.CloseConnections());
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Zolvo 13 : No databases open"));
+        QCOMPARE(f.window.StatusText(1), QStringLiteral("No databases open"));
+    }
+
+    // A pending edit that cannot be saved keeps the database open until the user says what to
+    // do with it: save again, discard it, or keep the database open.
+    void closeAsksAboutAnEditThatCannotBeSaved_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addRow("keep open") << int(ui::Answer::Cancel) << false;
+        QTest::addRow("discard") << int(ui::Answer::No) << true;
+    }
+
+    void closeAsksAboutAnEditThatCannotBeSaved()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        TdmodMain2& m = *f.company.module;
+        m.OpenDataSet(m.qUsers);
+        m.qUsers.append();
+        // The owner's name again: the unique index refuses the row.
+        m.qUsers.setValue(QStringLiteral("UserName"), testsupport::kOwnerName);
+        f.company.prompt.answer(static_cast<ui::Answer>(answer));
+        QCOMPARE(f.window.CloseConnections(), closed);
+        QCOMPARE(f.company.prompt.asked.size(), 1);
+        QVERIFY(f.company.prompt.asked.front().contains(QStringLiteral("could not be saved")));
+        QCOMPARE(m.IsConnected(), !closed);
+        QCOMPARE(m.qUsers.isEditing(), !closed);
+    }
+
+    void placementStaysOnAScreen_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("placed");
+        const QList<QRect> one{QRect(0, 0, 1280, 800)};
+        const QList<QRect> two{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+        QTest::addRow("fits") << QRect(100, 50, 1024, 700) << one << QRect(100, 50, 1024, 700);
+        QTest::addRow("left beyond the screen")
+            << QRect(1500, 50, 1024, 700) << one << QRect(256, 50, 1024, 700);
+        QTest::addRow("top below the screen")
+            << QRect(100, 900, 1024, 700) << one << QRect(100, 100, 1024, 700);
+        QTest::addRow("above and left of the screen")
+            << QRect(-2000, -500, 800, 600) << one << QRect(0, 0, 800, 600);
+        QTest::addRow("larger than the screen")
+            << QRect(0, 0, 2560, 1600) << one << QRect(0, 0, 1280, 800);
+        QTest::addRow("on the second screen")
+            << QRect(1400, 100, 1024, 700) << two << QRect(1400, 100, 1024, 700);
+        QTest::addRow("second screen gone")
+            << QRect(1400, 100, 1024, 700) << one << QRect(256, 100, 1024, 700);
+        QTest::addRow("across two screens, mostly the first")
+            << QRect(700, 100, 800, 600) << two << QRect(480, 100, 800, 600);
+    }
+
+    void placementStaysOnAScreen()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, placed);
+        QCOMPARE(TfrmMain::PlacementOnScreens(stored, screens), placed);
+    }
+
+    void placementIsSavedAndRestored()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        settings::RegistrySettings& r = f.company.main->RegSettings();
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 640);
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_VSize"), 480);
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_Left"), 20);
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_Top"), 30);
+        f.window.RestorePlacement();
+        QCOMPARE(f.window.size(), QSize(640, 480));
+        f.window.resize(700, 500);
+        f.window.SavePlacement();
+        QCOMPARE(r.readInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 0), 700);
+        QCOMPARE(r.readInteger(QStringLiteral("Screen"), QStringLiteral("SCR_VSize"), 0), 500);
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"
