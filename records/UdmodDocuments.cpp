@@ -291,6 +291,8 @@ TdmodDocuments::TdmodDocuments(TdmodDocData& docs, TDocOperations& operations, T
          {"BdyDiscountAmt", "FTotReceived", "FBalDue", "FTotAftTaxFCurr", "FBalDueFCurr"})
         qryDocument.addCalculatedField(QLatin1String(f), db::FieldType::Money);
     qryDocument.onCalcFields = [this](db::Dataset& d) { calcDocumentFields(d); };
+    // Each opening describes the result's fields afresh.
+    qryDocument.beforeOpen = [this](db::Dataset&) { docFields_.fill(nullptr); };
     qReceiptVouchers.setSql(QString::fromLatin1(kVoucherSql)
                                 .arg(QStringLiteral("ReceiptRef"), QStringLiteral("Customer"),
                                      QStringLiteral("Receipt")));
@@ -365,30 +367,38 @@ TdmodDocuments::~TdmodDocuments() = default;
 
 void TdmodDocuments::calcDocumentFields(db::Dataset& d)
 {
-    d.setValue(QStringLiteral("RCreditTermsText"),
-               creditTermsText(d.value(QStringLiteral("RCreditTerm"))));
-    const QVariant qty = d.value(QStringLiteral("BdyQty"));
-    const QVariant discount = d.value(QStringLiteral("BdyDiscountRate"));
-    d.setValue(QStringLiteral("BdyDiscountAmt"),
-               qty.isValid() && discount.isValid()
-                   ? money(docarith::LineDiscount(qty.toDouble(),
-                                                  moneyOf(d.value(QStringLiteral("BdyUnitPrice"))),
-                                                  discount.toDouble()))
-                   : QVariant());
-    const db::Currency total = moneyOf(d.value(QStringLiteral("FTotAftTax")));
-    const db::Currency received = moneyOf(d.value(QStringLiteral("TotReceived")));
-    d.setValue(QStringLiteral("FTotReceived"), money(received));
-    const bool credit = d.value(QStringLiteral("HDocTypeID")).toInt() == doctype::CreditNote;
+    if (!docFields_[0]) {
+        static const char* const names[DocFieldCount] = {
+            "RCreditTerm",    "RCreditTermsText", "BdyQty",      "BdyDiscountRate", "BdyUnitPrice",
+            "BdyDiscountAmt", "FTotAftTax",       "TotReceived", "FTotReceived",    "HDocTypeID",
+            "FBalDue",        "UseFCurr",         "FCurrXRate",  "FTotAftTaxFCurr", "FBalDueFCurr"};
+        for (int i = 0; i < DocFieldCount; ++i)
+            docFields_[std::size_t(i)] = &d.fieldByName(QLatin1String(names[i]));
+    }
+    const auto field = [this](DocField f) -> db::Field& { return *docFields_[std::size_t(f)]; };
+    field(RCreditTermsText).setValue(creditTermsText(field(RCreditTerm).value()));
+    const QVariant qty = field(BdyQty).value();
+    const QVariant discount = field(BdyDiscountRate).value();
+    field(BdyDiscountAmt)
+        .setValue(
+            qty.isValid() && discount.isValid()
+                ? money(docarith::LineDiscount(qty.toDouble(), moneyOf(field(BdyUnitPrice).value()),
+                                               discount.toDouble()))
+                : QVariant());
+    const db::Currency total = moneyOf(field(FTotAftTax).value());
+    const db::Currency received = moneyOf(field(TotReceived).value());
+    field(FTotReceived).setValue(money(received));
+    const bool credit = field(HDocTypeID).value().toInt() == doctype::CreditNote;
     const db::Currency balance = (credit ? -total : total) - received;
-    d.setValue(QStringLiteral("FBalDue"), money(balance));
-    const bool foreign = d.value(QStringLiteral("UseFCurr")).toBool();
-    const double rate = d.value(QStringLiteral("FCurrXRate")).toDouble();
+    field(FBalDue).setValue(money(balance));
+    const bool foreign = field(UseFCurr).value().toBool();
+    const double rate = field(FCurrXRate).value().toDouble();
     const auto converted = [&](db::Currency value) {
         return foreign ? docarith::Round2(db::Currency::fromDouble(value.toDouble() * rate))
                        : value;
     };
-    d.setValue(QStringLiteral("FTotAftTaxFCurr"), money(converted(total)));
-    d.setValue(QStringLiteral("FBalDueFCurr"), money(converted(balance)));
+    field(FTotAftTaxFCurr).setValue(money(converted(total)));
+    field(FBalDueFCurr).setValue(money(converted(balance)));
 }
 
 // --- layouts ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // engine and the datasets and variables that document layouts read.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,28 @@ private:
     void calcDocumentFields(db::Dataset& d);
     void applyUnitPriceFormat();
     int layoutTypeOfCurrentDocument();
+
+    // The fields that the calculated ones read and write, found once per opening: a look-up by
+    // name would scan the hundred fields of the row for each of them on every row.
+    enum DocField {
+        RCreditTerm,
+        RCreditTermsText,
+        BdyQty,
+        BdyDiscountRate,
+        BdyUnitPrice,
+        BdyDiscountAmt,
+        FTotAftTax,
+        TotReceived,
+        FTotReceived,
+        HDocTypeID,
+        FBalDue,
+        UseFCurr,
+        FCurrXRate,
+        FTotAftTaxFCurr,
+        FBalDueFCurr,
+        DocFieldCount
+    };
+    std::array<db::Field*, DocFieldCount> docFields_{};
 
     TdmodDocData& docs_;
     TDocOperations& operations_;
