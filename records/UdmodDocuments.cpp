@@ -493,40 +493,68 @@ void TdmodDocuments::SetReportVariables()
     if (!spec.isActive())
         docs_.main2().OpenDataSet(spec);
     spec.first();
-    const auto caption = [&](const char* column) {
-        return report::Variables::quoted(
-            spec.isEmpty() ? QString() : spec.value(QLatin1String(column)).toString());
+    // A database without its caption row prints the captions a new company starts with.
+    const auto caption = [&](const char* column, const char* standard) {
+        return report::Variables::quoted(spec.isEmpty()
+                                             ? QLatin1String(standard)
+                                             : spec.value(QLatin1String(column)).toString());
     };
     const QString header = QStringLiteral("Labels-Header");
     v.addCategory(header);
-    const std::pair<const char*, const char*> headerVars[] = {{"lhDate", "HDate"},
-                                                              {"lhYourRef", "HYourRef"},
-                                                              {"lhOurRef", "HOurRef"},
-                                                              {"lhTerms", "HTerms"},
-                                                              {"lhSalesPerson", "HSalesperson"},
-                                                              {"lhJobCode", "HJobCode"},
-                                                              {"lhMemo1", "HMemo1"},
-                                                              {"lhMemo2", "HMemo2"}};
-    for (const auto& [name, column] : headerVars)
-        v.set(header, QLatin1String(name), caption(column));
+    const char* const headerVars[][3] = {{"lhDate", "HDate", "Date"},
+                                         {"lhYourRef", "HYourRef", "Your Ref#"},
+                                         {"lhOurRef", "HOurRef", "Our Ref#"},
+                                         {"lhTerms", "HTerms", "Credit Terms"},
+                                         {"lhSalesPerson", "HSalesperson", "Salesperson"},
+                                         {"lhJobCode", "HJobCode", "Job Code"},
+                                         {"lhMemo1", "HMemo1", "Memo1"},
+                                         {"lhMemo2", "HMemo2", "Memo2"}};
+    for (const auto& [name, column, standard] : headerVars)
+        v.set(header, QLatin1String(name), caption(column, standard));
 
     const QString body = QStringLiteral("Labels-Body");
     v.addCategory(body);
-    const std::pair<const char*, int> bodyVars[] = {
-        {"lbSerialNo", 10}, {"lbProductID", 20},  {"lbDescription", 30}, {"lbQty", 40},
-        {"lbUM", 50},       {"lbUnitPrice", 60},  {"lbDiscount%", 70},   {"lbDiscount$", 72},
-        {"lbAmount", 80},   {"lbTextField1", 90}, {"lbTextField2", 100}, {"lbTextField3", 110}};
-    for (const auto& [name, id] : bodyVars)
-        v.set(body, QLatin1String(name), report::Variables::quoted(docs_.BodyColumnLabel(id)));
+    struct BodyLabel {
+        const char* name;
+        int id;
+        const char* standard;
+    };
+    const BodyLabel bodyVars[] = {{"lbSerialNo", 10, "SN#"},
+                                  {"lbProductID", 20, "Product ID"},
+                                  {"lbDescription", 30, "Description"},
+                                  {"lbQty", 40, "Qty"},
+                                  {"lbUM", 50, "UM"},
+                                  {"lbUnitPrice", 60, "Unit Price"},
+                                  {"lbDiscount%", 70, "Discount%"},
+                                  {"lbDiscount$", 72, "Discount$"},
+                                  {"lbAmount", 80, "Amount"},
+                                  {"lbTextField1", 90, "Remarks1"},
+                                  {"lbTextField2", 100, "Remarks2"},
+                                  {"lbTextField3", 110, "Remarks3"}};
+    db::Query& columns = docs_.qDocBodySpec;
+    if (!columns.isActive())
+        columns.open();
+    for (const BodyLabel& b : bodyVars) {
+        const bool listed =
+            columns.lookupValue({QStringLiteral("ID")}, {b.id}, QStringLiteral("ID")).isValid();
+        v.set(body, QLatin1String(b.name),
+              report::Variables::quoted(listed ? docs_.BodyColumnLabel(b.id)
+                                               : QLatin1String(b.standard)));
+    }
 
     const QString footer = QStringLiteral("Labels-Footer");
     v.addCategory(footer);
-    const std::pair<const char*, const char*> footerVars[] = {
-        {"lfTotBefTax", "FTotBefTax"}, {"lfTotTax", "FTotTax"},      {"lfTotTax2", "FTotTax2"},
-        {"lfTotAftTax", "FTotAftTax"}, {"lfAmtPaid", "FAmountPaid"}, {"lfBalDue", "FBalanceDue"},
-        {"lfComments", "FComments"},   {"lfMemo1", "FMemo1"},        {"lfMemo2", "FMemo2"}};
-    for (const auto& [name, column] : footerVars)
-        v.set(footer, QLatin1String(name), caption(column));
+    const char* const footerVars[][3] = {{"lfTotBefTax", "FTotBefTax", "Total Before Tax"},
+                                         {"lfTotTax", "FTotTax", "Tax"},
+                                         {"lfTotTax2", "FTotTax2", "Tax 2"},
+                                         {"lfTotAftTax", "FTotAftTax", "Total After Tax"},
+                                         {"lfAmtPaid", "FAmountPaid", "Amount Paid"},
+                                         {"lfBalDue", "FBalanceDue", "Balance Due"},
+                                         {"lfComments", "FComments", "Comments"},
+                                         {"lfMemo1", "FMemo1", "Memo1"},
+                                         {"lfMemo2", "FMemo2", "Memo2"}};
+    for (const auto& [name, column, standard] : footerVars)
+        v.set(footer, QLatin1String(name), caption(column, standard));
     const auto flag = [&](const char* column) {
         return !spec.isEmpty() && spec.value(QLatin1String(column)).toBool()
                    ? QStringLiteral("True")

@@ -304,6 +304,7 @@ private slots:
             QVERIFY2(text.contains(QLatin1String(line)), line);
         QVERIFY(text.contains(QStringLiteral("Northwind Traders")));
         QVERIFY(text.contains(QStringLiteral("Harbour Supplies Pty Ltd")));
+        QVERIFY(text.contains(QStringLiteral("Tax Reg# 51 824 753 556")));
         QVERIFY(text.contains(QStringLiteral("Customer's Ref")));
         QVERIFY(text.contains(QStringLiteral("30 Days")));
         QVERIFY(text.contains(QStringLiteral("Warehouse 4")));
@@ -520,6 +521,24 @@ private slots:
         QCOMPARE(report::Layout::loadFromData(stored).name, QStringLiteral("Quotation"));
         QVERIFY(preparedText(out_->PrepareReport()).contains(d_->CurrentDocument.DocNo));
 
+        // A type whose layouts are stored prints the chosen row, not the adapted standard file.
+        report::Layout storedLayout = report::Layout::loadFromData(stored);
+        storedLayout.name = QStringLiteral("Stored");
+        QVERIFY(t.locate({QStringLiteral("ID")}, {id}));
+        t.edit();
+        t.setValue(QStringLiteral("LayoutData"), storedLayout.saveToData());
+        t.post();
+        for (int layoutType : {1, 0}) {
+            session().execute(
+                QStringLiteral("UPDATE \"DocTypes\" SET \"LayoutType\" = ? WHERE \"ID\" = ?"),
+                {layoutType, int(doctype::Quotation)});
+            d_->qDocTypes.close();
+            out_->LoadDocumentLayout(id, false);
+            QCOMPARE(out_->frxDoc().layout().name,
+                     layoutType ? QStringLiteral("Stored") : QStringLiteral("Quotation"));
+        }
+        const QByteArray restored = storedLayout.saveToData();
+
         // A file that is not a layout leaves the row as it was.
         const QString junk = files_.filePath(QStringLiteral("junk.fr3"));
         {
@@ -533,7 +552,7 @@ private slots:
             scalar(QStringLiteral("SELECT \"LayoutData\" FROM \"DocTemplates\" WHERE \"ID\" = ?"),
                    {id})
                 .toByteArray(),
-            stored);
+            restored);
     }
 
     void missingStandardFile()
@@ -600,6 +619,58 @@ private slots:
         QFile pdf(composed.first());
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    void voucherAndJobSheetEmail()
+    {
+        const QString docID = addDocument(doctype::Invoice, 1, 0);
+        session().execute(
+            QStringLiteral("INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"Date\", "
+                           "\"ReceiptRef\", \"Amount\") VALUES (?, 'E1', ?, 'OR/77', 10.25)"),
+            {docID, QDate(2026, 12, 2)});
+        session().execute(
+            QStringLiteral("INSERT INTO \"Job\" (\"ID\", \"JobNo\", \"Name\", \"CustomerID\") "
+                           "VALUES ('J9', 'JB/9', 'Repairs', 'C1')"));
+        db::Query& t = d_->qDocTemplates;
+        if (!t.isActive())
+            t.open();
+        QStringList ids;
+        for (int type : {40, 11}) {
+            t.append();
+            t.setValue(QStringLiteral("MainID"), type);
+            t.setValue(QStringLiteral("TemplateName"), QStringLiteral("Default Layout"));
+            t.post();
+            ids << t.value(QStringLiteral("ID")).toString();
+        }
+
+        QStringList files;
+        QList<bool> flags;
+        out_->ComposeVoucherEmail = [&](const QString& file, bool payment) {
+            files << file;
+            flags << payment;
+        };
+        out_->ComposeJobSheetEmail = [&](const QString& file) { files << file; };
+        d_->CurrentDocument.DocTypeID = 40;
+        out_->VoucherRefNo = QStringLiteral("OR/77");
+        out_->EmailVoucher(ids[0], false);
+        d_->CurrentDocument.DocTypeID = doctype::JobSheet;
+        out_->JobID = QStringLiteral("J9");
+        out_->EmailJobSheet(ids[1]);
+
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(flags, QList<bool>{false});
+        QCOMPARE(QFileInfo(files[0]).fileName(), QStringLiteral("OR77.pdf"));
+        QCOMPARE(QFileInfo(files[1]).fileName(), QStringLiteral("JB9.pdf"));
+        const QString voucher = pdfText(files[0]);
+        QVERIFY2(voucher.contains(QStringLiteral("RECEIPT VOUCHER")) &&
+                     voucher.contains(QStringLiteral("OR/77")) &&
+                     voucher.contains(QStringLiteral("10.25")),
+                 qPrintable(voucher));
+        const QString job = pdfText(files[1]);
+        QVERIFY2(job.contains(QStringLiteral("JB/9")) && job.contains(QStringLiteral("Repairs")),
+                 qPrintable(job));
+        QCOMPARE(d_->CurrentDocument.DocTypeName, QStringLiteral("Job Sheet"));
+        QCOMPARE(d_->CurrentDocument.DocNo, QStringLiteral("JB/9"));
     }
 
     // --- the shipped layouts ---------------------------------------------------------------------
@@ -695,6 +766,30 @@ private slots:
         if (!keep.isEmpty())
             report::writePdf(pages, keep + QLatin1Char('/') + QFileInfo(standard).baseName() +
                                         QStringLiteral(".pdf"));
+    }
+
+    // Runs last: it changes the captions the other tests print.
+    void reportVariables()
+    {
+        session().execute(QStringLiteral(
+            "UPDATE \"DocBodySpec\" SET \"DisplayName\" = 'Rate' WHERE \"ID\" = 60"));
+        session().execute(QStringLiteral("DELETE FROM \"DocBodySpec\" WHERE \"ID\" = 30"));
+        d_->qDocBodySpec.close();
+        d_->qDocHdrFtrSpec.close();
+        out_->SetReportVariables();
+        const report::Variables& v = out_->frxDoc().variables();
+        QCOMPARE(v.categories(),
+                 (QStringList{QStringLiteral("Labels-Header"), QStringLiteral("Labels-Body"),
+                              QStringLiteral("Labels-Footer")}));
+        QCOMPARE(v.names(QStringLiteral("Labels-Header")).size(), 8);
+        QCOMPARE(v.names(QStringLiteral("Labels-Body")).size(), 12);
+        QCOMPARE(v.names(QStringLiteral("Labels-Footer")).size(), 11);
+        QCOMPARE(v.expression(QStringLiteral("lhYourRef")), QStringLiteral("'Customer''s Ref'"));
+        QCOMPARE(v.expression(QStringLiteral("lbUnitPrice")), QStringLiteral("'Rate'"));
+        QCOMPARE(v.expression(QStringLiteral("lbDescription")), QStringLiteral("'Description'"));
+        QCOMPARE(v.expression(QStringLiteral("lbDiscount%")), QStringLiteral("'Discount%'"));
+        QCOMPARE(v.expression(QStringLiteral("ShowPymtAdvice")), QStringLiteral("True"));
+        QCOMPARE(v.expression(QStringLiteral("AlignTotalsToBtm")), QStringLiteral("False"));
     }
 };
 
