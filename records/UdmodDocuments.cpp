@@ -348,6 +348,8 @@ TdmodDocuments::TdmodDocuments(TdmodDocData& docs, TDocOperations& operations, T
         dialog.resize(871, 750);
         report::PreviewWidget* preview = dialog.preview();
         preview->setEngine(&frxDoc_);
+        // The PDF button proposes the document's number as the file name.
+        preview->setDocumentName(frxDoc_.reportName());
         if (main_.TerminalServerMode())
             for (auto c :
                  {report::PreviewWidget::Command::Load, report::PreviewWidget::Command::Save,
@@ -667,14 +669,14 @@ int TdmodDocuments::WriteDocumentPdf(const QString& templateID, bool useRow, con
 
 void TdmodDocuments::EmailDocument(const QString& templateID, bool useRow)
 {
+    if (!ComposeDocumentEmail)
+        fail(QStringLiteral("E-mail is not available in this window"));
     for (db::Dataset* d :
          {static_cast<db::Dataset*>(&docs_.qDocDet), static_cast<db::Dataset*>(&docs_.qDocMain)})
         if (d->isActive() && d->isEditing())
             d->post();
     const QString file = attachmentFile(docs_.CurrentDocument.DocNo);
     WriteDocumentPdf(templateID, useRow, file);
-    if (!ComposeDocumentEmail)
-        fail(QStringLiteral("E-mail is not available in this window"));
     ComposeDocumentEmail(file);
 }
 
@@ -686,18 +688,20 @@ void TdmodDocuments::prepareVoucherOrJob(const QString& typeName, const QString&
 
 void TdmodDocuments::EmailVoucher(const QString& templateID, bool payment)
 {
+    if (!ComposeVoucherEmail)
+        fail(QStringLiteral("E-mail is not available in this window"));
     prepareVoucherOrJob(payment ? QStringLiteral("Payment Voucher")
                                 : QStringLiteral("Receipt Voucher"),
                         VoucherRefNo);
     const QString file = attachmentFile(VoucherRefNo);
     WriteDocumentPdf(templateID, true, file);
-    if (!ComposeVoucherEmail)
-        fail(QStringLiteral("E-mail is not available in this window"));
     ComposeVoucherEmail(file, payment);
 }
 
 void TdmodDocuments::EmailJobSheet(const QString& templateID)
 {
+    if (!ComposeJobSheetEmail)
+        fail(QStringLiteral("E-mail is not available in this window"));
     db::Query& jobs = qryJobs;
     // The job's number names the file; read it from the job itself.
     jobs.close();
@@ -709,7 +713,5 @@ void TdmodDocuments::EmailJobSheet(const QString& templateID)
     prepareVoucherOrJob(QStringLiteral("Job Sheet"), jobNo);
     const QString file = attachmentFile(jobNo);
     WriteDocumentPdf(templateID, true, file);
-    if (!ComposeJobSheetEmail)
-        fail(QStringLiteral("E-mail is not available in this window"));
     ComposeJobSheetEmail(file);
 }

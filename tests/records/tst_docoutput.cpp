@@ -391,6 +391,21 @@ private slots:
             QVERIFY2(!text.contains(a), qPrintable(a));
     }
 
+    void unitPriceDecimals()
+    {
+        setTaxType(1);
+        f_->module->WriteSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("3"));
+        d_->ApplyUnitPriceFormat();
+        const auto restore = qScopeGuard([&] {
+            f_->module->WriteSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("2"));
+            d_->ApplyUnitPriceFormat();
+        });
+        addDocument(doctype::Invoice, 1, 1);
+        const QString text = renderCurrent(QStringLiteral("unit-price-3"));
+        QVERIFY2(text.contains(QStringLiteral("10.250")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("10.25 "))); // the amount keeps two places
+    }
+
     // --- the adaptation of the named objects ---------------------------------------------------
 
     void adaptation_data()
