@@ -30,7 +30,7 @@ const QString kID = QStringLiteral("ID");
 
 void label(db::Dataset& d, const char* field, const QString& text)
 {
-    d.defineField(QLatin1String(field)).setLabel(text);
+    FieldOf(d, QLatin1String(field)).setLabel(text);
 }
 
 } // namespace

@@ -67,6 +67,12 @@ bool textMatches(const QString& value, TFindKind kind, const QString& text)
 
 } // namespace
 
+db::Field& FieldOf(db::Dataset& dataset, const QString& name)
+{
+    db::Field* f = dataset.findField(name);
+    return f ? *f : dataset.defineField(name);
+}
+
 TdmodRecords::TdmodRecords(TdmodMain2& main2, TdmodDocData& docData, QObject* parent)
     : QObject(parent)
     , main2_(main2)

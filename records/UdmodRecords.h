@@ -15,6 +15,9 @@
 class TdmodMain2;
 class TdmodDocData;
 
+// A field of a dataset, open or not, to give it a label, format or handler.
+db::Field& FieldOf(db::Dataset& dataset, const QString& name);
+
 // What a find bar of a record window selects by.
 enum class TFindKind { BeginsWith, Contains };
 
