@@ -26,6 +26,7 @@
 #include "app/UHelp.h"
 #include "app/UNewDatabase.h"
 #include "app/URunGuarded.h"
+#include "app/URunTempFolder.h"
 #include "app/UdgAddNewConnection.h"
 #include "app/UdlgGetDBToOpen.h"
 #include "app/UdlgGetNewDBInfo.h"
@@ -142,6 +143,7 @@ void TfrmMain::SetDataModules(TdmodClient& client, TdModMain& main, TdmodMain2& 
     client_ = &client;
     main_ = &main;
     main2_ = &main2;
+    runTemp_ = std::make_unique<TRunTempFolder>(main.TempFolder());
 }
 
 // --- commands ----------------------------------------------------------------------------------
@@ -1073,13 +1075,15 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+QString TfrmMain::TempFolder() const
+{
+    return runTemp_ ? runTemp_->path() : QString();
+}
+
 void TfrmMain::DeleteTempFiles()
 {
-    if (!main_)
-        return;
-    const QString folder = main_->TempFolder();
-    TdModMain::DeleteFilesByExtension(folder, QStringLiteral("Dat"));
-    TdModMain::DeleteFilesByExtension(folder, QStringLiteral("tmp"));
+    if (runTemp_)
+        runTemp_->DeleteTempFiles();
 }
 
 // --- services ----------------------------------------------------------------------------------
