@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UDBUtilities.h"
 #include "app/UHelp.h"
 #include "app/UNewDatabase.h"
 #include "app/URunGuarded.h"
@@ -999,6 +1000,13 @@ bool TfrmMain::CloseConnections()
         CloseChildWindows();
         for (;;) {
             try {
+                // Changes held back for a remote session are written too, not dropped with the
+                // datasets.
+                for (db::Dataset* d : main2_->findChildren<db::Dataset*>()) {
+                    PostIfEditing(*d);
+                    if (d->isActive() && d->cachedUpdates() && d->hasPendingUpdates())
+                        d->applyUpdates();
+                }
                 main2_->CloseDatabase();
                 break;
             } catch (const std::exception& e) {
@@ -1013,9 +1021,12 @@ bool TfrmMain::CloseConnections()
                 if (choice == 0)
                     continue;
                 if (choice == 1) {
-                    for (db::Dataset* d : main2_->findChildren<db::Dataset*>())
+                    for (db::Dataset* d : main2_->findChildren<db::Dataset*>()) {
                         if (d->isEditing())
                             d->cancel();
+                        if (d->isActive() && d->cachedUpdates())
+                            d->cancelUpdates();
+                    }
                     continue;
                 }
                 closed = false;

@@ -224,7 +224,9 @@ private slots:
         QCOMPARE(f.company.prompt.asked.size(), 1);
         QVERIFY(f.company.prompt.asked.front().contains(QStringLiteral("could not be saved")));
         QCOMPARE(m.IsConnected(), !closed);
-        QCOMPARE(m.qUsers.isEditing(), !closed);
+        // Kept for another try: in edit, or posted and held back for the server.
+        if (!closed)
+            QVERIFY(m.qUsers.isEditing() || m.qUsers.hasPendingUpdates());
     }
 
     void placementStaysOnAScreen_data()
