@@ -476,7 +476,7 @@ void TdlgGetNewDBInfo::buildRegionPage()
                        "dd-mm-yyyy dd-mmm-yyyy yyyy/mm/dd yyyy/mmm/dd yyyy-mm-dd yyyy-mmm-dd")
             .split(QLatin1Char(' ')),
         page);
-    auto* lblCountry = new QLabel(tr("Business &Based In #"), page);
+    auto* lblCountry = new QLabel(tr("Business Based &In #"), page);
     lblCountry->setStyleSheet(QStringLiteral("color: #c01c28;"));
     lblCountry->setBuddy(cbxCountry);
     form->addRow(lblCountry, cbxCountry);
@@ -554,7 +554,7 @@ void TdlgGetNewDBInfo::buildBusinessPage()
     rbService =
         new QRadioButton(tr("Mostly &Service Oriented (Providing a Service to Customers)"), page);
     rbTrading = new QRadioButton(tr("Mostly &Trading Oriented (Buying && Selling of Goods)"), page);
-    rbBoth = new QRadioButton(tr("&Both Service and Trading Oriented"), page);
+    rbBoth = new QRadioButton(tr("B&oth Service and Trading Oriented"), page);
     rbTrading->setChecked(true);
     layout->addWidget(rbService);
     layout->addWidget(rbTrading);

@@ -23,9 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UDBUtilities.h"
 #include "app/UHelp.h"
 #include "app/UNewDatabase.h"
 #include "app/URunGuarded.h"
+#include "app/URunTempFolder.h"
 #include "app/UdgAddNewConnection.h"
 #include "app/UdlgGetDBToOpen.h"
 #include "app/UdlgGetNewDBInfo.h"
@@ -142,6 +144,7 @@ void TfrmMain::SetDataModules(TdmodClient& client, TdModMain& main, TdmodMain2& 
     client_ = &client;
     main_ = &main;
     main2_ = &main2;
+    runTemp_ = std::make_unique<TRunTempFolder>(main.TempFolder());
 }
 
 // --- commands ----------------------------------------------------------------------------------
@@ -997,6 +1000,13 @@ bool TfrmMain::CloseConnections()
         CloseChildWindows();
         for (;;) {
             try {
+                // Changes held back for a remote session are written too, not dropped with the
+                // datasets.
+                for (db::Dataset* d : main2_->findChildren<db::Dataset*>()) {
+                    PostIfEditing(*d);
+                    if (d->isActive() && d->cachedUpdates() && d->hasPendingUpdates())
+                        d->applyUpdates();
+                }
                 main2_->CloseDatabase();
                 break;
             } catch (const std::exception& e) {
@@ -1011,9 +1021,12 @@ bool TfrmMain::CloseConnections()
                 if (choice == 0)
                     continue;
                 if (choice == 1) {
-                    for (db::Dataset* d : main2_->findChildren<db::Dataset*>())
+                    for (db::Dataset* d : main2_->findChildren<db::Dataset*>()) {
                         if (d->isEditing())
                             d->cancel();
+                        if (d->isActive() && d->cachedUpdates())
+                            d->cancelUpdates();
+                    }
                     continue;
                 }
                 closed = false;
@@ -1073,13 +1086,15 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+QString TfrmMain::TempFolder() const
+{
+    return runTemp_ ? runTemp_->path() : QString();
+}
+
 void TfrmMain::DeleteTempFiles()
 {
-    if (!main_)
-        return;
-    const QString folder = main_->TempFolder();
-    TdModMain::DeleteFilesByExtension(folder, QStringLiteral("Dat"));
-    TdModMain::DeleteFilesByExtension(folder, QStringLiteral("tmp"));
+    if (runTemp_)
+        runTemp_->DeleteTempFiles();
 }
 
 // --- services ----------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class QWidget;
 class TdmodClient;
 class TdModMain;
 class TfrmPleaseWait;
+class TRunTempFolder;
 
 namespace ui {
 class Prompt;
@@ -104,7 +105,9 @@ public:
     // most of it (or the first one), and moved so that it lies wholly on that screen.
     static QRect PlacementOnScreens(const QRect& stored, const QList<QRect>& screens);
 
-    // Files with the extensions Dat and tmp of this running copy's temporary folder.
+    // The temporary folder of this running copy (other copies have their own), and the removal
+    // of its files with the extensions Dat and tmp at shut-down.
+    QString TempFolder() const;
     void DeleteTempFiles();
 
 signals:
@@ -173,5 +176,6 @@ private:
     QLabel* statusPanel1_ = nullptr;
     QLabel* statusPanel2_ = nullptr;
     std::unique_ptr<TfrmPleaseWait> pleaseWait_;
+    std::unique_ptr<TRunTempFolder> runTemp_;
     int pleaseWaitDepth_ = 0;
 };

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 
+#include "app/UHelp.h"
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -221,7 +224,9 @@ private slots:
         QCOMPARE(f.company.prompt.asked.size(), 1);
         QVERIFY(f.company.prompt.asked.front().contains(QStringLiteral("could not be saved")));
         QCOMPARE(m.IsConnected(), !closed);
-        QCOMPARE(m.qUsers.isEditing(), !closed);
+        // Kept for another try: in edit, or posted and held back for the server.
+        if (!closed)
+            QVERIFY(m.qUsers.isEditing() || m.qUsers.hasPendingUpdates());
     }
 
     void placementStaysOnAScreen_data()
@@ -254,6 +259,22 @@ private slots:
         QFETCH(QList<QRect>, screens);
         QFETCH(QRect, placed);
         QCOMPARE(TfrmMain::PlacementOnScreens(stored, screens), placed);
+    }
+
+    // Every window with a help context has a page in the shipped help folder, linked from the
+    // contents.
+    void helpContextsHavePages()
+    {
+        const QDir help(QStringLiteral(ZOLVO_HELP_SOURCE));
+        QFile contents(help.filePath(HelpPageOf(0)));
+        QVERIFY(contents.open(QIODevice::ReadOnly));
+        const QString index = QString::fromUtf8(contents.readAll());
+        for (int context : {14, 20, 25}) {
+            const QString page = HelpPageOf(context);
+            QVERIFY2(page != HelpPageOf(0), qPrintable(QString::number(context)));
+            QVERIFY2(help.exists(page), qPrintable(page));
+            QVERIFY2(index.contains(QStringLiteral("href=\"%1\"").arg(page)), qPrintable(page));
+        }
     }
 
     void placementIsSavedAndRestored()
