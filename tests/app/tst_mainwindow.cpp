@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/UHelp.h"
+#include "app/UdlgGetUserNamePword.h"
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -227,6 +231,50 @@ private slots:
         // Kept for another try: in edit, or posted and held back for the server.
         if (!closed)
             QVERIFY(m.qUsers.isEditing() || m.qUsers.hasPendingUpdates());
+    }
+
+    // The login dialog: its message by attempt, the typed values on OK, nothing on Cancel.
+    void loginAsksByAttempt_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("first") << 1 << true << "Enter your username and password";
+        QTest::addRow("second") << 2 << true << "Invalid username or password. Try again";
+        QTest::addRow("cancelled") << 3 << false << "Invalid username or password. Try again";
+    }
+
+    void loginAsksByAttempt()
+    {
+        QFETCH(int, attempt);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain window(false, prompt);
+        window.CurrentUser.UserName = QStringLiteral("remembered");
+        QString shownMessage;
+        QString presetName;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<TdlgGetUserNamePword*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownMessage = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+            presetName = dialog->UserName();
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtUserName"))
+                ->setText(QStringLiteral("ada"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"))
+                ->setText(QStringLiteral("typed secret"));
+            (ok ? dialog->btnOK : dialog->btnCancel)->click();
+        });
+        const std::optional<TLoginAnswer> answer = window.AskLogin(attempt);
+        QCOMPARE(shownMessage, message);
+        QCOMPARE(presetName, QStringLiteral("remembered"));
+        QCOMPARE(answer.has_value(), ok);
+        if (ok) {
+            QCOMPARE(answer->UserName, QStringLiteral("ada"));
+            QCOMPARE(answer->Password, QStringLiteral("typed secret"));
+        }
+        QCOMPARE(window.CurrentUser.UserName,
+                 ok ? QStringLiteral("ada") : QStringLiteral("remembered"));
     }
 
     void placementStaysOnAScreen_data()
