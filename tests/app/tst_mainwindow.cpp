@@ -16,6 +16,7 @@
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "platform/core/Error.h"
 #include "platform/db/Datasets.h"
 #include "platform/settings/RegistrySettings.h"
 #include "tests/support/CompanyFixture.h"
@@ -197,6 +198,38 @@ private slots:
         QVERIFY(f.window.CloseConnections());
         QCOMPARE(f.window.windowTitle(), QStringLiteral("Zolvo 13 : No databases open"));
         QCOMPARE(f.window.StatusText(1), QStringLiteral("No databases open"));
+    }
+
+    // Windows built elsewhere give commands their work; until then a command and its task link
+    // are greyed, and an error of the work is shown, not passed to the event loop.
+    void commandsRunTheirHandlers()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        QAction* invoice = f.window.Command(QStringLiteral("actNewInvoice"));
+        auto* link = f.window.findChild<QLabel*>(QStringLiteral("lblAddNewIN"));
+        QVERIFY(!invoice->isEnabled());
+        QVERIFY(!link->isEnabled());
+        int runs = 0;
+        f.window.SetCommandHandler(QStringLiteral("actNewInvoice"), [&] {
+            if (++runs == 2)
+                throw core::Error(QStringLiteral("You do not have sufficient permissions for this "
+                                                 "operation."));
+        });
+        QVERIFY(invoice->isEnabled());
+        QVERIFY(link->isEnabled());
+        invoice->trigger();
+        emit link->linkActivated(QStringLiteral("actNewInvoice"));
+        QCOMPARE(runs, 2);
+        QCOMPARE(f.company.prompt.errors,
+                 QStringList{"You do not have sufficient permissions for this operation."});
+        // The Documents button follows the document list's command.
+        QVERIFY(!f.window.Command(QStringLiteral("btnInvoice"))->isEnabled());
+        f.window.SetCommandHandler(QStringLiteral("actDocumentList"), [] {});
+        QVERIFY(f.window.Command(QStringLiteral("btnInvoice"))->isEnabled());
     }
 
     // A pending edit that cannot be saved keeps the database open until the user says what to
