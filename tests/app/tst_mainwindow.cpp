@@ -200,6 +200,33 @@ private slots:
         QCOMPARE(f.window.StatusText(1), QStringLiteral("No databases open"));
     }
 
+    // Each activation brings the company's formats into the formatting service; a company
+    // without a date format leaves the one in force.
+    void companyFormatsFollowTheCompany()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        auto s = f.company.database.openSession();
+        s->execute(QStringLiteral(
+            "UPDATE \"Company\" SET \"BaseCurrSym\" = 'R', \"DateFormat\" = 'dd-mmm-yyyy'"));
+        f.window.ApplyCompanyFormats();
+        const ui::Formatter& formatter = f.company.module->CompanyFormatter();
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("R"));
+        QCOMPARE(formatter.formatDate(QDate(2026, 12, 19)), QStringLiteral("19-Dec-2026"));
+        s->execute(
+            QStringLiteral("UPDATE \"Company\" SET \"BaseCurrSym\" = 'Rs', \"DateFormat\" = NULL"));
+        f.window.ApplyCompanyFormats();
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("Rs"));
+        QCOMPARE(formatter.settings().dateFormat, QStringLiteral("dd-mmm-yyyy"));
+        f.window.CloseConnections();
+        s->execute(QStringLiteral("UPDATE \"Company\" SET \"BaseCurrSym\" = '$'"));
+        f.window.ApplyCompanyFormats(); // nothing while no database is open
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("Rs"));
+    }
+
     // Windows built elsewhere give commands their work; until then a command and its task link
     // are greyed, and an error of the work is shown, not passed to the event loop.
     void commandsRunTheirHandlers()
