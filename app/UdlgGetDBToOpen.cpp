@@ -81,7 +81,7 @@ TdlgGetDBToOpen::TdlgGetDBToOpen(TdmodClient& client, settings::RegistrySettings
     setWindowIcon(ui::themeIcon(QStringLiteral("document-open")));
     HelpContext = 20;
     ui_->btnAdd->setIcon(ui::themeIcon(QStringLiteral("list-add")));
-    ui_->btnEdit->setIcon(ui::themeIcon(QStringLiteral("document-edit")));
+    ui_->btnEdit->setIcon(ui::themeIcon(QStringLiteral("document-properties")));
     ui_->btnDelete->setIcon(ui::themeIcon(QStringLiteral("edit-delete")));
     connect(ui_->btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(ui_->btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });

@@ -432,7 +432,10 @@ void TdlgGetNewDBInfo::buildConnectionPage()
     auto* btnTest = new QPushButton(tr("T&est"), remote);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnTest->setIcon(ui::themeIcon(QStringLiteral("network-server")));
-    form->addRow(QString(), btnTest);
+    auto* testRow = new QHBoxLayout;
+    testRow->addWidget(btnTest);
+    testRow->addStretch(1);
+    form->addRow(QString(), testRow);
     pgConnection->addTab(remote, tr("&Remote (Client/ Server)"));
     connect(btnTest, &QPushButton::clicked, this, [this] { btnTestClick(); });
     for (QLineEdit* e : {edtIPAddress, edtRemoteUser, edtRemotePassword, edtRemoteDatabase})

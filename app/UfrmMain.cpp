@@ -124,9 +124,15 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
     statusPanel1_ = new QLabel(kNoDatabase, this);
     statusPanel1_->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->addWidget(statusPanel0_, 1);
     statusPanel2_ = new QLabel(this);
     statusPanel2_->setObjectName(QStringLiteral("StatusPanel2"));
+    // Permanent panels: the hint panel is ours to fill, never hidden by a passing message.
+    for (QLabel* panel : {statusPanel0_, statusPanel1_, statusPanel2_}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0);
+    }
+    statusPanel0_->setMinimumWidth(120);
+    statusBar()->addPermanentWidget(statusPanel0_, 1);
     statusBar()->addPermanentWidget(statusPanel1_);
     statusBar()->addPermanentWidget(statusPanel2_);
 
@@ -437,6 +443,7 @@ QLabel* TfrmMain::addTaskLink(QWidget* parent, const QString& name, const QStrin
         link->setStatusTip(a->statusTip());
     }
     connect(link, &QLabel::linkActivated, this, [this](const QString& c) { runCommand(c); });
+    taskLinks_.emplace_back(link, command);
     return link;
 }
 
@@ -668,6 +675,10 @@ void TfrmMain::UpdateMainWindowState()
     mnuInventory_->menuAction()->setVisible(open);
     if (open)
         ApplyPermissionVisibility();
+    // A link is greyed while its command is.
+    for (const auto& [link, command] : taskLinks_)
+        link->setEnabled(Command(command)->isEnabled());
+    statusPanel2_->setVisible(!statusPanel2_->text().isEmpty());
     writeStateFile();
 }
 

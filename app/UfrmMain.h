@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QDate>
 #include <QList>
@@ -166,6 +168,7 @@ private:
     QMenu* mnuLiveUpdate_ = nullptr;
     QMenu* mnuInventoryDrop_ = nullptr;
     QWidget* pnlCommonTasks_ = nullptr;
+    std::vector<std::pair<QLabel*, QString>> taskLinks_;
     QLabel* lblCurDB_ = nullptr;
     QLabel* lblAddNewQT_ = nullptr;
     QLabel* lblAddNewINFromDoc_ = nullptr;

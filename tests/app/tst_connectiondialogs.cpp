@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,6 +166,32 @@ private slots:
             r.readInteger(QStringLiteral("Settings"), QStringLiteral("ConnectionLastPage"), -1), 0);
         r.writeInteger(QStringLiteral("Settings"), QStringLiteral("ConnectionLastPage"), 7);
         QCOMPARE(pc.picker().ActivePage(), int(TdlgGetDBToOpen::LocalPage));
+    }
+
+    // On a terminal server connections are managed in the administrator dialog only.
+    void terminalServerPickerOnlyChooses_data()
+    {
+        QTest::addColumn<bool>("remoteStored");
+        QTest::addRow("no remote connections") << false;
+        QTest::addRow("remote connections") << true;
+    }
+
+    void terminalServerPickerOnlyChooses()
+    {
+        QFETCH(bool, remoteStored);
+        Computer pc;
+        pc.addLocal(QStringLiteral("Harbour"), QStringLiteral("/srv/harbour"));
+        if (remoteStored)
+            pc.addRemote();
+        TdlgGetDBToOpen p(pc.client, pc.company.main->RegSettings(), pc.company.prompt, true);
+        p.EditRemoteConnections = [] {};
+        p.FormShow();
+        for (const char* name : {"btnAdd", "btnEdit", "btnDelete", "btnRemoteDB", "lblDataPath"})
+            QVERIFY2(p.findChild<QWidget*>(QLatin1String(name))->isHidden(), name);
+        QCOMPARE(p.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+                     ->isTabVisible(TdlgGetDBToOpen::RemotePage),
+                 remoteStored);
+        QVERIFY(p.btnOK->isEnabled());
     }
 
     void deleteRemovesOnlyTheConnection()

@@ -4,14 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/UHelp.h"
+#include "app/UdlgGetUserNamePword.h"
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "platform/core/Error.h"
 #include "platform/db/Datasets.h"
 #include "platform/settings/RegistrySettings.h"
 #include "tests/support/CompanyFixture.h"
@@ -195,6 +200,65 @@ private slots:
         QCOMPARE(f.window.StatusText(1), QStringLiteral("No databases open"));
     }
 
+    // Each activation brings the company's formats into the formatting service; a company
+    // without a date format leaves the one in force.
+    void companyFormatsFollowTheCompany()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        auto s = f.company.database.openSession();
+        s->execute(QStringLiteral(
+            "UPDATE \"Company\" SET \"BaseCurrSym\" = 'R', \"DateFormat\" = 'dd-mmm-yyyy'"));
+        f.window.ApplyCompanyFormats();
+        const ui::Formatter& formatter = f.company.module->CompanyFormatter();
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("R"));
+        QCOMPARE(formatter.formatDate(QDate(2026, 12, 19)), QStringLiteral("19-Dec-2026"));
+        s->execute(
+            QStringLiteral("UPDATE \"Company\" SET \"BaseCurrSym\" = 'Rs', \"DateFormat\" = NULL"));
+        f.window.ApplyCompanyFormats();
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("Rs"));
+        QCOMPARE(formatter.settings().dateFormat, QStringLiteral("dd-mmm-yyyy"));
+        f.window.CloseConnections();
+        s->execute(QStringLiteral("UPDATE \"Company\" SET \"BaseCurrSym\" = '$'"));
+        f.window.ApplyCompanyFormats(); // nothing while no database is open
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("Rs"));
+    }
+
+    // Windows built elsewhere give commands their work; until then a command and its task link
+    // are greyed, and an error of the work is shown, not passed to the event loop.
+    void commandsRunTheirHandlers()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        QAction* invoice = f.window.Command(QStringLiteral("actNewInvoice"));
+        auto* link = f.window.findChild<QLabel*>(QStringLiteral("lblAddNewIN"));
+        QVERIFY(!invoice->isEnabled());
+        QVERIFY(!link->isEnabled());
+        int runs = 0;
+        f.window.SetCommandHandler(QStringLiteral("actNewInvoice"), [&] {
+            if (++runs == 2)
+                throw core::Error(QStringLiteral("You do not have sufficient permissions for this "
+                                                 "operation."));
+        });
+        QVERIFY(invoice->isEnabled());
+        QVERIFY(link->isEnabled());
+        invoice->trigger();
+        emit link->linkActivated(QStringLiteral("actNewInvoice"));
+        QCOMPARE(runs, 2);
+        QCOMPARE(f.company.prompt.errors,
+                 QStringList{"You do not have sufficient permissions for this operation."});
+        // The Documents button follows the document list's command.
+        QVERIFY(!f.window.Command(QStringLiteral("btnInvoice"))->isEnabled());
+        f.window.SetCommandHandler(QStringLiteral("actDocumentList"), [] {});
+        QVERIFY(f.window.Command(QStringLiteral("btnInvoice"))->isEnabled());
+    }
+
     // A pending edit that cannot be saved keeps the database open until the user says what to
     // do with it: save again, discard it, or keep the database open.
     void closeAsksAboutAnEditThatCannotBeSaved_data()
@@ -227,6 +291,50 @@ private slots:
         // Kept for another try: in edit, or posted and held back for the server.
         if (!closed)
             QVERIFY(m.qUsers.isEditing() || m.qUsers.hasPendingUpdates());
+    }
+
+    // The login dialog: its message by attempt, the typed values on OK, nothing on Cancel.
+    void loginAsksByAttempt_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("first") << 1 << true << "Enter your username and password";
+        QTest::addRow("second") << 2 << true << "Invalid username or password. Try again";
+        QTest::addRow("cancelled") << 3 << false << "Invalid username or password. Try again";
+    }
+
+    void loginAsksByAttempt()
+    {
+        QFETCH(int, attempt);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain window(false, prompt);
+        window.CurrentUser.UserName = QStringLiteral("remembered");
+        QString shownMessage;
+        QString presetName;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<TdlgGetUserNamePword*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownMessage = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+            presetName = dialog->UserName();
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtUserName"))
+                ->setText(QStringLiteral("ada"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"))
+                ->setText(QStringLiteral("typed secret"));
+            (ok ? dialog->btnOK : dialog->btnCancel)->click();
+        });
+        const std::optional<TLoginAnswer> answer = window.AskLogin(attempt);
+        QCOMPARE(shownMessage, message);
+        QCOMPARE(presetName, QStringLiteral("remembered"));
+        QCOMPARE(answer.has_value(), ok);
+        if (ok) {
+            QCOMPARE(answer->UserName, QStringLiteral("ada"));
+            QCOMPARE(answer->Password, QStringLiteral("typed secret"));
+        }
+        QCOMPARE(window.CurrentUser.UserName,
+                 ok ? QStringLiteral("ada") : QStringLiteral("remembered"));
     }
 
     void placementStaysOnAScreen_data()
