@@ -74,6 +74,9 @@ TdgInventoryList::TdgInventoryList(TdmodRecords& records, TInventoryMode mode, Q
 
     grdList->setColumnFields(
         {QStringLiteral("ProductID"), QStringLiteral("Description"), QStringLiteral("QtyOnHand")});
+    SetColumnChars(*grdList, {{QStringLiteral("ProductID"), 14},
+                              {QStringLiteral("Description"), 28},
+                              {QStringLiteral("QtyOnHand"), 9}});
     rvpMain->setLookup(QStringLiteral("SubGrpID"), &records.qSubGroupList, kID,
                        {QStringLiteral("Name")});
     rvpMain->setLookup(QStringLiteral("UM"), &records.qUM, QStringLiteral("UnitMeasure"),
@@ -472,6 +475,9 @@ void TdgInventoryList::grdListRowChanged()
 
 void TdgInventoryList::showHistoryItem()
 {
+    // The list's rows may move while the window is still being built.
+    if (!lblHistoryItem)
+        return;
     db::Dataset* d = dataset();
     QString caption = tr("ProductID / Description");
     if (d && d->isActive() && !d->isEmpty()) {

@@ -62,6 +62,11 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
                               QStringLiteral("Email"), QStringLiteral("Mobile"),
                               QStringLiteral("Tel")});
     grdList->setColumnTitle(QStringLiteral("ContactName"), tr("Contact Name"));
+    SetColumnChars(*grdList, {{QStringLiteral("Name"), 26},
+                              {QStringLiteral("ContactName"), 16},
+                              {QStringLiteral("Email"), 20},
+                              {QStringLiteral("Mobile"), 11},
+                              {QStringLiteral("Tel"), 11}});
     rvpMain->setFields({QStringLiteral("Name"), QStringLiteral("Address"),
                         QStringLiteral("ContactName"), QStringLiteral("Email"),
                         QStringLiteral("Mobile"), QStringLiteral("Tel"), QStringLiteral("Fax"),

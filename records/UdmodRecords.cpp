@@ -8,6 +8,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
+#include "platform/ui/DataGrid.h"
 #include "records/UdmodDocData.h"
 
 namespace {
@@ -71,6 +72,13 @@ db::Field& FieldOf(db::Dataset& dataset, const QString& name)
 {
     db::Field* f = dataset.findField(name);
     return f ? *f : dataset.defineField(name);
+}
+
+void SetColumnChars(ui::DataGrid& grid, const QList<std::pair<QString, int>>& columns)
+{
+    const int ch = grid.fontMetrics().averageCharWidth();
+    for (const auto& [field, chars] : columns)
+        grid.setFieldWidth(field, chars * ch + 12);
 }
 
 TdmodRecords::TdmodRecords(TdmodMain2& main2, TdmodDocData& docData, QObject* parent)
@@ -233,6 +241,9 @@ void TdmodRecords::SetRecipientCriteria(db::Query& recipients, const QString& co
     }
     sql += QStringLiteral(" ORDER BY %1, \"ID\"").arg(dialect.caseInsensitive(q("Name")));
     const bool wasOpen = recipients.isActive();
+    // The controls see the new rows once, not a closed dataset first.
+    recipients.disableControls();
+    const auto enable = qScopeGuard([&] { recipients.enableControls(); });
     recipients.close();
     recipients.setSql(sql);
     if (criteria)
@@ -270,6 +281,9 @@ void TdmodRecords::SetInventoryCriteria(const QString& column, TFindKind kind, c
                .arg(dialect.caseInsensitive(q("ProductID")),
                     dialect.caseInsensitive(q("Description")));
     const bool wasOpen = qInvtList.isActive();
+    // The controls see the new rows once, not a closed dataset first.
+    qInvtList.disableControls();
+    const auto enable = qScopeGuard([&] { qInvtList.enableControls(); });
     qInvtList.close();
     qInvtList.setSql(sql);
     if (criteria)
@@ -301,6 +315,9 @@ void TdmodRecords::SetSubGroupCriteria(TFindKind kind, const QString& text)
     }
     sql += QStringLiteral(" ORDER BY %1, \"ID\"").arg(dialect.caseInsensitive(q("Name")));
     const bool wasOpen = qInvtSubGrp.isActive();
+    // The controls see the new rows once, not a closed dataset first.
+    qInvtSubGrp.disableControls();
+    const auto enable = qScopeGuard([&] { qInvtSubGrp.enableControls(); });
     qInvtSubGrp.close();
     qInvtSubGrp.setSql(sql);
     if (!text.isEmpty())

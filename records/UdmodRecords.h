@@ -18,6 +18,13 @@ class TdmodDocData;
 // A field of a dataset, open or not, to give it a label, format or handler.
 db::Field& FieldOf(db::Dataset& dataset, const QString& name);
 
+namespace ui {
+class DataGrid;
+}
+// Columns of a record window's list set to widths in characters, so that a long result does
+// not have its rows measured each time it is read.
+void SetColumnChars(ui::DataGrid& grid, const QList<std::pair<QString, int>>& columns);
+
 // What a find bar of a record window selects by.
 enum class TFindKind { BeginsWith, Contains };
 

@@ -422,6 +422,20 @@ private slots:
         QVERIFY(!w);
     }
 
+    void windowsOpenAgainOverTheirOpenDatasets()
+    {
+        ZOLVO_RECORDS(r);
+        r.addItem("I1", "A-1");
+        for (int i = 0; i < 2; ++i) {
+            TdgInventoryList w(*r.records, TInventoryMode::Normal);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1"));
+            w.close();
+            QVERIFY(r.records->qInvtList.isActive());
+        }
+    }
+
     void normalModeEnterDoesNotAddLines()
     {
         ZOLVO_RECORDS(r);

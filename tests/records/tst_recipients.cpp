@@ -458,6 +458,21 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void windowsOpenAgainOverTheirOpenDatasets()
+    {
+        ZOLVO_RECORDS(r);
+        r.addRecipient("C1", 1, "Alpha");
+        for (int i = 0; i < 2; ++i) {
+            TdgCustomers w(*r.records);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            w.PageControl1->setCurrentWidget(w.tshtContacts);
+            QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1"));
+            w.close();
+        }
+        QCOMPARE(r.lastError(), QString());
+    }
+
     void noAccessIsRefused()
     {
         ZOLVO_RECORDS(r);
