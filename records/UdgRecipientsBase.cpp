@@ -106,6 +106,16 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
     });
 }
 
+QString TdgRecipientsBase::EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
+                                          const QString& recipientID, QWidget* parent)
+{
+    TdgRecipientsBase w(records, vendors, parent);
+    w.SelectID = recipientID;
+    w.ShowWithPermission(level);
+    const db::Dataset& d = *w.dsrcForm->dataset();
+    return d.isActive() && !d.isEmpty() ? d.value(kID).toString() : recipientID;
+}
+
 TdgRecipientsBase::~TdgRecipientsBase()
 {
     disconnect(dsrcContacts, nullptr, this, nullptr);

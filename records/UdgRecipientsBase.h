@@ -37,6 +37,12 @@ public:
     void aFindExecute() override;
     void aShowAllExecute() override;
 
+    // For the document window's "..." button: the customers (vendors) window modally at the
+    // level with the recipient preselected; the recipient that is current when it closes (the
+    // one given when the list is empty).
+    static QString EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
+                                  const QString& recipientID, QWidget* parent = nullptr);
+
     bool isVendors() const { return vendors_; }
     // The recipient to be current when the window is shown.
     QString SelectID;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -471,6 +472,48 @@ private slots:
             w.close();
         }
         QCOMPARE(r.lastError(), QString());
+    }
+
+    void recipientPickerOfTheDocumentWindow()
+    {
+        ZOLVO_RECORDS(r);
+        r.addRecipient("V1", 2, "Alpha Supplies");
+        r.addRecipient("V2", 2, "Beta Supplies");
+        r.addRecipient("V3", 2, "Gamma Supplies");
+        // The user opens the list on the document's vendor, moves on one row and closes.
+        QTimer::singleShot(0, [] {
+            auto* w = qobject_cast<TdgRecipientsBase*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            QCOMPARE(w->dsrcForm->dataset()->value("ID").toString(), QStringLiteral("V2"));
+            w->aNext->trigger();
+            w->aClose->trigger();
+        });
+        QCOMPARE(TdgRecipientsBase::EditRecipients(*r.records, true, dpmFull, "V2"),
+                 QStringLiteral("V3"));
+    }
+
+    void recordChangedByAnotherUser()
+    {
+        ZOLVO_RECORDS(r);
+        r.addRecipient("C1", 1, "Alpha");
+        TdgCustomers w(*r.records);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        db::Dataset& d = *w.dsrcForm->dataset();
+        d.edit();
+        d.setValue("ContactName", "Mine");
+        r.company.database.openSession()->execute(QStringLiteral(
+            "UPDATE \"Recipient\" SET \"ContactName\" = 'Theirs' WHERE \"ID\" = 'C1'"));
+        w.aSave->trigger();
+        QCOMPARE(r.lastError(),
+                 QStringLiteral("Cannot Save. Record was changed or deleted by "
+                                "another network user. Click Cancel to view changes"));
+        QCOMPARE(r.count("SELECT count(*) FROM \"Recipient\" WHERE \"ContactName\" = 'Theirs'"), 1);
+        // Cancel drops the edit (on a server, after asking about the cached change).
+        r.company.prompt.answer(ui::Answer::Yes);
+        w.aCancel->trigger();
+        w.close();
+        QVERIFY(!w.isVisible());
     }
 
     void noAccessIsRefused()
