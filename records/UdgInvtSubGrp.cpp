@@ -42,18 +42,12 @@ void TdgInvtSubGrp::FormCreate()
 
 void TdgInvtSubGrp::aDeleteExecute()
 {
-    db::Dataset& d = *dataset();
-    if (!d.isActive() || d.isEmpty())
-        return;
-    if (Permissions < dpmFull)
-        throw db::EngineError(
-            db::err::General,
-            tr("You need full permissions to Inventory list to delete an Inventory Subgroup"));
-    if (!dsrcForm->prompt().confirm(tr("Delete the selected Inventory Subgroup?")))
-        return;
-    records_.DeleteSubGroup(d, Permissions);
-    ShowRecordCount();
-    UpdateNavigation();
+    if (records_.DeleteSubGroup(*dataset(), Permissions, [this] {
+            return dsrcForm->prompt().confirm(tr("Delete the selected Inventory Subgroup?"));
+        })) {
+        ShowRecordCount();
+        UpdateNavigation();
+    }
 }
 
 void TdgInvtSubGrp::aFindExecute()

@@ -222,43 +222,52 @@ bool TdmodRecords::isVendors(const db::Dataset& recipients)
     return recipients.objectName() == QLatin1String("qVendors");
 }
 
-QString TdmodRecords::recipientSql(int type) const
+void TdmodRecords::requery(db::Query& query, const QString& select, QStringList where,
+                           const db::Params& params, const QString& orderBy, const QString& column,
+                           TFindKind kind, const QString& text)
 {
-    return QStringLiteral("SELECT * FROM \"Recipient\" WHERE \"Type\" = %1").arg(type);
+    const db::Dialect& dialect = main2_.dbMainSession().dialect();
+    const bool criteria = !column.isEmpty() && !text.isEmpty();
+    TextCriteria c;
+    if (criteria) {
+        c = likeFor(kind, text);
+        where << dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
+    }
+    QString sql = select;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const bool wasOpen = query.isActive();
+    // The controls see the new rows once, not a closed dataset first.
+    query.disableControls();
+    const auto enable = qScopeGuard([&] { query.enableControls(); });
+    query.close();
+    query.setSql(sql);
+    for (auto it = params.named().begin(); it != params.named().end(); ++it)
+        query.setParam(it.key(), it.value());
+    if (criteria)
+        query.setParam(QStringLiteral("Find"), c.pattern);
+    // Opening clears a filter: the exact test is set on the rows read.
+    if (wasOpen)
+        main2_.OpenDataSet(query);
+    query.onFilterRecord = nullptr;
+    query.setFiltered(false);
+    if (c.exactInProcess) {
+        query.onFilterRecord = [column, kind, text](db::Dataset& d) {
+            return textMatches(d.value(column).toString(), kind, text);
+        };
+        query.setFiltered(true);
+    }
 }
 
 void TdmodRecords::SetRecipientCriteria(db::Query& recipients, const QString& column,
                                         TFindKind kind, const QString& text)
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
-    QString sql = recipientSql(isVendors(recipients) ? kVendor : kCustomer);
-    const bool criteria = !column.isEmpty() && !text.isEmpty();
-    TextCriteria c;
-    if (criteria) {
-        c = likeFor(kind, text);
-        sql +=
-            QStringLiteral(" AND ") + dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
-    }
-    sql += QStringLiteral(" ORDER BY %1, \"ID\"").arg(dialect.caseInsensitive(q("Name")));
-    const bool wasOpen = recipients.isActive();
-    // The controls see the new rows once, not a closed dataset first.
-    recipients.disableControls();
-    const auto enable = qScopeGuard([&] { recipients.enableControls(); });
-    recipients.close();
-    recipients.setSql(sql);
-    if (criteria)
-        recipients.setParam(QStringLiteral("Find"), c.pattern);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(recipients);
-    recipients.onFilterRecord = nullptr;
-    recipients.setFiltered(false);
-    if (c.exactInProcess) {
-        recipients.onFilterRecord = [column, kind, text](db::Dataset& d) {
-            return textMatches(d.value(column).toString(), kind, text);
-        };
-        recipients.setFiltered(true);
-    }
+    const int type = isVendors(recipients) ? kVendor : kCustomer;
+    requery(recipients, QStringLiteral("SELECT * FROM \"Recipient\""),
+            {QStringLiteral("\"Type\" = %1").arg(type)}, {},
+            dialect.caseInsensitive(q("Name")) + QStringLiteral(", \"ID\""), column, kind, text);
 }
 
 void TdmodRecords::SetInventoryCriteria(const QString& column, TFindKind kind, const QString& text,
@@ -266,73 +275,24 @@ void TdmodRecords::SetInventoryCriteria(const QString& column, TFindKind kind, c
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
     QStringList where;
-    const bool criteria = !column.isEmpty() && !text.isEmpty();
-    TextCriteria c;
-    if (criteria) {
-        c = likeFor(kind, text);
-        where << dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
-    }
-    if (!subGroupID.isEmpty())
+    db::Params params;
+    if (!subGroupID.isEmpty()) {
         where << QStringLiteral("\"SubGrpID\" = :SubGrpID");
-    QString sql = QStringLiteral("SELECT * FROM \"InvtList\"");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY %1, %2, \"ID\"")
-               .arg(dialect.caseInsensitive(q("ProductID")),
-                    dialect.caseInsensitive(q("Description")));
-    const bool wasOpen = qInvtList.isActive();
-    // The controls see the new rows once, not a closed dataset first.
-    qInvtList.disableControls();
-    const auto enable = qScopeGuard([&] { qInvtList.enableControls(); });
-    qInvtList.close();
-    qInvtList.setSql(sql);
-    if (criteria)
-        qInvtList.setParam(QStringLiteral("Find"), c.pattern);
-    if (!subGroupID.isEmpty())
-        qInvtList.setParam(QStringLiteral("SubGrpID"), subGroupID);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(qInvtList);
-    qInvtList.onFilterRecord = nullptr;
-    qInvtList.setFiltered(false);
-    if (c.exactInProcess) {
-        qInvtList.onFilterRecord = [column, kind, text](db::Dataset& d) {
-            return textMatches(d.value(column).toString(), kind, text);
-        };
-        qInvtList.setFiltered(true);
+        params.bind(QStringLiteral("SubGrpID"), subGroupID);
     }
+    requery(qInvtList, QStringLiteral("SELECT * FROM \"InvtList\""), where, params,
+            QStringLiteral("%1, %2, \"ID\"")
+                .arg(dialect.caseInsensitive(q("ProductID")),
+                     dialect.caseInsensitive(q("Description"))),
+            column, kind, text);
 }
 
 void TdmodRecords::SetSubGroupCriteria(TFindKind kind, const QString& text)
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
-    QString sql = QStringLiteral("SELECT * FROM \"InvSGrp\"");
-    TextCriteria c;
-    if (!text.isEmpty()) {
-        c = likeFor(kind, text);
-        sql +=
-            QStringLiteral(" WHERE ") + dialect.likeInsensitive(q("Name"), QStringLiteral(":Find"));
-    }
-    sql += QStringLiteral(" ORDER BY %1, \"ID\"").arg(dialect.caseInsensitive(q("Name")));
-    const bool wasOpen = qInvtSubGrp.isActive();
-    // The controls see the new rows once, not a closed dataset first.
-    qInvtSubGrp.disableControls();
-    const auto enable = qScopeGuard([&] { qInvtSubGrp.enableControls(); });
-    qInvtSubGrp.close();
-    qInvtSubGrp.setSql(sql);
-    if (!text.isEmpty())
-        qInvtSubGrp.setParam(QStringLiteral("Find"), c.pattern);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(qInvtSubGrp);
-    qInvtSubGrp.onFilterRecord = nullptr;
-    qInvtSubGrp.setFiltered(false);
-    if (c.exactInProcess) {
-        qInvtSubGrp.onFilterRecord = [kind, text](db::Dataset& d) {
-            return textMatches(d.value(QStringLiteral("Name")).toString(), kind, text);
-        };
-        qInvtSubGrp.setFiltered(true);
-    }
+    requery(qInvtSubGrp, QStringLiteral("SELECT * FROM \"InvSGrp\""), {}, {},
+            dialect.caseInsensitive(q("Name")) + QStringLiteral(", \"ID\""), QStringLiteral("Name"),
+            kind, text);
 }
 
 // --- customers and vendors --------------------------------------------------------------------
@@ -503,29 +463,33 @@ void TdmodRecords::DeleteInventoryItem(db::Dataset& d)
     d.remove();
 }
 
-void TdmodRecords::DeleteSubGroup(db::Dataset& d, int level)
+bool TdmodRecords::DeleteSubGroup(db::Dataset& d, int level, const std::function<bool()>& confirm)
 {
-    if (level < 5)
+    if (d.isActive() && !d.isEmpty() && level < 5)
         fail(QStringLiteral(
             "You need full permissions to Inventory list to delete an Inventory Subgroup"));
+    if (!d.isActive() || d.isEmpty() || !confirm())
+        return false;
     if (d.isEditing())
         d.cancel();
-    if (d.isEmpty())
-        return;
     if (isReferenced(QStringLiteral("InvtList"), QStringLiteral("SubGrpID"), d.value(kID)))
         fail(QStringLiteral("Cannot delete. There are inventory items with this subgroup in use"));
     d.remove();
+    return true;
 }
 
-void TdmodRecords::DeleteUnitMeasure(db::Dataset& d, int level)
+bool TdmodRecords::DeleteUnitMeasure(db::Dataset& d, int level,
+                                     const std::function<bool()>& confirm)
 {
-    if (level < 5)
+    if (d.isActive() && !d.isEmpty() && level < 5)
         fail(QStringLiteral(
             "You need full permissions to Inventory list to delete a Unit Of Measure item"));
+    if (!d.isActive() || d.isEmpty() || !confirm())
+        return false;
     if (d.isEditing())
         d.cancel();
-    if (!d.isEmpty())
-        d.remove();
+    d.remove();
+    return true;
 }
 
 void TdmodRecords::ViewItemHistory(const QString& itemID, bool byRecipient,

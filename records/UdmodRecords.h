@@ -5,6 +5,8 @@
 // included), so that each produces the same defaults, checks and messages.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -74,9 +76,10 @@ public:
     void qInvtListImportNewRecord(db::Dataset& items);
     void qInvtListProductIDValidate(db::Field& productID);
     void DeleteInventoryItem(db::Dataset& items);
-    // Below Full the deletion is refused with the error.
-    void DeleteSubGroup(db::Dataset& groups, int level);
-    void DeleteUnitMeasure(db::Dataset& units, int level);
+    // Below Full the deletion is refused with the error, before `confirm` asks the user;
+    // true when the row went.
+    bool DeleteSubGroup(db::Dataset& groups, int level, const std::function<bool()>& confirm);
+    bool DeleteUnitMeasure(db::Dataset& units, int level, const std::function<bool()>& confirm);
     // The history of an item: every document line of it, newest first; an empty recipient
     // with `byRecipient` set lists nothing.
     void ViewItemHistory(const QString& itemID, bool byRecipient, const QString& recipientID);
@@ -118,7 +121,11 @@ private:
     // in every script; `where` narrows the rows looked at.
     bool duplicateExists(const QString& table, const QString& column, const QString& text,
                          const QString& ownID, const QString& where, const db::Params& whereParams);
-    QString recipientSql(int type) const;
+    // Reads the query again with its conditions and, when the text is given, the rows whose
+    // column begins with or contains it.
+    void requery(db::Query& query, const QString& select, QStringList where,
+                 const db::Params& params, const QString& orderBy, const QString& column,
+                 TFindKind kind, const QString& text);
 };
 
 // The in-memory table of customers chosen for statements, created when it does not exist.

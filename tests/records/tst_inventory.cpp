@@ -22,84 +22,9 @@
 #include "records/UdgUnitMeasure.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
-#include "tests/support/CompanyFixture.h"
+#include "tests/records/RecordsFixture.h"
 
-using testsupport::CompanyFixture;
-
-namespace {
-
-struct Records {
-    CompanyFixture& company;
-    std::unique_ptr<TdmodDocData> docs;
-    std::unique_ptr<TdmodRecords> records;
-
-    explicit Records(CompanyFixture& c)
-        : company(c)
-    {
-        company.openAsOwner();
-        docs = std::make_unique<TdmodDocData>(*c.module, c.prompt, c.services);
-        records = std::make_unique<TdmodRecords>(*c.module, *docs);
-    }
-    db::Session& session() { return company.module->dbMainSession(); }
-    void addItem(const QString& id, const QString& productID, const QString& group = {})
-    {
-        session().execute(QStringLiteral("INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", "
-                                         "\"Description\", \"SubGrpID\", \"UM\", \"SellingPrice\") "
-                                         "VALUES (?, ?, ?, ?, 'Ea', 20)"),
-                          {id, productID, QStringLiteral("Item ") + productID,
-                           group.isEmpty() ? QVariant() : QVariant(group)});
-    }
-    void addGroup(const QString& id, const QString& name)
-    {
-        session().execute(
-            QStringLiteral("INSERT INTO \"InvSGrp\" (\"ID\", \"Name\") VALUES (?, ?)"), {id, name});
-    }
-    int count(const QString& sql, const db::Params& params = {})
-    {
-        return company.database.openSession()->selectValue(sql, params).toInt();
-    }
-    void openItems()
-    {
-        records->SetInventoryCriteria({}, TFindKind::BeginsWith, {}, {});
-        company.module->OpenDataSet(records->qInvtList);
-    }
-    QString lastError() const
-    {
-        return company.prompt.errors.isEmpty() ? QString() : company.prompt.errors.last();
-    }
-};
-
-#define ZOLVO_RECORDS(var)                                                                         \
-    ZOLVO_COMPANY_FIXTURE(var##Company);                                                           \
-    Records var(var##Company)
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const db::EngineError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-void showOffscreen(QWidget& w)
-{
-    w.resize(1100, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-}
-
-void screenshot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(50);
-    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-} // namespace
+using namespace recordstest;
 
 class TestInventory : public QObject {
     Q_OBJECT
