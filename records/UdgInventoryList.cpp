@@ -303,6 +303,8 @@ void TdgInventoryList::FormCreate()
     if (!records_.qInvtList.isActive())
         records_.SetInventoryCriteria({}, TFindKind::BeginsWith, {}, {});
     TdgDBFormListBase::FormCreate();
+    cbxFind->setCurrentIndex(
+        std::clamp(records_.ReadFormSetting(QStringLiteral("InvtList_FindIndex"), 3), 0, 3));
     if (!data_.qCompany.isActive())
         records_.OpenCompany();
     ReloadSubGroups();
@@ -366,9 +368,13 @@ void TdgInventoryList::attachButtons()
     attach(QStringLiteral("UM"), tr("Add or Edit Unit Of Measure List"), &GoToUnitMeasure, false);
 }
 
+const TListLayout kInventoryLayout{QStringLiteral("InvtList_LPanelWidth"), 315,
+                                   QStringLiteral("InventorytListForm")};
+
 void TdgInventoryList::FormShow()
 {
     TdgDBFormListBase::FormShow();
+    records_.RestoreListLayout(*this, kInventoryLayout);
     records_.CheckProductIDs = true;
     attachButtons();
     if (mode_ == TInventoryMode::History)
@@ -550,6 +556,8 @@ void TdgInventoryList::AddItemToDocument()
 void TdgInventoryList::FormClose()
 {
     TdgDBFormListBase::FormClose();
+    records_.SaveListLayout(*this, kInventoryLayout);
+    records_.WriteFormSetting(QStringLiteral("InvtList_FindIndex"), cbxFind->currentIndex());
     if (records_.qHistory.isActive())
         records_.qHistory.close();
 }

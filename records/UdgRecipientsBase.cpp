@@ -398,9 +398,18 @@ void TdgRecipientsBase::FormCreate()
     applyTaxType();
 }
 
+TListLayout TdgRecipientsBase::listLayout() const
+{
+    return vendors_ ? TListLayout{QStringLiteral("Vendor_LPanelWidth"), 208,
+                                  QStringLiteral("VendorForm")}
+                    : TListLayout{QStringLiteral("Customer_LPanelWidth"), 208,
+                                  QStringLiteral("CustomerForm")};
+}
+
 void TdgRecipientsBase::FormShow()
 {
     TdgDBFormListBase::FormShow();
+    records_.RestoreListLayout(*this, listLayout());
     contactsChanged_ = false;
     records_.CurrentRecipients = dataset();
     // Contacts may be changed by those who may change the recipient.
@@ -580,6 +589,7 @@ void TdgRecipientsBase::aShowAllExecute()
 void TdgRecipientsBase::FormClose()
 {
     TdgDBFormListBase::FormClose();
+    records_.SaveListLayout(*this, listLayout());
     saveContacts(false);
     db::Table& c = records_.tContacts;
     if (c.isActive()) {

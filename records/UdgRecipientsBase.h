@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/UdgDBFormListBase.h"
+#include "records/UdmodRecords.h"
 
 class QLabel;
 class QSplitter;
@@ -85,6 +86,7 @@ protected:
     TdmodRecords& records_;
 
 private:
+    TListLayout listLayout() const;
     void buildContactsPage();
     void buildShippingPage();
     void buildAccountsPage();

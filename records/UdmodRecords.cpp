@@ -2,12 +2,17 @@
 #include "records/UdmodRecords.h"
 
 #include <QScopeGuard>
+#include <QSplitter>
 
 #include "app/UDBUtilities.h"
+#include "app/UdgDBFormListBase.h"
+#include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/RegistrySettings.h"
 #include "platform/ui/DataGrid.h"
 #include "records/UdmodDocData.h"
 
@@ -199,6 +204,49 @@ void TdmodRecords::postError(db::Dataset&, const db::EngineError& e, const QStri
         e.errorNumber(),
         QStringLiteral("Unknown or unexpected database engine error # %1").arg(e.errorNumber()),
         e.detail());
+}
+
+// --- list layouts -----------------------------------------------------------------------------
+
+namespace {
+const QString kForms = QStringLiteral("Forms");
+const QString kLayoutSection = QStringLiteral("grdList");
+} // namespace
+
+int TdmodRecords::ReadFormSetting(const QString& name, int defaultValue)
+{
+    return Main ? Main->RegSettings().readInteger(kForms, name, defaultValue) : defaultValue;
+}
+
+void TdmodRecords::WriteFormSetting(const QString& name, int value)
+{
+    if (Main)
+        Main->RegSettings().writeInteger(kForms, name, value);
+}
+
+void TdmodRecords::RestoreListLayout(TdgDBFormListBase& w, const TListLayout& layout)
+{
+    if (!Main)
+        return;
+    const int total = w.splitter->width() - w.splitter->handleWidth();
+    const int width = std::clamp(ReadFormSetting(layout.widthName, layout.defaultWidth), 40,
+                                 std::max(40, total - 40));
+    w.splitter->setSizes({width, total - width});
+    const settings::IniFile file(Main->AppDataFolder() + QLatin1Char('/') + layout.fileName);
+    w.grdList->restoreLayout(file, kLayoutSection);
+}
+
+void TdmodRecords::SaveListLayout(TdgDBFormListBase& w, const TListLayout& layout)
+{
+    if (!Main)
+        return;
+    WriteFormSetting(layout.widthName, w.splitter->sizes().value(0, layout.defaultWidth));
+    // A layout that cannot be written is not worth keeping the window open for.
+    try {
+        settings::IniFile file(Main->AppDataFolder() + QLatin1Char('/') + layout.fileName);
+        w.grdList->saveLayout(file, kLayoutSection);
+    } catch (const std::exception&) {
+    }
 }
 
 // --- company --------------------------------------------------------------------------------

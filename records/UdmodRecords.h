@@ -14,8 +14,10 @@
 
 #include "platform/db/Datasets.h"
 
+class TdModMain;
 class TdmodMain2;
 class TdmodDocData;
+class TdgDBFormListBase;
 
 // A field of a dataset, open or not, to give it a label, format or handler.
 db::Field& FieldOf(db::Dataset& dataset, const QString& name);
@@ -26,6 +28,14 @@ class DataGrid;
 // Columns of a record window's list set to widths in characters, so that a long result does
 // not have its rows measured each time it is read.
 void SetColumnChars(ui::DataGrid& grid, const QList<std::pair<QString, int>>& columns);
+
+// Where a record window keeps, per user, the width of its list (registry section "Forms") and
+// the layout of the list's columns (a file in the user's application-data folder).
+struct TListLayout {
+    QString widthName;
+    int defaultWidth = 0;
+    QString fileName;
+};
 
 // What a find bar of a record window selects by.
 enum class TFindKind { BeginsWith, Contains };
@@ -86,6 +96,13 @@ public:
     // Whether the logged-in user may see cost prices: a stored PidInventoryCost above 0, or
     // none stored.
     bool CanSeeCostPrice();
+
+    // The user's settings and folders; without them the windows keep no layouts.
+    TdModMain* Main = nullptr;
+    void RestoreListLayout(TdgDBFormListBase& window, const TListLayout& layout);
+    void SaveListLayout(TdgDBFormListBase& window, const TListLayout& layout);
+    int ReadFormSetting(const QString& name, int defaultValue);
+    void WriteFormSetting(const QString& name, int value);
 
     bool CheckProductIDs = false;
     QString ImportSubGroupID;

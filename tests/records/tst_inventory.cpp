@@ -5,13 +5,16 @@
 // and picking an item into a document line from the keyboard.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
@@ -359,6 +362,32 @@ private slots:
             w.close();
             QVERIFY(r.records->qInvtList.isActive());
         }
+    }
+
+    void listWidthColumnsAndFindChoiceKeptPerUser()
+    {
+        ZOLVO_RECORDS(r);
+        r.addItem("I1", "A-1");
+        r.records->Main = r.company.main.get();
+        {
+            TdgInventoryList w(*r.records, TInventoryMode::Normal);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            QCOMPARE(w.cbxFind->currentIndex(), 3);
+            QCOMPARE(w.splitter->sizes().value(0), 315);
+            w.cbxFind->setCurrentIndex(1);
+            w.splitter->setSizes({420, w.splitter->width() - w.splitter->handleWidth() - 420});
+            w.grdList->setFieldWidth("Description", 333);
+            w.close();
+        }
+        QVERIFY(QFile::exists(r.company.main->AppDataFolder() + "/InventorytListForm"));
+        TdgInventoryList w(*r.records, TInventoryMode::Normal);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        QCOMPARE(w.cbxFind->currentIndex(), 1);
+        QCOMPARE(w.splitter->sizes().value(0), 420);
+        QCOMPARE(w.grdList->fieldWidth("Description"), 333);
+        w.close();
     }
 
     void normalModeEnterDoesNotAddLines()
