@@ -300,7 +300,8 @@ void TdgInventoryList::ReloadSubGroups()
 
 void TdgInventoryList::FormCreate()
 {
-    if (!records_.qInvtList.isActive())
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!records_.qInvtList.isActive() || records_.HasCriteria(records_.qInvtList))
         records_.SetInventoryCriteria({}, TFindKind::BeginsWith, {}, {});
     TdgDBFormListBase::FormCreate();
     cbxFind->setCurrentIndex(

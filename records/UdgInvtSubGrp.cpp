@@ -35,7 +35,8 @@ int TdgInvtSubGrp::Execute(TdmodRecords& records, TDBPerm level, QWidget* parent
 
 void TdgInvtSubGrp::FormCreate()
 {
-    if (!records_.qInvtSubGrp.isActive())
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!records_.qInvtSubGrp.isActive() || records_.HasCriteria(records_.qInvtSubGrp))
         records_.SetSubGroupCriteria(TFindKind::BeginsWith, {});
     TdgDBFormListBase::FormCreate();
 }

@@ -385,7 +385,8 @@ void TdgRecipientsBase::applyTaxType()
 void TdgRecipientsBase::FormCreate()
 {
     db::Query& set = vendors_ ? records_.qVendors : records_.qCustomers;
-    if (!set.isActive())
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!set.isActive() || records_.HasCriteria(set))
         records_.SetRecipientCriteria(set, {}, TFindKind::BeginsWith, {});
     records_.CurrentRecipients = &set;
     TdgDBFormListBase::FormCreate();

@@ -282,6 +282,10 @@ void TdmodRecords::requery(db::Query& query, const QString& select, QStringList 
         where << dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
     }
     QString sql = select;
+    if (criteria)
+        narrowed_.insert(&query);
+    else
+        narrowed_.remove(&query);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + orderBy;
@@ -333,6 +337,8 @@ void TdmodRecords::SetInventoryCriteria(const QString& column, TFindKind kind, c
                 .arg(dialect.caseInsensitive(q("ProductID")),
                      dialect.caseInsensitive(q("Description"))),
             column, kind, text);
+    if (!subGroupID.isEmpty())
+        narrowed_.insert(&qInvtList);
 }
 
 void TdmodRecords::SetSubGroupCriteria(TFindKind kind, const QString& text)

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -68,6 +69,8 @@ public:
                               const QString& subGroupID);
     void SetSubGroupCriteria(TFindKind kind, const QString& text);
     static bool isVendors(const db::Dataset& recipients);
+    // Whether the query holds only the rows of a find.
+    bool HasCriteria(const db::Query& query) const { return narrowed_.contains(&query); }
 
     // --- customers and vendors ------------------------------------------------------------
     void RecipientNewRecord(db::Dataset& recipients, int type);
@@ -132,6 +135,7 @@ public:
 
 private:
     void bindHandlers();
+    QSet<const db::Query*> narrowed_;
     void postError(db::Dataset& dataset, const db::EngineError& error, const QString& keyText);
     bool isReferenced(const QString& table, const QString& column, const QVariant& value);
     // Another row of the table (not `ownID`) whose column equals `text`, letter case ignored

@@ -206,6 +206,7 @@ private slots:
         TdgInvtSubGrp w(*r.records);
         w.Permissions = TDBPerm(level);
         showOffscreen(w);
+        screenshot(w, QStringLiteral("subgroups-%1").arg(level));
         if (asked)
             r.company.prompt.answer(ui::Answer::Yes);
         w.aDelete->trigger();
@@ -236,6 +237,7 @@ private slots:
         showOffscreen(w);
         QVERIFY(!w.pnlFind->isVisible());
         QCOMPARE(w.PageControl1->count(), 1);
+        screenshot(w, QStringLiteral("units-%1").arg(level));
         if (message.isEmpty())
             r.company.prompt.answer(ui::Answer::Yes);
         w.aDelete->trigger();

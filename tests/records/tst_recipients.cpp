@@ -380,6 +380,23 @@ private slots:
             w.close();
         }
         QCOMPARE(r.lastError(), QString());
+        // A window closed after a find leaves the next one the whole list.
+        {
+            r.addRecipient("C2", 1, "Beta");
+            TdgCustomers w(*r.records);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            w.edtFind->setText("Beta");
+            w.aFind->setEnabled(true);
+            w.aFind->trigger();
+            QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1"));
+            w.close();
+        }
+        TdgCustomers w(*r.records);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 2"));
+        w.close();
     }
 
     void recipientPickerOfTheDocumentWindow()
