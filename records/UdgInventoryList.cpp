@@ -74,6 +74,9 @@ TdgInventoryList::TdgInventoryList(TdmodRecords& records, TInventoryMode mode, Q
 
     grdList->setColumnFields(
         {QStringLiteral("ProductID"), QStringLiteral("Description"), QStringLiteral("QtyOnHand")});
+    SetColumnChars(*grdList, {{QStringLiteral("ProductID"), 14},
+                              {QStringLiteral("Description"), 28},
+                              {QStringLiteral("QtyOnHand"), 9}});
     rvpMain->setLookup(QStringLiteral("SubGrpID"), &records.qSubGroupList, kID,
                        {QStringLiteral("Name")});
     rvpMain->setLookup(QStringLiteral("UM"), &records.qUM, QStringLiteral("UnitMeasure"),
@@ -297,9 +300,12 @@ void TdgInventoryList::ReloadSubGroups()
 
 void TdgInventoryList::FormCreate()
 {
-    if (!records_.qInvtList.isActive())
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!records_.qInvtList.isActive() || records_.HasCriteria(records_.qInvtList))
         records_.SetInventoryCriteria({}, TFindKind::BeginsWith, {}, {});
     TdgDBFormListBase::FormCreate();
+    cbxFind->setCurrentIndex(
+        std::clamp(records_.ReadFormSetting(QStringLiteral("InvtList_FindIndex"), 3), 0, 3));
     if (!data_.qCompany.isActive())
         records_.OpenCompany();
     ReloadSubGroups();
@@ -363,9 +369,13 @@ void TdgInventoryList::attachButtons()
     attach(QStringLiteral("UM"), tr("Add or Edit Unit Of Measure List"), &GoToUnitMeasure, false);
 }
 
+const TListLayout kInventoryLayout{QStringLiteral("InvtList_LPanelWidth"), 315,
+                                   QStringLiteral("InventorytListForm")};
+
 void TdgInventoryList::FormShow()
 {
     TdgDBFormListBase::FormShow();
+    records_.RestoreListLayout(*this, kInventoryLayout);
     records_.CheckProductIDs = true;
     attachButtons();
     if (mode_ == TInventoryMode::History)
@@ -472,6 +482,9 @@ void TdgInventoryList::grdListRowChanged()
 
 void TdgInventoryList::showHistoryItem()
 {
+    // The list's rows may move while the window is still being built.
+    if (!lblHistoryItem)
+        return;
     db::Dataset* d = dataset();
     QString caption = tr("ProductID / Description");
     if (d && d->isActive() && !d->isEmpty()) {
@@ -544,6 +557,8 @@ void TdgInventoryList::AddItemToDocument()
 void TdgInventoryList::FormClose()
 {
     TdgDBFormListBase::FormClose();
+    records_.SaveListLayout(*this, kInventoryLayout);
+    records_.WriteFormSetting(QStringLiteral("InvtList_FindIndex"), cbxFind->currentIndex());
     if (records_.qHistory.isActive())
         records_.qHistory.close();
 }

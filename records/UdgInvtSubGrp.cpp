@@ -35,25 +35,20 @@ int TdgInvtSubGrp::Execute(TdmodRecords& records, TDBPerm level, QWidget* parent
 
 void TdgInvtSubGrp::FormCreate()
 {
-    if (!records_.qInvtSubGrp.isActive())
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!records_.qInvtSubGrp.isActive() || records_.HasCriteria(records_.qInvtSubGrp))
         records_.SetSubGroupCriteria(TFindKind::BeginsWith, {});
     TdgDBFormListBase::FormCreate();
 }
 
 void TdgInvtSubGrp::aDeleteExecute()
 {
-    db::Dataset& d = *dataset();
-    if (!d.isActive() || d.isEmpty())
-        return;
-    if (Permissions < dpmFull)
-        throw db::EngineError(
-            db::err::General,
-            tr("You need full permissions to Inventory list to delete an Inventory Subgroup"));
-    if (!dsrcForm->prompt().confirm(tr("Delete the selected Inventory Subgroup?")))
-        return;
-    records_.DeleteSubGroup(d, Permissions);
-    ShowRecordCount();
-    UpdateNavigation();
+    if (records_.DeleteSubGroup(*dataset(), Permissions, [this] {
+            return dsrcForm->prompt().confirm(tr("Delete the selected Inventory Subgroup?"));
+        })) {
+        ShowRecordCount();
+        UpdateNavigation();
+    }
 }
 
 void TdgInvtSubGrp::aFindExecute()

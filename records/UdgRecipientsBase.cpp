@@ -62,6 +62,11 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
                               QStringLiteral("Email"), QStringLiteral("Mobile"),
                               QStringLiteral("Tel")});
     grdList->setColumnTitle(QStringLiteral("ContactName"), tr("Contact Name"));
+    SetColumnChars(*grdList, {{QStringLiteral("Name"), 26},
+                              {QStringLiteral("ContactName"), 16},
+                              {QStringLiteral("Email"), 20},
+                              {QStringLiteral("Mobile"), 11},
+                              {QStringLiteral("Tel"), 11}});
     rvpMain->setFields({QStringLiteral("Name"), QStringLiteral("Address"),
                         QStringLiteral("ContactName"), QStringLiteral("Email"),
                         QStringLiteral("Mobile"), QStringLiteral("Tel"), QStringLiteral("Fax"),
@@ -99,6 +104,16 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
         if (!f && PageControl1->currentWidget() == tshtContacts)
             runCommand([this] { filterContacts(); });
     });
+}
+
+QString TdgRecipientsBase::EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
+                                          const QString& recipientID, QWidget* parent)
+{
+    TdgRecipientsBase w(records, vendors, parent);
+    w.SelectID = recipientID;
+    w.ShowWithPermission(level);
+    const db::Dataset& d = *w.dsrcForm->dataset();
+    return d.isActive() && !d.isEmpty() ? d.value(kID).toString() : recipientID;
 }
 
 TdgRecipientsBase::~TdgRecipientsBase()
@@ -370,7 +385,8 @@ void TdgRecipientsBase::applyTaxType()
 void TdgRecipientsBase::FormCreate()
 {
     db::Query& set = vendors_ ? records_.qVendors : records_.qCustomers;
-    if (!set.isActive())
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!set.isActive() || records_.HasCriteria(set))
         records_.SetRecipientCriteria(set, {}, TFindKind::BeginsWith, {});
     records_.CurrentRecipients = &set;
     TdgDBFormListBase::FormCreate();
@@ -383,9 +399,18 @@ void TdgRecipientsBase::FormCreate()
     applyTaxType();
 }
 
+TListLayout TdgRecipientsBase::listLayout() const
+{
+    return vendors_ ? TListLayout{QStringLiteral("Vendor_LPanelWidth"), 208,
+                                  QStringLiteral("VendorForm")}
+                    : TListLayout{QStringLiteral("Customer_LPanelWidth"), 208,
+                                  QStringLiteral("CustomerForm")};
+}
+
 void TdgRecipientsBase::FormShow()
 {
     TdgDBFormListBase::FormShow();
+    records_.RestoreListLayout(*this, listLayout());
     contactsChanged_ = false;
     records_.CurrentRecipients = dataset();
     // Contacts may be changed by those who may change the recipient.
@@ -565,6 +590,7 @@ void TdgRecipientsBase::aShowAllExecute()
 void TdgRecipientsBase::FormClose()
 {
     TdgDBFormListBase::FormClose();
+    records_.SaveListLayout(*this, listLayout());
     saveContacts(false);
     db::Table& c = records_.tContacts;
     if (c.isActive()) {

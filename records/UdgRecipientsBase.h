@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/UdgDBFormListBase.h"
+#include "records/UdmodRecords.h"
 
 class QLabel;
 class QSplitter;
@@ -36,6 +37,12 @@ public:
     void aRefreshExecute() override;
     void aFindExecute() override;
     void aShowAllExecute() override;
+
+    // For the document window's "..." button: the customers (vendors) window modally at the
+    // level with the recipient preselected; the recipient that is current when it closes (the
+    // one given when the list is empty).
+    static QString EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
+                                  const QString& recipientID, QWidget* parent = nullptr);
 
     bool isVendors() const { return vendors_; }
     // The recipient to be current when the window is shown.
@@ -79,6 +86,7 @@ protected:
     TdmodRecords& records_;
 
 private:
+    TListLayout listLayout() const;
     void buildContactsPage();
     void buildShippingPage();
     void buildAccountsPage();

@@ -35,16 +35,10 @@ int TdgUnitMeasure::Execute(TdmodRecords& records, TDBPerm level, QWidget* paren
 
 void TdgUnitMeasure::aDeleteExecute()
 {
-    db::Dataset& d = *dataset();
-    if (!d.isActive() || d.isEmpty())
-        return;
-    if (Permissions < dpmFull)
-        throw db::EngineError(
-            db::err::General,
-            tr("You need full permissions to Inventory list to delete a Unit Of Measure item"));
-    if (!dsrcForm->prompt().confirm(tr("Delete the selected unit of measure item ?")))
-        return;
-    records_.DeleteUnitMeasure(d, Permissions);
-    ShowRecordCount();
-    UpdateNavigation();
+    if (records_.DeleteUnitMeasure(*dataset(), Permissions, [this] {
+            return dsrcForm->prompt().confirm(tr("Delete the selected unit of measure item ?"));
+        })) {
+        ShowRecordCount();
+        UpdateNavigation();
+    }
 }

@@ -2,12 +2,18 @@
 #include "records/UdmodRecords.h"
 
 #include <QScopeGuard>
+#include <QSplitter>
 
 #include "app/UDBUtilities.h"
+#include "app/UdgDBFormListBase.h"
+#include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/RegistrySettings.h"
+#include "platform/ui/DataGrid.h"
 #include "records/UdmodDocData.h"
 
 namespace {
@@ -71,6 +77,13 @@ db::Field& FieldOf(db::Dataset& dataset, const QString& name)
 {
     db::Field* f = dataset.findField(name);
     return f ? *f : dataset.defineField(name);
+}
+
+void SetColumnChars(ui::DataGrid& grid, const QList<std::pair<QString, int>>& columns)
+{
+    const int ch = grid.fontMetrics().averageCharWidth();
+    for (const auto& [field, chars] : columns)
+        grid.setFieldWidth(field, chars * ch + 12);
 }
 
 TdmodRecords::TdmodRecords(TdmodMain2& main2, TdmodDocData& docData, QObject* parent)
@@ -193,6 +206,49 @@ void TdmodRecords::postError(db::Dataset&, const db::EngineError& e, const QStri
         e.detail());
 }
 
+// --- list layouts -----------------------------------------------------------------------------
+
+namespace {
+const QString kForms = QStringLiteral("Forms");
+const QString kLayoutSection = QStringLiteral("grdList");
+} // namespace
+
+int TdmodRecords::ReadFormSetting(const QString& name, int defaultValue)
+{
+    return Main ? Main->RegSettings().readInteger(kForms, name, defaultValue) : defaultValue;
+}
+
+void TdmodRecords::WriteFormSetting(const QString& name, int value)
+{
+    if (Main)
+        Main->RegSettings().writeInteger(kForms, name, value);
+}
+
+void TdmodRecords::RestoreListLayout(TdgDBFormListBase& w, const TListLayout& layout)
+{
+    if (!Main)
+        return;
+    const int total = w.splitter->width() - w.splitter->handleWidth();
+    const int width = std::clamp(ReadFormSetting(layout.widthName, layout.defaultWidth), 40,
+                                 std::max(40, total - 40));
+    w.splitter->setSizes({width, total - width});
+    const settings::IniFile file(Main->AppDataFolder() + QLatin1Char('/') + layout.fileName);
+    w.grdList->restoreLayout(file, kLayoutSection);
+}
+
+void TdmodRecords::SaveListLayout(TdgDBFormListBase& w, const TListLayout& layout)
+{
+    if (!Main)
+        return;
+    WriteFormSetting(layout.widthName, w.splitter->sizes().value(0, layout.defaultWidth));
+    // A layout that cannot be written is not worth keeping the window open for.
+    try {
+        settings::IniFile file(Main->AppDataFolder() + QLatin1Char('/') + layout.fileName);
+        w.grdList->saveLayout(file, kLayoutSection);
+    } catch (const std::exception&) {
+    }
+}
+
 // --- company --------------------------------------------------------------------------------
 
 void TdmodRecords::OpenCompany()
@@ -214,40 +270,56 @@ bool TdmodRecords::isVendors(const db::Dataset& recipients)
     return recipients.objectName() == QLatin1String("qVendors");
 }
 
-QString TdmodRecords::recipientSql(int type) const
+void TdmodRecords::requery(db::Query& query, const QString& select, QStringList where,
+                           const db::Params& params, const QString& orderBy, const QString& column,
+                           TFindKind kind, const QString& text)
 {
-    return QStringLiteral("SELECT * FROM \"Recipient\" WHERE \"Type\" = %1").arg(type);
+    const db::Dialect& dialect = main2_.dbMainSession().dialect();
+    const bool criteria = !column.isEmpty() && !text.isEmpty();
+    TextCriteria c;
+    if (criteria) {
+        c = likeFor(kind, text);
+        where << dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
+    }
+    QString sql = select;
+    if (criteria)
+        narrowed_.insert(&query);
+    else
+        narrowed_.remove(&query);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const bool wasOpen = query.isActive();
+    // The controls see the new rows once, not a closed dataset first.
+    query.disableControls();
+    const auto enable = qScopeGuard([&] { query.enableControls(); });
+    query.close();
+    query.setSql(sql);
+    for (auto it = params.named().begin(); it != params.named().end(); ++it)
+        query.setParam(it.key(), it.value());
+    if (criteria)
+        query.setParam(QStringLiteral("Find"), c.pattern);
+    // Opening clears a filter: the exact test is set on the rows read.
+    if (wasOpen)
+        main2_.OpenDataSet(query);
+    query.onFilterRecord = nullptr;
+    query.setFiltered(false);
+    if (c.exactInProcess) {
+        query.onFilterRecord = [column, kind, text](db::Dataset& d) {
+            return textMatches(d.value(column).toString(), kind, text);
+        };
+        query.setFiltered(true);
+    }
 }
 
 void TdmodRecords::SetRecipientCriteria(db::Query& recipients, const QString& column,
                                         TFindKind kind, const QString& text)
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
-    QString sql = recipientSql(isVendors(recipients) ? kVendor : kCustomer);
-    const bool criteria = !column.isEmpty() && !text.isEmpty();
-    TextCriteria c;
-    if (criteria) {
-        c = likeFor(kind, text);
-        sql +=
-            QStringLiteral(" AND ") + dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
-    }
-    sql += QStringLiteral(" ORDER BY %1, \"ID\"").arg(dialect.caseInsensitive(q("Name")));
-    const bool wasOpen = recipients.isActive();
-    recipients.close();
-    recipients.setSql(sql);
-    if (criteria)
-        recipients.setParam(QStringLiteral("Find"), c.pattern);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(recipients);
-    recipients.onFilterRecord = nullptr;
-    recipients.setFiltered(false);
-    if (c.exactInProcess) {
-        recipients.onFilterRecord = [column, kind, text](db::Dataset& d) {
-            return textMatches(d.value(column).toString(), kind, text);
-        };
-        recipients.setFiltered(true);
-    }
+    const int type = isVendors(recipients) ? kVendor : kCustomer;
+    requery(recipients, QStringLiteral("SELECT * FROM \"Recipient\""),
+            {QStringLiteral("\"Type\" = %1").arg(type)}, {},
+            dialect.caseInsensitive(q("Name")) + QStringLiteral(", \"ID\""), column, kind, text);
 }
 
 void TdmodRecords::SetInventoryCriteria(const QString& column, TFindKind kind, const QString& text,
@@ -255,67 +327,26 @@ void TdmodRecords::SetInventoryCriteria(const QString& column, TFindKind kind, c
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
     QStringList where;
-    const bool criteria = !column.isEmpty() && !text.isEmpty();
-    TextCriteria c;
-    if (criteria) {
-        c = likeFor(kind, text);
-        where << dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
-    }
-    if (!subGroupID.isEmpty())
+    db::Params params;
+    if (!subGroupID.isEmpty()) {
         where << QStringLiteral("\"SubGrpID\" = :SubGrpID");
-    QString sql = QStringLiteral("SELECT * FROM \"InvtList\"");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY %1, %2, \"ID\"")
-               .arg(dialect.caseInsensitive(q("ProductID")),
-                    dialect.caseInsensitive(q("Description")));
-    const bool wasOpen = qInvtList.isActive();
-    qInvtList.close();
-    qInvtList.setSql(sql);
-    if (criteria)
-        qInvtList.setParam(QStringLiteral("Find"), c.pattern);
-    if (!subGroupID.isEmpty())
-        qInvtList.setParam(QStringLiteral("SubGrpID"), subGroupID);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(qInvtList);
-    qInvtList.onFilterRecord = nullptr;
-    qInvtList.setFiltered(false);
-    if (c.exactInProcess) {
-        qInvtList.onFilterRecord = [column, kind, text](db::Dataset& d) {
-            return textMatches(d.value(column).toString(), kind, text);
-        };
-        qInvtList.setFiltered(true);
+        params.bind(QStringLiteral("SubGrpID"), subGroupID);
     }
+    requery(qInvtList, QStringLiteral("SELECT * FROM \"InvtList\""), where, params,
+            QStringLiteral("%1, %2, \"ID\"")
+                .arg(dialect.caseInsensitive(q("ProductID")),
+                     dialect.caseInsensitive(q("Description"))),
+            column, kind, text);
+    if (!subGroupID.isEmpty())
+        narrowed_.insert(&qInvtList);
 }
 
 void TdmodRecords::SetSubGroupCriteria(TFindKind kind, const QString& text)
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
-    QString sql = QStringLiteral("SELECT * FROM \"InvSGrp\"");
-    TextCriteria c;
-    if (!text.isEmpty()) {
-        c = likeFor(kind, text);
-        sql +=
-            QStringLiteral(" WHERE ") + dialect.likeInsensitive(q("Name"), QStringLiteral(":Find"));
-    }
-    sql += QStringLiteral(" ORDER BY %1, \"ID\"").arg(dialect.caseInsensitive(q("Name")));
-    const bool wasOpen = qInvtSubGrp.isActive();
-    qInvtSubGrp.close();
-    qInvtSubGrp.setSql(sql);
-    if (!text.isEmpty())
-        qInvtSubGrp.setParam(QStringLiteral("Find"), c.pattern);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(qInvtSubGrp);
-    qInvtSubGrp.onFilterRecord = nullptr;
-    qInvtSubGrp.setFiltered(false);
-    if (c.exactInProcess) {
-        qInvtSubGrp.onFilterRecord = [kind, text](db::Dataset& d) {
-            return textMatches(d.value(QStringLiteral("Name")).toString(), kind, text);
-        };
-        qInvtSubGrp.setFiltered(true);
-    }
+    requery(qInvtSubGrp, QStringLiteral("SELECT * FROM \"InvSGrp\""), {}, {},
+            dialect.caseInsensitive(q("Name")) + QStringLiteral(", \"ID\""), QStringLiteral("Name"),
+            kind, text);
 }
 
 // --- customers and vendors --------------------------------------------------------------------
@@ -486,29 +517,33 @@ void TdmodRecords::DeleteInventoryItem(db::Dataset& d)
     d.remove();
 }
 
-void TdmodRecords::DeleteSubGroup(db::Dataset& d, int level)
+bool TdmodRecords::DeleteSubGroup(db::Dataset& d, int level, const std::function<bool()>& confirm)
 {
-    if (level < 5)
+    if (d.isActive() && !d.isEmpty() && level < 5)
         fail(QStringLiteral(
             "You need full permissions to Inventory list to delete an Inventory Subgroup"));
+    if (!d.isActive() || d.isEmpty() || !confirm())
+        return false;
     if (d.isEditing())
         d.cancel();
-    if (d.isEmpty())
-        return;
     if (isReferenced(QStringLiteral("InvtList"), QStringLiteral("SubGrpID"), d.value(kID)))
         fail(QStringLiteral("Cannot delete. There are inventory items with this subgroup in use"));
     d.remove();
+    return true;
 }
 
-void TdmodRecords::DeleteUnitMeasure(db::Dataset& d, int level)
+bool TdmodRecords::DeleteUnitMeasure(db::Dataset& d, int level,
+                                     const std::function<bool()>& confirm)
 {
-    if (level < 5)
+    if (d.isActive() && !d.isEmpty() && level < 5)
         fail(QStringLiteral(
             "You need full permissions to Inventory list to delete a Unit Of Measure item"));
+    if (!d.isActive() || d.isEmpty() || !confirm())
+        return false;
     if (d.isEditing())
         d.cancel();
-    if (!d.isEmpty())
-        d.remove();
+    d.remove();
+    return true;
 }
 
 void TdmodRecords::ViewItemHistory(const QString& itemID, bool byRecipient,

@@ -5,13 +5,16 @@
 // and picking an item into a document line from the keyboard.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
@@ -22,84 +25,9 @@
 #include "records/UdgUnitMeasure.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
-#include "tests/support/CompanyFixture.h"
+#include "tests/records/RecordsFixture.h"
 
-using testsupport::CompanyFixture;
-
-namespace {
-
-struct Records {
-    CompanyFixture& company;
-    std::unique_ptr<TdmodDocData> docs;
-    std::unique_ptr<TdmodRecords> records;
-
-    explicit Records(CompanyFixture& c)
-        : company(c)
-    {
-        company.openAsOwner();
-        docs = std::make_unique<TdmodDocData>(*c.module, c.prompt, c.services);
-        records = std::make_unique<TdmodRecords>(*c.module, *docs);
-    }
-    db::Session& session() { return company.module->dbMainSession(); }
-    void addItem(const QString& id, const QString& productID, const QString& group = {})
-    {
-        session().execute(QStringLiteral("INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", "
-                                         "\"Description\", \"SubGrpID\", \"UM\", \"SellingPrice\") "
-                                         "VALUES (?, ?, ?, ?, 'Ea', 20)"),
-                          {id, productID, QStringLiteral("Item ") + productID,
-                           group.isEmpty() ? QVariant() : QVariant(group)});
-    }
-    void addGroup(const QString& id, const QString& name)
-    {
-        session().execute(
-            QStringLiteral("INSERT INTO \"InvSGrp\" (\"ID\", \"Name\") VALUES (?, ?)"), {id, name});
-    }
-    int count(const QString& sql, const db::Params& params = {})
-    {
-        return company.database.openSession()->selectValue(sql, params).toInt();
-    }
-    void openItems()
-    {
-        records->SetInventoryCriteria({}, TFindKind::BeginsWith, {}, {});
-        company.module->OpenDataSet(records->qInvtList);
-    }
-    QString lastError() const
-    {
-        return company.prompt.errors.isEmpty() ? QString() : company.prompt.errors.last();
-    }
-};
-
-#define ZOLVO_RECORDS(var)                                                                         \
-    ZOLVO_COMPANY_FIXTURE(var##Company);                                                           \
-    Records var(var##Company)
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const db::EngineError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-void showOffscreen(QWidget& w)
-{
-    w.resize(1100, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-}
-
-void screenshot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(50);
-    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-} // namespace
+using namespace recordstest;
 
 class TestInventory : public QObject {
     Q_OBJECT
@@ -278,6 +206,7 @@ private slots:
         TdgInvtSubGrp w(*r.records);
         w.Permissions = TDBPerm(level);
         showOffscreen(w);
+        screenshot(w, QStringLiteral("subgroups-%1").arg(level));
         if (asked)
             r.company.prompt.answer(ui::Answer::Yes);
         w.aDelete->trigger();
@@ -308,6 +237,7 @@ private slots:
         showOffscreen(w);
         QVERIFY(!w.pnlFind->isVisible());
         QCOMPARE(w.PageControl1->count(), 1);
+        screenshot(w, QStringLiteral("units-%1").arg(level));
         if (message.isEmpty())
             r.company.prompt.answer(ui::Answer::Yes);
         w.aDelete->trigger();
@@ -420,6 +350,46 @@ private slots:
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
+    }
+
+    void windowsOpenAgainOverTheirOpenDatasets()
+    {
+        ZOLVO_RECORDS(r);
+        r.addItem("I1", "A-1");
+        for (int i = 0; i < 2; ++i) {
+            TdgInventoryList w(*r.records, TInventoryMode::Normal);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1"));
+            w.close();
+            QVERIFY(r.records->qInvtList.isActive());
+        }
+    }
+
+    void listWidthColumnsAndFindChoiceKeptPerUser()
+    {
+        ZOLVO_RECORDS(r);
+        r.addItem("I1", "A-1");
+        r.records->Main = r.company.main.get();
+        {
+            TdgInventoryList w(*r.records, TInventoryMode::Normal);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            QCOMPARE(w.cbxFind->currentIndex(), 3);
+            QCOMPARE(w.splitter->sizes().value(0), 315);
+            w.cbxFind->setCurrentIndex(1);
+            w.splitter->setSizes({420, w.splitter->width() - w.splitter->handleWidth() - 420});
+            w.grdList->setFieldWidth("Description", 333);
+            w.close();
+        }
+        QVERIFY(QFile::exists(r.company.main->AppDataFolder() + "/InventorytListForm"));
+        TdgInventoryList w(*r.records, TInventoryMode::Normal);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        QCOMPARE(w.cbxFind->currentIndex(), 1);
+        QCOMPARE(w.splitter->sizes().value(0), 420);
+        QCOMPARE(w.grdList->fieldWidth("Description"), 333);
+        w.close();
     }
 
     void normalModeEnterDoesNotAddLines()

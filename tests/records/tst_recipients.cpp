@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -20,101 +21,9 @@
 #include "records/UdgVendors.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
-#include "tests/support/CompanyFixture.h"
+#include "tests/records/RecordsFixture.h"
 
-using testsupport::CompanyFixture;
-
-namespace {
-
-struct Records {
-    CompanyFixture& company;
-    std::unique_ptr<TdmodDocData> docs;
-    std::unique_ptr<TdmodRecords> records;
-
-    explicit Records(CompanyFixture& c)
-        : company(c)
-    {
-        company.openAsOwner();
-        docs = std::make_unique<TdmodDocData>(*c.module, c.prompt, c.services);
-        records = std::make_unique<TdmodRecords>(*c.module, *docs);
-    }
-    db::Session& session() { return company.module->dbMainSession(); }
-    void setTaxType(int taxType)
-    {
-        session().execute(
-            QStringLiteral("UPDATE \"Company\" SET \"TaxTypeID\" = ?, \"DefaultSalesTaxID\" = 1, "
-                           "\"DefaultSalesTax2ID\" = 2, \"DefaultPurcTaxID\" = 3, "
-                           "\"DefaultPurcTax2ID\" = 4, \"DefaultSalesAC\" = 400, "
-                           "\"DefaultPurcAC\" = 500"),
-            {taxType});
-        company.module->CurrentCompany.TaxTypeID = static_cast<qint16>(taxType);
-        records->OpenCompany();
-    }
-    void addRecipient(const QString& id, int type, const QString& name, const QString& remarks = {})
-    {
-        session().execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", "
-                                         "\"Remarks\") VALUES (?, ?, ?, ?)"),
-                          {id, type, name, remarks.isEmpty() ? QVariant() : QVariant(remarks)});
-    }
-    void addContact(const QString& mainID, const QString& id, const QString& name)
-    {
-        session().execute(
-            QStringLiteral(
-                "INSERT INTO \"Contact\" (\"MainID\", \"ID\", \"Name\") VALUES (?, ?, ?)"),
-            {mainID, id, name});
-    }
-    int count(const QString& sql, const db::Params& params = {})
-    {
-        return company.database.openSession()->selectValue(sql, params).toInt();
-    }
-    db::Query& set(int type)
-    {
-        return type == TdmodRecords::kCustomer ? records->qCustomers : records->qVendors;
-    }
-    void open(int type)
-    {
-        records->SetRecipientCriteria(set(type), {}, TFindKind::BeginsWith, {});
-        company.module->OpenDataSet(set(type));
-    }
-    // What the user is told when the last command failed.
-    QString lastError() const
-    {
-        return company.prompt.errors.isEmpty() ? QString() : company.prompt.errors.last();
-    }
-};
-
-#define ZOLVO_RECORDS(var)                                                                         \
-    ZOLVO_COMPANY_FIXTURE(var##Company);                                                           \
-    Records var(var##Company)
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const db::EngineError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-void showOffscreen(QWidget& w)
-{
-    w.resize(1100, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-}
-
-// With ZOLVO_SCREENSHOTS set to a folder, a picture of the window as the user sees it.
-void screenshot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(50);
-    w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-} // namespace
+using namespace recordstest;
 
 class TestRecipients : public QObject {
     Q_OBJECT
@@ -455,6 +364,80 @@ private slots:
         emit w.grdList->recordDoubleClicked();
         QCOMPARE(asked, (QStringList{"C2", "C2"}));
         QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+    }
+
+    void windowsOpenAgainOverTheirOpenDatasets()
+    {
+        ZOLVO_RECORDS(r);
+        r.addRecipient("C1", 1, "Alpha");
+        for (int i = 0; i < 2; ++i) {
+            TdgCustomers w(*r.records);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            w.PageControl1->setCurrentWidget(w.tshtContacts);
+            QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1"));
+            w.close();
+        }
+        QCOMPARE(r.lastError(), QString());
+        // A window closed after a find leaves the next one the whole list.
+        {
+            r.addRecipient("C2", 1, "Beta");
+            TdgCustomers w(*r.records);
+            w.Permissions = dpmFull;
+            showOffscreen(w);
+            w.edtFind->setText("Beta");
+            w.aFind->setEnabled(true);
+            w.aFind->trigger();
+            QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1"));
+            w.close();
+        }
+        TdgCustomers w(*r.records);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 2"));
+        w.close();
+    }
+
+    void recipientPickerOfTheDocumentWindow()
+    {
+        ZOLVO_RECORDS(r);
+        r.addRecipient("V1", 2, "Alpha Supplies");
+        r.addRecipient("V2", 2, "Beta Supplies");
+        r.addRecipient("V3", 2, "Gamma Supplies");
+        // The user opens the list on the document's vendor, moves on one row and closes.
+        QTimer::singleShot(0, [] {
+            auto* w = qobject_cast<TdgRecipientsBase*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            QCOMPARE(w->dsrcForm->dataset()->value("ID").toString(), QStringLiteral("V2"));
+            w->aNext->trigger();
+            w->aClose->trigger();
+        });
+        QCOMPARE(TdgRecipientsBase::EditRecipients(*r.records, true, dpmFull, "V2"),
+                 QStringLiteral("V3"));
+    }
+
+    void recordChangedByAnotherUser()
+    {
+        ZOLVO_RECORDS(r);
+        r.addRecipient("C1", 1, "Alpha");
+        TdgCustomers w(*r.records);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        db::Dataset& d = *w.dsrcForm->dataset();
+        d.edit();
+        d.setValue("ContactName", "Mine");
+        r.company.database.openSession()->execute(QStringLiteral(
+            "UPDATE \"Recipient\" SET \"ContactName\" = 'Theirs' WHERE \"ID\" = 'C1'"));
+        w.aSave->trigger();
+        QCOMPARE(r.lastError(),
+                 QStringLiteral("Cannot Save. Record was changed or deleted by "
+                                "another network user. Click Cancel to view changes"));
+        QCOMPARE(r.count("SELECT count(*) FROM \"Recipient\" WHERE \"ContactName\" = 'Theirs'"), 1);
+        // Cancel drops the edit (on a server, after asking about the cached change).
+        r.company.prompt.answer(ui::Answer::Yes);
+        w.aCancel->trigger();
+        w.close();
         QVERIFY(!w.isVisible());
     }
 
