@@ -56,9 +56,17 @@ void TDocSave::SaveDocument(bool closing)
                 t->refresh();
         throw;
     }
-    if (InventoryChanged && docs_.qInvtList.isActive())
-        docs_.qInvtList.refresh();
-    // What is stored has now moved its stock, also for a document made from another one.
-    baseline_ = std::move(saved);
-    docs_.CopyingToNewDocument = false;
+    // What is stored has now moved its stock, also for a document made from another one. Inside
+    // a caller's transaction that holds only once the caller commits; a rollback there leaves
+    // the baseline as it was, so that the next save moves the same quantities again.
+    main2.dbMainSession().onCommit(
+        [this, alive = std::weak_ptr<int>(alive_), saved = std::move(saved),
+         refresh = InventoryChanged]() mutable {
+            if (alive.expired())
+                return;
+            baseline_ = std::move(saved);
+            docs_.CopyingToNewDocument = false;
+            if (refresh && docs_.qInvtList.isActive())
+                docs_.qInvtList.refresh();
+        });
 }

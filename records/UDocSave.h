@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "records/UStock.h"
 
@@ -34,4 +35,6 @@ public:
 private:
     TdmodDocData& docs_;
     stock::TStockLines baseline_;
+    // Lets a commit that comes after this object has gone know it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

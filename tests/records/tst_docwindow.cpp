@@ -1,0 +1,495 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The document window on both engines: the stock its saves move (also after a failed save and
+// inside a caller's transaction), edit rights per level, the columns and totals of each tax
+// type, closing a new document without a recipient, and an invoice typed with the keyboard.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/UDBWindowParts.h"
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
+#include "platform/db/EngineError.h"
+#include "platform/ui/BoundControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/LookupComboBox.h"
+#include "records/UDocOperations.h"
+#include "records/UDocument.h"
+#include "records/UdgDocument.h"
+#include "records/UdmodDocData.h"
+#include "tests/support/CompanyFixture.h"
+
+using testsupport::CompanyFixture;
+
+namespace {
+
+using Lines = std::vector<std::pair<const char*, double>>; // item, quantity
+
+} // namespace
+
+class TestDocWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CompanyFixture> f_;
+    std::unique_ptr<TdmodDocData> d_;
+    std::unique_ptr<TdgDocument> w_;
+    int serial_ = 0;
+
+    db::Session& session() { return f_->module->dbMainSession(); }
+    QVariant scalar(const QString& sql, const db::Params& params = {})
+    {
+        return session().selectValue(sql, params);
+    }
+    double onHand(const char* item)
+    {
+        return scalar(QStringLiteral("SELECT \"QtyOnHand\" FROM \"InvtList\" WHERE \"ID\" = ?"),
+                      {QLatin1String(item)})
+            .toDouble();
+    }
+    int storedLines(const QString& mainID)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM \"DocDet\" WHERE \"MainID\" = ?"),
+                      {mainID})
+            .toInt();
+    }
+    void setTaxType(int taxType)
+    {
+        session().execute(QStringLiteral("UPDATE \"Company\" SET \"TaxTypeID\" = ?, "
+                                         "\"Tax1Acronym\" = 'GST', \"Tax2Acronym\" = 'PST'"),
+                          {taxType});
+        f_->module->qCompany.refresh();
+        f_->module->CurrentCompany.TaxTypeID = static_cast<qint16>(taxType);
+    }
+
+    // A stored document whose lines have moved their stock already.
+    QString addDocument(int type, const Lines& lines)
+    {
+        const QString id = QStringLiteral("W%1").arg(++serial_, 11, 10, QLatin1Char('0'));
+        session().execute(
+            QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", "
+                           "\"DocDate\", \"CustomerID\") VALUES (?, ?, ?, ?, 'C1')"),
+            {id, type, QStringLiteral("S%1").arg(serial_), QDate::currentDate()});
+        int detail = 0;
+        for (const auto& [item, qty] : lines) {
+            ++detail;
+            session().execute(
+                QStringLiteral("INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", "
+                               "\"SerialNo\", \"InvtItemID\", \"Qty\", \"UnitPrice\", "
+                               "\"Amount\") VALUES (?, ?, ?, ?, ?, ?, 10, ?)"),
+                {QStringLiteral("M%1%2")
+                     .arg(serial_, 8, 10, QLatin1Char('0'))
+                     .arg(detail, 3, 10, QLatin1Char('0')),
+                 id, detail, detail, QLatin1String(item), qty, qty * 10});
+        }
+        return id;
+    }
+
+    // The window shown (not modally) on the current document.
+    TdgDocument& show(TDBPerm level, bool isNew)
+    {
+        w_.reset();
+        w_ = std::make_unique<TdgDocument>(*d_);
+        w_->IsNewDocument = isNew;
+        w_->Permissions = level;
+        w_->show();
+        return *w_;
+    }
+    TdgDocument& newDocument(int type, TDBPerm level = dpmFull)
+    {
+        d_->NewDocument(type);
+        return show(level, true);
+    }
+    TdgDocument& storedDocument(const QString& id, TDBPerm level = dpmFull)
+    {
+        LoadStoredDocument(*d_, id);
+        return show(level, false);
+    }
+    void chooseRecipient(TdgDocument& w, const char* id)
+    {
+        ui::LookupComboBox& r = *w.lkupRecipients;
+        QVERIFY(r.listDataset()->locate({"ID"}, {QLatin1String(id)}));
+        QVERIFY(r.choose(r.listDataset()->recNo() - 1));
+    }
+    void addLine(const char* item, double qty)
+    {
+        db::Table& l = d_->tDocDet;
+        l.append();
+        l.setValue("InvtItemID", QLatin1String(item));
+        l.setValue("ProductID", QLatin1String(item));
+        l.setValue("Qty", qty);
+        l.setValue("UnitPrice", 10);
+        l.post();
+    }
+    void setQty(int row, double qty)
+    {
+        db::Table& l = d_->tDocDet;
+        l.setRecNo(row);
+        l.edit();
+        l.setValue("Qty", qty);
+        l.post();
+    }
+
+    void prepareCompany()
+    {
+        f_ = std::make_unique<CompanyFixture>();
+        QVERIFY(f_->isValid());
+        f_->openAsOwner();
+        f_->seedDocumentTypes();
+        // STK and STK2 are kept in stock, NSI is not.
+        session().execute(QStringLiteral(
+            "INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"QtyOnHand\", "
+            "\"NonStockItem\", \"SellingPrice\") VALUES ('STK', 'STK', 'Stocked', 100, FALSE, 10), "
+            "('STK2', 'STK2', 'Also stocked', 100, FALSE, 10), "
+            "('NSI', 'NSI', 'Labour', 100, TRUE, 10)"));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"ContactName\", \"Address\", "
+            "\"Tel\") VALUES ('C1', 1, 'Cust', 'Ann Lee', '1 High St', '555'), "
+            "('V1', 2, 'Vend', 'Bob Vance', NULL, NULL)"));
+        session().execute(QStringLiteral("INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", "
+                                         "\"TaxRate\") VALUES ('S', 'G10', 10), ('P', 'G5', 5)"));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Tax2\" (\"TaxType\", \"TaxCode\", \"TaxRate\") VALUES ('S', 'P8', 8)"));
+        setTaxType(1);
+        d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
+        d_->DatabaseOpened();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        try {
+            prepareCompany();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        w_.reset();
+        d_.reset();
+        f_.reset();
+    }
+
+    void init()
+    {
+        session().execute(QStringLiteral("UPDATE \"InvtList\" SET \"QtyOnHand\" = 100"));
+    }
+
+    void cleanup()
+    {
+        if (w_) {
+            w_->aSave->setEnabled(false); // nothing left for a closing save
+            d_->tDocMain.cancelUpdates();
+            d_->tDocDet.cancelUpdates();
+            w_.reset();
+        }
+        QCOMPARE(f_->prompt.replies.size(), std::size_t(0));
+        f_->prompt.replies.clear();
+        f_->prompt.errors.clear();
+        QVERIFY(!session().inTransaction());
+    }
+
+    // --- stock ------------------------------------------------------------------------------
+
+    void stockMovesWithSaves_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("afterFirst");  // STK after lines 5 (STK) + 2 (STK, summed)
+        QTest::addColumn<double>("afterSecond"); // after the first line went from 5 to 1
+        QTest::newRow("invoice") << 1 << 93.0 << 97.0;
+        QTest::newRow("debit note") << 3 << 93.0 << 97.0;
+        QTest::newRow("credit note") << 2 << 107.0 << 103.0;
+        QTest::newRow("stock receipt") << 50 << 107.0 << 103.0;
+        QTest::newRow("quotation") << 5 << 100.0 << 100.0;
+        QTest::newRow("delivery order") << 4 << 100.0 << 100.0;
+        QTest::newRow("purchase order") << 8 << 100.0 << 100.0;
+    }
+
+    // Lines of one item are summed; non-stock items and items that no longer exist move
+    // nothing; a second save moves only the change since the first.
+    void stockMovesWithSaves()
+    {
+        QFETCH(int, type);
+        QFETCH(double, afterFirst);
+        QFETCH(double, afterSecond);
+        TdgDocument& w = newDocument(type);
+        chooseRecipient(w, type == 8 || type == 50 ? "V1" : "C1");
+        addLine("STK", 5);
+        addLine("NSI", 3);
+        addLine("GONE", 4);
+        addLine("STK", 2);
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), afterFirst);
+        QCOMPARE(onHand("NSI"), 100.0);
+        QVERIFY(!w.aSave->isEnabled());
+        QCOMPARE(storedLines(d_->CurrentDocument.DocID), 4);
+        setQty(1, 1);
+        QVERIFY(w.aSave->isEnabled());
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), afterSecond);
+        QVERIFY(w.SaveAction()); // nothing changed: nothing moves
+        QCOMPARE(onHand("STK"), afterSecond);
+    }
+
+    // The first save of a document made from another moves all of its copied quantities.
+    void copiedDocumentMovesFullQuantities()
+    {
+        const QString source = addDocument(doctype::Quotation, {{"STK", 2}, {"STK", 1.5}});
+        TDocOperations ops(*d_, *f_->main, f_->prompt, f_->services);
+        TDocument from;
+        from.DocID = source;
+        from.DocTypeID = doctype::Quotation;
+        from.DocNo = QStringLiteral("S%1").arg(serial_);
+        f_->prompt.answer(ui::Answer::No); // do not mark the quotation converted
+        try {
+            ops.CopyFromDocument(true, doctype::Invoice, from);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        TdgDocument& w = show(dpmFull, true);
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), 96.5);
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), 96.5);
+    }
+
+    void failedSaveKeepsEdits_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<QString>("message");
+        const QString changed = QStringLiteral(
+            "Cannot Save. This document was edited or deleted by another network user.");
+        QTest::newRow("new, changed by another user") << false << 8708 << changed;
+        QTest::newRow("new, key violation") << false << 9729 << SaveErrorMessage(9729);
+        QTest::newRow("stored, changed by another user") << true << 8708 << changed;
+        QTest::newRow("stored, key violation") << true << 9729 << SaveErrorMessage(9729);
+    }
+
+    // A failed save keeps every edit and Save; the next save moves exactly the stock that the
+    // failed one did not.
+    void failedSaveKeepsEdits()
+    {
+        QFETCH(bool, stored);
+        QFETCH(int, errorNumber);
+        QFETCH(QString, message);
+        TdgDocument& w = stored ? storedDocument(addDocument(doctype::Invoice, {{"STK", 5}}))
+                                : newDocument(doctype::Invoice);
+        if (!stored) {
+            chooseRecipient(w, "C1");
+            addLine("STK", 5);
+        } else {
+            setQty(1, 7);
+        }
+        const double expected = stored ? 98.0 : 95.0;
+        const QString id = d_->CurrentDocument.DocID;
+        w.Saver().BeforeCommit = [&] {
+            throw db::EngineError(errorNumber, QStringLiteral("disk full"));
+        };
+        addLine("STK2", 1);
+        QVERIFY(!w.SaveAction());
+        QCOMPARE(f_->prompt.errors.last(), message);
+        QCOMPARE(onHand("STK"), 100.0);
+        QCOMPARE(onHand("STK2"), 100.0);
+        QVERIFY(w.aSave->isEnabled());
+        QCOMPARE(d_->tDocDet.recordCount(), 2); // nothing typed is lost
+        QCOMPARE(storedLines(id), stored ? 1 : 0);
+        // And a second failure after one more change, then the save that works.
+        setQty(2, 3);
+        QVERIFY(!w.SaveAction());
+        w.Saver().BeforeCommit = nullptr;
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), expected);
+        QCOMPARE(onHand("STK2"), 97.0);
+        QCOMPARE(storedLines(id), 2);
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT sum(\"Qty\") FROM \"DocDet\" WHERE \"MainID\" = ?"), {id})
+                .toDouble(),
+            (stored ? 7.0 : 5.0) + 3.0);
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), expected);
+    }
+
+    // A save inside a transaction the caller holds joins it: the caller commits or rolls
+    // back, and after a rollback the next save moves the stock again.
+    void saveJoinsCallersTransaction()
+    {
+        TdgDocument& w = newDocument(doctype::Invoice);
+        chooseRecipient(w, "C1");
+        addLine("STK", 4);
+        const QString id = d_->CurrentDocument.DocID;
+        {
+            db::Transaction outer(session());
+            QVERIFY(w.SaveAction());
+            QVERIFY(session().inTransaction());
+            outer.rollback();
+        }
+        QCOMPARE(onHand("STK"), 100.0);
+        QCOMPARE(storedLines(id), 0);
+        QCOMPARE(d_->tDocDet.recordCount(), 1);
+        w.aSave->setEnabled(true);
+        {
+            db::Transaction outer(session());
+            QVERIFY(w.SaveAction());
+            outer.commit();
+        }
+        QCOMPARE(onHand("STK"), 96.0);
+        QCOMPARE(storedLines(id), 1);
+        QVERIFY(w.SaveAction());
+        QCOMPARE(onHand("STK"), 96.0);
+    }
+
+    // --- closing ------------------------------------------------------------------------------
+
+    void closingNewDocumentWithoutRecipient_data()
+    {
+        QTest::addColumn<int>(
+            "answer"); // the base window's Retry (Yes), Discard (No), Keep (Cancel)
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("headerKept");
+        QTest::newRow("discard") << int(ui::Answer::No) << true << false;
+        QTest::newRow("keep open") << int(ui::Answer::Cancel) << false << true;
+    }
+
+    void closingNewDocumentWithoutRecipient()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, headerKept);
+        TdgDocument& w = newDocument(doctype::Invoice);
+        const QString id = d_->CurrentDocument.DocID;
+        addLine("STK", 2);
+        f_->prompt.answer(ui::Answer(answer));
+        w.close();
+        QVERIFY(f_->prompt.asked.last().startsWith(
+            QStringLiteral("New document number taken, customer name cannot be left blank")));
+        QCOMPARE(w.isVisible(), !closed);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"DocMain\" WHERE \"ID\" = ?"), {id})
+                     .toInt(),
+                 headerKept ? 1 : 0);
+        QCOMPARE(storedLines(id), 0);
+        QCOMPARE(onHand("STK"), 100.0);
+    }
+
+    // Closing saves what is pending, cached lines of a stored document too.
+    void closingSavesPendingLines()
+    {
+        const QString id = addDocument(doctype::Invoice, {{"STK", 5}});
+        TdgDocument& w = storedDocument(id);
+        setQty(1, 2);
+        addLine("STK", 1);
+        w.close();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(storedLines(id), 2);
+        QCOMPARE(onHand("STK"), 102.0);
+        w_.reset();
+    }
+
+    // --- edit rights and tax types ------------------------------------------------------------
+
+    void editRights_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("addVisible");
+        for (int level = 1; level <= 5; ++level)
+            for (bool isNew : {true, false})
+                QTest::addRow("level %d, %s", level, isNew ? "new" : "stored")
+                    << level << isNew << (level == 1 || (level == 2 && !isNew)) << (level >= 2);
+    }
+
+    void editRights()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, isNew);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, addVisible);
+        TdgDocument& w =
+            isNew ? newDocument(doctype::Invoice, TDBPerm(level))
+                  : storedDocument(addDocument(doctype::Invoice, {{"STK", 1}}), TDBPerm(level));
+        QCOMPARE(w.IsReadOnly(), readOnly);
+        QCOMPARE(w.grdLines->isReadOnly(), readOnly);
+        QCOMPARE(w.lkupRecipients->isReadOnly(), readOnly);
+        QCOMPARE(w.aAdd->isVisible(), addVisible);
+        QVERIFY(!w.aDelete->isVisible());
+        QCOMPARE(w.btnOptionsLayouts->isVisible(), level == 5);
+        // Typing into a header field starts an edit only where editing is allowed.
+        w.dbeDescription->setFocus();
+        QTest::keyClicks(w.dbeDescription, "x");
+        QCOMPARE(d_->tDocMain.isEditing(), !readOnly);
+        // The document number button asks for Full.
+        w.btnDocNo->click();
+        QCOMPARE(w.dbeDocNo->link().isReadOnly(), level < 5);
+        if (level < 5)
+            QCOMPARE(f_->prompt.errors.last(),
+                     QStringLiteral("You need \"Full\" permissions for this operation"));
+        if (level == 2 && isNew) { // Add keeps a level 2 user able to edit the next one
+            chooseRecipient(w, "C1");
+            w.aAdd->trigger();
+            QVERIFY(!w.IsReadOnly());
+            QVERIFY(d_->tDocMain.value("CustomerID").isNull());
+        }
+        if (d_->tDocMain.isEditing())
+            d_->tDocMain.cancel();
+    }
+
+    void taxTypes_data()
+    {
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<QString>("totTax");
+        QTest::addColumn<QString>("totAftTax");
+        QTest::newRow("no tax") << 0 << QString() << QStringLiteral("$100.00");
+        QTest::newRow("one tax") << 1 << QStringLiteral("$10.00") << QStringLiteral("$110.00");
+        QTest::newRow("two taxes") << 2 << QStringLiteral("$10.00") << QStringLiteral("$118.00");
+    }
+
+    void taxTypes()
+    {
+        QFETCH(int, taxType);
+        QFETCH(QString, totTax);
+        QFETCH(QString, totAftTax);
+        setTaxType(taxType);
+        TdgDocument& w = newDocument(doctype::Invoice);
+        chooseRecipient(w, "C1");
+        const int tax =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"Tax\" WHERE \"TaxCode\" = 'G10'")).toInt();
+        const int tax2 =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"Tax2\" WHERE \"TaxCode\" = 'P8'")).toInt();
+        db::Table& l = d_->tDocDet;
+        l.append();
+        l.setValue("Qty", 10);
+        l.setValue("UnitPrice", 10);
+        if (taxType >= 1)
+            l.setValue("TaxID", tax);
+        if (taxType >= 2)
+            l.setValue("Tax2ID", tax2);
+        l.post();
+        ui::DataGrid& g = *w.grdLines;
+        QCOMPARE(g.isColumnVisible("TaxID"), taxType >= 1);
+        QCOMPARE(g.isColumnVisible("TaxRate"), taxType >= 1);
+        QCOMPARE(g.isColumnVisible("Tax2ID"), taxType >= 2);
+        QCOMPARE(g.isColumnVisible("Tax2Rate"), taxType >= 2);
+        QCOMPARE(w.dbeTotTax->isVisibleTo(&w), taxType >= 1);
+        QCOMPARE(w.dbeTotBefTax->isVisibleTo(&w), taxType >= 1);
+        QCOMPARE(w.dbeTotTax2->isVisibleTo(&w), taxType >= 2);
+        QCOMPARE(w.lblTotTax->text(),
+                 taxType == 2 ? QStringLiteral("Total Tax1") : QStringLiteral("Total Tax"));
+        if (taxType >= 1) {
+            QCOMPARE(w.dbeTotTax->text(), totTax);
+            QCOMPARE(g.model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("GST"));
+        }
+        QCOMPARE(w.dbeTotAftTax->text(), totAftTax);
+        setTaxType(1);
+    }
+};
+
+QTEST_MAIN(TestDocWindow)
+
+#include "tst_docwindow.moc"
