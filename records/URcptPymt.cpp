@@ -278,4 +278,109 @@ bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QSt
     return true;
 }
 
+std::vector<TEntry> LoadEntries(db::Session& session, TKind kind, const QString& mainID)
+{
+    const TKindInfo& info = Info(kind);
+    const db::Result rows = session.select(
+        QStringLiteral("SELECT \"ID\", \"Date\", %2 AS \"Ref\", \"PymtMode\", \"Description\", "
+                       "\"ChqNo\", \"ACCode\", \"Amount\" FROM %1 WHERE \"MainID\" = ? "
+                       "ORDER BY \"Date\", %2, \"ID\"")
+            .arg(quoted(info.Table), quoted(info.RefColumn)),
+        {mainID});
+    std::vector<TEntry> entries;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto text = [&](const char* c) {
+            return rows.value(i, QLatin1String(c)).toString().trimmed();
+        };
+        TEntry e;
+        e.ID = text("ID");
+        e.Date = rows.value(i, QStringLiteral("Date")).toDate();
+        e.Ref = text("Ref");
+        e.PymtMode = text("PymtMode");
+        e.Description = text("Description");
+        e.ChqNo = text("ChqNo");
+        e.ACCode = rows.value(i, QStringLiteral("ACCode"));
+        e.Amount = moneyOf(rows.value(i, QStringLiteral("Amount")));
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
+                         std::vector<TEntry>& entries, const QStringList& deletedIDs,
+                         const std::function<void(int row)>& afterRow)
+{
+    const TKindInfo& info = Info(kind);
+    db::Session& session = main2.dbMainSession();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString user = main2.CurrentUser.UserName;
+    std::vector<TEntry> saved = entries;
+
+    db::Transaction tx(session);
+    for (const QString& id : deletedIDs)
+        session.execute(QStringLiteral("DELETE FROM %1 WHERE \"MainID\" = ? AND \"ID\" = ?")
+                            .arg(quoted(info.Table)),
+                        {mainID, id});
+    int row = 0;
+    for (TEntry& e : saved) {
+        if (!e.IsNew && !e.Changed)
+            continue;
+        QVariant account;
+        if (!e.ACCode.isNull() && !e.ACCode.toString().trimmed().isEmpty()) {
+            bool isNumber = false;
+            account = e.ACCode.toString().trimmed().toInt(&isNumber);
+            if (!isNumber)
+                fail(QStringLiteral("'%1' is not a bank account").arg(e.ACCode.toString()));
+        }
+        const QVariantList values = {e.Date,
+                                     e.PymtMode.left(15),
+                                     e.Description.left(20),
+                                     e.ChqNo.left(12),
+                                     account,
+                                     money(e.Amount),
+                                     user,
+                                     now};
+        if (e.IsNew) {
+            // Drawn inside the transaction: a save that fails gives the number back.
+            e.Ref = DrawReference(main2, kind);
+            db::Params params = {mainID, e.ID, e.Ref};
+            for (const QVariant& v : values)
+                params.add(v);
+            params.add(user).add(now);
+            session.execute(
+                QStringLiteral("INSERT INTO %1 (\"MainID\", \"ID\", %2, \"Date\", \"PymtMode\", "
+                               "\"Description\", \"ChqNo\", \"ACCode\", \"Amount\", "
+                               "\"LastEditedBy\", \"LastEdited\", \"CreatedBy\", \"Created\", "
+                               "\"DeliveryStatusID\") "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                    .arg(quoted(info.Table), quoted(info.RefColumn)),
+                params);
+        } else {
+            db::Params params;
+            for (const QVariant& v : values)
+                params.add(v);
+            params.add(mainID).add(e.ID);
+            const qint64 changed = session.execute(
+                QStringLiteral("UPDATE %1 SET \"Date\" = ?, \"PymtMode\" = ?, \"Description\" = ?, "
+                               "\"ChqNo\" = ?, \"ACCode\" = ?, \"Amount\" = ?, "
+                               "\"LastEditedBy\" = ?, \"LastEdited\" = ? "
+                               "WHERE \"MainID\" = ? AND \"ID\" = ?")
+                    .arg(quoted(info.Table)),
+                params);
+            if (changed != 1)
+                throw db::EngineError(db::err::RecordChanged,
+                                      QStringLiteral("Cannot Save. Record was changed or deleted "
+                                                     "by another network user. Click Cancel to "
+                                                     "view changes"));
+        }
+        e.IsNew = e.Changed = false;
+        if (afterRow)
+            afterRow(row);
+        ++row;
+    }
+    StoreDocumentTotal(session, kind, mainID);
+    tx.commit();
+    entries = std::move(saved);
+}
+
 } // namespace rcptpymt

@@ -119,4 +119,28 @@ void StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID)
 // False when the entry no longer exists.
 bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id);
 
+// One entry of a document in the per-document windows. A new entry has no reference until it
+// is saved.
+struct TEntry {
+    QString ID;
+    QDate Date;
+    QString Ref;
+    QString PymtMode;
+    QString Description;
+    QString ChqNo;
+    QVariant ACCode;
+    db::Currency Amount;
+    bool IsNew = false;
+    bool Changed = false;
+};
+// The stored entries of a document, by date and reference.
+std::vector<TEntry> LoadEntries(db::Session& session, TKind kind, const QString& mainID);
+// In one transaction: deletes the entries named, writes the changed ones, gives each new entry
+// the next reference and stores the document's received total as the sum of its entries. A
+// failure changes nothing, gives the references back and leaves `entries` as they were; on
+// success the new entries carry their references and nothing is marked changed.
+void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
+                         std::vector<TEntry>& entries, const QStringList& deletedIDs,
+                         const std::function<void(int row)>& afterRow = {});
+
 } // namespace rcptpymt

@@ -438,6 +438,69 @@ private slots:
         QCOMPARE(received(invoice), money(15));
     }
 
+    // The per-document windows' save: new, changed and deleted entries with the document's
+    // total, together or not at all.
+    void documentEntriesSaveTogether_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("saved") << false;
+        QTest::newRow("fails after its first row") << true;
+    }
+    void documentEntriesSaveTogether()
+    {
+        QFETCH(bool, failing);
+        const QString invoice = addDocument(1, 150);
+        TAllocation a = allocationFor(TKind::Receipt, "C1", 100);
+        a.KnockOff(0);
+        rcptpymt::SaveAllocation(*f_->module, a, header()); // R10000
+        std::vector<rcptpymt::TEntry> entries =
+            rcptpymt::LoadEntries(session(), TKind::Receipt, invoice);
+        QCOMPARE(entries.size(), std::size_t(1));
+        const QString oldID = entries[0].ID;
+        const auto fresh = [](const char* id, double amount) {
+            rcptpymt::TEntry e;
+            e.ID = QLatin1String(id);
+            e.Date = QDate::currentDate();
+            e.Amount = money(amount);
+            e.ACCode = 1;
+            e.IsNew = true;
+            return e;
+        };
+        entries.clear();
+        entries.push_back(fresh("NEW1", 20));
+        entries.push_back(fresh("NEW2", 5));
+        std::function<void(int)> afterRow;
+        if (failing)
+            afterRow = [](int row) {
+                if (row == 0)
+                    throw db::EngineError(db::err::General, QStringLiteral("injected fault"));
+            };
+        const QString error = errorOf([&] {
+            rcptpymt::SaveDocumentEntries(*f_->module, TKind::Receipt, invoice, entries, {oldID},
+                                          afterRow);
+        });
+        if (failing) {
+            QCOMPARE(error, QStringLiteral("injected fault"));
+            QCOMPARE(received(invoice), money(100));
+            QCOMPARE(this->entries("Receipt"), 1);
+            QVERIFY(entries[0].Ref.isEmpty() && entries[0].IsNew);
+            QCOMPARE(rcptpymt::DrawReference(*f_->module, TKind::Receipt), "R10001");
+        } else {
+            QCOMPARE(error, QString());
+            QCOMPARE(received(invoice), money(25));
+            QCOMPARE(entries[0].Ref, QStringLiteral("R10001"));
+            QCOMPARE(entries[1].Ref, QStringLiteral("R10002"));
+            QVERIFY(!entries[0].IsNew && !entries[1].IsNew);
+            entries[1].Amount = money(7);
+            entries[1].Changed = true;
+            rcptpymt::SaveDocumentEntries(*f_->module, TKind::Receipt, invoice, entries, {});
+            QCOMPARE(received(invoice), money(27));
+            const auto stored = rcptpymt::LoadEntries(session(), TKind::Receipt, invoice);
+            QCOMPARE(stored.size(), std::size_t(2));
+            QCOMPARE(stored[1].Amount, money(7));
+        }
+    }
+
     void twoComputersRecordReceiptsAgainstOneInvoice()
     {
         const QString invoice = addDocument(1, 1000);
