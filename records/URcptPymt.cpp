@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QDateTime>
+#include <QLocale>
 
 #include "app/UDBUtilities.h"
 #include "app/UdmodMain2.h"
@@ -55,6 +56,18 @@ const TKindInfo& Info(TKind kind)
                                    QStringLiteral("PymtRef"), QStringLiteral("P"),
                                    QStringLiteral("vendor"),  QStringLiteral("Total Paid")};
     return kind == TKind::Payment ? payment : receipt;
+}
+
+std::optional<db::Currency> ParseAmount(const QString& typed)
+{
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QLocale locale;
+    text.remove(locale.groupSeparator());
+    text.replace(locale.decimalPoint(), QStringLiteral("."));
+    text.remove(QLatin1Char('$'));
+    return db::Currency::fromString(text.trimmed());
 }
 
 db::Currency SignedBalanceDue(int docTypeID, const QVariant& totAftTax, const QVariant& totReceived)

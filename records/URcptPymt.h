@@ -36,6 +36,10 @@ const TKindInfo& Info(TKind kind);
 
 constexpr int kFirstReference = 10000;
 
+// An amount as typed: an optional sign, digits with thousands separators, "." or the locale's
+// decimal point; empty is no amount. Throws with the user's message for anything else.
+std::optional<db::Currency> ParseAmount(const QString& typed);
+
 // One outstanding document of the allocation. A credit note is shown with its total negated,
 // so that its outstanding amount is negative.
 struct TOutsDoc {

@@ -28,20 +28,6 @@ const QStringList kPymtModes = {
     QStringLiteral("Amex"),        QStringLiteral("EFT POS"),     QStringLiteral("Offset/ Contra"),
     QStringLiteral("Write Off")};
 
-// An amount as typed: digits with an optional sign, "." or the locale's decimal point, and
-// thousands separators; empty is no amount.
-std::optional<db::Currency> parseAmount(const QString& typed)
-{
-    QString text = typed.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QLocale locale;
-    text.remove(locale.groupSeparator());
-    text.replace(locale.decimalPoint(), QStringLiteral("."));
-    text.remove(QLatin1Char('$'));
-    return db::Currency::fromString(text.trimmed());
-}
-
 } // namespace
 
 TdgNewRcptPymt::TdgNewRcptPymt(TdmodMain2& data, TKind kind, QWidget* parent)
@@ -114,6 +100,8 @@ void TdgNewRcptPymt::FormShow()
     ui->lblTotal->setText(payment ? QStringLiteral("Total Paid ($)")
                                   : QStringLiteral("Total Received ($)"));
     ui->lblRefNo->setText(QStringLiteral("%1 or Ref No#").arg(data_.RegionalTerms.ChequeWord));
+    ui->dtpDate->setDisplayFormat(
+        ui::Formatter::qtDateFormat(data_.CompanyFormatter().settings().dateFormat));
     ui->dtpDate->setDate(QDate::currentDate());
     loadLookups();
     ResetForm();
@@ -179,7 +167,7 @@ void TdgNewRcptPymt::SetTotal(const QString& text)
 {
     if (ui->edtTotal->text() != text)
         ui->edtTotal->setText(text);
-    allocation_.TotRcvd = parseAmount(text);
+    allocation_.TotRcvd = rcptpymt::ParseAmount(text);
     if (allocation_.TotRcvd)
         changed_ = true;
     showUnapplied();
@@ -246,7 +234,7 @@ void TdgNewRcptPymt::cellChanged(int row, int column)
     const QString text = ui->grdOutsDocs->item(row, column)->text();
     if (column == colApplied) {
         try {
-            d.AppliedAmt = parseAmount(text);
+            d.AppliedAmt = rcptpymt::ParseAmount(text);
         } catch (const std::exception& e) {
             data_.Prompt().error(QString::fromUtf8(e.what()));
         }

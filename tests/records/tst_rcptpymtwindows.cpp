@@ -10,6 +10,7 @@
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "records/UdgNewRcptPymt.h"
+#include "records/UdgRcptsPymtsBase.h"
 #include "tests/support/CompanyFixture.h"
 
 using rcptpymt::TKind;
@@ -168,6 +169,78 @@ private slots:
         QVERIFY(!w.Changed());
         QCOMPARE(child<QComboBox>(w, "cmbAccount")->currentData().toInt(), 22);
         QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'PO1'"), 80.0);
+    }
+
+    // --- per-document windows ---------------------------------------------------------------
+
+    void receivedTotalPutRightOnShow()
+    {
+        addDocument("INV2", 1, 150, "C2");
+        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = 999 WHERE "
+                                         "\"ID\" = 'INV2'"));
+        session().execute(QStringLiteral("INSERT INTO \"Receipt\" (\"MainID\", \"ID\", "
+                                         "\"ReceiptRef\", \"Amount\", \"Date\") VALUES "
+                                         "('INV2', 'E1', 'R1', 20, '2026-03-05'), "
+                                         "('INV2', 'E2', 'R2', 10, '2026-03-06')"));
+        TdgReceipts w(*f_->module);
+        w.OpenDocument(QStringLiteral("INV2"), QStringLiteral("Brook Ltd"));
+        w.SetPermissions(dpmFull);
+        QVERIFY(w.HasChanges());
+        QCOMPARE(w.EntriesTotal(), db::Currency::fromUnits(30));
+        QCOMPARE(w.BalanceDue(), db::Currency::fromUnits(120));
+        screenshot(w, QStringLiteral("receipts"));
+        w.aSaveExecute();
+        QVERIFY(!w.HasChanges());
+        QVERIFY(w.ReceiptsSaved);
+        QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'INV2'"), 30.0);
+    }
+
+    void newEntryTakesTheSignedBalanceAndNoNumberUntilSaved()
+    {
+        addDocument("CN2", 2, 100, "C2");
+        const int before = f_->module->ReadCounter(QStringLiteral("RcptRef"), 0);
+        {
+            TdgReceipts w(*f_->module);
+            w.OpenDocument(QStringLiteral("CN2"), QStringLiteral("Brook Ltd"));
+            w.SetPermissions(dpmFull);
+            QVERIFY(!w.HasChanges());
+            w.aAddExecute();
+            QCOMPARE(w.Entries().back().Amount, db::Currency::fromUnits(-100));
+            QCOMPARE(w.Entries().back().ACCode.toInt(), 11);
+            w.aCancelExecute();
+            QVERIFY(w.Entries().empty());
+            QVERIFY(!w.HasChanges());
+        }
+        QCOMPARE(f_->module->ReadCounter(QStringLiteral("RcptRef"), 0), before);
+        TdgReceipts w(*f_->module);
+        w.OpenDocument(QStringLiteral("CN2"), QStringLiteral("Brook Ltd"));
+        w.SetPermissions(dpmFull);
+        w.aAddExecute();
+        w.aSaveExecute();
+        QCOMPARE(w.Entries().front().Ref, QStringLiteral("R%1").arg(before + 1));
+        QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'CN2'"), -100.0);
+    }
+
+    void paymentDeleteClosesOnlyOnYes()
+    {
+        addDocument("PO2", 8, 60, "V1");
+        session().execute(QStringLiteral("INSERT INTO \"Payment\" (\"MainID\", \"ID\", "
+                                         "\"PaymentRef\", \"Amount\") VALUES "
+                                         "('PO2', 'P1', 'P1', 25), ('PO2', 'P2', 'P2', 15)"));
+        TdgPayments w(*f_->module);
+        w.OpenDocument(QStringLiteral("PO2"), QStringLiteral("Office Supplies"));
+        w.SetPermissions(dpmFull);
+        w.show();
+        f_->prompt.answer(ui::Answer::No);
+        w.aDeleteExecute();
+        QCOMPARE(f_->prompt.asked, QStringList{"Delete the selected Payment Entry ?"});
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Entries().size(), std::size_t(2));
+        f_->prompt.answer(ui::Answer::Yes);
+        w.aDeleteExecute();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(scalar("SELECT count(*) FROM \"Payment\" WHERE \"MainID\" = 'PO2'").toInt(), 1);
+        QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'PO2'"), 15.0);
     }
 };
 
