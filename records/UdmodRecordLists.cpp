@@ -15,6 +15,7 @@
 namespace {
 
 const QString kID = QStringLiteral("ID");
+const QString kNeedsAName = QStringLiteral("The document type needs a name");
 
 bool isBlank(const QVariant& v)
 {
@@ -85,6 +86,19 @@ void TdmodRecordLists::bindHandlers()
     qToDoList.defineField(QStringLiteral("Priority")).onValidate = [](db::Field& f) {
         if (!f.isNull() && (f.asInteger() < 1 || f.asInteger() > 5))
             RefuseWith(QStringLiteral("Priority must be from 1 to 5"));
+    };
+    // A custom type is known by its name in every list of types: it cannot be renamed to
+    // nothing.
+    docs_.qCustomDocs.defineField(QStringLiteral("Name")).onValidate = [](db::Field& f) {
+        if (isBlank(f.value()))
+            RefuseWith(kNeedsAName);
+    };
+    // Whatever the document module runs before a post still runs after this check.
+    docs_.qCustomDocs.beforePost = [earlier = docs_.qCustomDocs.beforePost](db::Dataset& d) {
+        if (isBlank(d.value(QStringLiteral("Name"))))
+            RefuseWith(kNeedsAName);
+        if (earlier)
+            earlier(d);
     };
     for (db::Query* q : {&qSalesPerson, &qJobs, &qAccounts, &qComments})
         q->onPostError = [](db::Dataset& d, const db::EngineError& e) {
@@ -363,7 +377,7 @@ int TdmodRecordLists::StoreCustomDocType(const TCustomDocType& t)
 {
     RequireCustomDocsPermission();
     if (t.Name.trimmed().isEmpty())
-        RefuseWith(QStringLiteral("The document type needs a name"));
+        RefuseWith(kNeedsAName);
     db::Session& s = main2_.dbMainSession();
     db::Transaction tx(s);
     const int id = main2_.NextCounterValue(QStringLiteral("CustDocID"), doctype::FirstCustom);

@@ -90,6 +90,13 @@ private slots:
         QCOMPARE(types.recordCount(), 2);
         QVERIFY(!w.rgSendTo->isEnabled());
         auto& prompt = f.company.prompt;
+        // A type keeps a name.
+        QCOMPARE(refusal([&] {
+                     types.edit();
+                     types.setValue(QStringLiteral("Name"), QStringLiteral(" "));
+                 }),
+                 QStringLiteral("The document type needs a name"));
+        types.cancel();
         // No leaves "Send To" read-only; Yes is refused while the type has a document.
         prompt.answer(ui::Answer::No);
         w.btnEditSendTo->click();

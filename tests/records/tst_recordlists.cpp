@@ -2,10 +2,14 @@
 // The rules of the small master lists and of custom document types on both engines: job
 // numbering and its per-job read-only number, what each delete refuses, to-do defaults, list
 // messages for duplicate keys, the rights on comments, and custom types with their numbering.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
+#include "platform/report/Layout.h"
 #include "records/UdmodDocData.h"
 #include "tests/records/RecordListsFixture.h"
 
@@ -93,6 +97,39 @@ private slots:
             QVERIFY(jobs.locate({QStringLiteral("ID")}, {id}));
             QCOMPARE(f.lists->JobNoReadOnly(), readOnly);
         }
+    }
+
+    // The job sheet type gets a default layout once, from the program's job sheet file.
+    void jobSheetsGetADefaultLayout()
+    {
+        ZOLVO_LISTS_FIXTURE(f);
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        f.company.main->SetApplicationFolder(program.path());
+        const QString file = f.company.main->DocumentTemplateFile(11, true);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        report::Layout layout;
+        layout.name = QStringLiteral("Job sheet");
+        layout.saveToFile(file);
+
+        const QString id = f.lists->PrepareJobSheets();
+        QCOMPARE(f.docs->CurrentDocument.DocTypeID, 11);
+        QCOMPARE(id.size(), 12);
+        QCOMPARE(f.lists->PrepareJobSheets(), id);
+        const db::Result rows = f.session().select(QStringLiteral(
+            "SELECT \"ID\", \"TemplateName\" FROM \"DocTemplates\" WHERE \"MainID\" = 11"));
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.value(0, QStringLiteral("ID")).toString(), id);
+        QCOMPARE(rows.value(0, QStringLiteral("TemplateName")).toString(),
+                 QStringLiteral("Default Job Sheet"));
+        QCOMPARE(f.scalar(QStringLiteral(
+                              "SELECT \"DefaultTemplateID\" FROM \"DocTypes\" WHERE \"ID\" = 11"))
+                     .toString(),
+                 id);
+
+        f.sql(QStringLiteral("DELETE FROM \"DocTypes\" WHERE \"ID\" = 11"));
+        QCOMPARE(refusal([&] { f.lists->PrepareJobSheets(); }),
+                 QStringLiteral("Could not find Job Sheets in DocType tables"));
     }
 
     void deleteChecks_data()
