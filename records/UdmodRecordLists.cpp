@@ -174,6 +174,9 @@ void TdmodRecordLists::qJobsBeforePost(db::Dataset& d)
 
 void TdmodRecordLists::qAccountsBeforePost(db::Dataset& d)
 {
+    // The user types the key; an account without one could never be chosen or told apart.
+    if (d.fieldByName(kID).isNull())
+        RefuseWith(QStringLiteral("Account ID cannot be left blank"));
     main2_.StampAudit(d);
 }
 

@@ -125,11 +125,22 @@ private slots:
         w.grdList->setCurrentIndex(w.grdList->model()->index(1, 0));
         prompt.answer(ui::Answer::Yes);
         w.aDelete->trigger();
-        QVERIFY(w.aSave->isEnabled());
+        QCOMPARE(types.recordCount(), 1);
+
+        // "New" stores the type that the dialog gives and shows it in the list.
+        w.CreateDocType = [&f] {
+            TCustomDocType t;
+            t.Name = QStringLiteral("Delivery Note");
+            return f.lists->StoreCustomDocType(t);
+        };
+        w.aAdd->trigger();
+        QCOMPARE(types.recordCount(), 2);
+        QVERIFY(types.locate({QStringLiteral("Name")}, {QStringLiteral("Delivery Note")}));
+        QCOMPARE(types.value(QStringLiteral("ID")).toInt(), 102);
         w.close();
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM \"DocTypes\" WHERE \"ID\" >= 100"))
                      .toInt(),
-                 1);
+                 2);
     }
 
     void pickerChoosesAndDeletes()

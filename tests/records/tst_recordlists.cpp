@@ -282,6 +282,9 @@ private slots:
         db::Query& accounts = f.lists->qAccounts;
         f.company.module->OpenDataSet(accounts);
         accounts.append();
+        accounts.setValue(QStringLiteral("Name"), QStringLiteral("Again"));
+        QCOMPARE(refusal([&] { accounts.post(); }),
+                 QStringLiteral("Account ID cannot be left blank"));
         accounts.setValue(QStringLiteral("ID"), 7);
         accounts.setValue(QStringLiteral("Name"), QStringLiteral("Again"));
         const QString message = refusal(
