@@ -30,7 +30,10 @@ public:
         xvfb_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                      QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     // no server reset when the last client leaves: the next start of the
+                     // program would find the display gone for a moment
+                     QStringLiteral("-noreset")});
         if (!xvfb_.waitForStarted(10000))
             return;
         QElapsedTimer t;
