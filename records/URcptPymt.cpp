@@ -21,15 +21,6 @@ namespace {
     throw db::EngineError(db::err::General, message);
 }
 
-db::Currency moneyOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType().id() == qMetaTypeId<db::Currency>())
-        return v.value<db::Currency>();
-    return db::Currency::fromDouble(v.toDouble());
-}
-
 QVariant money(db::Currency c)
 {
     return QVariant::fromValue(c);
@@ -58,6 +49,28 @@ const TKindInfo& Info(TKind kind)
     return kind == TKind::Payment ? payment : receipt;
 }
 
+db::Currency MoneyOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == qMetaTypeId<db::Currency>())
+        return v.value<db::Currency>();
+    return db::Currency::fromDouble(v.toDouble());
+}
+
+std::vector<std::pair<QString, QVariant>> BankAccounts(db::Session& session)
+{
+    const db::Result rows = session.select(
+        QStringLiteral("SELECT \"ID\", \"Name\" FROM \"GLAccounts\" ORDER BY \"Name\", \"ID\""));
+    std::vector<std::pair<QString, QVariant>> accounts;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        accounts.emplace_back(QStringLiteral("%1 (%2)").arg(
+                                  rows.value(i, QStringLiteral("Name")).toString().trimmed(),
+                                  rows.value(i, QStringLiteral("ID")).toString()),
+                              rows.value(i, QStringLiteral("ID")));
+    return accounts;
+}
+
 std::optional<db::Currency> ParseAmount(const QString& typed)
 {
     QString text = typed.trimmed();
@@ -72,8 +85,8 @@ std::optional<db::Currency> ParseAmount(const QString& typed)
 
 db::Currency SignedBalanceDue(int docTypeID, const QVariant& totAftTax, const QVariant& totReceived)
 {
-    const db::Currency total = moneyOf(totAftTax);
-    const db::Currency received = moneyOf(totReceived);
+    const db::Currency total = MoneyOf(totAftTax);
+    const db::Currency received = MoneyOf(totReceived);
     if (docTypeID == doctype::CreditNote)
         return (-(total + received)).rounded(2);
     return (total - received).rounded(2);
@@ -173,8 +186,8 @@ std::vector<TOutsDoc> LoadOutstandingDocuments(db::Session& session, TKind kind,
         d.DocNo = rows.value(i, QStringLiteral("DocNo")).toString();
         d.DocDate = rows.value(i, QStringLiteral("DocDate")).toDate();
         d.DocTypeID = rows.value(i, QStringLiteral("DocTypeID")).toInt();
-        const db::Currency total = moneyOf(rows.value(i, QStringLiteral("TotAftTax")));
-        d.Received = moneyOf(rows.value(i, QStringLiteral("TotReceived")));
+        const db::Currency total = MoneyOf(rows.value(i, QStringLiteral("TotAftTax")));
+        d.Received = MoneyOf(rows.value(i, QStringLiteral("TotReceived")));
         d.Description = rows.value(i, QStringLiteral("Description")).toString().left(30);
         if (d.DocTypeID == doctype::CreditNote) {
             // Used up when its negative entries match its total.
@@ -264,16 +277,18 @@ db::Currency StoredEntriesTotal(db::Session& session, TKind kind, const QString&
                        {mainID});
     db::Currency sum;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        sum += moneyOf(rows.value(i, QStringLiteral("Amount"))).rounded(2);
+        sum += MoneyOf(rows.value(i, QStringLiteral("Amount"))).rounded(2);
     return sum;
 }
 
-void StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID)
+bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID)
 {
     db::Transaction tx(session);
-    session.execute(QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = ? WHERE \"ID\" = ?"),
-                    {money(StoredEntriesTotal(session, kind, mainID)), mainID});
+    const qint64 changed = session.execute(
+        QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = ? WHERE \"ID\" = ?"),
+        {money(StoredEntriesTotal(session, kind, mainID)), mainID});
     tx.commit();
+    return changed == 1;
 }
 
 bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id)
@@ -313,7 +328,7 @@ std::vector<TEntry> LoadEntries(db::Session& session, TKind kind, const QString&
         e.Description = text("Description");
         e.ChqNo = text("ChqNo");
         e.ACCode = rows.value(i, QStringLiteral("ACCode"));
-        e.Amount = moneyOf(rows.value(i, QStringLiteral("Amount")));
+        e.Amount = MoneyOf(rows.value(i, QStringLiteral("Amount")));
         entries.push_back(std::move(e));
     }
     return entries;
@@ -391,7 +406,9 @@ void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
             afterRow(row);
         ++row;
     }
-    StoreDocumentTotal(session, kind, mainID);
+    if (!StoreDocumentTotal(session, kind, mainID))
+        throw db::EngineError(db::err::RecordChanged,
+                              QStringLiteral("The document no longer exists"));
     tx.commit();
     entries = std::move(saved);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDate>
@@ -35,6 +36,11 @@ struct TKindInfo {
 const TKindInfo& Info(TKind kind);
 
 constexpr int kFirstReference = 10000;
+
+// A stored money value; empty is 0.
+db::Currency MoneyOf(const QVariant& value);
+// The bank accounts (GLAccounts) by name: the text to show ("Name (ID)") and the ID.
+std::vector<std::pair<QString, QVariant>> BankAccounts(db::Session& session);
 
 // An amount as typed: an optional sign, digits with thousands separators, "." or the locale's
 // decimal point; empty is no amount. Throws with the user's message for anything else.
@@ -117,8 +123,8 @@ QString DrawReference(TdmodMain2& main2, TKind kind);
 // Sum of the stored entries of a document (each rounded to 2 decimals).
 db::Currency StoredEntriesTotal(db::Session& session, TKind kind, const QString& mainID);
 // Writes the sum of a document's stored entries into its TotReceived; inside the caller's
-// transaction when there is one.
-void StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID);
+// transaction when there is one. False when the document no longer exists.
+bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID);
 // Deletes one stored entry and brings its document's received total up to date, together.
 // False when the entry no longer exists.
 bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id);

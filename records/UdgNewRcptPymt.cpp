@@ -121,14 +121,9 @@ void TdgNewRcptPymt::loadLookups()
     for (std::size_t i = 0; i < people.size(); ++i)
         ui->cmbRecipient->addItem(people.value(i, QStringLiteral("Name")).toString().trimmed(),
                                   people.value(i, QStringLiteral("ID")));
-    const db::Result accounts = s.select(
-        QStringLiteral("SELECT \"ID\", \"Name\" FROM \"GLAccounts\" ORDER BY \"Name\", \"ID\""));
     ui->cmbAccount->clear();
-    for (std::size_t i = 0; i < accounts.size(); ++i)
-        ui->cmbAccount->addItem(QStringLiteral("%1 (%2)").arg(
-                                    accounts.value(i, QStringLiteral("Name")).toString().trimmed(),
-                                    accounts.value(i, QStringLiteral("ID")).toString()),
-                                accounts.value(i, QStringLiteral("ID")));
+    for (const auto& [text, id] : rcptpymt::BankAccounts(s))
+        ui->cmbAccount->addItem(text, id);
 }
 
 void TdgNewRcptPymt::ResetForm()

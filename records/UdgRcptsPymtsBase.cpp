@@ -30,15 +30,6 @@ const QStringList kPymtModes = {QStringLiteral("Cash"),          QStringLiteral(
                                 QStringLiteral("EFT POS"),       QStringLiteral("Offset/ Contra"),
                                 QStringLiteral("Write Off")};
 
-db::Currency moneyOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType().id() == qMetaTypeId<db::Currency>())
-        return v.value<db::Currency>();
-    return db::Currency::fromDouble(v.toDouble());
-}
-
 } // namespace
 
 TdgRcptsPymtsBase::TdgRcptsPymtsBase(TdmodMain2& data, TKind kind, QWidget* parent)
@@ -136,13 +127,8 @@ void TdgRcptsPymtsBase::loadLookups()
 {
     if (!data_.IsConnected())
         return;
-    const db::Result accounts = data_.dbMainSession().select(
-        QStringLiteral("SELECT \"ID\", \"Name\" FROM \"GLAccounts\" ORDER BY \"Name\", \"ID\""));
-    for (std::size_t i = 0; i < accounts.size(); ++i)
-        ui->cmbAccount->addItem(QStringLiteral("%1 (%2)").arg(
-                                    accounts.value(i, QStringLiteral("Name")).toString().trimmed(),
-                                    accounts.value(i, QStringLiteral("ID")).toString()),
-                                accounts.value(i, QStringLiteral("ID")));
+    for (const auto& [text, id] : rcptpymt::BankAccounts(data_.dbMainSession()))
+        ui->cmbAccount->addItem(text, id);
 }
 
 void TdgRcptsPymtsBase::OpenDocument(const QString& docID, const QString& recipientName)
@@ -190,7 +176,7 @@ void TdgRcptsPymtsBase::readHeader()
         data_.CompanyFormatter().formatDate(h.value(0, QStringLiteral("DocDate")).toDate()));
     docTypeID_ = h.value(0, QStringLiteral("DocTypeID")).toInt();
     totAftTax_ = h.value(0, QStringLiteral("TotAftTax"));
-    storedTotal_ = moneyOf(h.value(0, QStringLiteral("TotReceived")));
+    storedTotal_ = rcptpymt::MoneyOf(h.value(0, QStringLiteral("TotReceived")));
 }
 
 void TdgRcptsPymtsBase::readEntries()
@@ -237,7 +223,7 @@ void TdgRcptsPymtsBase::setSaveEnabled(bool on)
 void TdgRcptsPymtsBase::showHeader()
 {
     const ui::Formatter& f = data_.CompanyFormatter();
-    ui->lblDocTotal->setText(f.formatCurrency(moneyOf(totAftTax_)));
+    ui->lblDocTotal->setText(f.formatCurrency(rcptpymt::MoneyOf(totAftTax_)));
     ui->lblTotReceived->setText(f.formatCurrency(EntriesTotal()));
     // A credit note's balance is shown as the document's own amount, not as an entry's.
     const db::Currency due = BalanceDue();

@@ -501,6 +501,24 @@ private slots:
         }
     }
 
+    void documentEntriesRefusedForADeletedDocument()
+    {
+        const QString invoice = addDocument(1, 150);
+        rcptpymt::TEntry e;
+        e.ID = QStringLiteral("NEW1");
+        e.Date = QDate::currentDate();
+        e.Amount = money(20);
+        e.IsNew = true;
+        std::vector<rcptpymt::TEntry> list{e};
+        session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"ID\" = ?"), {invoice});
+        QCOMPARE(errorOf([&] {
+                     rcptpymt::SaveDocumentEntries(*f_->module, TKind::Receipt, invoice, list, {});
+                 }),
+                 QStringLiteral("The document no longer exists"));
+        QCOMPARE(entries("Receipt"), 0);
+        QCOMPARE(rcptpymt::DrawReference(*f_->module, TKind::Receipt), QStringLiteral("R10000"));
+    }
+
     void twoComputersRecordReceiptsAgainstOneInvoice()
     {
         const QString invoice = addDocument(1, 1000);

@@ -10,6 +10,7 @@
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "records/UdgNewRcptPymt.h"
+#include "records/UdgRcptPymtsList.h"
 #include "records/UdgRcptsPymtsBase.h"
 #include "tests/support/CompanyFixture.h"
 
@@ -241,6 +242,88 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(scalar("SELECT count(*) FROM \"Payment\" WHERE \"MainID\" = 'PO2'").toInt(), 1);
         QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'PO2'"), 15.0);
+    }
+
+    // --- list -------------------------------------------------------------------------------
+
+    void newEntryBelongsInTheList_data()
+    {
+        QTest::addColumn<bool>("anyDate");
+        QTest::addColumn<QString>("filterRecipient");
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("matches");
+        const QDate in(2026, 3, 4);
+        QTest::newRow("inside the period") << false << "" << false << in << "C1" << true;
+        QTest::newRow("first day") << false << "" << false << QDate(2026, 3, 1) << "C1" << true;
+        QTest::newRow("before") << false << "" << false << QDate(2026, 2, 28) << "C1" << false;
+        QTest::newRow("after") << false << "" << false << QDate(2026, 4, 1) << "C1" << false;
+        QTest::newRow("any date ignores the hidden dates")
+            << true << "" << false << QDate(2019, 1, 1) << "C1" << true;
+        QTest::newRow("same customer") << false << "C1" << false << in << "C1" << true;
+        QTest::newRow("another customer") << false << "C1" << false << in << "C2" << false;
+        QTest::newRow("a payment in a receipts list") << true << "" << true << in << "C1" << false;
+    }
+    void newEntryBelongsInTheList()
+    {
+        QFETCH(bool, anyDate);
+        QFETCH(QString, filterRecipient);
+        QFETCH(bool, payment);
+        QFETCH(QDate, date);
+        QFETCH(QString, recipient);
+        QFETCH(bool, matches);
+        const TFilterCriteria f{false, anyDate, QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                filterRecipient};
+        QCOMPARE(FilterMatches(f, TRcptPymt{payment, date, recipient}), matches);
+    }
+
+    void listSearchesRefreshesAfterAddAndDeletes()
+    {
+        TdgRcptPymtsList w(*f_->module);
+        w.Permissions = dpmFull;
+        w.FormShow();
+        QVERIFY(!w.qRcptPymtList.isActive());
+        w.SetRecipient(QStringLiteral("C1"));
+        w.SetPeriod(9); // Any Date
+        w.aFindExecute();
+        QCOMPARE(w.qRcptPymtList.recordCount(), 2); // the credit note and the invoice
+        QVERIFY(!w.SearchEnabled());
+        QCOMPARE(w.CurrentVoucher().DocTypeName, QStringLiteral("Receipt Ref#"));
+        screenshot(w, QStringLiteral("list"));
+        // A receipt dated long ago for the same customer belongs in an "Any Date" list.
+        addDocument("INV3", 1, 40, "C1");
+        addDocument("INV4", 1, 40, "C2");
+        const auto record = [this](const char* recipient, const char* doc) {
+            rcptpymt::TAllocation a(TKind::Receipt);
+            a.RecipientID = QLatin1String(recipient);
+            a.Docs = rcptpymt::LoadOutstandingDocuments(session(), TKind::Receipt, a.RecipientID);
+            a.TotRcvd = db::Currency::fromUnits(40);
+            for (auto& d : a.Docs)
+                if (d.ID == QLatin1String(doc))
+                    d.AppliedAmt = db::Currency::fromUnits(40);
+            const QDate date(2019, 1, 1);
+            rcptpymt::SaveAllocation(*f_->module, a, {date, QStringLiteral("Cash"), {}, 11});
+            return std::optional<TRcptPymt>(TRcptPymt{false, date, a.RecipientID});
+        };
+        w.NewEntry = [&](TKind) { return record("C1", "INV3"); };
+        w.aAddExecute();
+        QCOMPARE(w.qRcptPymtList.recordCount(), 3);
+        QVERIFY(!w.SearchEnabled());
+        w.NewEntry = [&](TKind) { return record("C2", "INV4"); };
+        w.aAddExecute();
+        QCOMPARE(w.qRcptPymtList.recordCount(), 3);
+        QVERIFY(w.SearchEnabled());
+        // Delete goes through the entry rules: the document's total follows.
+        QVERIFY(w.qRcptPymtList.locate({QStringLiteral("MainID")}, {QStringLiteral("INV3")}));
+        f_->prompt.answer(ui::Answer::Yes);
+        w.aDeleteExecute();
+        QCOMPARE(w.qRcptPymtList.recordCount(), 2);
+        QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'INV3'"), 0.0);
+        // Another kind empties the list until the next search.
+        w.SetKind(true);
+        QVERIFY(!w.qRcptPymtList.isActive());
+        QVERIFY(w.SearchEnabled());
     }
 };
 

@@ -1,0 +1,388 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "records/UdgRcptPymtsList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/UdmodMain2.h"
+#include "platform/db/EngineError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Guards.h"
+#include "platform/ui/Prompt.h"
+#include "records/UdgRcptsPymtsBase.h"
+#include "ui_UdgRcptPymtsList.h"
+
+using rcptpymt::TKind;
+
+namespace {
+
+constexpr int kCustom = 8;
+constexpr int kAnyDate = 9;
+constexpr int kThisWeek = 2;
+
+const QStringList kPeriods = {QStringLiteral("Today"),      QStringLiteral("Yesterday"),
+                              QStringLiteral("This Week"),  QStringLiteral("Last Week"),
+                              QStringLiteral("This Month"), QStringLiteral("Last Month"),
+                              QStringLiteral("This Year"),  QStringLiteral("Last Year"),
+                              QStringLiteral("Custom"),     QStringLiteral("Any Date")};
+
+} // namespace
+
+bool FilterMatches(const TFilterCriteria& f, const TRcptPymt& e)
+{
+    if (f.Payments != e.IsPayment)
+        return false;
+    if (!f.AnyDate && (e.Date < f.StartDate || e.Date > f.EndDate))
+        return false;
+    return f.RecipientID.isEmpty() || f.RecipientID == e.RecipientID;
+}
+
+TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
+    : TdgDBListBase(data, parent)
+    , qRcptPymtList(data.dbMainSession(), this)
+    , ui(std::make_unique<Ui::TdgRcptPymtsList>())
+{
+    setWindowTitle(QStringLiteral("Receipts & Payments List"));
+    qRcptPymtList.setObjectName(QStringLiteral("qRcptPymtList"));
+    dsrcList->setDataset(&qRcptPymtList);
+    auto* criteria = new QWidget(this);
+    ui->setupUi(criteria);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, criteria);
+    // The criteria take the place of the base's find bar; its Search command stays.
+    pnlFindBar->hide();
+    auto* btnSearch = new QToolButton(criteria);
+    btnSearch->setDefaultAction(aFind);
+    btnSearch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui->layRecipient->insertWidget(ui->layRecipient->count() - 1, btnSearch);
+    btnReceiptsPayments->hide();
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == btnReceiptsPayments)
+            a->setVisible(false);
+    ui->cmbPeriod->addItems(kPeriods);
+    grdListing->setToolTip(QStringLiteral("Double click a record to edit it"));
+
+    NewEntry = [this](TKind kind) -> std::optional<TRcptPymt> {
+        if (data_.UserPermission(QStringLiteral("PidReceipts")) < dpmAdd)
+            throw db::EngineError(db::err::General,
+                                  QStringLiteral("Unable to proceed. You need miminimum Add "
+                                                 "permissions to Receipts and Payments"));
+        return TdgNewRcptPymt::Execute(data_, kind, this);
+    };
+    EditDocument = [this](const QString& docID, const QString& name, bool payments) {
+        return ShowDocumentRcptPymts(data_, docID, name, payments, Permissions, this);
+    };
+
+    connect(ui->rdoPayments, &QRadioButton::toggled, this,
+            [this](bool on) { runCommand([&] { SetKind(on); }); });
+    connect(ui->cmbPeriod, &QComboBox::activated, this,
+            [this](int period) { runCommand([&] { SetPeriod(period); }); });
+    connect(ui->dtpFrom, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
+    connect(ui->dtpTo, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
+    connect(ui->chkRecipient, &QCheckBox::toggled, this, [this](bool on) {
+        ui->cmbRecipient->setEnabled(on);
+        if (on && ui->cmbRecipient->count() == 0)
+            runCommand([this] { loadRecipients(); });
+        criteriaChanged();
+    });
+    connect(ui->cmbRecipient, &QComboBox::activated, this, [this] { criteriaChanged(); });
+    connect(ui->btnShowAll, &QPushButton::clicked, this,
+            [this] { runCommand([this] { btnShowAllClick(); }); });
+    connect(ui->btnPreview, &QPushButton::clicked, this, [this] { output(VoucherOutput.Preview); });
+    connect(ui->btnPrint, &QPushButton::clicked, this, [this] { output(VoucherOutput.Print); });
+    connect(ui->btnEmail, &QPushButton::clicked, this, [this] {
+        if (VoucherOutput.Email)
+            output(
+                [this](const QString& id) { VoucherOutput.Email(id, kind() == TKind::Payment); });
+    });
+    connect(ui->btnOptions, &QPushButton::clicked, this, [this] {
+        if (VoucherOutput.ManageLayouts)
+            runCommand([this] { VoucherOutput.ManageLayouts(VoucherType()); });
+        prepareOutputBar();
+    });
+}
+
+TdgRcptPymtsList::~TdgRcptPymtsList()
+{
+    qRcptPymtList.close();
+}
+
+void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent)
+{
+    TdgRcptPymtsList w(data, parent);
+    w.ShowListWithPermission(level);
+}
+
+TKind TdgRcptPymtsList::kind() const
+{
+    return ui->rdoPayments->isChecked() ? TKind::Payment : TKind::Receipt;
+}
+
+bool TdgRcptPymtsList::SearchEnabled() const
+{
+    return aFind->isEnabled();
+}
+
+void TdgRcptPymtsList::FormShow()
+{
+    TdgDBListBase::FormShow();
+    ui->cmbPeriod->setCurrentIndex(kThisWeek);
+    SetPeriod(kThisWeek);
+    aAdd->setHint(QStringLiteral("New Receipt From Customer"));
+    closeList();
+}
+
+void TdgRcptPymtsList::criteriaChanged()
+{
+    searchPending_ = true;
+    aFind->setEnabled(true);
+}
+
+void TdgRcptPymtsList::refreshCommands()
+{
+    ApplyPermissions();
+    // Search stays as the criteria left it.
+    aFind->setEnabled(searchPending_);
+}
+
+void TdgRcptPymtsList::SetPeriod(int period)
+{
+    if (ui->cmbPeriod->currentIndex() != period)
+        ui->cmbPeriod->setCurrentIndex(period);
+    if (period >= 0 && period < kCustom) {
+        const auto [from, to] = TdmodMain2::PeriodRange(period, QDateTime::currentDateTime());
+        ui->dtpFrom->setDate(from.date());
+        ui->dtpTo->setDate(to.date());
+    }
+    const bool custom = period == kCustom;
+    ui->dtpFrom->setEnabled(custom);
+    ui->dtpTo->setEnabled(custom);
+    const bool dates = period != kAnyDate;
+    ui->dtpFrom->setVisible(dates);
+    ui->dtpTo->setVisible(dates);
+    ui->lblTo->setVisible(dates);
+    criteriaChanged();
+}
+
+void TdgRcptPymtsList::SetRecipient(const QString& recipientID)
+{
+    ui->chkRecipient->setChecked(!recipientID.isEmpty());
+    if (!recipientID.isEmpty()) {
+        if (ui->cmbRecipient->count() == 0)
+            loadRecipients();
+        ui->cmbRecipient->setCurrentIndex(ui->cmbRecipient->findData(recipientID));
+    }
+    criteriaChanged();
+}
+
+void TdgRcptPymtsList::loadRecipients()
+{
+    const QString current = ui->cmbRecipient->currentData().toString();
+    ui->cmbRecipient->clear();
+    const db::Result people = data_.dbMainSession().select(
+        QStringLiteral("SELECT \"ID\", \"Name\", \"ContactName\" FROM \"Recipient\" "
+                       "WHERE \"Type\" = ? ORDER BY \"Name\", \"ID\""),
+        {kind() == TKind::Payment ? 2 : 1});
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const QString contact = people.value(i, QStringLiteral("ContactName")).toString().trimmed();
+        QString text = people.value(i, QStringLiteral("Name")).toString().trimmed();
+        if (!contact.isEmpty())
+            text += QStringLiteral(" (%1)").arg(contact);
+        ui->cmbRecipient->addItem(text, people.value(i, QStringLiteral("ID")));
+    }
+    ui->cmbRecipient->setCurrentIndex(ui->cmbRecipient->findData(current));
+}
+
+void TdgRcptPymtsList::SetKind(bool payments)
+{
+    if (ui->rdoPayments->isChecked() != payments)
+        (payments ? ui->rdoPayments : ui->rdoReceipts)->setChecked(true);
+    closeList();
+    ui->chkRecipient->setText(payments ? QStringLiteral("And Vendor Is")
+                                       : QStringLiteral("And Customer Is"));
+    ui->cmbRecipient->clear();
+    if (ui->chkRecipient->isChecked())
+        loadRecipients();
+    aAdd->setHint(payments ? QStringLiteral("New Payment To Vendor")
+                           : QStringLiteral("New Receipt From Customer"));
+    criteriaChanged();
+}
+
+void TdgRcptPymtsList::closeList()
+{
+    qRcptPymtList.close();
+    refreshCommands();
+    ShowRecordCount();
+    prepareOutputBar();
+}
+
+void TdgRcptPymtsList::aFindExecute()
+{
+    ui::WaitCursor wait;
+    const bool payments = kind() == TKind::Payment;
+    const rcptpymt::TKindInfo& info = rcptpymt::Info(kind());
+    TFilterCriteria f;
+    f.Payments = payments;
+    f.AnyDate = ui->cmbPeriod->currentIndex() == kAnyDate;
+    f.StartDate = ui->dtpFrom->date();
+    f.EndDate = ui->dtpTo->date();
+    if (ui->chkRecipient->isChecked()) {
+        f.RecipientID = ui->cmbRecipient->currentData().toString();
+        if (f.RecipientID.isEmpty())
+            throw db::EngineError(db::err::General,
+                                  payments ? QStringLiteral("You have not selected a vendor")
+                                           : QStringLiteral("You have not selected a customer"));
+    }
+    QString sql = QStringLiteral(
+                      "SELECT E.\"MainID\", E.\"ID\", E.\"Date\", E.\"%2\" AS \"RefNo\", "
+                      "E.\"PymtMode\", E.\"Description\", E.\"ChqNo\", E.\"ACCode\", E.\"Amount\", "
+                      "R.\"Name\" AS \"Recipient\", R.\"ContactName\", R.\"Email\", "
+                      "D.\"DocNo\" AS \"PaidFor\", D.\"DocDate\", E.\"CreatedBy\", E.\"Created\", "
+                      "E.\"LastEditedBy\", E.\"LastEdited\" FROM \"%1\" E "
+                      "INNER JOIN \"DocMain\" D ON E.\"MainID\" = D.\"ID\" "
+                      "INNER JOIN \"Recipient\" R ON D.\"CustomerID\" = R.\"ID\" WHERE 1 = 1")
+                      .arg(info.Table, info.RefColumn);
+    if (!f.AnyDate)
+        sql += QStringLiteral(" AND E.\"Date\" >= :StartDate AND E.\"Date\" <= :EndDate");
+    if (!f.RecipientID.isEmpty())
+        sql += QStringLiteral(" AND D.\"CustomerID\" = :RecipientID");
+    sql += QStringLiteral(" ORDER BY UPPER(E.\"%1\"), E.\"ID\"").arg(info.RefColumn);
+    qRcptPymtList.close();
+    qRcptPymtList.setSql(sql);
+    if (!f.AnyDate) {
+        qRcptPymtList.setParam(QStringLiteral("StartDate"), f.StartDate);
+        qRcptPymtList.setParam(QStringLiteral("EndDate"), f.EndDate);
+    }
+    if (!f.RecipientID.isEmpty())
+        qRcptPymtList.setParam(QStringLiteral("RecipientID"), f.RecipientID);
+    qRcptPymtList.open();
+    grdListing->setColumnFields(
+        {QStringLiteral("Date"), QStringLiteral("RefNo"), QStringLiteral("PymtMode"),
+         QStringLiteral("Recipient"), QStringLiteral("PaidFor"), QStringLiteral("DocDate"),
+         QStringLiteral("Description"), QStringLiteral("ChqNo"), QStringLiteral("Amount")});
+    grdListing->setColumnTitle(QStringLiteral("PymtMode"), QStringLiteral("Pymt Mode"));
+    grdListing->setColumnTitle(QStringLiteral("PaidFor"), QStringLiteral("Paid For"));
+    grdListing->setColumnTitle(QStringLiteral("DocDate"), QStringLiteral("Doc Date"));
+    grdListing->setColumnTitle(QStringLiteral("ChqNo"), QStringLiteral("Chq No"));
+    filter_ = f;
+    refreshCommands();
+    ShowRecordCount();
+    prepareOutputBar();
+    searchPending_ = false;
+    aFind->setEnabled(false);
+    ui->btnShowAll->setEnabled(true);
+}
+
+void TdgRcptPymtsList::btnShowAllClick()
+{
+    ui->cmbPeriod->setCurrentIndex(kAnyDate);
+    SetPeriod(kAnyDate);
+    ui->chkRecipient->setChecked(false);
+    ui->cmbRecipient->setEnabled(false);
+    aFindExecute();
+    ui->btnShowAll->setEnabled(false);
+}
+
+void TdgRcptPymtsList::aRefreshExecute()
+{
+    if (!qRcptPymtList.isActive())
+        return;
+    qRcptPymtList.refresh();
+    ShowRecordCount();
+    refreshCommands();
+    prepareOutputBar();
+}
+
+void TdgRcptPymtsList::aAddExecute()
+{
+    const std::optional<TRcptPymt> saved = NewEntry(kind());
+    if (qRcptPymtList.isActive() && filter_ && saved && FilterMatches(*filter_, *saved))
+        aRefreshExecute();
+    else if (saved)
+        criteriaChanged();
+    refreshCommands();
+    prepareOutputBar();
+}
+
+void TdgRcptPymtsList::grdListingDblClick()
+{
+    aEditExecute();
+}
+
+void TdgRcptPymtsList::aEditExecute()
+{
+    db::Dataset& q = qRcptPymtList;
+    if (!q.isActive() || q.isEmpty())
+        return;
+    const QString id = q.value(QStringLiteral("ID")).toString();
+    const QString mainID = q.value(QStringLiteral("MainID")).toString();
+    const bool saved = EditDocument(mainID, q.value(QStringLiteral("Recipient")).toString(),
+                                    kind() == TKind::Payment);
+    if (!saved)
+        return;
+    aRefreshExecute();
+    q.locate({QStringLiteral("MainID"), QStringLiteral("ID")}, {mainID, id});
+}
+
+void TdgRcptPymtsList::aDeleteExecute()
+{
+    db::Dataset& q = qRcptPymtList;
+    const bool payments = kind() == TKind::Payment;
+    if (!q.isActive() || q.isEmpty()) {
+        data_.Prompt().information(payments ? QStringLiteral("There are no Payments to delete")
+                                            : QStringLiteral("There are no Receipts to delete"));
+        return;
+    }
+    if (Permissions <= dpmUpdate)
+        return;
+    const QString ref = q.value(QStringLiteral("RefNo")).toString().trimmed();
+    if (!data_.Prompt().confirm(
+            QStringLiteral("Delete %1 %2 ?")
+                .arg(payments ? QStringLiteral("Payment Ref#") : QStringLiteral("Receipt Ref#"),
+                     ref)))
+        return;
+    rcptpymt::DeleteEntry(data_, kind(), q.value(QStringLiteral("MainID")).toString(),
+                          q.value(QStringLiteral("ID")).toString());
+    aRefreshExecute();
+}
+
+TdgRcptPymtsList::TVoucherDocument TdgRcptPymtsList::CurrentVoucher() const
+{
+    const db::Dataset& q = qRcptPymtList;
+    if (!q.isActive() || q.isEmpty())
+        return {};
+    return {q.value(QStringLiteral("ID")).toString(),
+            q.value(QStringLiteral("RefNo")).toString().trimmed(),
+            kind() == TKind::Payment ? QStringLiteral("Payment Ref#")
+                                     : QStringLiteral("Receipt Ref#")};
+}
+
+void TdgRcptPymtsList::prepareOutputBar()
+{
+    const bool rows = qRcptPymtList.isActive() && !qRcptPymtList.isEmpty();
+    ui->cmbLayout->clear();
+    if (rows && VoucherOutput.Layouts)
+        for (const auto& [id, name] : VoucherOutput.Layouts(VoucherType()))
+            ui->cmbLayout->addItem(name, id);
+    // Until the document output module is wired the vouchers cannot be output.
+    const bool wired = rows && VoucherOutput.Layouts && ui->cmbLayout->count() > 0;
+    ui->cmbLayout->setEnabled(wired);
+    ui->btnPreview->setEnabled(wired && bool(VoucherOutput.Preview));
+    ui->btnPrint->setEnabled(wired && bool(VoucherOutput.Print));
+    ui->btnEmail->setEnabled(wired && bool(VoucherOutput.Email));
+    ui->btnOptions->setEnabled(rows && bool(VoucherOutput.ManageLayouts));
+}
+
+void TdgRcptPymtsList::output(const std::function<void(const QString&)>& action)
+{
+    if (!action)
+        return;
+    runCommand([&] { action(ui->cmbLayout->currentData().toString()); });
+    grdListing->setFocus();
+}
