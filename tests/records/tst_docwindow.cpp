@@ -355,6 +355,85 @@ private slots:
         QCOMPARE(onHand("STK"), 96.0);
     }
 
+    // --- recipient ----------------------------------------------------------------------------
+
+    void recipientFillsHeader_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shipToName");
+        QTest::addColumn<QString>("shipToTel");
+        QTest::addColumn<bool>("purchaseTaxes");
+        QTest::addColumn<bool>("account");
+        QTest::newRow("invoice") << 1 << "C1"
+                                 << "Customer"
+                                 << "Cust"
+                                 << "Tel : 555" << false << true;
+        QTest::newRow("delivery order") << 4 << "C1"
+                                        << "Customer"
+                                        << "Cust"
+                                        << "Tel : 555" << false << false;
+        QTest::newRow("purchase order") << 8 << "V1"
+                                        << "Vendor"
+                                        << "Own Company"
+                                        << "Tel : 777" << true << true;
+        QTest::newRow("stock receipt") << 50 << "V1"
+                                       << "Vendor"
+                                       << "Own Company"
+                                       << "Tel : 777" << true << false;
+    }
+
+    // Customer documents ship to the customer with sales taxes, vendor documents to the own
+    // company with purchase taxes; the account shows only where the type keeps one.
+    void recipientFillsHeader()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, recipient);
+        QFETCH(QString, label);
+        QFETCH(QString, shipToName);
+        QFETCH(QString, shipToTel);
+        QFETCH(bool, purchaseTaxes);
+        QFETCH(bool, account);
+        session().execute(
+            QStringLiteral("UPDATE \"Company\" SET \"Name\" = 'Own Company', \"Tel\" = '777'"));
+        f_->module->qCompany.refresh();
+        TdgDocument& w = newDocument(type);
+        QCOMPARE(w.lblRecipient->text(), label);
+        QCOMPARE(!w.dbeAccountID->isHidden(), account);
+        chooseRecipient(w, recipient.toLatin1().constData());
+        db::Table& h = d_->tDocMain;
+        QCOMPARE(h.value("ShipToName").toString(), shipToName);
+        QCOMPARE(h.value("ShipToTel").toString(), shipToTel);
+        QCOMPARE(h.value("AttnTo").toString(), recipient == QLatin1String("C1")
+                                                   ? QStringLiteral("Ann Lee")
+                                                   : QStringLiteral("Bob Vance"));
+        const auto taxList = [&](const char* field) {
+            for (const ui::GridColumn& c : w.grdLines->columns())
+                if (c.fieldName == QLatin1String(field))
+                    return c.lookupDataset;
+            return static_cast<db::Dataset*>(nullptr);
+        };
+        QCOMPARE(taxList("TaxID"), purchaseTaxes ? static_cast<db::Dataset*>(&d_->Tax1PLkupcds)
+                                                 : static_cast<db::Dataset*>(&d_->Tax1SLkupcds));
+        QCOMPARE(taxList("Tax2ID"), purchaseTaxes ? static_cast<db::Dataset*>(&d_->Tax2PLkupcds)
+                                                  : static_cast<db::Dataset*>(&d_->Tax2SLkupcds));
+        // Lines typed before a recipient is chosen warn once that its taxes are left out.
+        h.cancel();
+        f_->prompt.shown.clear();
+        w.TaxWarningShown = false;
+        h.edit();
+        h.setValue("CustomerID", QVariant());
+        h.post();
+        QApplication::setActiveWindow(&w);
+        w.grdLines->setFocus();
+        w.dbeDescription->setFocus();
+        w.grdLines->setFocus(); // once only
+        QCOMPARE(f_->prompt.shown.count(), 1);
+        QVERIFY(f_->prompt.shown.first().startsWith(
+            QStringLiteral("Warning! You have not selected a ")));
+    }
+
     // --- closing ------------------------------------------------------------------------------
 
     void closingNewDocumentWithoutRecipient_data()
