@@ -132,7 +132,9 @@ const TdmodClient::TableDefinition& TdmodClient::definitionOf(const QString& tab
         {QStringLiteral("RemoteDatabases"),
          RemoteDatabasesScript,
          QStringLiteral("ID"),
-         {{QStringLiteral("Password"), 20, 200, false},
+         // A server login of up to 26 characters: its encrypted form fits the column even when
+         // every character takes four bytes.
+         {{QStringLiteral("Password"), 26, 200, false},
           {QStringLiteral("RemoteEncryptionPassword"), 30, 200, false}}},
         {QStringLiteral("AUsers"),
          AUsersScript,

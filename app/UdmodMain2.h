@@ -175,6 +175,8 @@ public:
     // The open company's display formats (currency symbol, date format when it has one),
     // set when a database opens; every window's data source shows values through it.
     const ui::Formatter& CompanyFormatter() const { return companyFormatter_; }
+    // The main window brings it up to date when the company's formats change while it is open.
+    ui::Formatter& CompanyFormatter() { return companyFormatter_; }
 
 private:
     std::vector<db::Dataset*> datasets() const;

@@ -1,14 +1,184 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// The program's main window: the frame that carries the menus, the toolbar and the task panel.
+// The program's main window: the frame that carries the menus, the toolbar, the task panel and
+// the status bar, holds the open connection and the logged-in user, and runs the start-up,
+// open, new-database and shut-down flows.
 #pragma once
 
-#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
-class TfrmMain : public QMainWindow {
+#include <QDate>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+
+#include "app/UServices.h"
+#include "app/UTypes.h"
+#include "app/UdmodMain2.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TdmodClient;
+class TdModMain;
+class TfrmPleaseWait;
+class TRunTempFolder;
+
+namespace ui {
+class Prompt;
+}
+
+class TfrmMain : public QMainWindow, public IMainServices {
     Q_OBJECT
     Q_DISABLE_COPY(TfrmMain)
 
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // The terminal-server mode is read here, once, and never changes during the run. The prompt
+    // must outlive the window.
+    TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The data modules are made after the window (they ask it for the login and the please-wait
+    // panel); the window uses them from here on. They must outlive the window's last flow.
+    void SetDataModules(TdmodClient& client, TdModMain& main, TdmodMain2& main2);
+
+    // --- state of the run -------------------------------------------------------------------
+    TDbase CurrentConnection;
+    TUser CurrentUser;
+    const bool TerminalServerMode;
+    bool AdminLoggedOn = false;
+    const QDate StartupDate;
+
+    // --- window state -----------------------------------------------------------------------
+    void ControlsVisible(bool open);
+    void UpdateMainWindowState();
+    void ApplyPermissionVisibility();
+    // The open company's currency symbol and date format (when it has one) become those of the
+    // program's formatting service; nothing happens while no database is open.
+    void ApplyCompanyFormats();
+    bool DatabaseOpen() const;
+
+    // --- flows --------------------------------------------------------------------------------
+    // Closes the child windows and the database, then offers a backup. False when the user chose
+    // to keep the database open because an edit could not be saved.
+    bool CloseConnections();
+    void actDBNewExecute();
+    void actDBOpenExecute();
+    void actWhatToDoExecute();
+    // The add-connection wizard for a new local connection; true when one was stored.
+    bool RunAddConnectionWizard();
+
+    // --- services -----------------------------------------------------------------------------
+    std::optional<TLoginAnswer> AskLogin(int attempt) override;
+    void ShowPleaseWait(const QString& text) override;
+    void HidePleaseWait() override;
+    void SetStatusText(int panel, const QString& text) override;
+    QString StatusText(int panel) const;
+    void ProgressBarShow(const QString& message, int maximum);
+    void ProgressBarInc(int step);
+    void ProgressBarHide();
+    void ShowHelpContents();
+    void ShowHelpContext(int context);
+
+    // --- commands -----------------------------------------------------------------------------
+    // Every command by its component name (actDBNew, actCustomers...); nullptr for an unknown
+    // name.
+    QAction* Command(const QString& name) const;
+    QToolButton* ToolButton(const QString& name) const;
+    // A toolbar separator (sep1 to sep7).
+    QAction* Separator(const QString& name) const;
+    QWidget* pnlCommonTasks() const { return pnlCommonTasks_; }
+    QLabel* lblCurDB() const { return lblCurDB_; }
+    // Windows built elsewhere give a command its work; a command without one stays disabled.
+    void SetCommandHandler(const QString& name, std::function<void()> handler);
+
+    // --- placement ----------------------------------------------------------------------------
+    void RestorePlacement();
+    void SavePlacement();
+    // A stored frame brought onto the screens that exist: no larger than the screen that shows
+    // most of it (or the first one), and moved so that it lies wholly on that screen.
+    static QRect PlacementOnScreens(const QRect& stored, const QList<QRect>& screens);
+
+    // The temporary folder of this running copy (other copies have their own), and the removal
+    // of its files with the extensions Dat and tmp at shut-down.
+    QString TempFolder() const;
+    void DeleteTempFiles();
+
+signals:
+    // A database was opened, created or closed; the window state has been brought up to date.
+    void databaseStateChanged(bool open);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    void AppOnActivate();
+    void CloseChildWindows();
+    void OfferBackupOnClose(bool wasLocal);
+    bool OpenConnection(const TDbase& connection);
+    bool RunNewDatabaseWizard();
+
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createTaskPanel(QWidget* parent);
+    QAction* addCommand(const QString& name, const QString& caption, const QString& hint,
+                        const QString& icon = {});
+    QLabel* addTaskLink(QWidget* parent, const QString& name, const QString& caption,
+                        const QString& command);
+    void runCommand(const QString& name);
+    // Runs a flow; its error is shown as a message and the window is left as it was.
+    void guarded(const std::function<void()>& flow);
+    void setVisible(const QStringList& names, bool visible);
+    void writeStateFile() const;
+
+    ui::Prompt& prompt_;
+    TdmodClient* client_ = nullptr;
+    TdModMain* main_ = nullptr;
+    TdmodMain2* main2_ = nullptr;
+    bool firstActivation_ = true;
+    bool closing_ = false;
+
+    std::map<QString, QAction*> actions_;
+    std::map<QString, std::function<void()>> handlers_;
+    std::map<QString, QToolButton*> toolButtons_;
+    std::map<QString, QAction*> separators_;
+    QToolBar* tbarMain_ = nullptr;
+    QMenu* mnuDocuments_ = nullptr;
+    QMenu* mnuReceipts_ = nullptr;
+    QMenu* mnuGoTo_ = nullptr;
+    QMenu* mnuInventory_ = nullptr;
+    QMenu* mnuImportExport_ = nullptr;
+    QMenu* mnuRepair_ = nullptr;
+    QMenu* mnuBackupRestore_ = nullptr;
+    QMenu* mnuLiveUpdate_ = nullptr;
+    QMenu* mnuInventoryDrop_ = nullptr;
+    QWidget* pnlCommonTasks_ = nullptr;
+    std::vector<std::pair<QLabel*, QString>> taskLinks_;
+    QLabel* lblCurDB_ = nullptr;
+    QLabel* lblAddNewQT_ = nullptr;
+    QLabel* lblAddNewINFromDoc_ = nullptr;
+    QWidget* pnlProgressBar_ = nullptr;
+    QLabel* lblProgress_ = nullptr;
+    QProgressBar* ProgressBar_ = nullptr;
+    QLabel* statusPanel0_ = nullptr;
+    QLabel* statusPanel1_ = nullptr;
+    QLabel* statusPanel2_ = nullptr;
+    std::unique_ptr<TfrmPleaseWait> pleaseWait_;
+    std::unique_ptr<TRunTempFolder> runTemp_;
+    int pleaseWaitDepth_ = 0;
 };

@@ -1,16 +1,56 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <memory>
+
 #include <QApplication>
 
+#include "app/UdmodClient.h"
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "platform/core/Error.h"
+#include "platform/settings/InstallationSettings.h"
+#include "platform/shell/Error.h"
+#include "platform/shell/Folders.h"
+#include "platform/ui/Prompt.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zolvo13"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zolvo 13"));
+    // The name is the title of every window and message box. No display name is set: the
+    // platform would add it to every window's title a second time.
+    QApplication::setApplicationName(QStringLiteral("Zolvo 13"));
+    QApplication::setApplicationVersion(QStringLiteral("13.0"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
 
-    TfrmMain mainWindow;
-    mainWindow.show();
-    return QApplication::exec();
+    ui::MessageBoxPrompt prompt;
+    try {
+        const settings::InstallationSettings installation;
+        // The window comes first; the data modules ask it for the login and the please-wait
+        // panel. They go before it at the end.
+        std::unique_ptr<TdmodClient> client;
+        std::unique_ptr<TdModMain> main;
+        std::unique_ptr<TdmodMain2> main2;
+        TfrmMain window(installation.terminalServerMode(), prompt);
+        QString adminFolder;
+        try {
+            adminFolder = shell::Folders(installation).adminFolder();
+        } catch (const shell::Error& error) {
+            TdModMain::ReportFolderError(prompt, error);
+        }
+        client = std::make_unique<TdmodClient>(adminFolder, installation, prompt);
+        main = std::make_unique<TdModMain>(installation, QString(), prompt);
+        main2 = std::make_unique<TdmodMain2>(*main, prompt, window);
+        window.SetDataModules(*client, *main, *main2);
+        window.show();
+        const int result = QApplication::exec();
+        main2.reset();
+        main.reset();
+        client.reset();
+        return result;
+    } catch (const EProgramTerminate&) {
+        return 1;
+    } catch (const std::exception& error) {
+        prompt.error(core::userMessage(error));
+        return 1;
+    }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/DatasetModel.h"
 
+#include <QScopeGuard>
+
 #include "platform/db/EngineError.h"
 
 namespace ui {
@@ -89,6 +91,22 @@ void DatasetModel::takeAutoColumns()
 }
 
 void DatasetModel::syncRows(bool wholeSet)
+{
+    // A view that hears of removed rows may move the dataset, which tells this model again
+    // while it is still telling the view: that news is taken once the first is told.
+    if (syncing_) {
+        resync_ = true;
+        return;
+    }
+    syncing_ = true;
+    const auto done = qScopeGuard([this] { syncing_ = false; });
+    do {
+        resync_ = false;
+        syncOnce(wholeSet);
+    } while (resync_);
+}
+
+void DatasetModel::syncOnce(bool wholeSet)
 {
     db::Dataset* ds = dataset();
     const bool active = ds && ds->isActive();

@@ -89,12 +89,15 @@ signals:
 private:
     void rebuild();
     void syncRows(bool wholeSet);
+    void syncOnce(bool wholeSet);
     void takeAutoColumns();
     QVariant lookupText(const GridColumn& c, const QVariant& key) const;
     QVariant cellData(const QModelIndex& index, int role) const;
 
     QPointer<DataSource> source_;
     QList<QMetaObject::Connection> connections_;
+    bool syncing_ = false;
+    bool resync_ = false; // news that came while the view was being told
     std::vector<GridColumn> columns_;
     bool autoColumns_ = true;
     bool readOnly_ = false;

@@ -1,27 +1,414 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "app/UHelp.h"
+#include "app/UdlgGetUserNamePword.h"
+#include "app/UdmodClient.h"
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "platform/core/Error.h"
+#include "platform/db/Datasets.h"
+#include "platform/settings/RegistrySettings.h"
+#include "tests/support/CompanyFixture.h"
+
+namespace {
+
+// The main window over a test company, as the program wires it.
+struct MainWindowFixture {
+    explicit MainWindowFixture(bool terminalServer)
+        : client(company.main->AdminFolder(), settings::InstallationSettings(), company.prompt)
+        , window(terminalServer, company.prompt)
+    {
+        window.SetDataModules(client, *company.main, *company.module);
+    }
+    // Opens the company as the owner, as the Open command leaves it.
+    void open()
+    {
+        company.openAsOwner();
+        window.CurrentConnection = company.connection();
+        window.CurrentUser = company.module->CurrentUser;
+        window.UpdateMainWindowState();
+    }
+    bool shown(const QString& name) const
+    {
+        if (QAction* a = window.Command(name))
+            return a->isVisible();
+        if (QAction* s = window.Separator(name))
+            return s->isVisible();
+        if (auto* m = window.findChild<QMenu*>(name))
+            return m->menuAction()->isVisible();
+        if (name == QLatin1String("pnlCommonTasks"))
+            return !window.pnlCommonTasks()->isHidden();
+        qFatal("no command named %s", qPrintable(name));
+    }
+
+    testsupport::CompanyFixture company;
+    TdmodClient client;
+    TfrmMain window;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationName(QStringLiteral("Zolvo13"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Zolvo 13"));
-    }
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Zolvo 13")); }
 
     void opensWithTheProgramTitle()
     {
-        TfrmMain window;
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain window(false, prompt);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zolvo 13 : No databases open"));
+    }
+
+    // What the window shows by the state of the database, the user's level of one module (set
+    // to No Access; every other module is Full) and the terminal-server mode.
+    void commandsFollowStateLevelAndMode_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("noAccess");
+        QTest::addColumn<bool>("terminalServer");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList moduleCommands = {"actCustomers",
+                                            "actVendors",
+                                            "actInventoryList",
+                                            "actHistory",
+                                            "actReports",
+                                            "actRcptsPymts",
+                                            "actNewReceipt",
+                                            "actFindStatements",
+                                            "btnInvoice",
+                                            "btnEmails",
+                                            "btnInventoryDrop",
+                                            "sep2",
+                                            "sep3",
+                                            "sep4",
+                                            "sep5",
+                                            "sep6",
+                                            "mnuGoTo",
+                                            "mnuDocuments",
+                                            "mnuReceipts",
+                                            "mnuImportExport",
+                                            "pnlCommonTasks"};
+        QTest::addRow("closed") << false << QString() << false
+                                << QStringList{"actDBNew", "actDBOpen", "mnuRepair",
+                                               "mnuBackupRestore", "actUpgradeImport"}
+                                << (moduleCommands + QStringList{"actDBAdministration"});
+        QTest::addRow("open, full")
+            << true << QString() << false
+            << (moduleCommands +
+                QStringList{"actUserAccounts", "actCompanyInfo", "actNewStatements"})
+            << QStringList{"actDBAdministration"};
+        QTest::addRow("no customers")
+            << true << "PidCustomers" << false << QStringList{"actVendors", "sep3"}
+            << QStringList{"actCustomers"};
+        QTest::addRow("no vendors") << true << "PidVendors" << false << QStringList{"actCustomers"}
+                                    << QStringList{"actVendors", "sep3"};
+        QTest::addRow("no receipts") << true << "PidReceipts" << false << QStringList{"sep3"}
+                                     << QStringList{"actRcptsPymts", "mnuReceipts", "sep2"};
+        QTest::addRow("no inventory")
+            << true << "PidInventory" << false << QStringList{"actCustomers", "sep5"}
+            << QStringList{"btnInventoryDrop", "mnuInventory", "actHistory", "sep4"};
+        QTest::addRow("no report preview")
+            << true << "PidReportsPrvw" << false << QStringList{"sep4", "sep6"}
+            << QStringList{"actReports", "sep5"};
+        QTest::addRow("no statements")
+            << true << "PidCustStatements" << false << QStringList{"actFindStatements", "sep5"}
+            << QStringList{"actNewStatements", "btnEmails", "sep6"};
+        QTest::addRow("no users") << true << "PidUsers" << false << QStringList{"actCompanyInfo"}
+                                  << QStringList{"actUserAccounts"};
+        QTest::addRow("no settings")
+            << true << "PidSettings" << false << QStringList{"actUserAccounts"}
+            << QStringList{"actCompanyInfo"};
+        QTest::addRow("no accounts, sales persons, to-do")
+            << true << "PidAccounts PidSalesPersons PidToDoList" << false << QStringList{"actJobs"}
+            << QStringList{"actAccounts", "actSalesPerson", "actToDoList"};
+        QTest::addRow("terminal server, closed")
+            << false << QString() << true << QStringList{"actDBAdministration", "actDBOpen"}
+            << QStringList{"actDBNew",         "mnuRepair",     "mnuBackupRestore",
+                           "actBackup",        "actRestore",    "mnuImportExport",
+                           "actUpgradeImport", "mnuLiveUpdate", "actCustomers"};
+        QTest::addRow("terminal server, open")
+            << true << QString() << true
+            << QStringList{"actDBAdministration", "actCustomers", "pnlCommonTasks"}
+            << QStringList{"actDBNew",        "mnuRepair",        "mnuBackupRestore",
+                           "mnuImportExport", "actUpgradeImport", "mnuLiveUpdate"};
+    }
+
+    void commandsFollowStateLevelAndMode()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, noAccess);
+        QFETCH(bool, terminalServer);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(terminalServer);
+        QVERIFY(f.company.isValid());
+        for (const QString& column : noAccess.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            f.company.database.openSession()->execute(
+                QStringLiteral("UPDATE \"User\" SET \"%1\" = 0").arg(column));
+        if (open)
+            f.open();
+        else
+            f.window.UpdateMainWindowState();
+        for (const QString& name : shown)
+            QVERIFY2(f.shown(name), qPrintable(name + QStringLiteral(" is hidden")));
+        for (const QString& name : hidden)
+            QVERIFY2(!f.shown(name), qPrintable(name + QStringLiteral(" is shown")));
+        QCOMPARE(f.window.Command(QStringLiteral("actDBClose"))->isEnabled(), open);
+        QCOMPARE(f.window.Command(QStringLiteral("actDBOpen"))->isEnabled(), !open);
+    }
+
+    void captionAndStatusNameTheCompanyAndUser()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Zolvo 13 : Test Co"));
+        const TDbase c = f.company.connection();
+        QCOMPARE(f.window.StatusText(1),
+                 c.IsRemote
+                     ? QStringLiteral("Remote DB : %1 @ %2 | Logged on as : Admin")
+                           .arg(c.RemoteDatabase, c.HostAddress)
+                     : QStringLiteral("Local DB : %1 | Logged on as : Admin").arg(c.DataPath));
+        QCOMPARE(f.window.StatusText(2), QStringLiteral("Test Co | Permission level : Full"));
+        QCOMPARE(f.window.lblCurDB()->text(),
+                 QStringLiteral("Database : Test Co,  Logged on as : Admin"));
+        // The test company is in Australia: a quotation is a "Quote".
+        QCOMPARE(f.window.findChild<QLabel*>(QStringLiteral("lblAddNewQT"))->toolTip(),
+                 QStringLiteral("Add a new blank Quote"));
+        QVERIFY(f.window.CloseConnections());
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Zolvo 13 : No databases open"));
+        QCOMPARE(f.window.StatusText(1), QStringLiteral("No databases open"));
+    }
+
+    // Each activation brings the company's formats into the formatting service; a company
+    // without a date format leaves the one in force.
+    void companyFormatsFollowTheCompany()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        auto s = f.company.database.openSession();
+        s->execute(QStringLiteral(
+            "UPDATE \"Company\" SET \"BaseCurrSym\" = 'R', \"DateFormat\" = 'dd-mmm-yyyy'"));
+        f.window.ApplyCompanyFormats();
+        const ui::Formatter& formatter = f.company.module->CompanyFormatter();
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("R"));
+        QCOMPARE(formatter.formatDate(QDate(2026, 12, 19)), QStringLiteral("19-Dec-2026"));
+        s->execute(
+            QStringLiteral("UPDATE \"Company\" SET \"BaseCurrSym\" = 'Rs', \"DateFormat\" = NULL"));
+        f.window.ApplyCompanyFormats();
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("Rs"));
+        QCOMPARE(formatter.settings().dateFormat, QStringLiteral("dd-mmm-yyyy"));
+        f.window.CloseConnections();
+        s->execute(QStringLiteral("UPDATE \"Company\" SET \"BaseCurrSym\" = '$'"));
+        f.window.ApplyCompanyFormats(); // nothing while no database is open
+        QCOMPARE(formatter.settings().currencySymbol, QStringLiteral("Rs"));
+    }
+
+    // Windows built elsewhere give commands their work; until then a command and its task link
+    // are greyed, and an error of the work is shown, not passed to the event loop.
+    void commandsRunTheirHandlers()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        QAction* invoice = f.window.Command(QStringLiteral("actNewInvoice"));
+        auto* link = f.window.findChild<QLabel*>(QStringLiteral("lblAddNewIN"));
+        QVERIFY(!invoice->isEnabled());
+        QVERIFY(!link->isEnabled());
+        int runs = 0;
+        f.window.SetCommandHandler(QStringLiteral("actNewInvoice"), [&] {
+            if (++runs == 2)
+                throw core::Error(QStringLiteral("You do not have sufficient permissions for this "
+                                                 "operation."));
+        });
+        QVERIFY(invoice->isEnabled());
+        QVERIFY(link->isEnabled());
+        invoice->trigger();
+        emit link->linkActivated(QStringLiteral("actNewInvoice"));
+        QCOMPARE(runs, 2);
+        QCOMPARE(f.company.prompt.errors,
+                 QStringList{"You do not have sufficient permissions for this operation."});
+        // The Documents button follows the document list's command.
+        QVERIFY(!f.window.Command(QStringLiteral("btnInvoice"))->isEnabled());
+        f.window.SetCommandHandler(QStringLiteral("actDocumentList"), [] {});
+        QVERIFY(f.window.Command(QStringLiteral("btnInvoice"))->isEnabled());
+    }
+
+    // A pending edit that cannot be saved keeps the database open until the user says what to
+    // do with it: save again, discard it, or keep the database open.
+    void closeAsksAboutAnEditThatCannotBeSaved_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addRow("keep open") << int(ui::Answer::Cancel) << false;
+        QTest::addRow("discard") << int(ui::Answer::No) << true;
+    }
+
+    void closeAsksAboutAnEditThatCannotBeSaved()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        TdmodMain2& m = *f.company.module;
+        m.OpenDataSet(m.qUsers);
+        m.qUsers.append();
+        // The owner's name again: the unique index refuses the row.
+        m.qUsers.setValue(QStringLiteral("UserName"), testsupport::kOwnerName);
+        f.company.prompt.answer(static_cast<ui::Answer>(answer));
+        QCOMPARE(f.window.CloseConnections(), closed);
+        QCOMPARE(f.company.prompt.asked.size(), 1);
+        QVERIFY(f.company.prompt.asked.front().contains(QStringLiteral("could not be saved")));
+        QCOMPARE(m.IsConnected(), !closed);
+        // Kept for another try: in edit, or posted and held back for the server.
+        if (!closed)
+            QVERIFY(m.qUsers.isEditing() || m.qUsers.hasPendingUpdates());
+    }
+
+    // The login dialog: its message by attempt, the typed values on OK, nothing on Cancel.
+    void loginAsksByAttempt_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("first") << 1 << true << "Enter your username and password";
+        QTest::addRow("second") << 2 << true << "Invalid username or password. Try again";
+        QTest::addRow("cancelled") << 3 << false << "Invalid username or password. Try again";
+    }
+
+    void loginAsksByAttempt()
+    {
+        QFETCH(int, attempt);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain window(false, prompt);
+        window.CurrentUser.UserName = QStringLiteral("remembered");
+        QString shownMessage;
+        QString presetName;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<TdlgGetUserNamePword*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownMessage = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+            presetName = dialog->UserName();
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtUserName"))
+                ->setText(QStringLiteral("ada"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"))
+                ->setText(QStringLiteral("typed secret"));
+            (ok ? dialog->btnOK : dialog->btnCancel)->click();
+        });
+        const std::optional<TLoginAnswer> answer = window.AskLogin(attempt);
+        QCOMPARE(shownMessage, message);
+        QCOMPARE(presetName, QStringLiteral("remembered"));
+        QCOMPARE(answer.has_value(), ok);
+        if (ok) {
+            QCOMPARE(answer->UserName, QStringLiteral("ada"));
+            QCOMPARE(answer->Password, QStringLiteral("typed secret"));
+        }
+        QCOMPARE(window.CurrentUser.UserName,
+                 ok ? QStringLiteral("ada") : QStringLiteral("remembered"));
+    }
+
+    void placementStaysOnAScreen_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("placed");
+        const QList<QRect> one{QRect(0, 0, 1280, 800)};
+        const QList<QRect> two{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+        QTest::addRow("fits") << QRect(100, 50, 1024, 700) << one << QRect(100, 50, 1024, 700);
+        QTest::addRow("left beyond the screen")
+            << QRect(1500, 50, 1024, 700) << one << QRect(256, 50, 1024, 700);
+        QTest::addRow("top below the screen")
+            << QRect(100, 900, 1024, 700) << one << QRect(100, 100, 1024, 700);
+        QTest::addRow("above and left of the screen")
+            << QRect(-2000, -500, 800, 600) << one << QRect(0, 0, 800, 600);
+        QTest::addRow("larger than the screen")
+            << QRect(0, 0, 2560, 1600) << one << QRect(0, 0, 1280, 800);
+        QTest::addRow("on the second screen")
+            << QRect(1400, 100, 1024, 700) << two << QRect(1400, 100, 1024, 700);
+        QTest::addRow("second screen gone")
+            << QRect(1400, 100, 1024, 700) << one << QRect(256, 100, 1024, 700);
+        QTest::addRow("across two screens, mostly the first")
+            << QRect(700, 100, 800, 600) << two << QRect(480, 100, 800, 600);
+    }
+
+    void placementStaysOnAScreen()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, placed);
+        QCOMPARE(TfrmMain::PlacementOnScreens(stored, screens), placed);
+    }
+
+    // Every window with a help context has a page in the shipped help folder, linked from the
+    // contents.
+    void helpContextsHavePages()
+    {
+        const QDir help(QStringLiteral(ZOLVO_HELP_SOURCE));
+        QFile contents(help.filePath(HelpPageOf(0)));
+        QVERIFY(contents.open(QIODevice::ReadOnly));
+        const QString index = QString::fromUtf8(contents.readAll());
+        for (int context : {14, 20, 25}) {
+            const QString page = HelpPageOf(context);
+            QVERIFY2(page != HelpPageOf(0), qPrintable(QString::number(context)));
+            QVERIFY2(help.exists(page), qPrintable(page));
+            QVERIFY2(index.contains(QStringLiteral("href=\"%1\"").arg(page)), qPrintable(page));
+        }
+    }
+
+    void placementIsSavedAndRestored()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        settings::RegistrySettings& r = f.company.main->RegSettings();
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 640);
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_VSize"), 480);
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_Left"), 20);
+        r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_Top"), 30);
+        f.window.RestorePlacement();
+        QCOMPARE(f.window.size(), QSize(640, 480));
+        f.window.resize(700, 500);
+        f.window.SavePlacement();
+        QCOMPARE(r.readInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 0), 700);
+        QCOMPARE(r.readInteger(QStringLiteral("Screen"), QStringLiteral("SCR_VSize"), 0), 500);
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The grid over a table of a real database: edits reach the table, and a key the database
 // refuses is reported while the new row stays for another try.
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -38,6 +39,35 @@ class TestUiGridDb : public QObject {
     Q_OBJECT
 
 private slots:
+    // A filter that takes away the current row and others: the grid, moving to another row while
+    // it hears of the first, shows what its model holds.
+    void gridShowsTheRowsOfANewFilter()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto session = database.openSession();
+        session->runSchemaScript(QString::fromLatin1(kSchema));
+        session->execute("INSERT INTO \"Items\" VALUES ('B1', 'One')");
+        db::Table table(*session);
+        table.setTableName("Items");
+        table.open();
+        ui::DataSource source;
+        source.setDataset(&table);
+        ui::DataGrid grid;
+        grid.setDataSource(&source);
+        grid.show();
+        QCOMPARE(grid.model()->rowCount(), 3);
+        for (const QString& name :
+             {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("One")}) {
+            table.onFilterRecord = [name](db::Dataset& d) { return d.value("Name") == name; };
+            table.setFiltered(false);
+            table.setFiltered(true);
+            const int expected = name == QStringLiteral("One") ? 2 : 1;
+            QCOMPARE(table.recordCount(), expected);
+            QCOMPARE(grid.model()->rowCount(), expected);
+            QCOMPARE(grid.verticalHeader()->count(), expected);
+        }
+    }
+
     void longListShowsItsFirstRowsAtOnce()
     {
         ZOLVO_TEST_DATABASE(database);

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Company information and options: the company row with its letterhead and logo, the two tax
+// tables, the base and foreign currencies, the date format, the default accounts and this
+// computer's e-mail route, as a page wizard over the record window base.
+#pragma once
+
+#include <functional>
+
+#include <QStringList>
+
+#include "app/UdgDBBase.h"
+#include "platform/db/Datasets.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class TdModMain;
+class TdmodClient;
+class TdmodDocData;
+namespace ui {
+class BoundImage;
+class BoundMemo;
+class BoundRadioGroup;
+class DataGrid;
+class LookupComboBox;
+} // namespace ui
+
+// The letterhead made from the company's address and contact boxes.
+QString CompanyLetterhead(const QString& address, const QString& tel, const QString& fax,
+                          const QString& email, const QString& website, const QString& taxRegNo);
+// The symbol and name of a well-known currency code; both empty for any other code.
+std::pair<QString, QString> KnownCurrency(const QString& code);
+// Refuses (throws with the user's message) an exchange rate that is blank, not a number, zero
+// or below zero.
+void CheckExchangeRate(const QVariant& rate);
+// The largest logo file accepted, in bytes.
+inline constexpr qint64 kMaxLogoFileSize = 400000;
+
+// This computer's e-mail route: the default mail client (true) or the built-in SMTP sending.
+bool EmailMethodIsMAPI(TdModMain& main);
+void SetEmailMethod(TdModMain& main, bool mapi);
+
+class TdgOptions : public TdgDBBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TdgOptions)
+
+public:
+    // `client` may be null (no mail servers are offered then).
+    TdgOptions(TdmodDocData& docData, TdModMain& main, TdmodClient* client,
+               QWidget* parent = nullptr);
+    ~TdgOptions() override;
+
+    // The main window's "Company Info && Options": modally with the logged-in user's settings
+    // level; 0 refuses. The main window applies the company's formats again afterwards.
+    static int Execute(TdmodDocData& docData, TdModMain& main, TdmodClient* client,
+                       QWidget* parent = nullptr,
+                       const std::function<void(TdgOptions&)>& prepare = {});
+
+    // Commands of the main window and the e-mail subsystem that the pages offer; a button
+    // without its command is hidden.
+    std::function<void()> GoToAccounts;
+    std::function<void()> EditMailServers;
+    std::function<void()> AddMailServer;
+    std::function<void()> EditPaypalDefaults;
+
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+    void aRefreshExecute() override;
+    void aSaveExecute() override;
+    void aCancelExecute() override;
+    void btnNextClick();
+    void btnBackClick();
+    // "Load" with the file already chosen: refused above kMaxLogoFileSize before the row is
+    // touched.
+    void LoadLogo(const QString& fileName);
+    void btnClearLogoClick();
+    void AddCurrency();
+
+    // Pages and controls, for the main window and the tests.
+    QWidget* tshtCompany = nullptr;
+    QWidget* tshtLogo = nullptr;
+    QWidget* tshtTax = nullptr;
+    QWidget* tshtCurrency = nullptr;
+    QWidget* tshtDateFormat = nullptr;
+    QWidget* tshtAccounts = nullptr;
+    QWidget* tshtEmail = nullptr;
+    QPushButton* btnBack = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnSaveClose = nullptr;
+    ui::BoundMemo* dbmLetterhead = nullptr;
+    ui::BoundImage* dbiLogo = nullptr;
+    ui::BoundRadioGroup* rgTaxType = nullptr;
+    ui::BoundRadioGroup* rgTaxInclusive = nullptr;
+    QGroupBox* gbTax1 = nullptr;
+    QGroupBox* gbTax2 = nullptr;
+    ui::DataGrid* grdTax1 = nullptr;
+    ui::DataGrid* grdTax2 = nullptr;
+    QCheckBox* cbMultiCurr = nullptr;
+    QGroupBox* gbForeign = nullptr;
+    ui::DataGrid* grdCurrencies = nullptr;
+    QLabel* lblRate = nullptr;
+    QRadioButton* rbSmtp = nullptr;
+    QRadioButton* rbMapi = nullptr;
+    QComboBox* cbDefaultServer = nullptr;
+    QLabel* lblDefaultServer = nullptr;
+    QPushButton* btnPaypal = nullptr;
+    QPushButton* btnEditServers = nullptr;
+    QPushButton* btnAddServer = nullptr;
+
+    db::Query qCurrencies;
+    db::Query qAccounts;
+
+protected:
+    void discardPendingChanges() override;
+
+private:
+    void buildCompanyPage();
+    void buildLogoPage();
+    void buildTaxPage();
+    void buildCurrencyPage();
+    void buildDateFormatPage();
+    void buildAccountsPage();
+    void buildEmailPage();
+    void pageChanged(int index);
+    void setButtonsState();
+    void showTaxGroups();
+    void showRateLine();
+    void loadMailServers();
+    void letterheadPartChanged();
+    QStringList letterheadParts() const;
+    void saveAll(bool closing);
+    void bindCompanyHandlers();
+
+    TdmodDocData& docData_;
+    TdModMain& main_;
+    TdmodClient* client_;
+    ui::DataSource* dsrcTax1 = nullptr;
+    ui::DataSource* dsrcTax2 = nullptr;
+    ui::DataSource* dsrcCurrencies = nullptr;
+    // The six boxes as the letterhead was last made from them.
+    QStringList parts_;
+    bool emailPageShown_ = false;
+    int lastPage_ = 0;
+};

@@ -1,0 +1,604 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "records/UdgRecipientsBase.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/UDBWindowParts.h"
+#include "app/UdmodMain2.h"
+#include "platform/ui/BoundControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Guards.h"
+#include "platform/ui/LookupComboBox.h"
+#include "platform/ui/RecordView.h"
+#include "records/UdmodDocData.h"
+#include "records/UdmodRecords.h"
+
+namespace {
+
+const QString kID = QStringLiteral("ID");
+
+void label(db::Dataset& d, const char* field, const QString& text)
+{
+    FieldOf(d, QLatin1String(field)).setLabel(text);
+}
+
+} // namespace
+
+TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidget* parent)
+    : TdgDBFormListBase(records.main2(), parent)
+    , records_(records)
+    , vendors_(vendors)
+{
+    setObjectName(vendors ? QStringLiteral("dgVendors") : QStringLiteral("dgCustomers"));
+    setWindowTitle(vendors ? tr("Vendors") : tr("Customers"));
+    db::Query& set = vendors ? records.qVendors : records.qCustomers;
+    label(set, "Name", tr("Name"));
+    label(set, "Address", tr("Address"));
+    label(set, "ContactName", tr("Main Contact Name"));
+    label(set, "Email", tr("Main Email"));
+    label(set, "Mobile", tr("Mobile"));
+    label(set, "Tel", tr("Tel"));
+    label(set, "Fax", tr("Fax"));
+    label(set, "TaxRegNo", tr("Tax Reg. No#"));
+    label(set, "WebSite", tr("WebSite"));
+    label(set, "ShipToName", tr("ShipTo Name"));
+    label(set, "ShipToAddress", tr("ShipTo Address"));
+    label(set, "ShipToTel", tr("ShipTo Tel"));
+    label(set, "ShipToFax", tr("ShipTo Fax"));
+    dsrcForm->setDataset(&set);
+
+    grdList->setColumnFields({QStringLiteral("Name"), QStringLiteral("ContactName"),
+                              QStringLiteral("Email"), QStringLiteral("Mobile"),
+                              QStringLiteral("Tel")});
+    grdList->setColumnTitle(QStringLiteral("ContactName"), tr("Contact Name"));
+    SetColumnChars(*grdList, {{QStringLiteral("Name"), 26},
+                              {QStringLiteral("ContactName"), 16},
+                              {QStringLiteral("Email"), 20},
+                              {QStringLiteral("Mobile"), 11},
+                              {QStringLiteral("Tel"), 11}});
+    rvpMain->setFields({QStringLiteral("Name"), QStringLiteral("Address"),
+                        QStringLiteral("ContactName"), QStringLiteral("Email"),
+                        QStringLiteral("Mobile"), QStringLiteral("Tel"), QStringLiteral("Fax"),
+                        QStringLiteral("TaxRegNo"), QStringLiteral("WebSite")});
+
+    cbxFind->addItems(
+        {tr("Name begins with"), tr("Name contains the word"), tr("Remarks contains the word")});
+    cbxFind->setCurrentIndex(0);
+
+    buildContactsPage();
+    if (!vendors)
+        buildShippingPage();
+    buildAccountsPage();
+    // Pages in their order: Main, Contacts, Shipping, Accounts, Notes.
+    PageControl1->removeTab(PageControl1->indexOf(tshtNotes));
+    PageControl1->addTab(tshtContacts, tr("Contacts"));
+    if (tshtShipping)
+        PageControl1->addTab(tshtShipping, tr("Shipping"));
+    PageControl1->addTab(tshtAccounts, tr("Accounts"));
+    PageControl1->addTab(tshtNotes, tr("Notes"));
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        runCommand([this] {
+            if (PageControl1->currentWidget() == tshtContacts)
+                contactsPageShown();
+            else if (PageControl1->currentWidget() == tshtAccounts)
+                accountsPageShown();
+        });
+    });
+    // The contacts follow the current recipient while their page is shown.
+    connect(dsrcForm, &ui::DataSource::scrolled, this, [this] {
+        if (PageControl1->currentWidget() == tshtContacts)
+            runCommand([this] { filterContacts(); });
+    });
+    connect(dsrcForm, &ui::DataSource::dataChanged, this, [this](const db::Field* f) {
+        if (!f && PageControl1->currentWidget() == tshtContacts)
+            runCommand([this] { filterContacts(); });
+    });
+}
+
+QString TdgRecipientsBase::EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
+                                          const QString& recipientID, QWidget* parent)
+{
+    TdgRecipientsBase w(records, vendors, parent);
+    w.SelectID = recipientID;
+    w.ShowWithPermission(level);
+    const db::Dataset& d = *w.dsrcForm->dataset();
+    return d.isActive() && !d.isEmpty() ? d.value(kID).toString() : recipientID;
+}
+
+TdgRecipientsBase::~TdgRecipientsBase()
+{
+    disconnect(dsrcContacts, nullptr, this, nullptr);
+    disconnect(PageControl1, nullptr, this, nullptr);
+}
+
+void TdgRecipientsBase::buildContactsPage()
+{
+    db::Table& contacts = records_.tContacts;
+    label(contacts, "Salutation", tr("Sal"));
+    label(contacts, "Name", tr("Name"));
+    label(contacts, "Position", tr("Position"));
+    label(contacts, "TelExt", tr("TelExt"));
+    label(contacts, "Mobile", tr("Mobile"));
+    label(contacts, "Email", tr("Email"));
+    label(contacts, "Fax", tr("Fax"));
+    label(contacts, "Notes", tr("Notes"));
+
+    tshtContacts = new QWidget(this);
+    tshtContacts->setObjectName(QStringLiteral("tshtContacts"));
+    auto* page = new QVBoxLayout(tshtContacts);
+    auto* bar = new QToolBar(tshtContacts);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    aAddContact = new ui::Action(tr("Add"), tr("Add a new contact"), this);
+    aAddContact->setObjectName(QStringLiteral("aAddContact"));
+    aAddContact->setThemeIcon(QStringLiteral("list-add"));
+    connect(aAddContact, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            contactsPageShown();
+            records_.tContacts.append();
+            rvpContact->focusFirstEditor();
+        });
+    });
+    bar->addAction(aAddContact);
+    aDeleteContact = new ui::Action(tr("Delete"), tr("Delete the selected contact"), this);
+    aDeleteContact->setObjectName(QStringLiteral("aDeleteContact"));
+    aDeleteContact->setThemeIcon(QStringLiteral("list-remove"));
+    connect(aDeleteContact, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            db::Table& c = records_.tContacts;
+            if (!c.isActive() || c.isEmpty())
+                return;
+            if (!dsrcContacts->prompt().confirm(tr("Delete the selected contact")))
+                return;
+            c.remove();
+            contactsChanged_ = true;
+            if (c.cachedUpdates()) {
+                aSave->setEnabled(true);
+                aCancel->setEnabled(true);
+            }
+        });
+    });
+    bar->addAction(aDeleteContact);
+    aReloadContacts =
+        new ui::Action(tr("Reload"), tr("Reload the contact list from the database"), this);
+    aReloadContacts->setObjectName(QStringLiteral("aReloadContacts"));
+    aReloadContacts->setThemeIcon(QStringLiteral("view-refresh"));
+    connect(aReloadContacts, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            db::Table& c = records_.tContacts;
+            if (c.isActive() && !c.hasPendingUpdates()) {
+                PostIfEditing(c);
+                c.refresh();
+            }
+        });
+    });
+    bar->addAction(aReloadContacts);
+    aEmailContact =
+        new ui::Action(tr("E-mail"), tr("Send a quick email to the selected contact"), this);
+    aEmailContact->setObjectName(QStringLiteral("aEmailContact"));
+    aEmailContact->setThemeIcon(QStringLiteral("mail-send"));
+    connect(aEmailContact, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            db::Table& c = records_.tContacts;
+            if (ComposeEmailTo && c.isActive() && !c.isEmpty())
+                ComposeEmailTo(c.value(QStringLiteral("Name")).toString(),
+                               c.value(QStringLiteral("Email")).toString());
+        });
+    });
+    bar->addAction(aEmailContact);
+    page->addWidget(bar);
+
+    dsrcContacts = new ui::DataSource(this);
+    dsrcContacts->setObjectName(QStringLiteral("dsrcContacts"));
+    ConnectToProgram(*dsrcContacts, data_);
+    dsrcContacts->setDataset(&contacts);
+    auto* split = new QSplitter(Qt::Horizontal, tshtContacts);
+    splitContacts_ = split;
+    grdContacts = new ui::DataGrid(split);
+    grdContacts->setObjectName(QStringLiteral("grdContacts"));
+    grdContacts->setReadOnly(true);
+    grdContacts->setRowSelect(true);
+    grdContacts->setDataSource(dsrcContacts);
+    grdContacts->setColumnFields({QStringLiteral("Salutation"), QStringLiteral("Name"),
+                                  QStringLiteral("Position"), QStringLiteral("Email"),
+                                  QStringLiteral("Mobile"), QStringLiteral("TelExt")});
+    rvpContact = new ui::RecordView(split);
+    rvpContact->setObjectName(QStringLiteral("rvpContact"));
+    rvpContact->setDataSource(dsrcContacts);
+    rvpContact->setFields({QStringLiteral("Salutation"), QStringLiteral("Name"),
+                           QStringLiteral("Position"), QStringLiteral("TelExt"),
+                           QStringLiteral("Mobile"), QStringLiteral("Email"), QStringLiteral("Fax"),
+                           QStringLiteral("Notes")});
+    rvpContact->setPickList(QStringLiteral("Salutation"),
+                            {QStringLiteral("Mr"), QStringLiteral("Ms"), QStringLiteral("Mrs"),
+                             QStringLiteral("Miss"), QStringLiteral("Dr"), QStringLiteral("Master"),
+                             QStringLiteral("Mdm"), QStringLiteral("Sir")},
+                            true);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    page->addWidget(split, 1);
+    // Editing a contact is a change the window saves.
+    connect(dsrcContacts, &ui::DataSource::stateChanged, this, [this] {
+        if (!dsrcContacts->isEditing())
+            return;
+        contactsChanged_ = true;
+        aSave->setEnabled(true);
+        aCancel->setEnabled(true);
+    });
+}
+
+void TdgRecipientsBase::buildShippingPage()
+{
+    tshtShipping = new QWidget(this);
+    tshtShipping->setObjectName(QStringLiteral("tshtShipping"));
+    auto* page = new QVBoxLayout(tshtShipping);
+    rvpShipping = new ui::RecordView(tshtShipping);
+    rvpShipping->setObjectName(QStringLiteral("rvpShipping"));
+    rvpShipping->setDataSource(dsrcForm);
+    rvpShipping->setFields({QStringLiteral("ShipToName"), QStringLiteral("ShipToAddress"),
+                            QStringLiteral("ShipToTel"), QStringLiteral("ShipToFax")});
+    page->addWidget(rvpShipping);
+}
+
+void TdgRecipientsBase::buildAccountsPage()
+{
+    TdmodDocData& doc = records_.docData();
+    tshtAccounts = new QWidget(this);
+    tshtAccounts->setObjectName(QStringLiteral("tshtAccounts"));
+    auto* form = new QFormLayout(tshtAccounts);
+    const auto withButton = [this](ui::LookupComboBox* lookup, std::function<void()>* command) {
+        lookup->setButtonVisible(true);
+        lookup->button()->setText(QStringLiteral("..."));
+        connect(lookup, &ui::LookupComboBox::buttonClicked, this, [this, lookup, command] {
+            runCommand([this, lookup, command] {
+                if (*command)
+                    (*command)();
+                // The list may have changed meanwhile.
+                if (lookup->listDataset() && lookup->listDataset()->isActive())
+                    lookup->listDataset()->refresh();
+            });
+        });
+    };
+    const auto lookup = [this](const char* name, const char* field, db::Dataset* list,
+                               const QString& key, const QStringList& shown) {
+        auto* l = new ui::LookupComboBox(tshtAccounts);
+        l->setObjectName(QLatin1String(name));
+        l->setDataSource(dsrcForm);
+        l->setDataField(QLatin1String(field));
+        l->setListDataset(list);
+        l->setListFields(key, shown);
+        return l;
+    };
+
+    rgrpDebtorType = new ui::BoundRadioGroup(tshtAccounts);
+    rgrpDebtorType->setObjectName(QStringLiteral("rgrpDebtorType"));
+    rgrpDebtorType->setDataSource(dsrcForm);
+    rgrpDebtorType->setDataField(QStringLiteral("DebtorType"));
+    rgrpDebtorType->setItems({{vendors_ ? tr("Trade Creditor") : tr("Trade Debtor"), true},
+                              {vendors_ ? tr("Other Creditor") : tr("Other Debtor"), false}});
+    form->addRow(tr("Debtor Type"), rgrpDebtorType);
+
+    lkupAccount =
+        lookup("lkupAccount", "AccountID", &records_.qAccounts, kID, {QStringLiteral("Name"), kID});
+    withButton(lkupAccount, &GoToAccounts);
+    form->addRow(tr("Default Account"), lkupAccount);
+
+    cbxCreditTerms = new ui::BoundComboBox(tshtAccounts);
+    cbxCreditTerms->setObjectName(QStringLiteral("cbxCreditTerms"));
+    cbxCreditTerms->setDataSource(dsrcForm);
+    cbxCreditTerms->setDataField(QStringLiteral("CreditTerms"));
+    QList<ui::ValueItem> terms{{tr("Cash"), 0}};
+    for (int days : {7, 10, 14, 30, 45, 60, 90, 120, 150, 180})
+        terms.append({tr("%1 days").arg(days), days});
+    cbxCreditTerms->setItems(terms);
+    form->addRow(tr("Credit Terms"), cbxCreditTerms);
+
+    edtCreditLimit = new ui::BoundEdit(tshtAccounts);
+    edtCreditLimit->setObjectName(QStringLiteral("edtCreditLimit"));
+    edtCreditLimit->setDataSource(dsrcForm);
+    edtCreditLimit->setDataField(QStringLiteral("CreditLimit"));
+    form->addRow(tr("Credit Limit"), edtCreditLimit);
+
+    if (!vendors_) {
+        lkupSalesPerson = lookup("lkupSalesPerson", "SalesmanID", &records_.qSalesPersons, kID,
+                                 {QStringLiteral("Name")});
+        withButton(lkupSalesPerson, &GoToSalesPerson);
+        form->addRow(tr("Salesperson"), lkupSalesPerson);
+    }
+
+    edtDiscount = new ui::BoundEdit(tshtAccounts);
+    edtDiscount->setObjectName(QStringLiteral("edtDiscount"));
+    edtDiscount->setDataSource(dsrcForm);
+    edtDiscount->setDataField(QStringLiteral("Discount"));
+    form->addRow(tr("Discount%"), edtDiscount);
+
+    const QStringList taxColumns{QStringLiteral("Description"), QStringLiteral("TaxCode"),
+                                 QStringLiteral("TaxRate")};
+    lkupTax = lookup("lkupTax", "TaxID", vendors_ ? &doc.Tax1PLkupcds : &doc.Tax1SLkupcds, kID,
+                     taxColumns);
+    form->addRow(tr("Default Tax"), lkupTax);
+    lkupTax2 = lookup("lkupTax2", "Tax2ID", vendors_ ? &doc.Tax2PLkupcds : &doc.Tax2SLkupcds, kID,
+                      taxColumns);
+    form->addRow(tr("Default Tax2"), lkupTax2);
+    chkTaxOverrides = new ui::BoundCheckBox(
+        vendors_ ? tr("Tax Overirdes Inventory") : tr("Tax Overrides Inventory"), tshtAccounts);
+    chkTaxOverrides->setObjectName(QStringLiteral("chkTaxOverrides"));
+    chkTaxOverrides->setDataSource(dsrcForm);
+    chkTaxOverrides->setDataField(QStringLiteral("TaxOverides"));
+    form->addRow(QString(), chkTaxOverrides);
+
+    pnlCurrency = new QWidget(tshtAccounts);
+    pnlCurrency->setObjectName(QStringLiteral("pnlCurrency"));
+    auto* strip = new QHBoxLayout(pnlCurrency);
+    strip->setContentsMargins(0, 0, 0, 0);
+    chkUseFCurr = new ui::BoundCheckBox(vendors_ ? tr("Purchase In Foreign Currency")
+                                                 : tr("Bill In Foreign Currency"),
+                                        pnlCurrency);
+    chkUseFCurr->setObjectName(QStringLiteral("chkUseFCurr"));
+    chkUseFCurr->setDataSource(dsrcForm);
+    chkUseFCurr->setDataField(QStringLiteral("UseFCurr"));
+    lkupCurrency = new ui::LookupComboBox(pnlCurrency);
+    lkupCurrency->setObjectName(QStringLiteral("lkupCurrency"));
+    lkupCurrency->setDataSource(dsrcForm);
+    lkupCurrency->setDataField(QStringLiteral("CurrencyID"));
+    lkupCurrency->setListDataset(&records_.qCurrencies);
+    lkupCurrency->setListFields(
+        kID, {QStringLiteral("Code"), QStringLiteral("CurrName"), QStringLiteral("Symbol")},
+        {tr("Code"), tr("Currency Name"), tr("Symbol")});
+    // The currency is chosen only for a recipient billed in a foreign currency.
+    lkupCurrency->setBeforeDropDown([this] {
+        const bool foreign = dataset() && dataset()->isActive() && !dataset()->isEmpty() &&
+                             dataset()->value(QStringLiteral("UseFCurr")).toBool();
+        lkupCurrency->setReadOnly(!foreign);
+        return foreign;
+    });
+    strip->addWidget(chkUseFCurr);
+    strip->addWidget(lkupCurrency, 1);
+    form->addRow(pnlCurrency);
+}
+
+void TdgRecipientsBase::applyTaxType()
+{
+    const int taxType = data_.CurrentCompany.TaxTypeID;
+    const auto show = [](QWidget* w, bool on) {
+        w->setVisible(on);
+        if (auto* form = qobject_cast<QFormLayout*>(w->parentWidget()->layout()))
+            if (QWidget* l = form->labelForField(w))
+                l->setVisible(on);
+    };
+    show(lkupTax, taxType >= 1);
+    show(chkTaxOverrides, taxType >= 1);
+    show(lkupTax2, taxType >= 2);
+}
+
+void TdgRecipientsBase::FormCreate()
+{
+    db::Query& set = vendors_ ? records_.qVendors : records_.qCustomers;
+    // A list left narrowed by a find in an earlier window shows all its rows again.
+    if (!set.isActive() || records_.HasCriteria(set))
+        records_.SetRecipientCriteria(set, {}, TFindKind::BeginsWith, {});
+    records_.CurrentRecipients = &set;
+    TdgDBFormListBase::FormCreate();
+    if (!data_.qCompany.isActive())
+        records_.OpenCompany();
+    const bool multiCurrency = records_.CompanyValue(QStringLiteral("MultiCurrEnabled")).toBool();
+    pnlCurrency->setVisible(multiCurrency);
+    if (multiCurrency)
+        TdmodMain2::OpenOrRefresh(records_.qCurrencies, false);
+    applyTaxType();
+}
+
+TListLayout TdgRecipientsBase::listLayout() const
+{
+    return vendors_ ? TListLayout{QStringLiteral("Vendor_LPanelWidth"), 208,
+                                  QStringLiteral("VendorForm")}
+                    : TListLayout{QStringLiteral("Customer_LPanelWidth"), 208,
+                                  QStringLiteral("CustomerForm")};
+}
+
+void TdgRecipientsBase::FormShow()
+{
+    TdgDBFormListBase::FormShow();
+    records_.RestoreListLayout(*this, listLayout());
+    contactsChanged_ = false;
+    records_.CurrentRecipients = dataset();
+    // Contacts may be changed by those who may change the recipient.
+    dsrcContacts->setAutoEdit(dsrcForm->autoEdit());
+    for (ui::Action* a : {aAddContact, aDeleteContact})
+        a->setEnabled(dsrcForm->autoEdit());
+    if (!SelectID.isEmpty() && dataset()->isActive())
+        dataset()->locate({kID}, {SelectID});
+    UpdateNavigation();
+}
+
+void TdgRecipientsBase::contactsPageShown()
+{
+    db::Table& c = records_.tContacts;
+    if (!contactsShown_) {
+        contactsShown_ = true;
+        const int total = splitContacts_->width();
+        splitContacts_->setSizes({total * 11 / 20, total - total * 11 / 20});
+        if (!c.isActive())
+            data_.OpenDataSet(c);
+        // On a server, contact edits wait in the cache for Save as the recipients' do.
+        if (data_.CachedUpdates && !c.cachedUpdates())
+            c.beginCachedUpdates();
+    }
+    filterContacts();
+}
+
+void TdgRecipientsBase::filterContacts()
+{
+    db::Table& c = records_.tContacts;
+    if (!c.isActive())
+        return;
+    const bool hasRow = dataset()->isActive() && (!dataset()->isEmpty() || dataset()->isEditing());
+    const QString id = hasRow ? dataset()->value(kID).toString() : QString();
+    if (id == contactsOf_ && c.isFiltered())
+        return;
+    contactsOf_ = id;
+    c.onFilterRecord = [id](db::Dataset& d) {
+        return d.value(QStringLiteral("MainID")).toString() == id;
+    };
+    c.setFiltered(false);
+    c.setFiltered(true);
+    // The grid and the panel take the new set of rows as a whole.
+    dsrcContacts->setDataset(nullptr);
+    dsrcContacts->setDataset(&c);
+}
+
+void TdgRecipientsBase::accountsPageShown()
+{
+    ui::WaitCursor wait;
+    TdmodMain2::OpenOrRefresh(records_.qAccounts, false);
+    if (data_.CurrentCompany.TaxTypeID > 0)
+        records_.docData().OpenTaxLists();
+    if (!vendors_)
+        TdmodMain2::OpenOrRefresh(records_.qSalesPersons, false);
+}
+
+void TdgRecipientsBase::saveContacts(bool restartCaching)
+{
+    db::Table& c = records_.tContacts;
+    if (!c.isActive())
+        return;
+    dsrcContacts->commitControls();
+    PostIfEditing(c, true);
+    if (contactsChanged_ && c.cachedUpdates()) {
+        c.setFiltered(false);
+        data_.SaveDataSet(c, restartCaching, true);
+        if (restartCaching)
+            c.setFiltered(true);
+    }
+}
+
+void TdgRecipientsBase::aAddExecute()
+{
+    PostIfEditing(records_.tContacts);
+    TdgDBFormListBase::aAddExecute();
+}
+
+void TdgRecipientsBase::aSaveExecute()
+{
+    TdgDBFormListBase::aSaveExecute();
+    saveContacts(true);
+    contactsChanged_ = false;
+    aSave->setEnabled(false);
+    aCancel->setEnabled(false);
+}
+
+void TdgRecipientsBase::aCancelExecute()
+{
+    db::Table& c = records_.tContacts;
+    if (c.isActive() && c.isEditing()) {
+        c.cancel();
+        aCancel->setEnabled(dataset()->isEditing() || HasPendingChanges(dataset()) ||
+                            c.hasPendingUpdates());
+        return;
+    }
+    TdgDBFormListBase::aCancelExecute();
+}
+
+void TdgRecipientsBase::discardPendingChanges()
+{
+    db::Table& c = records_.tContacts;
+    if (c.isActive()) {
+        if (c.isEditing())
+            c.cancel();
+        if (c.cachedUpdates())
+            c.cancelUpdates();
+    }
+    contactsChanged_ = false;
+    TdgDBFormListBase::discardPendingChanges();
+}
+
+void TdgRecipientsBase::aDeleteExecute()
+{
+    db::Dataset& d = *dataset();
+    if (!d.isActive() || d.isEmpty())
+        return;
+    if (!dsrcForm->prompt().confirm(vendors_ ? tr("Delete the selected Vendor record ?")
+                                             : tr("Delete the selected Customer record ?")))
+        return;
+    records_.DeleteRecipient(d);
+    contactsOf_.clear();
+    if (PageControl1->currentWidget() == tshtContacts)
+        filterContacts();
+    ShowRecordCount();
+    UpdateNavigation();
+}
+
+void TdgRecipientsBase::aRefreshExecute()
+{
+    TdgDBFormListBase::aRefreshExecute();
+    db::Table& c = records_.tContacts;
+    if (c.isActive() && !c.hasPendingUpdates() && !c.isEditing())
+        c.refresh();
+    for (db::Dataset* list : {static_cast<db::Dataset*>(&records_.qAccounts),
+                              static_cast<db::Dataset*>(&records_.qSalesPersons)})
+        if (list->isActive())
+            list->refresh();
+}
+
+void TdgRecipientsBase::savePending()
+{
+    dsrcForm->commitControls();
+    if (dataset()->isEditing() || HasPendingChanges(dataset()) || contactsChanged_)
+        aSaveExecute();
+}
+
+void TdgRecipientsBase::aFindExecute()
+{
+    savePending();
+    static const QString columns[] = {QStringLiteral("Name"), QStringLiteral("Name"),
+                                      QStringLiteral("Remarks")};
+    const int choice = std::clamp(cbxFind->currentIndex(), 0, 2);
+    {
+        ui::WaitCursor wait;
+        records_.SetRecipientCriteria(*static_cast<db::Query*>(dataset()), columns[choice],
+                                      choice == 0 ? TFindKind::BeginsWith : TFindKind::Contains,
+                                      edtFind->text());
+    }
+    TdgDBFormListBase::aFindExecute();
+    ShowRecordCount();
+    UpdateNavigation();
+}
+
+void TdgRecipientsBase::aShowAllExecute()
+{
+    savePending();
+    {
+        ui::WaitCursor wait;
+        records_.SetRecipientCriteria(*static_cast<db::Query*>(dataset()), {},
+                                      TFindKind::BeginsWith, {});
+    }
+    TdgDBFormListBase::aShowAllExecute();
+    UpdateNavigation();
+}
+
+void TdgRecipientsBase::FormClose()
+{
+    TdgDBFormListBase::FormClose();
+    records_.SaveListLayout(*this, listLayout());
+    saveContacts(false);
+    db::Table& c = records_.tContacts;
+    if (c.isActive()) {
+        c.setFiltered(false);
+        c.onFilterRecord = nullptr;
+        if (c.cachedUpdates() && !c.hasPendingUpdates())
+            c.close();
+    }
+    contactsShown_ = false;
+    contactsOf_.clear();
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The base of the windows of the small master lists: one list of TdmodRecordLists, its delete
+// rule, and saves that report a refused row in the list's own words.
+#pragma once
+
+#include <functional>
+
+#include "app/UdgDBFormListBase.h"
+
+class TdmodRecordLists;
+
+class TdgRecordListBase : public TdgDBFormListBase {
+    Q_OBJECT
+    Q_DISABLE_COPY(TdgRecordListBase)
+
+public:
+    // `deleteRule` asks, checks and deletes the current row; false when nothing was deleted.
+    TdgRecordListBase(TdmodRecordLists& lists, db::Dataset& list, std::function<bool()> deleteRule,
+                      QWidget* parent = nullptr);
+
+    void aDeleteExecute() override;
+    void aSaveExecute() override;
+    void FormClose() override;
+
+protected:
+    TdmodRecordLists& lists_;
+
+private:
+    std::function<bool()> deleteRule_;
+};

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "records/UdgVendors.h"
+
+TdgVendors::TdgVendors(TdmodRecords& records, QWidget* parent)
+    : TdgRecipientsBase(records, true, parent)
+{}
+
+TdgVendors::~TdgVendors() = default;
+
+int TdgVendors::Execute(TdmodRecords& records, TDBPerm level, const QString& selectID,
+                        QWidget* parent)
+{
+    TdgVendors w(records, parent);
+    w.SelectID = selectID;
+    return w.ShowWithPermission(level);
+}

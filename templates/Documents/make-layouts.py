@@ -1,0 +1,491 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+"""Writes the standard document layouts (Standard/ and the same files in Custom/).
+
+Every priced document shares one letterhead, recipient, details, line table and totals design;
+the other kinds (deliveries, letters, faxes, job sheets, vouchers) share the letterhead and the
+page footer. Run it again after changing the design: python3 make-layouts.py
+"""
+import os
+from xml.sax.saxutils import escape, quoteattr
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+ACCENT = "#1f3a5f"
+SHADE = "#eef2f7"
+RULE = "#c9d2dc"
+MUTED = "#555555"
+WIDTH = 180.0  # A4 less 15 mm margins on each side
+
+# Footer rows in the designer's units (96 to the inch), as the adaptation step places them.
+UNIT = 25.4 / 96.0
+
+
+def u(units):
+    return round(units * UNIT, 2)
+
+
+def num(v):
+    return ("%.2f" % v).rstrip("0").rstrip(".")
+
+
+def text(name, left, top, width, height, content, **attrs):
+    a = {"name": name, "left": num(left), "top": num(top), "width": num(width),
+         "height": num(height)}
+    a.update({k: str(v) for k, v in attrs.items()})
+    return "    <text %s>%s</text>" % (
+        " ".join("%s=%s" % (k, quoteattr(v)) for k, v in a.items()), escape(content))
+
+
+def element(kind, name, left, top, width, height, **attrs):
+    a = {"name": name, "left": num(left), "top": num(top), "width": num(width),
+         "height": num(height)}
+    a.update({k: str(v) for k, v in attrs.items()})
+    return "    <%s %s/>" % (kind, " ".join("%s=%s" % (k, quoteattr(v)) for k, v in a.items()))
+
+
+def band(kind, name, height, objects, extra="", children=""):
+    return '  <band kind="%s" name="%s" height="%s"%s>\n%s%s\n  </band>' % (
+        kind, name, num(height), extra, "\n".join(objects), children)
+
+
+COMPANY = '"Own Company"'
+
+
+def letterhead(title_expr, prefix=""):
+    """Company name, letterhead, tax number and logo, and the document's title under them."""
+    return [
+        text(prefix + "txtCompanyName", 0, 0, 125, 8, "[%s.\"Name\"]" % COMPANY, size=16,
+             bold="true", color=ACCENT),
+        # The tax number follows the letterhead's own lines, however many it has.
+        text(prefix + "txtLetterhead", 0, 8.5, 125, 21,
+             "[%s.\"Letter head\"]\n[IIF(Trim(%s.\"Tax Reg#\") <> '', 'Tax Reg# ' & %s.\"Tax Reg#\", "
+             "'')]" % (COMPANY, COMPANY, COMPANY), size=8.5, color=MUTED),
+        element("image", prefix + "imgLogo", 130, 0, 50, 24, source="field",
+                field="%s.\"Logo\"" % COMPANY, fit="keepAspect"),
+        text(prefix + "txtDocTitle", 0, 31, WIDTH, 11, title_expr, size=20, bold="true",
+             color=ACCENT),
+        element("line", prefix + "linTitle", 0, 43, WIDTH, 0, penWidth=0.5, color=ACCENT),
+    ]
+
+
+def page_footer(doc_expr):
+    return band("pageFooter", "PageFooter", 8, [
+        element("line", "linFooter", 0, 1, WIDTH, 0, penWidth=0.2, color=RULE),
+        text("txtFooterLeft", 0, 2, 130, 5, "[%s.\"Name\"]   %s" % (COMPANY, doc_expr),
+             size=7.5, color=MUTED),
+        text("txtPageNo", 130, 2, 50, 5, "Page [Page] of [TotalPages]", size=7.5,
+             color=MUTED, hAlign="right"),
+    ])
+
+
+def continued_header(doc_expr):
+    return band("pageHeader", "PageHeader", 11, [
+        text("txtPHCompany", 0, 0, 90, 6, "[%s.\"Name\"]" % COMPANY, size=9, bold="true",
+             color=ACCENT),
+        text("txtPHDocument", 90, 0, 90, 6, doc_expr + " (continued)", size=9,
+             hAlign="right"),
+        element("line", "linPageHeader", 0, 7, WIDTH, 0, penWidth=0.3, color=RULE),
+    ], extra=' printOnFirstPage="false"')
+
+
+def details(rows, top=46.5):
+    """The box of number, date and references at the right of the recipient."""
+    objs = [element("rectangle", "rctDetails", 121, top, 59, 2 + 5 * len(rows), penWidth=0,
+                    color=SHADE, fill=SHADE)]
+    for i, (name, label, value) in enumerate(rows):
+        y = top + 1 + 5 * i
+        objs.append(text("lblDoc" + name, 123, y, 24, 5, label, size=8, color=MUTED))
+        objs.append(text("txtDoc" + name, 147, y, 32, 5, value, size=8.5,
+                         bold="true" if i == 0 else "false"))
+    return objs
+
+
+DOC_DETAILS = [
+    ("Number", "Number", "[Document.HDocNo]"),
+    ("Date", "[lhDate]", "[DateToStr(Document.HDocDate)]"),
+    ("YourRef", "[lhYourRef]", "[Document.HCustVendRef]"),
+    ("OurRef", "[lhOurRef]", "[Document.HOwnRef]"),
+    ("Terms", "[lhTerms]", "[Document.RCreditTermsText]"),
+    ("SalesPerson", "[lhSalesPerson]", "[Document.HSalespersonName]"),
+    ("JobCode", "[lhJobCode]", "[Document.HJobNo]"),
+]
+
+
+def recipient_blocks(bill_label, ship_label):
+    attn = "[IIF(Trim(%s) <> '', 'Attn: ' & %s, '')]"
+    return [
+        text("lblBillTo", 0, 47, 60, 4.5, bill_label, size=7.5, bold="true", color=MUTED),
+        text("txtRName", 0, 52, 60, 5, "[Document.RName]", size=10, bold="true"),
+        text("txtRAddress", 0, 57, 60, 18, "[Document.RAddress]", size=9),
+        text("txtRAttention", 0, 75.5, 60, 4.5, attn % ("Document.HAttentionTo",
+                                                        "Document.HAttentionTo"), size=8.5),
+        text("lblShipTo", 62, 47, 57, 4.5, ship_label, size=7.5, bold="true", color=MUTED),
+        text("fldShipToName", 62, 52, 57, 5, "[Document.RShipToName]", size=10, bold="true"),
+        text("fldShipToAddress", 62, 57, 57, 18, "[Document.RShipToAddress]", size=9),
+        text("fldShipToAttnTo", 62, 75.5, 57, 4.5, attn % ("Document.RShipToAttnTo",
+                                                           "Document.RShipToAttnTo"), size=8.5),
+        text("fldShipToTel", 62, 80, 57, 4.5,
+             "[IIF(Trim(Document.RShipToTel) <> '', 'Tel: ' & Document.RShipToTel, '')]",
+             size=8.5),
+    ]
+
+
+DOC_NAME = "[Document.HDocTypeName] [Document.HDocNo]"
+MONEY = "#,##0.00;-#,##0.00"
+
+# Line columns: (caption name, value name, width, caption, value, align, mask)
+PRICED_COLUMNS = [
+    ("lblSNo", "DocBodySerialNo", 9, "[lbSerialNo]", "[Document.BdySN]", "center", None),
+    ("lblProductID", "DocBodyProductID", 26, "[lbProductID]", "[Document.BdyProductID]", "left",
+     None),
+    ("lblDescription", "DocBodyDescription", None, "[lbDescription]",
+     "[Document.BdyDescription]", "left", None),
+    ("lblQty", "DocBodyQty", 14, "[lbQty]", "[Document.BdyQty]", "right", "#,##0.###"),
+    ("UM", "DocBodyUM", 12, "[lbUM]", "[Document.BdyUM]", "center", None),
+    ("lblUnitPrice", "DocBodyUnitPrice", 22, "[lbUnitPrice]", "[Document.BdyUnitPrice]",
+     "right", MONEY),
+    ("lblAmount", "DocBodyAmount", 24, "[lbAmount]", "[Document.BdyAmount]", "right", MONEY),
+    ("lblTax1", "DocBodyTax1", 18, "[%s.\"Tax1Acronym\"]" % COMPANY, "[Document.BdyTaxAmt]",
+     "right", MONEY),
+    ("lblTax2", "DocBodyTax2", 18, "[%s.\"Tax2Acronym\"]" % COMPANY, "[Document.BdyTax2Amt]",
+     "right", MONEY),
+]
+
+QUANTITY_COLUMNS = [
+    ("lblSNo", "DocBodySerialNo", 10, "[lbSerialNo]", "[Document.BdySN]", "center", None),
+    ("lblProductID", "DocBodyProductID", 32, "[lbProductID]", "[Document.BdyProductID]", "left",
+     None),
+    ("lblDescription", "DocBodyDescription", None, "[lbDescription]",
+     "[Document.BdyDescription]", "left", None),
+    ("lblQty", "DocBodyQty", 20, "[lbQty]", "[Document.BdyQty]", "right", "#,##0.###"),
+    ("UM", "DocBodyUM", 18, "[lbUM]", "[Document.BdyUM]", "center", None),
+]
+
+
+def line_table(columns):
+    fixed = sum(c[2] for c in columns if c[2])
+    x = 0.0
+    captions, values = [], []
+    for cap, val, w, cap_text, val_text, align, mask in columns:
+        w = w if w else WIDTH - fixed
+        captions.append(text(cap, x, 0, w, 7, cap_text, size=8.5, bold="true", color="#ffffff",
+                             fill=ACCENT, hAlign=align, vAlign="center", padding=1.2))
+        extra = {}
+        if mask:
+            extra = {"display": "number", "mask": mask}
+        values.append(text(val, x, 0, w, 6, val_text, size=9, hAlign=align, padding=1.2,
+                           frame="bottom", frameColor=RULE, frameWidth=0.2,
+                           stretch="grow" if val == "DocBodyDescription" else "band", **extra))
+        x += w
+    header = band("columnHeader", "LineCaptions", 7.5, captions)
+    lines = band("masterData", "Lines", 6, values, extra=' dataset="Document" stretch="true"')
+    return header, lines
+
+
+def total_row(name_label, name_value, units, label, value, bold=False, shade=False,
+              visible_if=None, label_left=105, label_width=47):
+    top = u(units)
+    a = {"size": 9}
+    if bold:
+        a["bold"] = "true"
+    if shade:
+        a["fill"] = SHADE
+    if visible_if:
+        a["visibleIf"] = visible_if
+    objs = [text(name_label, label_left, top, label_width, 5.3, label, hAlign="right",
+                 vAlign="center", padding=1.2, **a)]
+    if name_value:
+        objs.append(text(name_value, 152, top, 28, 5.3, value, hAlign="right", vAlign="center",
+                         padding=1.2, display="number", mask=MONEY, **a))
+    return objs
+
+
+FOREIGN = "Document.UseFCurr"
+
+
+def totals(paid_rows=True):
+    objs = []
+    objs += total_row("lblAmountBeforeTax", "DocMainAmountBeforeTax", 10, "[lfTotBefTax]",
+                      "[Document.FTotBefTax]")
+    objs += total_row("lblAmountTax", "DocMainAmountTax", 32, "[lfTotTax]", "[Document.FTotTax]")
+    objs += total_row("lblAmountTax2", "DocMainAmountTax2", 54, "[lfTotTax2]",
+                      "[Document.FTotTax2]")
+    objs += total_row("lblAmountAfterTax", "DocMainAmountAfterTax", 80, "[lfTotAftTax]",
+                      "[Document.FTotAftTax]", bold=True, shade=True)
+    if paid_rows:
+        objs += total_row("lblAmountPaid", "DocMainAmountPaid", 102, "[lfAmtPaid]",
+                          "[Document.FTotReceived]")
+        objs += total_row("lblAmountDue", "DocMainAmountDue", 124, "[lfBalDue]",
+                          "[Document.FBalDue]", bold=True, shade=True)
+    objs += total_row("lblFCurrXRate", None, 146,
+                      "Exchange rate: 1 [%s.\"BaseCurrCode\"] = [Document.FCurrXRate] "
+                      "[Document.FCurrCode]" % COMPANY, None, visible_if=FOREIGN,
+                      label_left=80, label_width=100)
+    objs += total_row("lblFTotAftTaxFCurr", "FTotAftTaxFCurr", 168,
+                      "[lfTotAftTax] ([Document.FCurrCode])", "[Document.FTotAftTaxFCurr]",
+                      visible_if=FOREIGN)
+    if paid_rows:
+        objs += total_row("lblBalDueFCurr", "FBalDueFCurr", 190,
+                          "[lfBalDue] ([Document.FCurrCode])", "[Document.FBalDueFCurr]",
+                          bold=True, visible_if=FOREIGN)
+    return objs
+
+
+def remarks_block(width=100):
+    not_empty = "Trim(%s) <> ''"
+    return [
+        text("txtCommentsCaption", 0, 3, width, 5, "[lfComments]", size=8.5, bold="true",
+             color=ACCENT, visibleIf=not_empty % "Document.FMessageText"),
+        text("txtMessage", 0, 8, width, 20, "[Document.FMessageText]", size=8.5),
+        text("txtTermsCaption", 0, 30, width, 5, "Terms and Conditions", size=8.5, bold="true",
+             color=ACCENT, visibleIf=not_empty % "Document.FTermsNConditions"),
+        text("txtTerms", 0, 35, width, 20, "[Document.FTermsNConditions]", size=7.5,
+             color=MUTED),
+    ]
+
+
+def payment_advice():
+    rows = [
+        ("Customer", "[Document.RName]"),
+        ("[Document.HDocTypeName] No#", "[Document.HDocNo]"),
+        ("[lhDate]", "[DateToStr(Document.HDocDate)]"),
+        ("[lfBalDue]", "[FormatFloat('%s', Document.FBalDue)]" % MONEY),
+        ("Amount Enclosed", "________________"),
+    ]
+    objs = [
+        element("line", "linAdviceCut", 0, 4, WIDTH, 0, penWidth=0.3, color=MUTED, style="dash"),
+        text("txtAdviceTitle", 0, 6, 100, 6, "PAYMENT ADVICE", size=11, bold="true",
+             color=ACCENT),
+        text("txtAdviceHint", 0, 12, 100, 5,
+             "Please detach and return this part with your payment.", size=8, color=MUTED),
+        text("txtAdviceTo", 0, 19, 100, 5, "To: [%s.\"Name\"]" % COMPANY, size=9, bold="true"),
+        text("txtAdviceAddress", 0, 24, 100, 16, "[%s.\"Letter head\"]" % COMPANY, size=8.5,
+             color=MUTED),
+        element("rectangle", "rctAdvice", 105, 6, 75, 32, penWidth=0.2, color=RULE),
+    ]
+    for i, (label, value) in enumerate(rows):
+        y = 8 + 6 * i
+        objs.append(text("lblAdvice%d" % i, 107, y, 33, 5.5, label, size=8.5, color=MUTED))
+        objs.append(text("txtAdvice%d" % i, 140, y, 38, 5.5, value, size=9, bold="true",
+                         hAlign="right"))
+    return band("child", "PaymentAdvice", 42, objs, extra=' visibleIf="ShowPymtAdvice"')
+
+
+def priced_layout(name, bill_label="BILL TO", ship_label="SHIP TO", paid_rows=True,
+                  advice=False):
+    title = band("reportTitle", "Title", 90,
+                 letterhead("[UpperCase(Document.HDocTypeName)]") +
+                 recipient_blocks(bill_label, ship_label) + details(DOC_DETAILS) +
+                 [text("txtHDescription", 0, 84.5, WIDTH, 5, "[Document.HDescription]", size=9,
+                       italic="true")])
+    header, lines = line_table(PRICED_COLUMNS)
+    summary = band("reportSummary", "Totals", 58, remarks_block() + totals(paid_rows),
+                   extra=' stretch="true"', children="\n" + payment_advice() if advice else "")
+    return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
+                         page_footer(DOC_NAME)])
+
+
+def quantity_layout(name, bill_label, ship_label, sign_caption):
+    title = band("reportTitle", "Title", 90,
+                 letterhead("[UpperCase(Document.HDocTypeName)]") +
+                 recipient_blocks(bill_label, ship_label) + details(DOC_DETAILS) +
+                 [text("txtHDescription", 0, 84.5, WIDTH, 5, "[Document.HDescription]", size=9,
+                       italic="true")])
+    header, lines = line_table(QUANTITY_COLUMNS)
+    objs = remarks_block(110) + [
+        text("txtItemCount", 115, 3, 65, 5,
+             "Lines: [Count(Lines)]   Total quantity: [FormatFloat('#,##0.###', "
+             "Sum(Document.BdyQty))]", size=8.5, hAlign="right"),
+        text("txtSignCaption", 115, 30, 65, 5, sign_caption, size=8.5, bold="true",
+             color=ACCENT),
+        element("line", "linSignName", 115, 44, 65, 0, penWidth=0.3, color=MUTED),
+        text("txtSignName", 115, 45, 65, 4.5, "Name and signature", size=7.5, color=MUTED),
+        element("line", "linSignDate", 115, 54, 65, 0, penWidth=0.3, color=MUTED),
+        text("txtSignDate", 115, 55, 65, 4.5, "Date", size=7.5, color=MUTED),
+    ]
+    summary = band("reportSummary", "Totals", 60, objs, extra=' stretch="true"')
+    return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
+                         page_footer(DOC_NAME)])
+
+
+def letter_layout(name, fax):
+    objs = letterhead("[UpperCase(Document.HDocTypeName)]" if fax else "")
+    if not fax:
+        # A letter has no title of its own: the letterhead rule sits under the company.
+        objs = [o for o in objs if "txtDocTitle" not in o and "linTitle" not in o]
+        objs.append(element("line", "linTitle", 0, 30, WIDTH, 0, penWidth=0.5, color=ACCENT))
+        objs += [
+            text("txtLetterDate", 120, 34, 60, 5, "[DateToStr(Document.HDocDate)]", size=10,
+                 hAlign="right"),
+            text("txtLetterRef", 120, 39, 60, 5,
+                 "[IIF(Trim(Document.HOwnRef) <> '', lhOurRef & ' ' & Document.HOwnRef, '')]",
+                 size=8.5, hAlign="right", color=MUTED),
+            text("txtRName", 0, 38, 100, 5, "[Document.RName]", size=10, bold="true"),
+            text("txtRAddress", 0, 43, 100, 20, "[Document.RAddress]", size=10),
+            text("txtRAttention", 0, 64, 100, 5,
+                 "[IIF(Trim(Document.HAttentionTo) <> '', 'Attn: ' & Document.HAttentionTo, '')]",
+                 size=10),
+            text("txtSubject", 0, 74, WIDTH, 6, "[Document.HDescription]", size=11,
+                 bold="true"),
+            text("txtNumber", 0, 80, WIDTH, 5, "Our reference: [Document.HDocNo]", size=8.5,
+                 color=MUTED),
+        ]
+        height = 88
+    else:
+        rows = [("To", "[Document.RName]"), ("Attention", "[Document.HAttentionTo]"),
+                ("Fax", "[Document.RFax]"), ("Tel", "[Document.RTel]"),
+                ("From", "[%s.\"Name\"]" % COMPANY), ("Our Fax", "[%s.\"Fax\"]" % COMPANY),
+                ("Date", "[DateToStr(Document.HDocDate)]"), ("Number", "[Document.HDocNo]"),
+                ("Pages", "[TotalPages] (including this page)"),
+                ("Subject", "[Document.HDescription]")]
+        objs.append(element("rectangle", "rctFax", 0, 47, WIDTH, 4 + 6 * len(rows),
+                            penWidth=0, color=SHADE, fill=SHADE))
+        for i, (label, value) in enumerate(rows):
+            y = 49 + 6 * i
+            objs.append(text("lblFax%d" % i, 3, y, 30, 6, label, size=9.5, bold="true",
+                             color=MUTED))
+            objs.append(text("txtFax%d" % i, 33, y, 145, 6, value, size=10))
+        height = 55 + 6 * len(rows)
+    title = band("reportTitle", "Title", height, objs)
+    body = band("reportSummary", "Body", 40, [
+        text("txtDear", 0, 0, WIDTH, 6,
+             "[IIF(Trim(Document.ContactName) <> '', 'Dear ' & Trim(Document.ContactSal & ' ' & "
+             "Document.ContactName) & ',', 'Dear Sir or Madam,')]", size=10),
+        text("txtMessage", 0, 8, WIDTH, 12, "[Document.FMessageText]", size=10,
+             stretch="grow"),
+        text("txtClosing", 0, 24, WIDTH, 6, "Yours sincerely,", size=10),
+        text("txtSender", 0, 34, WIDTH, 6,
+             "[IIF(Trim(Document.HSalespersonName) <> '', Document.HSalespersonName, "
+             "%s.\"Name\")]" % COMPANY, size=10, bold="true"),
+    ], extra=' stretch="true"')
+    return layout(name, [title, continued_header(DOC_NAME), body, page_footer(DOC_NAME)])
+
+
+def job_sheet_layout():
+    jobs = "Jobs"
+    objs = letterhead("JOB SHEET") + [
+        text("lblCustomer", 0, 47, 100, 4.5, "CUSTOMER", size=7.5, bold="true", color=MUTED),
+        text("txtRName", 0, 52, 100, 5, "[Jobs.RName]", size=10, bold="true"),
+        text("txtRAddress", 0, 57, 100, 18, "[Jobs.RAddress]", size=9),
+        text("txtRTel", 0, 75.5, 100, 4.5,
+             "[IIF(Trim(Jobs.RTel) <> '', 'Tel: ' & Jobs.RTel, '')]", size=8.5),
+    ] + details([
+        ("JobNo", "Job No#", "[Jobs.JobNo]"),
+        ("JobName", "Job", "[Jobs.JobName]"),
+        ("ContractDate", "Contract Date", "[DateToStr(Jobs.JobContractDate)]"),
+        ("DueDate", "Due Date", "[DateToStr(Jobs.JobDueDate)]"),
+        ("ContractPrice", "Contract Price",
+         "[FormatFloat('%s', Jobs.JobContractPrice)]" % MONEY),
+        ("Status", "Status",
+         "[IIF(Jobs.JobCompleted, 'Completed ' & DateToStr(Jobs.JobCompletionDate), "
+         "'In Progress')]"),
+    ])
+    title = band("reportTitle", "Title", 84, objs)
+    body = [
+        text("lblJobDescription", 0, 0, WIDTH, 6, "Description of Work", size=9, bold="true",
+             color="#ffffff", fill=ACCENT, vAlign="center", padding=1.2),
+        text("txtJobDescription", 0, 7, WIDTH, 20, "[Jobs.JobDescription]", size=9.5,
+             stretch="grow"),
+    ]
+    description = band("reportSummary", "Work", 100, body + [
+        text("lblWorkDone", 0, 30, WIDTH, 6, "Work Carried Out / Materials Used", size=9,
+             bold="true", color="#ffffff", fill=ACCENT, vAlign="center", padding=1.2),
+    ] + [element("line", "linWork%d" % i, 0, 44 + 7 * i, WIDTH, 0, penWidth=0.2, color=RULE)
+         for i in range(5)] + [
+        element("line", "linTechnician", 0, 92, 80, 0, penWidth=0.3, color=MUTED),
+        text("txtTechnician", 0, 93, 80, 5, "Technician / Date", size=7.5, color=MUTED),
+        element("line", "linCustomerSign", 100, 92, 80, 0, penWidth=0.3, color=MUTED),
+        text("txtCustomerSign", 100, 93, 80, 5, "Customer acceptance / Date", size=7.5,
+             color=MUTED),
+    ], extra=' stretch="true"')
+    return layout("Job Sheet", [title, description, page_footer("Job Sheet [Jobs.JobNo]")])
+
+
+def voucher_layout(payment):
+    ds = "PaymentVouchers" if payment else "ReceiptVouchers"
+    party = "Vendor" if payment else "Customer"
+    title_text = "PAYMENT VOUCHER" if payment else "RECEIPT VOUCHER"
+    objs = letterhead(title_text) + [
+        text("lblParty", 0, 47, 100, 4.5, "PAID TO" if payment else "RECEIVED FROM", size=7.5,
+             bold="true", color=MUTED),
+        text("txtParty", 0, 52, 100, 5, "[%s.%s]" % (ds, party), size=10, bold="true"),
+        text("txtPartyAddress", 0, 57, 100, 18, "[%s.Address]" % ds, size=9),
+    ] + details([
+        ("RefNo", "Ref No#", "[%s.RefNo]" % ds),
+        ("VoucherDate", "Date", "[DateToStr(%s.Date)]" % ds),
+        ("PymtMode", "Paid By", "[%s.PymtMode]" % ds),
+        ("ChqNo", "Cheque No#", "[%s.ChqNo]" % ds),
+    ])
+    title = band("reportTitle", "Title", 80, objs)
+    columns = [("lblPaidFor", "txtPaidFor", 0, 40, "Document No#", "[%s.PaidFor]" % ds, "left",
+                None),
+               ("lblDocDate", "txtDocDate", 40, 28, "Document Date",
+                "[DateToStr(%s.DocDate)]" % ds, "left", None),
+               ("lblDescription", "txtDescription", 68, 82, "Description",
+                "[%s.Description]" % ds, "left", None),
+               ("lblAmount", "txtAmount", 150, 30, "Amount", "[%s.Amount]" % ds, "right",
+                MONEY)]
+    caps, vals = [], []
+    for cap, val, left, w, cap_text, val_text, align, mask in columns:
+        caps.append(text(cap, left, 0, w, 7, cap_text, size=8.5, bold="true", color="#ffffff",
+                         fill=ACCENT, hAlign=align, vAlign="center", padding=1.2))
+        extra = {"display": "number", "mask": mask} if mask else {}
+        vals.append(text(val, left, 0, w, 6, val_text, size=9, hAlign=align, padding=1.2,
+                         frame="bottom", frameColor=RULE, stretch="band", **extra))
+    header = band("columnHeader", "Captions", 7.5, caps)
+    rows = band("masterData", "Rows", 6, vals, extra=' dataset="%s" stretch="true"' % ds)
+    summary = band("reportSummary", "Total", 40, [
+        text("lblTotal", 100, 1, 50, 6, "Total", size=9.5, bold="true", hAlign="right",
+             vAlign="center", padding=1.2, fill=SHADE),
+        text("txtTotal", 150, 1, 30, 6, "[Sum(%s.Amount)]" % ds, size=9.5, bold="true",
+             hAlign="right", vAlign="center", padding=1.2, fill=SHADE, display="number",
+             mask=MONEY),
+        text("txtThanks", 0, 10, 100, 6,
+             "Paid with thanks." if payment else "Received with thanks.", size=9.5,
+             italic="true"),
+        element("line", "linPreparedBy", 0, 32, 70, 0, penWidth=0.3, color=MUTED),
+        text("txtPreparedBy", 0, 33, 70, 5, "Prepared by", size=7.5, color=MUTED),
+        element("line", "linSignedBy", 110, 32, 70, 0, penWidth=0.3, color=MUTED),
+        text("txtSignedBy", 110, 33, 70, 5, "Received by" if payment else "Authorised by",
+             size=7.5, color=MUTED),
+    ])
+    name = "Payment Voucher" if payment else "Receipt Voucher"
+    return layout(name, [title, header, rows, summary,
+                         page_footer("%s [%s.RefNo]" % (name, ds))])
+
+
+def layout(name, bands):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<zolvoReport version="1" name=%s>\n'
+            '  <page paper="A4" orientation="portrait" marginLeft="15" marginTop="12" '
+            'marginRight="15" marginBottom="12"/>\n%s\n</zolvoReport>\n'
+            % (quoteattr(name), "\n".join(bands)))
+
+
+LAYOUTS = {
+    "Invoice.fr3": priced_layout("Invoice", advice=True),
+    "Credit-Note.fr3": priced_layout("Credit Note", bill_label="CREDIT TO"),
+    "Debit-Note.fr3": priced_layout("Debit Note", advice=True),
+    "Proforma-Invoice.fr3": priced_layout("Proforma Invoice", advice=True),
+    "Quotation.fr3": priced_layout("Quotation", bill_label="QUOTED TO", paid_rows=False),
+    "Purchase-Order.fr3": priced_layout("Purchase Order", bill_label="VENDOR",
+                                        ship_label="DELIVER TO", paid_rows=False),
+    "Delivery-Order.fr3": quantity_layout("Delivery Order", "CUSTOMER", "DELIVER TO",
+                                          "Goods received in good order by"),
+    "Packing-List.fr3": quantity_layout("Packing List", "CUSTOMER", "SHIP TO", "Packed by"),
+    "Stock-Receipt.fr3": quantity_layout("Stock Receipt", "VENDOR", "RECEIVED AT",
+                                         "Goods checked in by"),
+    "Quick-Letter.fr3": letter_layout("Quick Letter", fax=False),
+    "Quick-Fax.fr3": letter_layout("Quick Fax", fax=True),
+    "Job-Sheet.fr3": job_sheet_layout(),
+    "Receipt-Voucher.fr3": voucher_layout(False),
+    "Payment-Voucher.fr3": voucher_layout(True),
+}
+
+if __name__ == "__main__":
+    for folder in ("Standard", "Custom"):
+        os.makedirs(os.path.join(HERE, folder), exist_ok=True)
+        for file, xml in LAYOUTS.items():
+            with open(os.path.join(HERE, folder, file), "w", encoding="utf-8") as f:
+                f.write(xml)

@@ -1,0 +1,818 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Document output on both engines: invoices of each tax type printed to PDF and read back, a long
+// invoice over several pages, the layout adaptation's placing of columns and footer rows, the
+// layout choice and its refusals, and every shipped layout rendering for a document of its kind.
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
+#include "platform/db/EngineError.h"
+#include "platform/report/Error.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Output.h"
+#include "platform/shell/Folders.h"
+#include "records/UDocLayoutAdaptation.h"
+#include "records/UDocOperations.h"
+#include "records/UdmodDocData.h"
+#include "records/UdmodDocuments.h"
+#include "tests/support/CompanyFixture.h"
+
+using testsupport::CompanyFixture;
+
+namespace {
+
+const QString kTemplates = QStringLiteral(ZOLVO_SOURCE_DIR "/templates");
+
+// The text of a PDF file as pdftotext lays it out, pages separated by form feeds.
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("(pdftotext failed: %1)")
+            .arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every text printed on the prepared pages, in page order.
+QString preparedText(const report::PreparedReport& r)
+{
+    QStringList texts;
+    for (const auto& page : r.pages)
+        for (const auto& item : page.items)
+            texts << item.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString moneyText(const QVariant& v)
+{
+    return QLocale(QLocale::English).toString(v.toDouble(), 'f', 2);
+}
+
+// A layout with the standard line columns, in a band as wide as the page allows.
+report::Layout columnLayout(double pageWidth, bool withSecondTax)
+{
+    report::Layout l;
+    l.page.paper = report::PageSetup::Paper::Custom;
+    l.page.customSize = QSizeF(pageWidth, 297);
+    l.page.marginLeft = l.page.marginRight = 10;
+    auto band = std::make_unique<report::Band>(report::BandKind::MasterData);
+    band->name = QStringLiteral("Lines");
+    band->dataset = QStringLiteral("Document");
+    struct C {
+        const char* caption;
+        const char* value;
+        double width;
+    };
+    std::vector<C> columns = {{"lblSNo", "DocBodySerialNo", 9},
+                              {"lblProductID", "DocBodyProductID", 26},
+                              {"lblDescription", "DocBodyDescription", 37},
+                              {"lblQty", "DocBodyQty", 14},
+                              {"UM", "DocBodyUM", 12},
+                              {"lblUnitPrice", "DocBodyUnitPrice", 22},
+                              {"lblAmount", "DocBodyAmount", 24},
+                              {"lblTax1", "DocBodyTax1", 18}};
+    if (withSecondTax)
+        columns.push_back({"lblTax2", "DocBodyTax2", 18});
+    double x = 0;
+    for (const C& c : columns) {
+        for (const char* name : {c.caption, c.value}) {
+            auto t = std::make_unique<report::TextObject>();
+            t->setName(QLatin1String(name));
+            t->setGeometry(QRectF(x, name == c.caption ? 0 : 6, c.width, 5));
+            band->objects.push_back(std::move(t));
+        }
+        x += c.width;
+    }
+    for (const char* name : {"lblAmountAfterTax", "DocMainAmountAfterTax", "lblAmountDue",
+                             "lblBalDueFCurr", "lblAmountTax2", "lblAmountTax"}) {
+        auto t = std::make_unique<report::TextObject>();
+        t->setName(QLatin1String(name));
+        t->setGeometry(QRectF(100, 0, 30, 5));
+        band->objects.push_back(std::move(t));
+    }
+    report::Section s;
+    s.data = std::move(band);
+    l.body.push_back(std::move(s));
+    return l;
+}
+
+} // namespace
+
+class TestDocOutput : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CompanyFixture> f_;
+    std::unique_ptr<TdmodDocData> d_;
+    std::unique_ptr<TDocOperations> ops_;
+    std::unique_ptr<TdmodDocuments> out_;
+    QTemporaryDir program_;
+    QTemporaryDir files_;
+
+    db::Session& session() { return f_->module->dbMainSession(); }
+    QVariant scalar(const QString& sql, const db::Params& params = {})
+    {
+        return session().selectValue(sql, params);
+    }
+
+    void setTaxType(int taxType)
+    {
+        session().execute(QStringLiteral("UPDATE \"Company\" SET \"TaxTypeID\" = ?"), {taxType});
+        f_->module->qCompany.refresh();
+        f_->module->CurrentCompany.TaxTypeID = static_cast<qint16>(taxType);
+    }
+
+    void enableColumn(const QString& column, bool on)
+    {
+        session().execute(
+            QStringLiteral("UPDATE \"DocBodySpec\" SET \"Enable\" = ? WHERE \"ColumnName\" = ?"),
+            {on, column});
+        d_->qDocBodySpec.close();
+    }
+
+    // A document of the type with `lines` lines entered through the document rules (Item 001,
+    // Item 002 ..., quantities 1, 2, 3 ... at 10.25 each), taxed G7 and, for two taxes, P8.
+    QString addDocument(int type, int lines, int taxType)
+    {
+        d_->NewDocument(type);
+        d_->RecalcEnabled = true;
+        const int g7 =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"Tax\" WHERE \"TaxCode\" = 'G7'")).toInt();
+        const int p8 =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"Tax2\" WHERE \"TaxCode\" = 'P8'")).toInt();
+        for (int i = 1; i <= lines; ++i) {
+            d_->tDocDet.append();
+            d_->tDocDet.setValue(QStringLiteral("ProductID"),
+                                 QStringLiteral("P-%1").arg(i, 3, 10, QLatin1Char('0')));
+            d_->tDocDet.setValue(QStringLiteral("Description"),
+                                 QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')));
+            d_->tDocDet.setValue(QStringLiteral("UI"), QStringLiteral("EA"));
+            if (taxType > 0)
+                d_->tDocDet.setValue(QStringLiteral("TaxID"), g7);
+            if (taxType > 1)
+                d_->tDocDet.setValue(QStringLiteral("Tax2ID"), p8);
+            d_->tDocDet.setValue(QStringLiteral("Qty"), double((i - 1) % 9 + 1));
+            d_->tDocDet.setValue(QStringLiteral("UnitPrice"), QStringLiteral("10.25"));
+            d_->tDocDet.post();
+        }
+        d_->RecalcEnabled = false;
+        const QString id = d_->CurrentDocument.DocID;
+        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"CustomerID\" = 'C1', "
+                                         "\"CustRef\" = 'PO-77', \"ShipToName\" = 'Warehouse 4' "
+                                         "WHERE \"ID\" = ?"),
+                          {id});
+        return id;
+    }
+
+    QString header(const char* column)
+    {
+        return moneyText(scalar(QStringLiteral("SELECT \"%1\" FROM \"DocMain\" WHERE \"ID\" = ?")
+                                    .arg(QLatin1String(column)),
+                                {d_->CurrentDocument.DocID}));
+    }
+
+    QString renderCurrent(const QString& name, int* pages = nullptr)
+    {
+        const QString file = files_.filePath(name + QStringLiteral(".pdf"));
+        const int n = out_->WriteDocumentPdf(QString(), false, file);
+        if (pages)
+            *pages = n;
+        const QString keep = qEnvironmentVariable("ZOLVO_KEEP_PDF");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+            QFile::copy(file, keep + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+        }
+        return pdfText(file);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        QVERIFY(QFile::link(kTemplates, program_.filePath(QStringLiteral("Templates"))));
+        f_ = std::make_unique<CompanyFixture>();
+        QVERIFY(f_->isValid());
+        f_->openAsOwner();
+        f_->seedDocumentTypes();
+        f_->main->SetApplicationFolder(program_.path());
+        db::Session& s = session();
+        s.execute(QStringLiteral("INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", \"TaxRate\") "
+                                 "VALUES ('S', 'G7', 7)"));
+        s.execute(QStringLiteral("INSERT INTO \"Tax2\" (\"TaxType\", \"TaxCode\", \"TaxRate\") "
+                                 "VALUES ('S', 'P8', 8)"));
+        s.execute(QStringLiteral(
+            "UPDATE \"Company\" SET \"Name\" = 'Harbour Supplies Pty Ltd', \"Letterhead\" = "
+            "'12 Wharf Street, Sydney NSW 2000\nTel 02 9000 1234  accounts@harbour.example', "
+            "\"TaxRegistrationNo\" = '51 824 753 556', \"Tax1Acronym\" = 'GST', "
+            "\"Tax2Acronym\" = 'PST', \"BaseCurrCode\" = 'AUD'"));
+        s.execute(QStringLiteral(
+            "INSERT INTO \"DocHdrFtrSpec\" (\"HDate\", \"HYourRef\", \"HOurRef\", \"HTerms\", "
+            "\"HSalesperson\", \"HJobCode\", \"HMemo1\", \"HMemo2\", \"HShowShipToAddr\", "
+            "\"FTotBefTax\", \"FTotTax\", \"FTotTax2\", \"FTotAftTax\", \"FAmountPaid\", "
+            "\"FBalanceDue\", \"FComments\", \"FMemo1\", \"FMemo2\", \"AlignTotToBtm\", "
+            "\"ShowPymtAdv\", \"LayoutType\") VALUES ('Date', 'Customer''s Ref', 'Our Ref#', "
+            "'Credit Terms', 'Salesperson', 'Job Code', 'Memo1', 'Memo2', TRUE, "
+            "'Total Before Tax', 'Tax', 'Tax 2', 'Total After Tax', 'Amount Paid', "
+            "'Balance Due', 'Comments', 'Memo1', 'Memo2', FALSE, TRUE, 1)"));
+        const char* const body[][3] = {{"10", "SerialNo", "SN#"},
+                                       {"20", "ProductID", "Product ID"},
+                                       {"30", "Description", "Description"},
+                                       {"40", "Qty", "Qty"},
+                                       {"50", "UI", "UM"},
+                                       {"60", "UnitPrice", "Unit Price"},
+                                       {"70", "Discount", "Discount%"},
+                                       {"72", "DiscountAmt", "Discount$"},
+                                       {"80", "Amount", "Amount"},
+                                       {"90", "TextField1", "Remarks1"},
+                                       {"100", "TextField2", "Remarks2"},
+                                       {"110", "TextField3", "Remarks3"}};
+        for (const auto& row : body)
+            s.execute(QStringLiteral("INSERT INTO \"DocBodySpec\" (\"ID\", \"Type\", "
+                                     "\"ColumnName\", \"DisplayName\", \"Enable\") "
+                                     "VALUES (?, 1, ?, ?, ?)"),
+                      {QString::fromLatin1(row[0]).toInt(), QLatin1String(row[1]),
+                       QLatin1String(row[2]),
+                       QString::fromLatin1(row[0]).toInt() < 70 ||
+                           QString::fromLatin1(row[0]).toInt() == 80});
+        s.execute(QStringLiteral(
+            "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"Address\", "
+            "\"CreditTerms\") VALUES ('C1', 1, 'Northwind Traders', "
+            "'4 Market Lane\nParramatta NSW 2150', 30), ('C2', 1, 'Cash Buyer', NULL, 0)"));
+        f_->module->qCompany.refresh();
+        d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
+        d_->DatabaseOpened();
+        ops_ = std::make_unique<TDocOperations>(*d_, *f_->main, f_->prompt, f_->services);
+        out_ = std::make_unique<TdmodDocuments>(*d_, *ops_, *f_->main);
+    }
+
+    void cleanupTestCase()
+    {
+        out_.reset();
+        ops_.reset();
+        d_.reset();
+        f_.reset();
+    }
+
+    // --- invoices read back from the PDF -------------------------------------------------------
+
+    void invoiceByTaxType_data()
+    {
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<QString>("disabled"); // a DocBodySpec column switched off
+        QTest::addColumn<QString>("absentCaption");
+        QTest::addColumn<QString>("absentValue");
+        QTest::newRow("no tax") << 0 << ""
+                                << ""
+                                << "";
+        QTest::newRow("one tax, no product IDs") << 1 << "ProductID"
+                                                 << "Product ID"
+                                                 << "P-002";
+        QTest::newRow("two taxes, no quantities") << 2 << "Qty"
+                                                  << "Qty"
+                                                  << "";
+    }
+
+    void invoiceByTaxType()
+    {
+        QFETCH(int, taxType);
+        QFETCH(QString, disabled);
+        QFETCH(QString, absentCaption);
+        QFETCH(QString, absentValue);
+        setTaxType(taxType);
+        if (!disabled.isEmpty())
+            enableColumn(disabled, false);
+        const auto restore = qScopeGuard([&] {
+            if (!disabled.isEmpty())
+                enableColumn(disabled, true);
+        });
+        addDocument(doctype::Invoice, 3, taxType);
+
+        const QString text = renderCurrent(QStringLiteral("invoice-tax%1").arg(taxType));
+        QVERIFY2(text.contains(d_->CurrentDocument.DocNo), qPrintable(text));
+        for (const char* line : {"Item 001", "Item 002", "Item 003"})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+        QVERIFY(text.contains(QStringLiteral("Northwind Traders")));
+        QVERIFY(text.contains(QStringLiteral("Harbour Supplies Pty Ltd")));
+        QVERIFY(text.contains(QStringLiteral("Tax Reg# 51 824 753 556")));
+        QVERIFY(text.contains(QStringLiteral("Customer's Ref")));
+        QVERIFY(text.contains(QStringLiteral("30 Days")));
+        QVERIFY(text.contains(QStringLiteral("Warehouse 4")));
+        QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
+        // The totals as the document's own arithmetic stored them.
+        QVERIFY2(text.contains(QStringLiteral("Total After Tax")), qPrintable(text));
+        QVERIFY2(text.contains(header("TotAftTax")), qPrintable(header("TotAftTax")));
+        QCOMPARE(text.contains(QStringLiteral("Total Before Tax")), taxType > 0);
+        QCOMPARE(text.contains(QStringLiteral("GST")), taxType > 0);
+        QCOMPARE(text.contains(QStringLiteral("PST")), taxType > 1);
+        QCOMPARE(text.contains(QStringLiteral("Tax 2")), taxType > 1);
+        if (taxType > 0)
+            QVERIFY2(text.contains(header("TotTax")), qPrintable(header("TotTax")));
+        if (taxType > 1)
+            QVERIFY2(text.contains(header("TotTax2")), qPrintable(header("TotTax2")));
+        if (!absentCaption.isEmpty())
+            QVERIFY2(!text.contains(absentCaption), qPrintable(text));
+        if (!absentValue.isEmpty())
+            QVERIFY2(!text.contains(absentValue), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("PAYMENT ADVICE")));
+    }
+
+    void longInvoiceRunsOverPages()
+    {
+        setTaxType(1);
+        addDocument(doctype::Invoice, 150, 1);
+        int pages = 0;
+        const QString text = renderCurrent(QStringLiteral("invoice-150"), &pages);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QStringList pageTexts = text.split(QLatin1Char('\f'));
+        while (!pageTexts.isEmpty() && pageTexts.last().trimmed().isEmpty())
+            pageTexts.removeLast();
+        QCOMPARE(pageTexts.size(), pages);
+        for (int p = 0; p < pages; ++p) {
+            const QString& page = pageTexts[p];
+            QVERIFY2(page.contains(QStringLiteral("Description")) &&
+                         page.contains(QStringLiteral("Unit Price")),
+                     qPrintable(QStringLiteral("no line captions on page %1").arg(p + 1)));
+            QVERIFY(page.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)));
+            QCOMPARE(page.contains(QStringLiteral("Total After Tax")), p == pages - 1);
+        }
+        QCOMPARE(text.count(QStringLiteral("Total After Tax")), 1);
+        for (int i = 1; i <= 150; ++i)
+            QCOMPARE(text.count(QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))), 1);
+        QVERIFY(text.contains(header("TotAftTax")));
+    }
+
+    void footerValues_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<double>("rate"); // 0: no foreign currency
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("credit note in a foreign currency")
+            << doctype::CreditNote << "C1" << 1.5
+            << QStringList{"-102.50", "-153.75", "Balance Due (NZD)",
+                           "Exchange rate: 1 AUD = 1.5 NZD"}
+            << QStringList{"PAYMENT ADVICE"};
+        QTest::newRow("cash customer")
+            << doctype::Invoice << "C2" << 0.0 << QStringList{"Cash", "102.50"}
+            << QStringList{"NZD", "Exchange rate"};
+    }
+
+    void footerValues()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, customer);
+        QFETCH(double, rate);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        setTaxType(0);
+        const QString id = addDocument(type, 4, 0); // 1+2+3+4 at 10.25
+        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"CustomerID\" = ?, "
+                                         "\"UseFCurr\" = ?, \"CurrXRate\" = ?, "
+                                         "\"CurrCode\" = 'NZD' WHERE \"ID\" = ?"),
+                          {customer, rate > 0, rate > 0 ? QVariant(rate) : QVariant(), id});
+        const QString text = renderCurrent(QStringLiteral("footer-%1")
+                                               .arg(QTest::currentDataTag())
+                                               .replace(QLatin1Char(' '), QLatin1Char('-')));
+        for (const QString& e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" in\n") + text));
+        for (const QString& a : absent)
+            QVERIFY2(!text.contains(a), qPrintable(a));
+    }
+
+    void unitPriceDecimals()
+    {
+        setTaxType(1);
+        f_->module->WriteSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("3"));
+        d_->ApplyUnitPriceFormat();
+        const auto restore = qScopeGuard([&] {
+            f_->module->WriteSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("2"));
+            d_->ApplyUnitPriceFormat();
+        });
+        addDocument(doctype::Invoice, 1, 1);
+        const QString text = renderCurrent(QStringLiteral("unit-price-3"));
+        QVERIFY2(text.contains(QStringLiteral("10.250")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("10.25 "))); // the amount keeps two places
+    }
+
+    // --- the adaptation of the named objects ---------------------------------------------------
+
+    void adaptation_data()
+    {
+        QTest::addColumn<double>("pageWidth");
+        QTest::addColumn<bool>("secondTaxObject");
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<bool>("qtyOn");
+        QTest::addColumn<double>("descriptionWidth"); // -1: at least the readable minimum
+        QTest::addColumn<double>("tax1Right");        // -1: not checked
+        // 180 mm band: 9 + 26 on the left; 14 + 12 + 22 + 24 + 18 (+ 18) on the right.
+        QTest::newRow("two taxes") << 200.0 << true << 2 << true << 37.0 << 162.0;
+        QTest::newRow("one tax takes the second's edge")
+            << 200.0 << true << 1 << true << 55.0 << 180.0;
+        QTest::newRow("no tax") << 200.0 << true << 0 << true << 73.0 << -1.0;
+        QTest::newRow("qty off widens the description")
+            << 200.0 << true << 1 << false << 69.0 << 180.0;
+        QTest::newRow("no second-tax object") << 200.0 << false << 1 << true << 37.0 << 162.0;
+        QTest::newRow("no second-tax object, no tax")
+            << 200.0 << false << 0 << true << 55.0 << -1.0;
+        QTest::newRow("narrow page") << 120.0 << true << 2 << true << -1.0 << -1.0;
+        QTest::newRow("very narrow page") << 40.0 << false << 1 << true << -1.0 << -1.0;
+    }
+
+    void adaptation()
+    {
+        QFETCH(double, pageWidth);
+        QFETCH(bool, secondTaxObject);
+        QFETCH(int, taxType);
+        QFETCH(bool, qtyOn);
+        QFETCH(double, descriptionWidth);
+        QFETCH(double, tax1Right);
+        report::Layout l = columnLayout(pageWidth, secondTaxObject);
+        TDocLayoutSettings s;
+        s.TaxType = taxType;
+        s.ColumnEnabled = [&](const QString& c) { return qtyOn || c != QLatin1String("Qty"); };
+        AdaptStandardLayout(l, s);
+
+        const double band = pageWidth - 20;
+        const report::Band& lines = *l.body.front().data;
+        std::vector<QRectF> placed;
+        for (const auto& o : lines.objects) {
+            if (!o->isVisible() || !o->name().startsWith(QLatin1String("DocBody")))
+                continue;
+            QVERIFY2(
+                o->left() >= -1e-9 && o->left() + o->width() <= band + 1e-9,
+                qPrintable(
+                    QStringLiteral("%1 at %2 + %3").arg(o->name()).arg(o->left()).arg(o->width())));
+            for (const QRectF& r : placed)
+                QVERIFY2(r.right() <= o->left() + 1e-9 || o->left() + o->width() <= r.left() + 1e-9,
+                         qPrintable(o->name() + QStringLiteral(" overlaps")));
+            placed.push_back(o->geometry());
+        }
+        const report::ReportObject* description =
+            l.findObject(QStringLiteral("DocBodyDescription"));
+        if (descriptionWidth < 0)
+            QVERIFY(description->width() >= std::min(kMinDescriptionWidth, band / 2) - 1e-9);
+        else
+            QCOMPARE(description->width(), descriptionWidth);
+        QCOMPARE(l.findObject(QStringLiteral("lblDescription"))->width(), description->width());
+        const report::ReportObject* tax1 = l.findObject(QStringLiteral("DocBodyTax1"));
+        QCOMPARE(tax1->isVisible(), taxType > 0);
+        if (tax1Right >= 0)
+            QCOMPARE(tax1->left() + tax1->width(), tax1Right);
+        QCOMPARE(l.findObject(QStringLiteral("DocBodyQty"))->isVisible(), qtyOn);
+        QCOMPARE(l.findObject(QStringLiteral("lblAmountTax2"))->isVisible(), taxType == 2);
+        QCOMPARE(l.findObject(QStringLiteral("lblAmountTax"))->isVisible(), taxType > 0);
+        // Footer rows 22 designer units apart: after tax at 10, 54 or 80.
+        const double unit = 25.4 / 96;
+        const double afterTax[] = {10 * unit, 54 * unit, 80 * unit};
+        const double balanceFCurr[] = {120 * unit, 164 * unit, 190 * unit};
+        QCOMPARE(l.findObject(QStringLiteral("DocMainAmountAfterTax"))->top(), afterTax[taxType]);
+        QCOMPARE(l.findObject(QStringLiteral("lblBalDueFCurr"))->top(), balanceFCurr[taxType]);
+    }
+
+    // --- layout choice ---------------------------------------------------------------------------
+
+    void documentIsReadAfreshEachTime()
+    {
+        setTaxType(1);
+        const QString first = addDocument(doctype::Invoice, 1, 1);
+        const TDocument firstDoc = d_->CurrentDocument;
+        QVERIFY(renderCurrent(QStringLiteral("afresh-1")).contains(firstDoc.DocNo));
+        addDocument(doctype::Invoice, 1, 1);
+        const QString second = renderCurrent(QStringLiteral("afresh-2"));
+        QVERIFY(second.contains(d_->CurrentDocument.DocNo));
+        QVERIFY(!second.contains(firstDoc.DocNo));
+        // The same document again after its line was changed and saved.
+        d_->CurrentDocument = firstDoc;
+        session().execute(QStringLiteral("UPDATE \"DocDet\" SET \"Description\" = 'Changed line' "
+                                         "WHERE \"MainID\" = ?"),
+                          {first});
+        const QString again = renderCurrent(QStringLiteral("afresh-3"));
+        QVERIFY(again.contains(firstDoc.DocNo));
+        QVERIFY(again.contains(QStringLiteral("Changed line")));
+        QVERIFY(!again.contains(QStringLiteral("Item 001")));
+    }
+
+    void storedLayouts()
+    {
+        setTaxType(1);
+        addDocument(doctype::Quotation, 2, 1);
+        db::Query& t = d_->qDocTemplates;
+        if (!t.isActive())
+            t.open();
+        t.append();
+        t.setValue(QStringLiteral("MainID"), int(doctype::Quotation));
+        t.setValue(QStringLiteral("TemplateName"), QStringLiteral("Default Layout"));
+        t.post();
+        const QString id = t.value(QStringLiteral("ID")).toString();
+        t.first(); // another row may be current; the ID decides
+
+        // An unknown ID is refused rather than printing whichever row is current.
+        try {
+            out_->LoadDocumentLayout(QStringLiteral("NOSUCHLAYOUT"), true);
+            QFAIL("an unknown layout was used");
+        } catch (const db::EngineError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("NOSUCHLAYOUT")), qPrintable(e.message()));
+        }
+
+        // A row without layout data takes the type's custom file and keeps it.
+        out_->LoadDocumentLayout(id, true);
+        const QByteArray stored =
+            scalar(QStringLiteral("SELECT \"LayoutData\" FROM \"DocTemplates\" WHERE \"ID\" = ?"),
+                   {id})
+                .toByteArray();
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(report::Layout::loadFromData(stored).name, QStringLiteral("Quotation"));
+        QVERIFY(preparedText(out_->PrepareReport()).contains(d_->CurrentDocument.DocNo));
+
+        // A type whose layouts are stored prints the chosen row, not the adapted standard file.
+        report::Layout storedLayout = report::Layout::loadFromData(stored);
+        storedLayout.name = QStringLiteral("Stored");
+        QVERIFY(t.locate({QStringLiteral("ID")}, {id}));
+        t.edit();
+        t.setValue(QStringLiteral("LayoutData"), storedLayout.saveToData());
+        t.post();
+        for (int layoutType : {1, 0}) {
+            session().execute(
+                QStringLiteral("UPDATE \"DocTypes\" SET \"LayoutType\" = ? WHERE \"ID\" = ?"),
+                {layoutType, int(doctype::Quotation)});
+            d_->qDocTypes.close();
+            out_->LoadDocumentLayout(id, false);
+            QCOMPARE(out_->frxDoc().layout().name,
+                     layoutType ? QStringLiteral("Stored") : QStringLiteral("Quotation"));
+        }
+        const QByteArray restored = storedLayout.saveToData();
+
+        // A file that is not a layout leaves the row as it was.
+        const QString junk = files_.filePath(QStringLiteral("junk.fr3"));
+        {
+            QFile f(junk);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<html/>");
+        }
+        QVERIFY(t.locate({QStringLiteral("ID")}, {id}));
+        QVERIFY_THROWS_EXCEPTION(report::LayoutError, out_->ImportLayoutFile(junk));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT \"LayoutData\" FROM \"DocTemplates\" WHERE \"ID\" = ?"),
+                   {id})
+                .toByteArray(),
+            restored);
+    }
+
+    void missingStandardFile()
+    {
+        QTemporaryDir empty;
+        f_->main->SetApplicationFolder(empty.path());
+        const auto restore = qScopeGuard([&] { f_->main->SetApplicationFolder(program_.path()); });
+        d_->CurrentDocument.DocTypeID = doctype::Invoice;
+        try {
+            out_->LoadDocumentLayout(QString(), false);
+            QFAIL("a missing layout file was not reported");
+        } catch (const db::EngineError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Template file \"Invoice.fr3\" does not exist. "
+                                                 "Try reinstalling the program"));
+        }
+    }
+
+    // --- entry points --------------------------------------------------------------------------
+
+    void previewPrintAndEmail()
+    {
+        setTaxType(1);
+        const QString id = addDocument(doctype::Invoice, 2, 1);
+        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"DocNo\" = 'IN/2001:A', "
+                                         "\"DeliveryStatusID\" = 0 WHERE \"ID\" = ?"),
+                          {id});
+        d_->CurrentDocument.DocNo = QStringLiteral("IN/2001:A");
+        d_->tDocMain.refresh();
+
+        QString title;
+        int previewPages = 0;
+        out_->ShowPreview = [&](report::PreparedReport pages, const QString& t) {
+            title = t;
+            previewPages = int(pages.pages.size());
+        };
+        out_->PreviewDocument(QString(), false);
+        QCOMPARE(title, QStringLiteral("Invoice (IN/2001:A)"));
+        QCOMPARE(previewPages, 1);
+
+        bool answer = false;
+        out_->PrintPages = [&](const report::PreparedReport&) { return answer; };
+        QVERIFY(!out_->PrintDocument(QString(), true, false)); // cancelled: nothing logged
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT \"DeliveryStatusID\" FROM \"DocMain\" WHERE \"ID\" = ?"),
+                   {id})
+                .toInt(),
+            0);
+        answer = true;
+        QVERIFY(out_->PrintDocument(QString(), true, false));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT \"DeliveryStatusID\" FROM \"DocMain\" WHERE \"ID\" = ?"),
+                   {id})
+                .toInt(),
+            10);
+
+        QStringList composed;
+        out_->ComposeDocumentEmail = [&](const QString& file) { composed << file; };
+        out_->EmailDocument(QString(), false);
+        QCOMPARE(composed.size(), 1);
+        QCOMPARE(QFileInfo(composed.first()).fileName(), QStringLiteral("IN2001A.pdf"));
+        QCOMPARE(QFileInfo(composed.first()).absolutePath(),
+                 QFileInfo(f_->module->AttachmentsFolder()).absoluteFilePath());
+        QVERIFY(pdfText(composed.first()).contains(QStringLiteral("IN/2001:A")));
+        QFile pdf(composed.first());
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    void voucherAndJobSheetEmail()
+    {
+        const QString docID = addDocument(doctype::Invoice, 1, 0);
+        session().execute(
+            QStringLiteral("INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"Date\", "
+                           "\"ReceiptRef\", \"Amount\") VALUES (?, 'E1', ?, 'OR/77', 10.25)"),
+            {docID, QDate(2026, 12, 2)});
+        session().execute(
+            QStringLiteral("INSERT INTO \"Job\" (\"ID\", \"JobNo\", \"Name\", \"CustomerID\") "
+                           "VALUES ('J9', 'JB/9', 'Repairs', 'C1')"));
+        db::Query& t = d_->qDocTemplates;
+        if (!t.isActive())
+            t.open();
+        QStringList ids;
+        for (int type : {40, 11}) {
+            t.append();
+            t.setValue(QStringLiteral("MainID"), type);
+            t.setValue(QStringLiteral("TemplateName"), QStringLiteral("Default Layout"));
+            t.post();
+            ids << t.value(QStringLiteral("ID")).toString();
+        }
+
+        QStringList files;
+        QList<bool> flags;
+        out_->ComposeVoucherEmail = [&](const QString& file, bool payment) {
+            files << file;
+            flags << payment;
+        };
+        out_->ComposeJobSheetEmail = [&](const QString& file) { files << file; };
+        d_->CurrentDocument.DocTypeID = 40;
+        out_->VoucherRefNo = QStringLiteral("OR/77");
+        out_->EmailVoucher(ids[0], false);
+        d_->CurrentDocument.DocTypeID = doctype::JobSheet;
+        out_->JobID = QStringLiteral("J9");
+        out_->EmailJobSheet(ids[1]);
+
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(flags, QList<bool>{false});
+        QCOMPARE(QFileInfo(files[0]).fileName(), QStringLiteral("OR77.pdf"));
+        QCOMPARE(QFileInfo(files[1]).fileName(), QStringLiteral("JB9.pdf"));
+        const QString voucher = pdfText(files[0]);
+        QVERIFY2(voucher.contains(QStringLiteral("RECEIPT VOUCHER")) &&
+                     voucher.contains(QStringLiteral("OR/77")) &&
+                     voucher.contains(QStringLiteral("10.25")),
+                 qPrintable(voucher));
+        const QString job = pdfText(files[1]);
+        QVERIFY2(job.contains(QStringLiteral("JB/9")) && job.contains(QStringLiteral("Repairs")),
+                 qPrintable(job));
+        QCOMPARE(d_->CurrentDocument.DocTypeName, QStringLiteral("Job Sheet"));
+        QCOMPARE(d_->CurrentDocument.DocNo, QStringLiteral("JB/9"));
+    }
+
+    // --- the shipped layouts ---------------------------------------------------------------------
+
+    void everyLayoutRenders_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 40, 42, 50};
+        const char* const expected[] = {
+            "INVOICE",      "CREDIT NOTE",      "DEBIT NOTE",      "DELIVERY ORDER", "QUOTE",
+            "PACKING LIST", "PROFORMA INVOICE", "PURCHASE ORDER",  "Dear Ann Lee",   "QUICK FAX",
+            "JOB SHEET",    "RECEIPT VOUCHER",  "PAYMENT VOUCHER", "STOCK RECEIPT"};
+        for (std::size_t i = 0; i < std::size(types); ++i)
+            QTest::newRow(qPrintable(shell::Folders::documentTemplateName(types[i])))
+                << types[i] << QString::fromLatin1(expected[i]);
+    }
+
+    void everyLayoutRenders()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        setTaxType(2);
+        const QString standard = f_->main->DocumentTemplateFile(type, false);
+        const QString custom = f_->main->DocumentTemplateFile(type, true);
+        QVERIFY2(QFileInfo::exists(standard), qPrintable(standard));
+        QVERIFY2(QFileInfo::exists(custom), qPrintable(custom));
+        report::Layout::loadFromFile(custom); // the custom copy loads too
+
+        QString mustShow;
+        if (type == 40 || type == 42) {
+            const bool payment = type == 42;
+            const QString docID =
+                addDocument(payment ? doctype::PurchaseOrder : doctype::Invoice, 1, 0);
+            const QString docNo = d_->CurrentDocument.DocNo;
+            session().execute(
+                QStringLiteral("INSERT INTO \"%1\" (\"MainID\", \"ID\", \"Date\", \"%2\", "
+                               "\"PymtMode\", \"Amount\") VALUES (?, 'V1', ?, 'RV-%3', "
+                               "'Cheque', 10.25)")
+                    .arg(payment ? QLatin1String("Payment") : QLatin1String("Receipt"),
+                         payment ? QLatin1String("PaymentRef") : QLatin1String("ReceiptRef"))
+                    .arg(type),
+                {docID, QDate(2026, 12, 1)});
+            out_->VoucherRefNo = QStringLiteral("RV-%1").arg(type);
+            d_->CurrentDocument.DocTypeID = static_cast<qint16>(type);
+            out_->frxDoc().loadFromFile(standard);
+            out_->SetReportVariables();
+            mustShow = docNo;
+        } else if (type == doctype::JobSheet) {
+            session().execute(
+                QStringLiteral("INSERT INTO \"Job\" (\"ID\", \"JobNo\", \"Name\", "
+                               "\"CustomerID\", \"Description\") VALUES ('J1', "
+                               "'JB1001', 'Shop fit-out', 'C1', 'Shelving and counters')"));
+            out_->JobID = QStringLiteral("J1");
+            d_->CurrentDocument.DocTypeID = doctype::JobSheet;
+            out_->frxDoc().loadFromFile(standard);
+            out_->SetReportVariables();
+            mustShow = QStringLiteral("JB1001");
+        } else if (type != doctype::QuickLetter && type != doctype::QuickFax) {
+            addDocument(type, 2, 2);
+            out_->LoadDocumentLayout(QString(), false);
+            mustShow = d_->CurrentDocument.DocNo;
+        } else {
+            // Letters and faxes are not numbered by the document rules; a stored one will do.
+            const QString id = QStringLiteral("LETTER%1").arg(type);
+            session().execute(
+                QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", "
+                               "\"DocNo\", \"DocDate\", \"CustomerID\", "
+                               "\"Description\", \"SummaryText\") VALUES (?, ?, ?, ?, "
+                               "'C1', 'Your order of last week', "
+                               "'Thank you for your order. It leaves us on Monday.')"),
+                {id, type, QStringLiteral("QL-%1").arg(type), QDate(2026, 12, 1)});
+            d_->CurrentDocument.DocID = id;
+            d_->CurrentDocument.DocTypeID = static_cast<qint16>(type);
+            d_->CurrentDocument.DocNo = QStringLiteral("QL-%1").arg(type);
+            if (type == doctype::QuickLetter) {
+                session().execute(QStringLiteral("INSERT INTO \"Contact\" (\"MainID\", \"ID\", "
+                                                 "\"Name\") VALUES ('C1', 'K1', 'Ann Lee')"));
+                session().execute(
+                    QStringLiteral("UPDATE \"DocMain\" SET \"AttnToID\" = 'K1' WHERE \"ID\" = ?"),
+                    {d_->CurrentDocument.DocID});
+            }
+            out_->LoadDocumentLayout(QString(), false);
+            mustShow = d_->CurrentDocument.DocNo;
+        }
+        const report::PreparedReport pages = out_->PrepareReport();
+        QVERIFY(!pages.pages.empty());
+        const QString text = preparedText(pages);
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QVERIFY2(text.contains(mustShow), qPrintable(mustShow + QStringLiteral(" in\n") + text));
+        QVERIFY(text.contains(QStringLiteral("Harbour Supplies Pty Ltd")));
+        const QString keep = qEnvironmentVariable("ZOLVO_KEEP_PDF");
+        if (!keep.isEmpty())
+            report::writePdf(pages, keep + QLatin1Char('/') + QFileInfo(standard).baseName() +
+                                        QStringLiteral(".pdf"));
+    }
+
+    // Runs last: it changes the captions the other tests print.
+    void reportVariables()
+    {
+        session().execute(QStringLiteral(
+            "UPDATE \"DocBodySpec\" SET \"DisplayName\" = 'Rate' WHERE \"ID\" = 60"));
+        session().execute(QStringLiteral("DELETE FROM \"DocBodySpec\" WHERE \"ID\" = 30"));
+        d_->qDocBodySpec.close();
+        d_->qDocHdrFtrSpec.close();
+        out_->SetReportVariables();
+        const report::Variables& v = out_->frxDoc().variables();
+        QCOMPARE(v.categories(),
+                 (QStringList{QStringLiteral("Labels-Header"), QStringLiteral("Labels-Body"),
+                              QStringLiteral("Labels-Footer")}));
+        QCOMPARE(v.names(QStringLiteral("Labels-Header")).size(), 8);
+        QCOMPARE(v.names(QStringLiteral("Labels-Body")).size(), 12);
+        QCOMPARE(v.names(QStringLiteral("Labels-Footer")).size(), 11);
+        QCOMPARE(v.expression(QStringLiteral("lhYourRef")), QStringLiteral("'Customer''s Ref'"));
+        QCOMPARE(v.expression(QStringLiteral("lbUnitPrice")), QStringLiteral("'Rate'"));
+        QCOMPARE(v.expression(QStringLiteral("lbDescription")), QStringLiteral("'Description'"));
+        QCOMPARE(v.expression(QStringLiteral("lbDiscount%")), QStringLiteral("'Discount%'"));
+        QCOMPARE(v.expression(QStringLiteral("ShowPymtAdvice")), QStringLiteral("True"));
+        QCOMPARE(v.expression(QStringLiteral("AlignTotalsToBtm")), QStringLiteral("False"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    TestDocOutput t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_docoutput.moc"
