@@ -171,6 +171,7 @@ void TdgDocument::buildMainPage()
     dbeCurrXRate = bound<ui::BoundEdit>(pnlCurrency, h, "CurrXRate");
     curr->addWidget(dbeCurrXRate);
     recipient->addWidget(pnlCurrency, 3, 0, 1, 2);
+    recipient->setRowStretch(4, 1);
 
     // Ship-to panel.
     pnlShipTo = new QWidget(tshtMain);
@@ -192,6 +193,7 @@ void TdgDocument::buildMainPage()
     ship->addWidget(dbeShipToAttnTo, 2, 1, 1, 2);
     ship->addWidget(new QLabel(tr("Tel"), pnlShipTo), 3, 0);
     ship->addWidget(dbeShipToTel, 3, 1, 1, 2);
+    ship->setRowStretch(4, 1);
 
     // Number, date and references.
     auto* other = new QGridLayout;
@@ -225,6 +227,7 @@ void TdgDocument::buildMainPage()
     labelled(1, new QLabel(tr("Date"), tshtMain), dbdDocDate);
     labelled(2, lblCustRef, dbeCustRef);
     labelled(3, new QLabel(tr("Our Ref#"), tshtMain), dbeOwnRef);
+    other->setRowStretch(4, 1);
 
     // Lines.
     auto* serial = new QHBoxLayout;
@@ -534,11 +537,11 @@ void TdgDocument::ApplyLineColumns()
     columns[11].title = tax2;
     columns[12].title = tax2 + QStringLiteral("%");
     columns[6].visible = false; // shown again by its body column switch
+    db::Query& spec = docs_.qDocBodySpec;
+    docs_.main2().OpenDataSet(spec);
     for (ui::GridColumn& c : columns) {
         // The body column switches and titles of the layout captions.
-        if (docs_.qDocBodySpec.isActive() &&
-            docs_.qDocBodySpec.locate({QStringLiteral("ColumnName")}, {c.fieldName},
-                                      {.caseInsensitive = true})) {
+        if (spec.locate({QStringLiteral("ColumnName")}, {c.fieldName}, {.caseInsensitive = true})) {
             c.visible = docs_.qDocBodySpec.value(QStringLiteral("Enable")).toBool();
             const QString title =
                 docs_.qDocBodySpec.value(QStringLiteral("DisplayName")).toString();
@@ -551,6 +554,8 @@ void TdgDocument::ApplyLineColumns()
     if (taxType < 1)
         columns[9].visible = columns[10].visible = false;
     grdLines->setColumns(std::move(columns));
+    // No saved layout yet: the description takes the room that the numbers leave.
+    grdLines->setFieldWidth(QStringLiteral("Description"), 320);
 }
 
 void TdgDocument::ArrangeTotals()
@@ -707,7 +712,6 @@ bool TdgDocument::SaveAction()
         dsrcForm->prompt().error(ErrorText(e));
         return false;
     }
-    IsNewDocument = IsNewDocument && Permissions == dpmAdd; // a level 2 user keeps the new one
     aSave->setEnabled(false);
     aCancel->setEnabled(false);
     UpdateCaption();
@@ -829,7 +833,23 @@ void TdgDocument::runOutput(const std::function<void(const QVariant&)>& output, 
         close();
         return;
     }
+    LoadCurrentDocumentState();
     runCommand([&] { output(cbxdocLayout->currentData()); });
+}
+
+void TdgDocument::LoadCurrentDocumentState()
+{
+    db::Table& header = docs_.tDocMain;
+    TDocument& doc = docs_.CurrentDocument;
+    doc.DocID = header.value(kID).toString();
+    doc.DocTypeID = static_cast<qint16>(header.value(QStringLiteral("DocTypeID")).toInt());
+    doc.DocNo = header.value(QStringLiteral("DocNo")).toString();
+    doc.RecipientID = header.value(kCustomerID).toString();
+    db::Query& list = vendorDocument() ? docs_.qVendors : docs_.qCustomers;
+    doc.RecipientName =
+        list.lookupValue({kID}, {doc.RecipientID}, QStringLiteral("Name")).toString();
+    doc.ContactName =
+        list.lookupValue({kID}, {doc.RecipientID}, QStringLiteral("ContactName")).toString();
 }
 
 void LoadStoredDocument(TdmodDocData& docs, const QString& docID)

@@ -131,6 +131,8 @@ private:
     void RecipientChosen();
     void ApplyRecipientCurrency(db::Dataset& recipient);
     void WarnNoRecipientTax();
+    // The current document as document output reads it, from the header.
+    void LoadCurrentDocumentState();
     void StartCaching();
     void runOutput(const std::function<void(const QVariant&)>& output, const QString& verb);
     QString blankRecipientText() const;

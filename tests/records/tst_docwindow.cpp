@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
@@ -25,6 +27,14 @@
 using testsupport::CompanyFixture;
 
 namespace {
+
+// Money columns read as the fixed-point type, other numbers as they are.
+double numberOf(const QVariant& v)
+{
+    if (v.metaType().id() == qMetaTypeId<db::Currency>())
+        return v.value<db::Currency>().toDouble();
+    return v.toDouble();
+}
 
 using Lines = std::vector<std::pair<const char*, double>>; // item, quantity
 
@@ -345,6 +355,85 @@ private slots:
         QCOMPARE(onHand("STK"), 96.0);
     }
 
+    // --- recipient ----------------------------------------------------------------------------
+
+    void recipientFillsHeader_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shipToName");
+        QTest::addColumn<QString>("shipToTel");
+        QTest::addColumn<bool>("purchaseTaxes");
+        QTest::addColumn<bool>("account");
+        QTest::newRow("invoice") << 1 << "C1"
+                                 << "Customer"
+                                 << "Cust"
+                                 << "Tel : 555" << false << true;
+        QTest::newRow("delivery order") << 4 << "C1"
+                                        << "Customer"
+                                        << "Cust"
+                                        << "Tel : 555" << false << false;
+        QTest::newRow("purchase order") << 8 << "V1"
+                                        << "Vendor"
+                                        << "Own Company"
+                                        << "Tel : 777" << true << true;
+        QTest::newRow("stock receipt") << 50 << "V1"
+                                       << "Vendor"
+                                       << "Own Company"
+                                       << "Tel : 777" << true << false;
+    }
+
+    // Customer documents ship to the customer with sales taxes, vendor documents to the own
+    // company with purchase taxes; the account shows only where the type keeps one.
+    void recipientFillsHeader()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, recipient);
+        QFETCH(QString, label);
+        QFETCH(QString, shipToName);
+        QFETCH(QString, shipToTel);
+        QFETCH(bool, purchaseTaxes);
+        QFETCH(bool, account);
+        session().execute(
+            QStringLiteral("UPDATE \"Company\" SET \"Name\" = 'Own Company', \"Tel\" = '777'"));
+        f_->module->qCompany.refresh();
+        TdgDocument& w = newDocument(type);
+        QCOMPARE(w.lblRecipient->text(), label);
+        QCOMPARE(!w.dbeAccountID->isHidden(), account);
+        chooseRecipient(w, recipient.toLatin1().constData());
+        db::Table& h = d_->tDocMain;
+        QCOMPARE(h.value("ShipToName").toString(), shipToName);
+        QCOMPARE(h.value("ShipToTel").toString(), shipToTel);
+        QCOMPARE(h.value("AttnTo").toString(), recipient == QLatin1String("C1")
+                                                   ? QStringLiteral("Ann Lee")
+                                                   : QStringLiteral("Bob Vance"));
+        const auto taxList = [&](const char* field) {
+            for (const ui::GridColumn& c : w.grdLines->columns())
+                if (c.fieldName == QLatin1String(field))
+                    return c.lookupDataset;
+            return static_cast<db::Dataset*>(nullptr);
+        };
+        QCOMPARE(taxList("TaxID"), purchaseTaxes ? static_cast<db::Dataset*>(&d_->Tax1PLkupcds)
+                                                 : static_cast<db::Dataset*>(&d_->Tax1SLkupcds));
+        QCOMPARE(taxList("Tax2ID"), purchaseTaxes ? static_cast<db::Dataset*>(&d_->Tax2PLkupcds)
+                                                  : static_cast<db::Dataset*>(&d_->Tax2SLkupcds));
+        // Lines typed before a recipient is chosen warn once that its taxes are left out.
+        h.cancel();
+        f_->prompt.shown.clear();
+        w.TaxWarningShown = false;
+        h.edit();
+        h.setValue("CustomerID", QVariant());
+        h.post();
+        QApplication::setActiveWindow(&w);
+        w.grdLines->setFocus();
+        w.dbeDescription->setFocus();
+        w.grdLines->setFocus(); // once only
+        QCOMPARE(f_->prompt.shown.count(), 1);
+        QVERIFY(f_->prompt.shown.first().startsWith(
+            QStringLiteral("Warning! You have not selected a ")));
+    }
+
     // --- closing ------------------------------------------------------------------------------
 
     void closingNewDocumentWithoutRecipient_data()
@@ -486,6 +575,103 @@ private slots:
             QCOMPARE(g.model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("GST"));
         }
         QCOMPARE(w.dbeTotAftTax->text(), totAftTax);
+        setTaxType(1);
+    }
+
+    // --- keyboard ---------------------------------------------------------------------------
+
+    // An invoice typed with the keyboard alone: recipient, then a line with its description,
+    // quantity, price, discount and tax. What is stored and the totals shown follow the rules.
+    void invoiceTypedWithKeyboard()
+    {
+        session().execute(QStringLiteral("INSERT INTO \"DocBodySpec\" (\"ColumnName\", "
+                                         "\"DisplayName\", \"Enable\") VALUES "
+                                         "('Discount', 'Disc %', TRUE)"));
+        if (d_->qDocBodySpec.isActive())
+            d_->qDocBodySpec.refresh();
+        const auto removeSpec = qScopeGuard([this] {
+            session().execute(QStringLiteral("DELETE FROM \"DocBodySpec\""));
+            d_->qDocBodySpec.refresh();
+        });
+        TdgDocument& w = newDocument(doctype::Invoice);
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        const QString id = d_->CurrentDocument.DocID;
+        const auto focused = [] { return QApplication::focusWidget(); };
+        // Each key goes where the focus is then: the first one opens a cell's editor.
+        const auto type = [&](const QString& text) {
+            for (const QChar c : text)
+                QTest::keyClicks(focused(), QString(c));
+        };
+        const auto key = [&](Qt::Key k) { QTest::keyClick(focused(), k); };
+
+        QCOMPARE(focused(), w.lkupRecipients->comboBox());
+        type(QStringLiteral("cu"));
+        QCOMPARE(d_->tDocMain.value("CustomerID").toString(), QStringLiteral("C1"));
+        for (int i = 0; i < 40 && focused() != w.grdLines; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(focused(), w.grdLines);
+        key(Qt::Key_Down); // the first line
+        QCOMPARE(d_->tDocDet.state(), db::DatasetState::Insert);
+        key(Qt::Key_Home);
+        const auto cell = [&](const char* field, const QString& text) {
+            const int column = w.grdLines->datasetModel()->columnOf(QLatin1String(field));
+            while (w.grdLines->currentIndex().column() < column)
+                key(Qt::Key_Tab);
+            QCOMPARE(w.grdLines->currentIndex().column(), column);
+            type(text);
+            key(Qt::Key_Tab);
+        };
+        cell("Description", QStringLiteral("Garden hose"));
+        cell("Qty", QStringLiteral("4"));
+        cell("UnitPrice", QStringLiteral("12.50"));
+        cell("Discount", QStringLiteral("10"));
+        cell("TaxID", QStringLiteral("G1"));
+        key(Qt::Key_Down);   // posts the line, and a new one is started
+        key(Qt::Key_Escape); // which nobody wants
+        QCOMPARE(d_->tDocDet.recordCount(), 1);
+        QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!w.aSave->isEnabled(), qPrintable(f_->prompt.shown.join(QLatin1Char('|'))));
+
+        // 4 x 12.50 = 50.00, less 10 % = 45.00, tax 10 % = 4.50.
+        const auto stored = [&](const char* table, const char* column, const char* key) {
+            return numberOf(
+                scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+                           .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key)),
+                       {id}));
+        };
+        QCOMPARE(stored("DocDet", "Qty", "MainID"), 4.0);
+        QCOMPARE(stored("DocDet", "Discount", "MainID"), 10.0);
+        QCOMPARE(stored("DocDet", "Amount", "MainID"), 45.0);
+        QCOMPARE(stored("DocDet", "TaxAmt", "MainID"), 4.5);
+        QCOMPARE(stored("DocMain", "TotBefTax", "ID"), 45.0);
+        QCOMPARE(stored("DocMain", "TotTax", "ID"), 4.5);
+        QCOMPARE(stored("DocMain", "TotAftTax", "ID"), 49.5);
+        QCOMPARE(w.dbeTotBefTax->text(), QStringLiteral("$45.00"));
+        QCOMPARE(w.dbeTotTax->text(), QStringLiteral("$4.50"));
+        QCOMPARE(w.dbeTotAftTax->text(), QStringLiteral("$49.50"));
+        QCOMPARE(scalar(QStringLiteral("SELECT \"Description\" FROM \"DocDet\" WHERE "
+                                       "\"MainID\" = ?"),
+                        {id})
+                     .toString(),
+                 QStringLiteral("Garden hose"));
+    }
+
+    // A picture of a filled invoice, to look at as a user would; written only when asked for.
+    void screenshot()
+    {
+        const QString dir = qEnvironmentVariable("ZOLVO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("ZOLVO_SCREENSHOT_DIR names no folder");
+        setTaxType(2);
+        TdgDocument& w = newDocument(doctype::Invoice);
+        w.resize(1100, 700);
+        chooseRecipient(w, "C1");
+        addLine("STK", 5);
+        addLine("NSI", 1.5);
+        addLine("STK2", 2);
+        QCoreApplication::processEvents();
+        QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("docwindow.png"))));
         setTaxType(1);
     }
 };
