@@ -22,10 +22,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/UDBUtilities.h"
 #include "app/UHelp.h"
+#include "app/UMainServices.h"
 #include "app/UNewDatabase.h"
 #include "app/URunGuarded.h"
 #include "app/URunTempFolder.h"
@@ -41,6 +43,7 @@
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
+#include "platform/shell/Desktop.h"
 #include "platform/shell/FileHelpers.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
@@ -66,9 +69,17 @@ QString tipPart(const QString& hint)
 
 // The commands that the window runs itself; every other one waits for its window.
 const QStringList kOwnCommands = {
-    QStringLiteral("actDBNew"),    QStringLiteral("actDBOpen"),       QStringLiteral("actDBClose"),
-    QStringLiteral("actExit"),     QStringLiteral("actHelpContents"), QStringLiteral("actAbout"),
-    QStringLiteral("actWhatToDo"), QStringLiteral("btnOpenClose"),    QStringLiteral("btnHelp"),
+    QStringLiteral("actDBNew"),
+    QStringLiteral("actDBOpen"),
+    QStringLiteral("actDBClose"),
+    QStringLiteral("actExit"),
+    QStringLiteral("actHelpContents"),
+    QStringLiteral("actAbout"),
+    QStringLiteral("actWhatToDo"),
+    QStringLiteral("btnOpenClose"),
+    QStringLiteral("btnHelp"),
+    QStringLiteral("actVideoTutorials"),
+    QStringLiteral("actSupportHelpDesk"),
     QStringLiteral("btnExit"),
 };
 
@@ -670,11 +681,13 @@ void TfrmMain::runCommand(const QString& name)
     else if (name == QLatin1String("actWhatToDo"))
         actWhatToDoExecute();
     else if (name == QLatin1String("actAbout"))
-        prompt_.information(
-            tr("%1\nVersion %2\n\nA business program for customers, vendors, "
-               "stock, documents, receipts and payments.")
-                .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()));
-    else if (name == QLatin1String("btnInvoice"))
+        ShowAboutBox();
+    else if (name == QLatin1String("actVideoTutorials") ||
+             name == QLatin1String("actSupportHelpDesk")) {
+        if (!shell::OpenUrl(QUrl(SupportPage)))
+            prompt_.warning(tr("The page %1 cannot be opened. Check that a web browser is set up.")
+                                .arg(SupportPage));
+    } else if (name == QLatin1String("btnInvoice"))
         runCommand(QStringLiteral("actDocumentList"));
     else if (name == QLatin1String("btnEmails"))
         runCommand(QStringLiteral("actFindStatements"));
@@ -1363,6 +1376,27 @@ bool TfrmMain::AskAdminLogin()
         throw core::Error(QStringLiteral("Invalid username or password"));
     AdminLoggedOn = true;
     return true;
+}
+
+int TfrmMain::ShowTip(const QString& caption, const QString& text, const QString& key, bool withOK)
+{
+    return ::ShowTip(main_->RegSettings(), caption, text, key, withOK, this);
+}
+
+void TfrmMain::ShowAboutBox()
+{
+    TdgAboutBox about(HomePage, TerminalServerMode, this);
+    about.exec();
+}
+
+int TfrmMain::ScaleForDPI(int pixels) const
+{
+    return ::ScaleForDPI(pixels, logicalDpiX());
+}
+
+bool TfrmMain::ExploreFolder(const QString& folder)
+{
+    return shell::ExploreFolder(folder);
 }
 
 void TfrmMain::SetEmailRoute(TEmailRoute route)

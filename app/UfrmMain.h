@@ -92,6 +92,15 @@ public:
     void ShowHelpContents();
     void ShowHelpContext(int context);
 
+    // Quick tips, the about box and the shell (see UMainServices).
+    int ShowTip(const QString& caption, const QString& text, const QString& key, bool withOK);
+    void ShowAboutBox();
+    int ScaleForDPI(int pixels) const;
+    bool ExploreFolder(const QString& folder);
+    // The maker's home page (about box) and support page (Video Tutorials, Support Help Desk).
+    QString HomePage = QStringLiteral("https://www.quorvane.com");
+    QString SupportPage = QStringLiteral("https://www.quorvane.com/support");
+
     // --- e-mail ---------------------------------------------------------------------------------
     // The send dialog and the default mail client; Send a Quick Email is there once it is set.
     void SetEmailRoute(TEmailRoute route);
