@@ -151,6 +151,24 @@ const QString kWizardRefusal =
     QStringLiteral("Insufficient permissions. You need full permissions to Customers, Vendors and "
                    "Inventory for this operation ");
 
+// Commands that close the open database first, with their question.
+const std::map<QString, QString> kCloseFirst = {
+    {QStringLiteral("actBackup"),
+     QStringLiteral("You must close any open databases first before you can perform a backup. Do "
+                    "you wish to close the current database ?")},
+    {QStringLiteral("actUpgradeImport"),
+     QStringLiteral("To access this operation, you must close the database. Do you want to close "
+                    "the database ?")},
+    {QStringLiteral("actPackRepair"),
+     QStringLiteral("You need to close the current database before you can perform this "
+                    "operation. Do you want to close the currently active database ?")},
+};
+
+// Commands whose windows take a moment to open.
+const QStringList kHourglassCommands = {
+    QStringLiteral("actDocumentList"), QStringLiteral("actNewStatements"),
+    QStringLiteral("actFindStatements"), QStringLiteral("actRcptsPymts")};
+
 // Toolbar buttons that run another command, and so are there when it is.
 const std::pair<const char*, const char*> kForwardingButtons[] = {
     {"btnInvoice", "actDocumentList"},
@@ -698,12 +716,27 @@ void TfrmMain::runCommand(const QString& name)
             if (!loggedOn)
                 return;
         }
+        // The maintenance windows work on a closed database.
+        const auto closeQuestion = kCloseFirst.find(name);
+        if (closeQuestion != kCloseFirst.end() && DatabaseOpen()) {
+            if (!prompt_.confirm(closeQuestion->second))
+                return;
+            bool closed = false;
+            guarded([&] { closed = CloseConnections(); });
+            if (!closed)
+                return;
+        }
         // A copy: the handler may replace itself.
         const std::function<void(TDBPerm)> handler = it->second;
         guarded([this, name, handler] {
             const TDBPerm level = CommandPermission(name);
+            std::optional<ui::WaitCursor> wait;
+            if (kHourglassCommands.contains(name))
+                wait.emplace();
             handler(level);
         });
+        if (name == QLatin1String("actCompanyInfo"))
+            ApplyCompanyFormats();
     }
 }
 
@@ -1080,6 +1113,8 @@ bool TfrmMain::RunAddConnectionWizard()
 
 bool TfrmMain::RunNewDatabaseWizard()
 {
+    if (NewDatabaseWizard)
+        return NewDatabaseWizard(CurrentConnection, CurrentUser);
     TdlgGetNewDBInfo wizard(*main_, prompt_, this);
     connect(&wizard, &TdlgGetNewDBInfo::helpRequested, this, &TfrmMain::ShowHelpContext);
     if (wizard.exec() != QDialog::Accepted)
@@ -1397,6 +1432,18 @@ int TfrmMain::ScaleForDPI(int pixels) const
 bool TfrmMain::ExploreFolder(const QString& folder)
 {
     return shell::ExploreFolder(folder);
+}
+
+void TfrmMain::RestoreCompleted()
+{
+    if (TerminalServerMode) {
+        prompt_.information(QStringLiteral(
+            "Restore Complete. A new connection was added to this database. Close the "
+            "Administrator and you can open it as usual"));
+        return;
+    }
+    if (prompt_.confirm(QStringLiteral("Restore Complete. Do you want to open it now ?")))
+        actDBOpenExecute();
 }
 
 void TfrmMain::SetEmailRoute(TEmailRoute route)

@@ -74,6 +74,9 @@ public:
     void actDBNewExecute();
     void actDBOpenExecute();
     void actWhatToDoExecute();
+    // Fills the new database's connection and owner; the New Database Wizard unless replaced
+    // (tests). False when the user cancelled.
+    std::function<bool(TDbase& connection, TUser& owner)> NewDatabaseWizard;
     // The add-connection wizard for a new local connection; true when one was stored.
     bool RunAddConnectionWizard();
 
@@ -100,6 +103,10 @@ public:
     // The maker's home page (about box) and support page (Video Tutorials, Support Help Desk).
     QString HomePage = QStringLiteral("https://www.quorvane.com");
     QString SupportPage = QStringLiteral("https://www.quorvane.com/support");
+
+    // Called by the restore form when it restored a database: in terminal-server mode a note,
+    // otherwise the offer to open it at once (the connection picker).
+    void RestoreCompleted();
 
     // --- e-mail ---------------------------------------------------------------------------------
     // The send dialog and the default mail client; Send a Quick Email is there once it is set.

@@ -32,8 +32,9 @@ namespace {
 
 // The main window over a test company, as the program wires it.
 struct MainWindowFixture {
-    explicit MainWindowFixture(bool terminalServer)
-        : client(company.main->AdminFolder(), settings::InstallationSettings(), company.prompt)
+    explicit MainWindowFixture(bool terminalServer, bool withSchema = true)
+        : company(withSchema)
+        , client(company.main->AdminFolder(), settings::InstallationSettings(), company.prompt)
         , window(terminalServer, company.prompt)
     {
         window.SetDataModules(client, *company.main, *company.module);
@@ -371,6 +372,117 @@ private slots:
             QCOMPARE(opened, QList<int>{level});
             QCOMPARE(f.company.prompt.errors, QStringList());
         }
+    }
+
+    // The new-database flow stores the connection only once the database has been created.
+    void newDatabaseStopsAtEachFailure_data()
+    {
+        QTest::addColumn<bool>("wizardOK");
+        QTest::addColumn<bool>("emptyDatabase");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QStringList>("shown"); // the first messages
+        QTest::newRow("wizard cancelled") << false << true << 0 << QStringList();
+        QTest::newRow("database not empty")
+            << true << false << 0 << QStringList{"Error #1003. Unable to create database"};
+        QTest::newRow("created, login cancelled")
+            << true << true << 1
+            << QStringList{"New Database created successfully. You can login now ?",
+                           "Unable to logon to database. Invalid user name or password"};
+    }
+
+    void newDatabaseStopsAtEachFailure()
+    {
+        QFETCH(bool, wizardOK);
+        QFETCH(bool, emptyDatabase);
+        QFETCH(int, stored);
+        QFETCH(QStringList, shown);
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false, !emptyDatabase);
+        QVERIFY(f.company.isValid());
+        f.window.NewDatabaseWizard = [&](TDbase& connection, TUser& owner) {
+            connection = f.company.connection();
+            connection.Name = QStringLiteral("New Co");
+            connection.Country = QStringLiteral("United Kingdom");
+            owner.UserName = QStringLiteral("owner");
+            owner.Password = QStringLiteral("pass word");
+            owner.FirstName = QStringLiteral("Olive");
+            return wizardOK;
+        };
+        f.window.actDBNewExecute();
+        const auto count = [&] {
+            f.client.OpenTable(f.client.tConnections());
+            f.client.OpenTable(f.client.tRemoteDatabases());
+            f.client.tConnections().refresh();
+            f.client.tRemoteDatabases().refresh();
+            return f.client.tConnections().recordCount() +
+                   f.client.tRemoteDatabases().recordCount();
+        };
+        QCOMPARE(count(), stored);
+        QCOMPARE(f.company.prompt.shown.mid(0, shown.size()), shown);
+        QVERIFY(!f.window.DatabaseOpen());
+    }
+
+    // Backup, upgrade and repair work on a closed database: No keeps it open and stops.
+    void maintenanceClosesTheDatabaseFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("question");
+        const QString backup =
+            QStringLiteral("You must close any open databases first before you can perform a "
+                           "backup. Do you wish to close the current database ?");
+        const QString upgrade = QStringLiteral("To access this operation, you must close the "
+                                               "database. Do you want to close the database ?");
+        const QString repair = QStringLiteral(
+            "You need to close the current database before you can perform this operation. Do "
+            "you want to close the currently active database ?");
+        QTest::newRow("backup, no") << "actBackup" << false << backup;
+        QTest::newRow("backup, yes") << "actBackup" << true << backup;
+        QTest::newRow("upgrade, yes") << "actUpgradeImport" << true << upgrade;
+        QTest::newRow("repair, no") << "actPackRepair" << false << repair;
+    }
+
+    void maintenanceClosesTheDatabaseFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, yes);
+        QFETCH(QString, question);
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        MainWindowFixture f(false);
+        QVERIFY(f.company.isValid());
+        f.open();
+        f.company.module->DatabaseModified = false;
+        bool openWhenRun = true;
+        int runs = 0;
+        f.window.SetCommandHandler(command, [&] {
+            ++runs;
+            openWhenRun = f.window.DatabaseOpen();
+        });
+        f.company.prompt.answer(yes ? ui::Answer::Yes : ui::Answer::No);
+        f.window.RunCommand(command);
+        QCOMPARE(f.company.prompt.asked, QStringList{question});
+        QCOMPARE(runs, yes ? 1 : 0);
+        QCOMPARE(f.window.DatabaseOpen(), !yes);
+        if (yes)
+            QVERIFY(!openWhenRun);
+    }
+
+    // A restored database is offered for opening, except in terminal-server mode where the
+    // administrator is told where it went.
+    void restoreOffersToOpenTheDatabase()
+    {
+        testsupport::ScriptedPrompt prompt;
+        TfrmMain desktop(false, prompt);
+        prompt.answer(ui::Answer::No);
+        desktop.RestoreCompleted();
+        TfrmMain server(true, prompt);
+        server.RestoreCompleted();
+        QCOMPARE(prompt.shown,
+                 (QStringList{"Restore Complete. Do you want to open it now ?",
+                              "Restore Complete. A new connection was added to this database. "
+                              "Close the Administrator and you can open it as usual"}));
     }
 
     // Commands whose windows are still to come are greyed and say so; a handler brings back
