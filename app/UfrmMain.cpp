@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/UCustomDocTypes.h"
 #include "app/UDBUtilities.h"
 #include "app/UHelp.h"
 #include "app/UMainServices.h"
@@ -1444,6 +1445,22 @@ void TfrmMain::RestoreCompleted()
     }
     if (prompt_.confirm(QStringLiteral("Restore Complete. Do you want to open it now ?")))
         actDBOpenExecute();
+}
+
+void TfrmMain::ComposeReportEmail(const QString& attachment)
+{
+    emailBuilders_.ComposeReportEmail(attachment, main2_->CurrentCompany.CompanyName,
+                                      EmailMethodIsMAPI());
+}
+
+void TfrmMain::ComposeEmailTo(const QString& to)
+{
+    emailBuilders_.ComposeEmailTo(to, EmailMethodIsMAPI());
+}
+
+int TfrmMain::SelectCustomDocType()
+{
+    return ::SelectCustomDocType(*main2_, this);
 }
 
 void TfrmMain::SetEmailRoute(TEmailRoute route)

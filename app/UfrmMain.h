@@ -115,6 +115,13 @@ public:
     // mode).
     bool EmailMethodIsMAPI() const;
     TEmailBuilders& EmailBuilders() { return emailBuilders_; }
+    // The report e-mail of the reports window and the e-mail button of the customers and
+    // vendors windows (`to` already formatted), on this computer's route.
+    void ComposeReportEmail(const QString& attachment);
+    void ComposeEmailTo(const QString& to);
+    // The custom type for the report of custom documents (see UCustomDocTypes); -1 when
+    // cancelled.
+    int SelectCustomDocType();
 
     // --- commands -----------------------------------------------------------------------------
     // Every command by its component name (actDBNew, actCustomers...); nullptr for an unknown
