@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "app/UCurr.h"
@@ -61,8 +62,10 @@ TdgAboutBox::TdgAboutBox(const QString& homePage, bool terminalServerMode, QWidg
     const QStringList lines = {
         QApplication::applicationName(),
         QStringLiteral("Version : %1.%2.%3.%4").arg(13).arg(0).arg(0).arg(18),
-        QStringLiteral("Engine Version : SQLite %1, PostgreSQL client %2")
-            .arg(QString::fromLatin1(sqlite3_libversion()), QStringLiteral("15")),
+        QStringLiteral("Engine Version : SQLite %1, PostgreSQL client %2.%3")
+            .arg(QString::fromLatin1(sqlite3_libversion()))
+            .arg(PQlibVersion() / 10000)
+            .arg(PQlibVersion() % 10000),
         QStringLiteral("Session Types : Workgroup & Client/ Server"),
         QStringLiteral("User Permissions : Enabled"),
         homePage};
