@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
@@ -21,10 +22,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/UDBUtilities.h"
 #include "app/UHelp.h"
+#include "app/UMainServices.h"
 #include "app/UNewDatabase.h"
 #include "app/URunGuarded.h"
 #include "app/URunTempFolder.h"
@@ -40,6 +43,7 @@
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
+#include "platform/shell/Desktop.h"
 #include "platform/shell/FileHelpers.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
@@ -65,11 +69,105 @@ QString tipPart(const QString& hint)
 
 // The commands that the window runs itself; every other one waits for its window.
 const QStringList kOwnCommands = {
-    QStringLiteral("actDBNew"),    QStringLiteral("actDBOpen"),       QStringLiteral("actDBClose"),
-    QStringLiteral("actExit"),     QStringLiteral("actHelpContents"), QStringLiteral("actAbout"),
-    QStringLiteral("actWhatToDo"), QStringLiteral("btnOpenClose"),    QStringLiteral("btnHelp"),
+    QStringLiteral("actDBNew"),
+    QStringLiteral("actDBOpen"),
+    QStringLiteral("actDBClose"),
+    QStringLiteral("actExit"),
+    QStringLiteral("actHelpContents"),
+    QStringLiteral("actAbout"),
+    QStringLiteral("actWhatToDo"),
+    QStringLiteral("btnOpenClose"),
+    QStringLiteral("btnHelp"),
+    QStringLiteral("actVideoTutorials"),
+    QStringLiteral("actSupportHelpDesk"),
     QStringLiteral("btnExit"),
 };
+
+const QString kNotAvailable = QStringLiteral("Not available yet");
+const QString kBaseRefusal = QStringLiteral("You do not have permissions to access this data");
+const QString kDocRefusal =
+    QStringLiteral("You do not have sufficient permissions for this operation.");
+
+// What a command needs of the user's permission levels: a module's column at a least level, or
+// (docType > 0) the level of a document type.
+struct TCommandGate {
+    const char* command;
+    const char* column;
+    TDBPerm minimum;
+    QString message;
+    int docType = 0;
+};
+
+const std::vector<TCommandGate>& commandGates()
+{
+    static const std::vector<TCommandGate> gates = {
+        {"actVerify", "PidSettings", dpmFull,
+         QStringLiteral("You need full permissions to \"Settings\" to access this operation")},
+        {"actNewQuotation", nullptr, dpmAdd, kDocRefusal, 5},
+        {"actNewInvoice", nullptr, dpmAdd, kDocRefusal, 1},
+        {"actNewInvoiceFromQuote", nullptr, dpmAdd, kDocRefusal, 1},
+        {"actNewCreditNote", nullptr, dpmAdd, kDocRefusal, 2},
+        {"actNewPurchaseOrder", nullptr, dpmAdd, kDocRefusal, 8},
+        {"actNewStockReceipt", nullptr, dpmAdd, kDocRefusal, 50},
+        {"actCustomDocTypes", "PidCustomDocs", dpmFull,
+         QStringLiteral("You must have full permissions to Custom Documents to access this "
+                        "feature")},
+        {"actCreateCustomDoc", "PidCustomDocs", dpmFull,
+         QStringLiteral("You must have full permissions to Custom Documents to access this "
+                        "feature")},
+        {"actNewStatements", "PidCustStatements", dpmReadOnly,
+         QStringLiteral("You do not have permissions for this operation")},
+        {"actFindStatements", "PidCustStatements", dpmReadOnly, kBaseRefusal},
+        {"actNewReceipt", "PidReceipts", dpmAdd,
+         QStringLiteral("Unable to proceed. You need miminimum Add permissions to Receipts and "
+                        "Payments")},
+        {"actNewPayment", "PidReceipts", dpmAdd,
+         QStringLiteral("Unable to proceed. You need miminimum Add permissions to Receipts and "
+                        "Payments")},
+        {"actRcptsPymts", "PidReceipts", dpmReadOnly, kBaseRefusal},
+        {"actCustomers", "PidCustomers", dpmReadOnly, kBaseRefusal},
+        {"actVendors", "PidVendors", dpmReadOnly, kBaseRefusal},
+        {"actInventoryList", "PidInventory", dpmReadOnly, kBaseRefusal},
+        {"actHistory", "PidInventory", dpmReadOnly, kBaseRefusal},
+        {"actInvtSubGroups", "PidInventory", dpmReadOnly, kBaseRefusal},
+        {"actUnitMeasure", "PidInventory", dpmReadOnly, kBaseRefusal},
+        {"actAccounts", "PidAccounts", dpmReadOnly, kBaseRefusal},
+        {"actSalesPerson", "PidSalesPersons", dpmReadOnly, kBaseRefusal},
+        {"actJobs", "PidJobs", dpmReadOnly, kBaseRefusal},
+        {"actToDoList", "PidToDoList", dpmReadOnly, kBaseRefusal},
+        // A missing stored value reads as Full, so only a stored 0 refuses.
+        {"actReports", "PidReportsPrvw", dpmReadOnly,
+         QStringLiteral("You do not have permissions to the report preview")},
+        {"actUserAccounts", "PidUsers", dpmReadOnly, kBaseRefusal},
+        {"actCompanyInfo", "PidSettings", dpmReadOnly, kBaseRefusal},
+    };
+    return gates;
+}
+
+// The import and export wizards need Full on all three master-record modules.
+const QStringList kWizardModules = {QStringLiteral("PidCustomers"), QStringLiteral("PidVendors"),
+                                    QStringLiteral("PidInventory")};
+const QString kWizardRefusal =
+    QStringLiteral("Insufficient permissions. You need full permissions to Customers, Vendors and "
+                   "Inventory for this operation ");
+
+// Commands that close the open database first, with their question.
+const std::map<QString, QString> kCloseFirst = {
+    {QStringLiteral("actBackup"),
+     QStringLiteral("You must close any open databases first before you can perform a backup. Do "
+                    "you wish to close the current database ?")},
+    {QStringLiteral("actUpgradeImport"),
+     QStringLiteral("To access this operation, you must close the database. Do you want to close "
+                    "the database ?")},
+    {QStringLiteral("actPackRepair"),
+     QStringLiteral("You need to close the current database before you can perform this "
+                    "operation. Do you want to close the currently active database ?")},
+};
+
+// Commands whose windows take a moment to open.
+const QStringList kHourglassCommands = {
+    QStringLiteral("actDocumentList"), QStringLiteral("actNewStatements"),
+    QStringLiteral("actFindStatements"), QStringLiteral("actRcptsPymts")};
 
 // Toolbar buttons that run another command, and so are there when it is.
 const std::pair<const char*, const char*> kForwardingButtons[] = {
@@ -115,6 +213,11 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
     ProgressBar_->setObjectName(QStringLiteral("ProgressBar"));
     progress->addWidget(lblProgress_);
     progress->addWidget(ProgressBar_, 1);
+    auto* cancel = new QPushButton(tr("Cancel"), pnlProgressBar_);
+    cancel->setObjectName(QStringLiteral("btnProgressCancel"));
+    connect(cancel, &QPushButton::clicked, this, [this] { progressCancelled_ = true; });
+    progress->addWidget(cancel);
+    btnProgressCancel_ = cancel;
     pnlProgressBar_->hide();
     layout->addWidget(pnlProgressBar_);
     setCentralWidget(central);
@@ -141,6 +244,7 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
                 if (state == Qt::ApplicationActive)
                     AppOnActivate();
             });
+    UpdateMainWindowState();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -163,6 +267,7 @@ QAction* TfrmMain::addCommand(const QString& name, const QString& caption, const
     a->setToolTip(tipPart(hint).isEmpty() ? QString(caption).remove(QLatin1Char('&'))
                                           : tipPart(hint));
     a->setStatusTip(statusPart(hint));
+    tips_[name] = a->toolTip();
     if (!icon.isEmpty())
         a->setIcon(ui::themeIcon(icon));
     actions_[name] = a;
@@ -417,6 +522,7 @@ void TfrmMain::createToolBar()
     QAction* inventoryAction = tbarMain_->addWidget(inventory);
     inventoryAction->setObjectName(QStringLiteral("btnInventoryDrop"));
     actions_[QStringLiteral("btnInventoryDrop")] = inventoryAction;
+    tips_[QStringLiteral("btnInventoryDrop")] = inventory->toolTip();
     toolButtons_[QStringLiteral("btnInventory")] = inventory;
 
     button(QStringLiteral("btnHistory"), QStringLiteral("actHistory"));
@@ -532,8 +638,43 @@ QAction* TfrmMain::Separator(const QString& name) const
 
 void TfrmMain::SetCommandHandler(const QString& name, std::function<void()> handler)
 {
-    handlers_[name] = std::move(handler);
+    if (!handler) {
+        SetCommandHandler(name, std::function<void(TDBPerm)>());
+        return;
+    }
+    SetCommandHandler(name, [h = std::move(handler)](TDBPerm) { h(); });
+}
+
+void TfrmMain::SetCommandHandler(const QString& name, std::function<void(TDBPerm)> handler)
+{
+    if (handler)
+        handlers_[name] = std::move(handler);
+    else
+        handlers_.erase(name);
     UpdateMainWindowState();
+}
+
+TDBPerm TfrmMain::CommandPermission(const QString& name)
+{
+    if (name == QLatin1String("actImportWizard") || name == QLatin1String("actExportWizard")) {
+        for (const QString& column : kWizardModules)
+            if (!main2_ || main2_->UserPermission(column) != dpmFull)
+                throw core::Error(kWizardRefusal);
+        return dpmFull;
+    }
+    for (const TCommandGate& gate : commandGates()) {
+        if (name != QLatin1String(gate.command))
+            continue;
+        TDBPerm level = dpmNoAccess;
+        if (gate.docType > 0)
+            level = DocTypePermission ? DocTypePermission(gate.docType) : dpmNoAccess;
+        else if (main2_)
+            level = main2_->UserPermission(QLatin1String(gate.column));
+        if (level < gate.minimum)
+            throw core::Error(gate.message);
+        return level;
+    }
+    return dpmFull;
 }
 
 void TfrmMain::guarded(const std::function<void()>& flow)
@@ -558,16 +699,45 @@ void TfrmMain::runCommand(const QString& name)
     else if (name == QLatin1String("actWhatToDo"))
         actWhatToDoExecute();
     else if (name == QLatin1String("actAbout"))
-        prompt_.information(
-            tr("%1\nVersion %2\n\nA business program for customers, vendors, "
-               "stock, documents, receipts and payments.")
-                .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()));
-    else if (name == QLatin1String("btnInvoice"))
+        ShowAboutBox();
+    else if (name == QLatin1String("actVideoTutorials") ||
+             name == QLatin1String("actSupportHelpDesk")) {
+        if (!shell::OpenUrl(QUrl(SupportPage)))
+            prompt_.warning(tr("The page %1 cannot be opened. Check that a web browser is set up.")
+                                .arg(SupportPage));
+    } else if (name == QLatin1String("btnInvoice"))
         runCommand(QStringLiteral("actDocumentList"));
     else if (name == QLatin1String("btnEmails"))
         runCommand(QStringLiteral("actFindStatements"));
-    else if (const auto it = handlers_.find(name); it != handlers_.end() && it->second)
-        guarded(it->second);
+    else if (const auto it = handlers_.find(name); it != handlers_.end() && it->second) {
+        if (name == QLatin1String("actDBAdministration")) {
+            bool loggedOn = false;
+            guarded([&] { loggedOn = AskAdminLogin(); });
+            if (!loggedOn)
+                return;
+        }
+        // The maintenance windows work on a closed database.
+        const auto closeQuestion = kCloseFirst.find(name);
+        if (closeQuestion != kCloseFirst.end() && DatabaseOpen()) {
+            if (!prompt_.confirm(closeQuestion->second))
+                return;
+            bool closed = false;
+            guarded([&] { closed = CloseConnections(); });
+            if (!closed)
+                return;
+        }
+        // A copy: the handler may replace itself.
+        const std::function<void(TDBPerm)> handler = it->second;
+        guarded([this, name, handler] {
+            const TDBPerm level = CommandPermission(name);
+            std::optional<ui::WaitCursor> wait;
+            if (kHourglassCommands.contains(name))
+                wait.emplace();
+            handler(level);
+        });
+        if (name == QLatin1String("actCompanyInfo"))
+            ApplyCompanyFormats();
+    }
 }
 
 // --- window state ------------------------------------------------------------------------------
@@ -601,11 +771,16 @@ void TfrmMain::UpdateMainWindowState()
     const bool open = DatabaseOpen();
     const QString title = QApplication::applicationDisplayName();
     // Commands whose windows are not part of this program yet stay disabled.
+    const auto available = [this](QAction* action, const QString& name, bool on) {
+        action->setEnabled(on);
+        action->setToolTip(on ? tips_[name] : kNotAvailable);
+    };
     for (const auto& [name, action] : actions_)
-        if (!kOwnCommands.contains(name))
-            action->setEnabled(handlers_.count(name) > 0);
+        if (!kOwnCommands.contains(name) && tips_.count(name))
+            available(action, name, handlers_.count(name) > 0);
     for (const auto& [button, command] : kForwardingButtons)
-        Command(QLatin1String(button))->setEnabled(handlers_.count(QLatin1String(command)) > 0);
+        available(Command(QLatin1String(button)), QLatin1String(button),
+                  handlers_.count(QLatin1String(command)) > 0);
     ControlsVisible(open);
     QAction* openClose = Command(QStringLiteral("btnOpenClose"));
     if (open) {
@@ -676,8 +851,12 @@ void TfrmMain::UpdateMainWindowState()
     if (open)
         ApplyPermissionVisibility();
     // A link is greyed while its command is.
-    for (const auto& [link, command] : taskLinks_)
+    for (const auto& [link, command] : taskLinks_) {
         link->setEnabled(Command(command)->isEnabled());
+        // The quotation links name the company's word for a quotation, whatever their state.
+        if (link != lblAddNewQT_ && link != lblAddNewINFromDoc_)
+            link->setToolTip(link->isEnabled() ? tips_[command] : kNotAvailable);
+    }
     statusPanel2_->setVisible(!statusPanel2_->text().isEmpty());
     writeStateFile();
 }
@@ -934,6 +1113,8 @@ bool TfrmMain::RunAddConnectionWizard()
 
 bool TfrmMain::RunNewDatabaseWizard()
 {
+    if (NewDatabaseWizard)
+        return NewDatabaseWizard(CurrentConnection, CurrentUser);
     TdlgGetNewDBInfo wizard(*main_, prompt_, this);
     connect(&wizard, &TdlgGetNewDBInfo::helpRequested, this, &TfrmMain::ShowHelpContext);
     if (wizard.exec() != QDialog::Accepted)
@@ -1058,7 +1239,7 @@ void TfrmMain::OfferBackupOnClose(bool wasLocal)
     // Without the backup window there is nothing to offer.
     const auto backup = handlers_.find(QStringLiteral("actBackup"));
     if (backup != handlers_.end() && prompt_.confirm(QStringLiteral("Backup database ?")))
-        guarded(backup->second);
+        runCommand(QStringLiteral("actBackup"));
     main2_->DatabaseModified = false;
 }
 
@@ -1161,8 +1342,10 @@ QString TfrmMain::StatusText(int panel) const
     return (panel == 0 ? statusPanel0_ : panel == 1 ? statusPanel1_ : statusPanel2_)->text();
 }
 
-void TfrmMain::ProgressBarShow(const QString& message, int maximum)
+void TfrmMain::ProgressBarShow(const QString& message, int maximum, bool cancellable)
 {
+    progressCancelled_ = false;
+    btnProgressCancel_->setVisible(cancellable);
     lblProgress_->setText(message);
     ProgressBar_->setMaximum(maximum);
     ProgressBar_->setValue(0);
@@ -1181,6 +1364,117 @@ void TfrmMain::ProgressBarHide()
 {
     pnlProgressBar_->hide();
     repaint();
+}
+
+bool TfrmMain::AskAdminLogin()
+{
+    if (AdminLoggedOn)
+        return true;
+    db::Table& users = client_->tAUsers();
+    client_->OpenTableWithRepair(users);
+    const auto ask = [this](const QString& caption, const QString& message) {
+        if (AdminLoginDialog)
+            return AdminLoginDialog(caption, message);
+        TdlgGetUserNamePword dialog(this);
+        dialog.setWindowTitle(caption);
+        dialog.SetMessage(message);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::optional<TLoginAnswer>();
+        return std::optional<TLoginAnswer>(TLoginAnswer{dialog.UserName(), dialog.Password()});
+    };
+    const QString caption = QStringLiteral("Zolvo RDS/ Terminal Server Admin Login");
+    if (users.recordCount() == 0) {
+        const auto first = ask(caption, tr("There is no administrator yet. Enter the name and "
+                                           "password of the first administrator"));
+        if (!first)
+            return false;
+        if (first->UserName.trimmed().isEmpty() || first->Password.isEmpty())
+            throw core::Error(tr("The administrator needs a name and a password"));
+        users.append();
+        users.setValue(QStringLiteral("UserName"), first->UserName.trimmed());
+        // Hashed by the table before it is written.
+        users.setValue(QStringLiteral("Password"), first->Password);
+        try {
+            users.post();
+        } catch (...) {
+            if (users.isEditing())
+                users.cancel();
+            throw;
+        }
+        AdminLoggedOn = true;
+        return true;
+    }
+    const auto answer = ask(caption, QStringLiteral("Enter your username and password"));
+    if (!answer)
+        return false;
+    if (!client_->CheckAdminUser(answer->UserName, answer->Password))
+        throw core::Error(QStringLiteral("Invalid username or password"));
+    AdminLoggedOn = true;
+    return true;
+}
+
+int TfrmMain::ShowTip(const QString& caption, const QString& text, const QString& key, bool withOK)
+{
+    return ::ShowTip(main_->RegSettings(), caption, text, key, withOK, this);
+}
+
+void TfrmMain::ShowAboutBox()
+{
+    TdgAboutBox about(HomePage, TerminalServerMode, this);
+    about.exec();
+}
+
+int TfrmMain::ScaleForDPI(int pixels) const
+{
+    return ::ScaleForDPI(pixels, logicalDpiX());
+}
+
+bool TfrmMain::ExploreFolder(const QString& folder)
+{
+    return shell::ExploreFolder(folder);
+}
+
+void TfrmMain::RestoreCompleted()
+{
+    if (TerminalServerMode) {
+        prompt_.information(QStringLiteral(
+            "Restore Complete. A new connection was added to this database. Close the "
+            "Administrator and you can open it as usual"));
+        return;
+    }
+    if (prompt_.confirm(QStringLiteral("Restore Complete. Do you want to open it now ?")))
+        actDBOpenExecute();
+}
+
+void TfrmMain::ComposeReportEmail(const QString& attachment)
+{
+    emailBuilders_.ComposeReportEmail(attachment, main2_->CurrentCompany.CompanyName,
+                                      EmailMethodIsMAPI());
+}
+
+void TfrmMain::ComposeEmailTo(const QString& to)
+{
+    emailBuilders_.ComposeEmailTo(to, EmailMethodIsMAPI());
+}
+
+int TfrmMain::SelectCustomDocType()
+{
+    return CustomDocTypeChooser ? CustomDocTypeChooser(this) : -1;
+}
+
+void TfrmMain::SetEmailRoute(TEmailRoute route)
+{
+    emailRoute_ = std::move(route);
+    SetCommandHandler(QStringLiteral("actQuickEmail"),
+                      [this] { emailBuilders_.QuickEmail(EmailMethodIsMAPI()); });
+}
+
+bool TfrmMain::EmailMethodIsMAPI() const
+{
+    if (TerminalServerMode || !main_)
+        return false;
+    return main_->RegSettings().readInteger(QStringLiteral("Email"), QStringLiteral("Method"), 0) ==
+           1;
 }
 
 void TfrmMain::ShowHelpContents()

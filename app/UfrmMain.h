@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include "app/UEmailBuilders.h"
 #include "app/UServices.h"
 #include "app/UTypes.h"
 #include "app/UdmodMain2.h"
@@ -73,6 +74,9 @@ public:
     void actDBNewExecute();
     void actDBOpenExecute();
     void actWhatToDoExecute();
+    // Fills the new database's connection and owner; the New Database Wizard unless replaced
+    // (tests). False when the user cancelled.
+    std::function<bool(TDbase& connection, TUser& owner)> NewDatabaseWizard;
     // The add-connection wizard for a new local connection; true when one was stored.
     bool RunAddConnectionWizard();
 
@@ -82,11 +86,44 @@ public:
     void HidePleaseWait() override;
     void SetStatusText(int panel, const QString& text) override;
     QString StatusText(int panel) const;
-    void ProgressBarShow(const QString& message, int maximum);
+    // With `cancellable` the panel shows a Cancel button; the work asks ProgressCancelled after
+    // each step and stops when it is true.
+    void ProgressBarShow(const QString& message, int maximum, bool cancellable = false);
+    bool ProgressCancelled() const { return progressCancelled_; }
     void ProgressBarInc(int step);
     void ProgressBarHide();
     void ShowHelpContents();
     void ShowHelpContext(int context);
+
+    // Quick tips, the about box and the shell (see UMainServices).
+    int ShowTip(const QString& caption, const QString& text, const QString& key, bool withOK);
+    void ShowAboutBox();
+    int ScaleForDPI(int pixels) const;
+    bool ExploreFolder(const QString& folder);
+    // The maker's home page (about box) and support page (Video Tutorials, Support Help Desk).
+    QString HomePage = QStringLiteral("https://www.quorvane.com");
+    QString SupportPage = QStringLiteral("https://www.quorvane.com/support");
+
+    // Called by the restore form when it restored a database: in terminal-server mode a note,
+    // otherwise the offer to open it at once (the connection picker).
+    void RestoreCompleted();
+
+    // --- e-mail ---------------------------------------------------------------------------------
+    // The send dialog and the default mail client; Send a Quick Email is there once it is set.
+    void SetEmailRoute(TEmailRoute route);
+    // True when this computer sends through the default mail client (never in terminal-server
+    // mode).
+    bool EmailMethodIsMAPI() const;
+    TEmailBuilders& EmailBuilders() { return emailBuilders_; }
+    // The report e-mail of the reports window and the e-mail button of the customers and
+    // vendors windows (`to` already formatted), on this computer's route.
+    void ComposeReportEmail(const QString& attachment);
+    void ComposeEmailTo(const QString& to);
+    // The custom type for the report of custom documents; -1 when
+    // cancelled.
+    int SelectCustomDocType();
+    // The custom document types' own picker (records layer), set where the program is wired.
+    std::function<int(QWidget* parent)> CustomDocTypeChooser;
 
     // --- commands -----------------------------------------------------------------------------
     // Every command by its component name (actDBNew, actCustomers...); nullptr for an unknown
@@ -97,8 +134,26 @@ public:
     QAction* Separator(const QString& name) const;
     QWidget* pnlCommonTasks() const { return pnlCommonTasks_; }
     QLabel* lblCurDB() const { return lblCurDB_; }
-    // Windows built elsewhere give a command its work; a command without one stays disabled.
+    // Windows built elsewhere give a command its work; a command without one stays disabled
+    // with the tooltip "Not available yet". The handler runs only once the command's permission
+    // check has passed; the second form gets the level to show its window with.
     void SetCommandHandler(const QString& name, std::function<void()> handler);
+    void SetCommandHandler(const QString& name, std::function<void(TDBPerm level)> handler);
+    // The level a command's window is shown with; throws the command's refusal message when the
+    // logged-in user may not run it. Commands that need no permission give Full.
+    TDBPerm CommandPermission(const QString& name);
+    // The user's level for a document type, from the document data module. Until it is set every
+    // new-document command is refused.
+    std::function<TDBPerm(int docTypeID)> DocTypePermission;
+    // The terminal-server administrator's login, once a run. While no administrator is stored
+    // the first use names one (the password is stored hashed), so the stored server
+    // credentials are never open to any user of the computer. True when logged on.
+    bool AskAdminLogin();
+    // The login dialog of AskAdminLogin, with its caption and message; replaced by tests.
+    std::function<std::optional<TLoginAnswer>(const QString& caption, const QString& message)>
+        AdminLoginDialog;
+    // Runs a command as its menu item, button or task link does.
+    void RunCommand(const QString& name) { runCommand(name); }
 
     // --- placement ----------------------------------------------------------------------------
     void RestorePlacement();
@@ -154,7 +209,8 @@ private:
     bool closing_ = false;
 
     std::map<QString, QAction*> actions_;
-    std::map<QString, std::function<void()>> handlers_;
+    std::map<QString, std::function<void(TDBPerm)>> handlers_;
+    std::map<QString, QString> tips_; // each command's own tooltip
     std::map<QString, QToolButton*> toolButtons_;
     std::map<QString, QAction*> separators_;
     QToolBar* tbarMain_ = nullptr;
@@ -175,6 +231,10 @@ private:
     QWidget* pnlProgressBar_ = nullptr;
     QLabel* lblProgress_ = nullptr;
     QProgressBar* ProgressBar_ = nullptr;
+    QWidget* btnProgressCancel_ = nullptr;
+    bool progressCancelled_ = false;
+    TEmailRoute emailRoute_;
+    TEmailBuilders emailBuilders_{emailRoute_};
     QLabel* statusPanel0_ = nullptr;
     QLabel* statusPanel1_ = nullptr;
     QLabel* statusPanel2_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/UMainCommands.h"
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -12,6 +13,8 @@
 #include "platform/shell/Error.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Prompt.h"
+#include "records/UdmodDocData.h"
+#include "records/UdmodRecords.h"
 
 int main(int argc, char* argv[])
 {
@@ -30,6 +33,8 @@ int main(int argc, char* argv[])
         std::unique_ptr<TdmodClient> client;
         std::unique_ptr<TdModMain> main;
         std::unique_ptr<TdmodMain2> main2;
+        std::unique_ptr<TdmodDocData> docData;
+        std::unique_ptr<TdmodRecords> records;
         TfrmMain window(installation.terminalServerMode(), prompt);
         QString adminFolder;
         try {
@@ -41,8 +46,13 @@ int main(int argc, char* argv[])
         main = std::make_unique<TdModMain>(installation, QString(), prompt);
         main2 = std::make_unique<TdmodMain2>(*main, prompt, window);
         window.SetDataModules(*client, *main, *main2);
+        docData = std::make_unique<TdmodDocData>(*main2, prompt, window);
+        records = std::make_unique<TdmodRecords>(*main2, *docData);
+        WireRecordCommands(window, *records);
         window.show();
         const int result = QApplication::exec();
+        records.reset();
+        docData.reset();
         main2.reset();
         main.reset();
         client.reset();
