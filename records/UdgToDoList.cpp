@@ -35,6 +35,11 @@ void TdgToDoList::FormCreate()
     for (const char* user : {"UEnteredBy", "UForActionBy"})
         rvpMain->setLookup(QLatin1String(user), &lists_.qUserNames, QStringLiteral("UserName"),
                            {QStringLiteral("UserName")});
+    // Priorities run from 1 to 5 and nothing else.
+    rvpMain->setPickList(QStringLiteral("Priority"),
+                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                          QStringLiteral("4"), QStringLiteral("5")},
+                         false);
     rvpMain->setFields({QStringLiteral("UEnteredBy"), QStringLiteral("UForActionBy"),
                         QStringLiteral("Description"), QStringLiteral("StartDate"),
                         QStringLiteral("DueDate"), QStringLiteral("Priority"),

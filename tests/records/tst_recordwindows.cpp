@@ -230,6 +230,24 @@ private slots:
                  QStringLiteral("Stable"));
     }
 
+    void toDoPriorityIsChosenFromOneToFive()
+    {
+        ZOLVO_LISTS_FIXTURE(f);
+        TdgToDoList w(*f.lists);
+        showWindow(w, dpmFull);
+        w.aAdd->trigger();
+        auto* priority = qobject_cast<QComboBox*>(w.rvpMain->editor(QStringLiteral("Priority")));
+        QVERIFY(priority);
+        QCOMPARE(priority->count(), 5);
+        QCOMPARE(priority->currentText(), QStringLiteral("3"));
+        // As the user picks it from the list.
+        priority->setCurrentIndex(4);
+        emit priority->activated(4);
+        w.aSave->trigger();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT \"Priority\" FROM \"ToDoList\"")).toInt(), 5);
+        w.close();
+    }
+
     void commentsFromADocumentTypeBelowFull()
     {
         ZOLVO_LISTS_FIXTURE(f);
