@@ -169,6 +169,7 @@ TdgOptions::TdgOptions(TdmodDocData& docData, TdModMain& main, TdmodClient* clie
     : TdgDBBase(docData.main2(), parent)
     , qCurrencies(docData.main2().dbMainSession(), this)
     , qAccounts(docData.main2().dbMainSession(), this)
+    , tTaxTypes(docData.main2().memoryTables(), this)
     , docData_(docData)
     , main_(main)
     , client_(client)
@@ -205,6 +206,24 @@ TdgOptions::TdgOptions(TdmodDocData& docData, TdModMain& main, TdmodClient* clie
     qAccounts.setSql(
         QStringLiteral("SELECT \"ID\", \"Name\" FROM \"GLAccounts\" ORDER BY \"Name\""));
 
+    tTaxTypes.setObjectName(QStringLiteral("tTaxTypes"));
+    tTaxTypes.setTableName(QStringLiteral("OptionsTaxTypes"));
+    {
+        db::TableDef def;
+        def.name = tTaxTypes.tableName();
+        def.columns = {{QStringLiteral("TaxType"), db::FieldType::VarChar, 2, {}},
+                       {QStringLiteral("Name"), db::FieldType::VarChar, 12, {}}};
+        def.primaryKey = {QStringLiteral("TaxType")};
+        tTaxTypes.createTable(def);
+        tTaxTypes.open();
+        for (const auto& [type, name] :
+             {std::pair{"S", "Sales"}, std::pair{"P", "Purchases"}, std::pair{"E", "Exempt"}}) {
+            tTaxTypes.append();
+            tTaxTypes.setValue(QStringLiteral("TaxType"), QLatin1String(type));
+            tTaxTypes.setValue(QStringLiteral("Name"), tr(name));
+            tTaxTypes.post();
+        }
+    }
     dsrcTax1 = new ui::DataSource(this);
     dsrcTax2 = new ui::DataSource(this);
     dsrcCurrencies = new ui::DataSource(this);
@@ -372,8 +391,10 @@ void TdgOptions::buildTaxPage()
         grid->setRowSelect(false);
         grid->setDataSource(source);
         ui::GridColumn type = ui::GridColumn::of(QStringLiteral("TaxType"));
-        type.editor = ui::CellEditor::PickList;
-        type.pickList = {QStringLiteral("S"), QStringLiteral("P"), QStringLiteral("E")};
+        type.editor = ui::CellEditor::LookupList;
+        type.lookupDataset = &tTaxTypes;
+        type.lookupKeyField = QStringLiteral("TaxType");
+        type.lookupListFields = {QStringLiteral("Name")};
         ui::GridColumn rate = ui::GridColumn::of(QStringLiteral("TaxRate"));
         rate.title = tr("Rate %");
         grid->setColumns({type, ui::GridColumn::of(QStringLiteral("TaxCode")),

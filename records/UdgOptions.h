@@ -114,6 +114,8 @@ public:
 
     db::Query qCurrencies;
     db::Query qAccounts;
+    // The kinds of tax by their stored letter, for the grids' TaxType column.
+    db::MemoryTable tTaxTypes;
 
 protected:
     void discardPendingChanges() override;

@@ -17,6 +17,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/BoundControls.h"
+#include "platform/ui/DataGrid.h"
 #include "records/UdgOptions.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
@@ -173,6 +174,22 @@ private slots:
         QCOMPARE(o.stored("TaxTypeID").toInt(), type);
         QCOMPARE(f.database.openSession()->selectValue("SELECT count(*) FROM \"Tax\"").toInt(),
                  taxRows);
+    }
+
+    void taxGridShowsKindsByName()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.database.openSession()->execute(
+            "INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", \"Description\", \"TaxRate\") "
+            "VALUES ('P', 'GST', 'Goods and services', 10)");
+        Options o(f);
+        o.window->PageControl1->setCurrentWidget(o.window->tshtTax);
+        const QAbstractItemModel& grid = *o.window->grdTax1->model();
+        QCOMPARE(grid.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Rate %"));
+        QCOMPARE(grid.index(0, 0).data().toString(), QStringLiteral("Purchases"));
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
+            o.window->grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/options-tax.png");
+        o.window->close();
     }
 
     void currencyChecks_data()
