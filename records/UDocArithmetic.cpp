@@ -73,4 +73,13 @@ void CheckNumber(double value)
     exact(value);
 }
 
+db::Currency MoneyOf(const QVariant& value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() == qMetaTypeId<db::Currency>())
+        return value.value<db::Currency>();
+    return db::Currency::fromDouble(value.toDouble());
+}
+
 } // namespace docarith

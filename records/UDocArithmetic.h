@@ -5,6 +5,8 @@
 // rule says. A result beyond the money range throws "The amount is too large".
 #pragma once
 
+#include <QVariant>
+
 #include "platform/db/Currency.h"
 
 namespace docarith {
@@ -25,6 +27,8 @@ db::Currency PriceAfterDiscount(db::Currency price, double discount);
 db::Currency TaxTotal(db::Currency lineTaxSum);
 // To 2 decimals, halves away from zero.
 db::Currency Round2(db::Currency value);
+// A stored money value: a Currency as read, a double from an expression, NULL as zero.
+db::Currency MoneyOf(const QVariant& value);
 // Refuses NaN and infinity, which no quantity, percentage or rate may be.
 void CheckNumber(double value);
 

@@ -13,21 +13,13 @@
 #include "platform/report/Layout.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
+#include "records/UDocArithmetic.h"
 #include "records/UStock.h"
 #include "records/UdmodDocData.h"
 
 namespace {
 
 const QString kID = QStringLiteral("ID");
-
-db::Currency moneyOf(const QVariant& v)
-{
-    if (!v.isValid())
-        return {};
-    if (v.metaType().id() == qMetaTypeId<db::Currency>())
-        return v.value<db::Currency>();
-    return db::Currency::fromDouble(v.toDouble());
-}
 
 // An empty text is an empty column.
 QVariant textOrNull(const QString& text)
@@ -401,7 +393,7 @@ bool TDocOperations::DeleteDocument()
     const int type = list.value(QStringLiteral("DocTypeID")).toInt();
     const int status = list.value(QStringLiteral("DeliveryStatusID")).toInt();
     QString question;
-    if (moneyOf(list.value(QStringLiteral("TotReceived"))) != db::Currency())
+    if (docarith::MoneyOf(list.value(QStringLiteral("TotReceived"))) != db::Currency())
         question = QStringLiteral("#%1 has payment entries. Are you sure you want to delete this "
                                   "document and all corresponding payment entries ?");
     else if (DeliveryStatusIndex(status) < 3)
@@ -644,7 +636,7 @@ void TDocOperations::GetPaypalLinkOptions(TPaypalLinkOptions& options)
     else if (docs_.qDocMain.isActive() && !docs_.qDocMain.isEmpty())
         h = &docs_.qDocMain;
     if (h && h->isActive() && !h->isEmpty()) {
-        options.Amount = moneyOf(h->value(QStringLiteral("TotAftTax")));
+        options.Amount = docarith::MoneyOf(h->value(QStringLiteral("TotAftTax")));
         options.ItemName = item + h->value(QStringLiteral("DocNo")).toString().trimmed();
     } else {
         options.Amount = db::Currency();

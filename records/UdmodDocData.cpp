@@ -19,15 +19,6 @@ namespace {
     throw db::EngineError(db::err::General, message);
 }
 
-db::Currency moneyOf(const QVariant& v)
-{
-    if (!v.isValid())
-        return {};
-    if (v.metaType().id() == qMetaTypeId<db::Currency>())
-        return v.value<db::Currency>();
-    return db::Currency::fromDouble(v.toDouble());
-}
-
 QVariant money(db::Currency c)
 {
     return QVariant::fromValue(c);
@@ -508,8 +499,8 @@ void TdmodDocData::tDocMainCalcFields(db::Dataset& header)
 {
     header.setValue(QStringLiteral("DeliveryStatus"),
                     DeliveryStatusName(header.value(QStringLiteral("DeliveryStatusID")).toInt()));
-    const db::Currency total = moneyOf(header.value(QStringLiteral("TotAftTax")));
-    const db::Currency received = moneyOf(header.value(QStringLiteral("TotReceived")));
+    const db::Currency total = docarith::MoneyOf(header.value(QStringLiteral("TotAftTax")));
+    const db::Currency received = docarith::MoneyOf(header.value(QStringLiteral("TotReceived")));
     db::Currency balance;
     if (&header != &tDocMain)
         balance = docarith::Round2(total - received); // the list shows it unsigned
@@ -614,7 +605,8 @@ void TdmodDocData::tDocDetCalcFields(db::Dataset& lines)
     const QVariant discount = lines.value(QStringLiteral("Discount"));
     QVariant amount;
     if (qty.isValid() && price.isValid() && discount.isValid())
-        amount = money(docarith::LineDiscount(qty.toDouble(), moneyOf(price), discount.toDouble()));
+        amount = money(
+            docarith::LineDiscount(qty.toDouble(), docarith::MoneyOf(price), discount.toDouble()));
     lines.setValue(QStringLiteral("DiscountAmt"), amount);
 }
 
@@ -797,7 +789,7 @@ db::Currency TdmodDocData::SumLineTaxField(const QString& field)
     for (int i = 0; i < n; ++i) {
         if (!tDocDet.valueAt(i, amount).isValid() || (rate && !tDocDet.valueAt(i, *rate).isValid()))
             continue;
-        sum += moneyOf(tDocDet.valueAt(i, value)).rounded(4);
+        sum += docarith::MoneyOf(tDocDet.valueAt(i, value)).rounded(4);
     }
     return sum;
 }
@@ -810,7 +802,7 @@ db::Currency TdmodDocData::SumLineField(db::Dataset& dataset, const QString& fie
     const db::Field& f = dataset.fieldByName(field);
     const int n = dataset.recordCount();
     for (int i = 0; i < n; ++i)
-        sum += moneyOf(dataset.valueAt(i, f)).rounded(2);
+        sum += docarith::MoneyOf(dataset.valueAt(i, f)).rounded(2);
     return sum;
 }
 
@@ -881,7 +873,7 @@ void TdmodDocData::AddInventoryLine()
     tDocDet.setValue(QStringLiteral("Description"), qInvtList.value(QStringLiteral("Description")));
     tDocDet.setValue(QStringLiteral("Qty"), 1.0);
     tDocDet.setValue(QStringLiteral("UI"), qInvtList.value(QStringLiteral("UM")));
-    const db::Currency listPrice = moneyOf(
+    const db::Currency listPrice = docarith::MoneyOf(
         qInvtList.value(vendor ? QStringLiteral("CostPrice") : QStringLiteral("SellingPrice")));
     tDocDet.setValue(QStringLiteral("UnitPrice"),
                      money(docarith::PriceAfterDiscount(listPrice, RecipientDiscount)));

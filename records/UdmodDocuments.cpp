@@ -27,15 +27,6 @@ namespace {
     throw db::EngineError(db::err::General, message);
 }
 
-db::Currency moneyOf(const QVariant& v)
-{
-    if (!v.isValid())
-        return {};
-    if (v.metaType().id() == qMetaTypeId<db::Currency>())
-        return v.value<db::Currency>();
-    return db::Currency::fromDouble(v.toDouble());
-}
-
 QVariant money(db::Currency c)
 {
     return QVariant::fromValue(c);
@@ -382,13 +373,13 @@ void TdmodDocuments::calcDocumentFields(db::Dataset& d)
     const QVariant qty = field(BdyQty).value();
     const QVariant discount = field(BdyDiscountRate).value();
     field(BdyDiscountAmt)
-        .setValue(
-            qty.isValid() && discount.isValid()
-                ? money(docarith::LineDiscount(qty.toDouble(), moneyOf(field(BdyUnitPrice).value()),
-                                               discount.toDouble()))
-                : QVariant());
-    const db::Currency total = moneyOf(field(FTotAftTax).value());
-    const db::Currency received = moneyOf(field(TotReceived).value());
+        .setValue(qty.isValid() && discount.isValid()
+                      ? money(docarith::LineDiscount(qty.toDouble(),
+                                                     docarith::MoneyOf(field(BdyUnitPrice).value()),
+                                                     discount.toDouble()))
+                      : QVariant());
+    const db::Currency total = docarith::MoneyOf(field(FTotAftTax).value());
+    const db::Currency received = docarith::MoneyOf(field(TotReceived).value());
     field(FTotReceived).setValue(money(received));
     const bool credit = field(HDocTypeID).value().toInt() == doctype::CreditNote;
     const db::Currency balance = (credit ? -total : total) - received;
