@@ -235,8 +235,16 @@ public:
         startPage();
         for (const Section& s : m_layout.body)
             runSection(s);
-        if (m_layout.reportSummary)
+        if (m_layout.reportSummary) {
+            m_inSummary = true;
+            const auto done = qScopeGuard([this] { m_inSummary = false; });
+            if (m_layout.reportSummary->printAtBottom)
+                moveToBottomFor(*m_layout.reportSummary);
             printBand(*m_layout.reportSummary, true);
+        }
+        // A list without rows still shows its captions under the title.
+        if (m_pages.size() == 1)
+            printPendingColumnHeader();
         endPage(true);
         return std::move(m_pages);
     }
@@ -496,8 +504,59 @@ private:
             printBand(*m_layout.reportTitle, false);
         if (m_layout.pageHeader && (m_pages.size() > 1 || m_layout.pageHeader->printOnFirstPage))
             printBand(*m_layout.pageHeader, false);
-        if (m_layout.columnHeader)
-            printBand(*m_layout.columnHeader, false);
+        // The column captions wait for the first list band of the page, so that a page holding
+        // only the summary shows no empty table.
+        m_columnHeaderPending = m_layout.columnHeader != nullptr;
+        m_pageHasList = false;
+    }
+
+    // Whether a body band printed now brings the column captions with it: every list band does,
+    // and the summary on the first page, which captions an empty list.
+    bool wantsColumnHeader() const
+    {
+        return m_columnHeaderPending && (!m_inSummary || m_pages.size() == 1);
+    }
+
+    double pendingColumnHeaderHeight()
+    {
+        const Band& header = *m_layout.columnHeader;
+        CompiledBand& cb = m_bands[&header];
+        return bandVisible(header, cb) ? render(header, cb).height : 0.0;
+    }
+
+    void printPendingColumnHeader()
+    {
+        if (!m_columnHeaderPending)
+            return;
+        m_columnHeaderPending = false;
+        printBand(*m_layout.columnHeader, false);
+    }
+
+    // Lowers the flow so that the band (with its children) ends on the bottom of the printable
+    // area, on a new page when it does not fit below what is printed already.
+    void moveToBottomFor(const Band& band)
+    {
+        const auto heightOf = [this](const Band& first) {
+            double h = 0;
+            for (const Band* b = &first; b; b = b->child.get()) {
+                CompiledBand& cb = m_bands[b];
+                if (!bandVisible(*b, cb))
+                    break;
+                h += render(*b, cb).height;
+            }
+            return h;
+        };
+        const double height = heightOf(band);
+        if (height <= 0)
+            return;
+        if (wantsColumnHeader())
+            printPendingColumnHeader();
+        if (m_hasContent && m_y + height > m_bottom + 1e-6) {
+            endPage(false);
+            startPage();
+        }
+        if (m_y + height <= m_bottom + 1e-6)
+            m_y = m_bottom - height;
     }
 
     void endPage(bool last)
@@ -515,7 +574,8 @@ private:
                                  (!last || footer->printOnLastPage);
         if (footer)
             y -= footer->height;
-        if (m_layout.columnFooter)
+        // The column footer closes the table, so it stays off a page that holds no list.
+        if (m_layout.columnFooter && (m_pageHasList || m_pages.size() == 1))
             printBandAt(*m_layout.columnFooter, y - m_layout.columnFooter->height);
         if (footerShown)
             printBandAt(*footer, y);
@@ -544,10 +604,15 @@ private:
         if (!bandVisible(band, cb))
             return false;
         RenderedBand r = render(band, cb);
-        if (body && m_hasContent && m_y + r.height + keepWith > m_bottom + 1e-6) {
+        const double header = body && wantsColumnHeader() ? pendingColumnHeaderHeight() : 0.0;
+        if (body && m_hasContent && m_y + header + r.height + keepWith > m_bottom + 1e-6) {
             endPage(false);
             startPage();
         }
+        if (body && wantsColumnHeader())
+            printPendingColumnHeader();
+        if (body && !m_inSummary)
+            m_pageHasList = true;
         if (body && m_y + r.height > m_bottom + 1e-6)
             splitOverPages(r);
         append(r, m_y);
@@ -665,6 +730,10 @@ private:
             append(r, m_y);
             endPage(false);
             startPage();
+            if (!m_inSummary) {
+                printPendingColumnHeader();
+                m_pageHasList = true;
+            }
             for (std::size_t i = 0; i < rest.items.size(); ++i)
                 if (std::find(toBandBottom.begin(), toBandBottom.end(), i) == toBandBottom.end())
                     rest.height = std::max(rest.height, rest.items[i].rect.bottom());
@@ -1047,6 +1116,9 @@ private:
     double m_bottom = 0;
     bool m_hasContent = false;
     bool m_resetPending = false;
+    bool m_inSummary = false;           // printing the report summary and its children
+    bool m_columnHeaderPending = false; // the page has not printed its column captions yet
+    bool m_pageHasList = false;         // the page holds bands of the list
     int m_line = 0;
 };
 

@@ -196,6 +196,8 @@ public:
     bool stretch = false;
     bool printOnFirstPage = true; // page header and footer
     bool printOnLastPage = true;
+    // Report summary: printed on the bottom of the last page, above the page footer.
+    bool printAtBottom = false;
     std::vector<std::unique_ptr<ReportObject>> objects;
     std::unique_ptr<Band> child;
     // Data bands: the dataset's user name, and for a detail band either the key pair that ties it

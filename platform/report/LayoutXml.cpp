@@ -258,7 +258,7 @@ private:
         m_bandLine = m_xml.lineNumber();
         m_bandColumn = m_xml.columnNumber();
         allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "printOnFirstPage",
-               "printOnLastPage", "dataset", "masterField", "detailField"});
+               "printOnLastPage", "printAtBottom", "dataset", "masterField", "detailField"});
         if (!has("kind"))
             fail(QStringLiteral("a band needs a kind (%1)").arg(wordList(kBandKinds)));
         auto band = std::make_unique<Band>(word("kind", kBandKinds, BandKind::Child));
@@ -271,6 +271,9 @@ private:
         band->stretch = boolean("stretch", false);
         band->printOnFirstPage = boolean("printOnFirstPage", true);
         band->printOnLastPage = boolean("printOnLastPage", true);
+        band->printAtBottom = boolean("printAtBottom", false);
+        if (band->printAtBottom && band->kind() != BandKind::ReportSummary)
+            fail(QStringLiteral("only the report summary prints at the bottom of the page"));
         band->dataset = text("dataset");
         band->masterField = text("masterField");
         band->detailField = text("detailField");
@@ -466,6 +469,8 @@ private:
             boolean("printOnFirstPage", band->printOnFirstPage);
             boolean("printOnLastPage", band->printOnLastPage);
         }
+        if (band->kind() == BandKind::ReportSummary)
+            boolean("printAtBottom", band->printAtBottom);
         if (band->isData()) {
             attr("dataset", band->dataset);
             optional("masterField", band->masterField);

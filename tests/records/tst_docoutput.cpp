@@ -340,9 +340,13 @@ private slots:
         QCOMPARE(pageTexts.size(), pages);
         for (int p = 0; p < pages; ++p) {
             const QString& page = pageTexts[p];
-            QVERIFY2(page.contains(QStringLiteral("Description")) &&
+            // The line captions head every page that holds lines, and only those.
+            const bool lines = page.contains(QStringLiteral("Item "));
+            QVERIFY2(p < pages - 1 || lines || page.contains(QStringLiteral("Total After Tax")),
+                     qPrintable(QStringLiteral("page %1 holds nothing").arg(p + 1)));
+            QCOMPARE(page.contains(QStringLiteral("Description")) &&
                          page.contains(QStringLiteral("Unit Price")),
-                     qPrintable(QStringLiteral("no line captions on page %1").arg(p + 1)));
+                     lines);
             QVERIFY(page.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)));
             QCOMPARE(page.contains(QStringLiteral("Total After Tax")), p == pages - 1);
         }

@@ -353,6 +353,10 @@ void PropertyEditor::buildBand()
             tr("On last page"), [=] { return band()->printOnLastPage; },
             [=](bool v) { band()->printOnLastPage = v; });
     }
+    if (b->kind() == BandKind::ReportSummary)
+        addBool(
+            tr("At page bottom"), [=] { return band()->printAtBottom; },
+            [=](bool v) { band()->printAtBottom = v; });
     if (groupOfBand(m_designer.layout(), m_name)) {
         auto group = [this] { return groupOfBand(m_designer.layout(), m_name); };
         m_form->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));

@@ -55,4 +55,25 @@ inline const char kFontsAndImageLayout[] = R"xml(<zolvoReport version="1" name="
   </band>
 </zolvoReport>)xml";
 
+// A list with column captions and footer, and a summary that may sit on the page bottom (%1).
+inline const char kTableLayout[] = R"xml(<zolvoReport version="1" name="t">
+  <page paper="custom" width="100" height="80" marginLeft="5" marginTop="5" marginRight="5"
+        marginBottom="5"/>
+  <band kind="columnHeader" name="Captions" height="5">
+    <text name="caption" width="40" height="5">Number</text>
+  </band>
+  <band kind="masterData" name="Row" dataset="Rows" height="5">
+    <text name="n" width="40" height="5">[Rows.N]</text>
+  </band>
+  <band kind="columnFooter" name="TableEnd" height="4">
+    <text name="continued" width="40" height="4">continued</text>
+  </band>
+  <band kind="reportSummary" name="Summary" height="10" printAtBottom="%1">
+    <text name="total" width="40" height="10">Total [Sum(Rows.N)]</text>
+  </band>
+  <band kind="pageFooter" name="PageFooter" height="6">
+    <text name="page" width="40" height="6">Page [Page]</text>
+  </band>
+</zolvoReport>)xml";
+
 } // namespace fixtures

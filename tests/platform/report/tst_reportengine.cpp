@@ -402,6 +402,67 @@ private slots:
         QVERIFY(report.pages[3].find(QStringLiteral("txtCustomerTotal")));
     }
 
+    // 80 mm pages with 5 mm margins, 6 mm footer and 4 mm column footer: the flow ends at 65 mm,
+    // a 5 mm caption row leaves room for eleven 5 mm rows on a page.
+    void tableCaptionsAndSummaryPlacing_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("atBottom");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QList<bool>>("captions"); // per page: column header and footer printed
+        QTest::addColumn<double>("summaryTop");    // on the last page
+        QTest::newRow("summary under the rows") << 3 << false << 1 << QList<bool>{true} << 25.0;
+        QTest::newRow("summary alone on the last page")
+            << 11 << false << 2 << QList<bool>{true, false} << 5.0;
+        QTest::newRow("three pages of rows")
+            << 25 << false << 3 << QList<bool>{true, true, true} << 25.0;
+        QTest::newRow("empty list keeps its captions") << 0 << false << 1 << QList<bool>{true}
+                                                       << 10.0;
+        QTest::newRow("at the bottom of the page") << 3 << true << 1 << QList<bool>{true} << 55.0;
+        QTest::newRow("at the bottom of a page of its own")
+            << 11 << true << 2 << QList<bool>{true, false} << 55.0;
+        QTest::newRow("at the bottom under an empty list")
+            << 0 << true << 1 << QList<bool>{true} << 55.0;
+    }
+
+    void tableCaptionsAndSummaryPlacing()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, atBottom);
+        QFETCH(int, pages);
+        QFETCH(QList<bool>, captions);
+        QFETCH(double, summaryTop);
+        MemoryDataSource data(QStringLiteral("Rows"), {QStringLiteral("N")});
+        for (int i = 1; i <= rows; ++i)
+            data.appendRow({i});
+        data.open();
+        Engine engine;
+        engine.addDataSource(data);
+        engine.setLayout(Layout::loadFromData(
+            QString::fromLatin1(fixtures::kTableLayout)
+                .arg(atBottom ? QLatin1String("true") : QLatin1String("false"))
+                .toUtf8()));
+        const PreparedReport report = engine.prepare();
+        QCOMPARE(report.pageCount(), pages);
+        for (int p = 0; p < pages; ++p) {
+            const PreparedPage& page = report.pages[std::size_t(p)];
+            QCOMPARE(page.find(QStringLiteral("caption")) != nullptr, captions[p]);
+            QCOMPARE(page.find(QStringLiteral("continued")) != nullptr, captions[p]);
+            QCOMPARE(page.find(QStringLiteral("total")) != nullptr, p == pages - 1);
+            if (captions[p] && page.find(QStringLiteral("n")))
+                QCOMPARE(page.find(QStringLiteral("n"))->rect.top(), 10.0);
+        }
+        const PreparedItem* total = report.pages.back().find(QStringLiteral("total"));
+        QCOMPARE(total->rect.top(), summaryTop);
+        QCOMPARE(total->text, QStringLiteral("Total %1").arg(rows * (rows + 1) / 2));
+        // Every row printed once.
+        int printed = 0;
+        for (const PreparedPage& page : report.pages)
+            for (const PreparedItem& item : page.items)
+                printed += item.name == QLatin1String("n") ? 1 : 0;
+        QCOMPARE(printed, rows);
+    }
+
     void chartsLeaveOutEmptySeries()
     {
         MemoryDataSource chart(QStringLiteral("StkMvt-Chart"),

@@ -31,6 +31,7 @@ private slots:
                                  QStringLiteral("Sales.Amount"), QColor(Qt::red)});
         layout.reportSummary->objects.push_back(std::move(chart));
         layout.page.landscape = true;
+        layout.reportSummary->printAtBottom = true;
         // Pasted text keeps its control characters and Windows line ends.
         const QString pasted = QStringLiteral("Two\r\nlines\u000Bwith\u0007bell \\u{7}");
         static_cast<TextObject*>(layout.findObject(QStringLiteral("txtCustomer")))->text = pasted;
@@ -41,6 +42,7 @@ private slots:
         QCOMPARE(again.page.size(), QSizeF(80, 100));
         QCOMPARE(again.body.front().group->condition, QStringLiteral("Sales.\"Customer\""));
         QVERIFY(again.body.front().group->resetPageNumber);
+        QVERIFY(again.reportSummary->printAtBottom);
         auto* amount = static_cast<TextObject*>(again.findObject(QStringLiteral("txtAmount")));
         QCOMPARE(amount->hAlign, HAlign::Right);
         QCOMPARE(amount->displayMask, QStringLiteral("#,##0.00;(#,##0.00)"));
@@ -165,6 +167,10 @@ private slots:
             << head + "  <band kind=\"reportTitle\" name=\"b\">\n    <image name=\"i\" "
                       "source=\"file\"/>\n  </band>\n</zolvoReport>"
             << qint64(3) << "\"source\" must be one of none, field, embedded, not \"file\"";
+        QTest::newRow("page bottom for a list band")
+            << head + "  <band kind=\"masterData\" name=\"m\" dataset=\"d\" "
+                      "printAtBottom=\"true\"/>\n</zolvoReport>"
+            << qint64(2) << "only the report summary prints at the bottom of the page";
         QTest::newRow("data band without dataset")
             << head + "  <band kind=\"masterData\" name=\"m\"/>\n</zolvoReport>" << qint64(2)
             << "data band \"m\" needs a dataset";
