@@ -92,6 +92,12 @@ void AdaptStandardLayout(report::Layout& layout, const TDocLayoutSettings& setti
           "fldShipToTel"},
          settings.ShowShipTo);
 
+    // The company's own header and footer fields, caption and value.
+    show(layout, {"lblHMemo1", "txtHMemo1"}, settings.HeaderMemo1);
+    show(layout, {"lblHMemo2", "txtHMemo2"}, settings.HeaderMemo2);
+    show(layout, {"lblFMemo1", "txtFMemo1"}, settings.FooterMemo1);
+    show(layout, {"lblFMemo2", "txtFMemo2"}, settings.FooterMemo2);
+
     // 2. Line columns: serial number and product ID from the left, the others from the right
     // edge inwards, and the description between them.
     Column serial = column(layout, "lblSNo", "DocBodySerialNo");

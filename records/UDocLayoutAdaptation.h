@@ -15,6 +15,11 @@ class Layout;
 struct TDocLayoutSettings {
     int TaxType = 0; // 0 none, 1 one tax, 2 two taxes
     bool ShowShipTo = true;
+    // The company's own header and footer fields (HMemo1, HMemo2, FMemo1, FMemo2) in use.
+    bool HeaderMemo1 = true;
+    bool HeaderMemo2 = true;
+    bool FooterMemo1 = true;
+    bool FooterMemo2 = true;
     // Whether a line column (by its DocBodySpec column name) is switched on; unset: every one.
     std::function<bool(const QString& columnName)> ColumnEnabled;
 };

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -414,7 +415,21 @@ void TdmodDocuments::LoadDocumentLayout(const QString& templateID, bool useRow)
     else
         LoadStandardLayout();
     applyUnitPriceFormat();
+    alignTotalsToBottom();
     frxDoc_.setReportName(shell::MakeSafeFileName(docs_.CurrentDocument.DocNo));
+}
+
+void TdmodDocuments::alignTotalsToBottom()
+{
+    // The company's choice for its documents; a layout that places its own summary at the
+    // bottom keeps it there when the choice is off.
+    report::Layout& layout = frxDoc_.layout();
+    if (!layout.reportSummary ||
+        !layout.usedDatasets().contains(QStringLiteral("Document"), Qt::CaseInsensitive))
+        return;
+    if (frxDoc_.variables().expression(QStringLiteral("AlignTotalsToBtm")) ==
+        QLatin1String("True"))
+        layout.reportSummary->printAtBottom = true;
 }
 
 void TdmodDocuments::LoadLayoutFromTemplateRow(const QString& templateID)
@@ -458,6 +473,14 @@ void TdmodDocuments::LoadStandardLayout()
     settings.ShowShipTo = spec.isEmpty() ||
                           spec.value(QStringLiteral("HShowShipToAddr")).isNull() ||
                           spec.value(QStringLiteral("HShowShipToAddr")).toBool();
+    // The own header and footer fields are off until the company switches them on.
+    const auto on = [&spec](const char* column) {
+        return !spec.isEmpty() && spec.value(QLatin1String(column)).toBool();
+    };
+    settings.HeaderMemo1 = on("HMemo1E");
+    settings.HeaderMemo2 = on("HMemo2E");
+    settings.FooterMemo1 = on("FMemo1E");
+    settings.FooterMemo2 = on("FMemo2E");
     settings.ColumnEnabled = [this](const QString& column) {
         return docs_.BodyColumnEnabled(column);
     };
@@ -677,6 +700,70 @@ void TdmodDocuments::prepareVoucherOrJob(const QString& typeName, const QString&
     docs_.CurrentDocument.DocNo = number;
 }
 
+QString TdmodDocuments::currentJobNo()
+{
+    // The job's number names the file and the preview; read it from the job itself.
+    qryJobs.close();
+    qryJobs.setParam(QStringLiteral("JobID"), JobID);
+    qryJobs.open();
+    const QString jobNo =
+        qryJobs.isEmpty() ? QString() : qryJobs.value(QStringLiteral("JobNo")).toString();
+    qryJobs.close();
+    return jobNo;
+}
+
+template <typename Run> auto TdmodDocuments::asVoucherOrJob(int layoutID, Run run)
+{
+    // The voucher or job stands in for the current document while it prints, so that the
+    // preview's title, the file name and a layout row without data follow it; a document
+    // window that is open keeps its own document.
+    const TDocument saved = docs_.CurrentDocument;
+    const auto restore = qScopeGuard([this, saved] { docs_.CurrentDocument = saved; });
+    docs_.CurrentDocument.DocTypeID = static_cast<qint16>(layoutID);
+    if (layoutID == doctype::JobSheet)
+        prepareVoucherOrJob(QStringLiteral("Job Sheet"), currentJobNo());
+    else
+        prepareVoucherOrJob(layoutID == kPaymentVoucherLayout ? QStringLiteral("Payment Voucher")
+                                                              : QStringLiteral("Receipt Voucher"),
+                            VoucherRefNo);
+    return run();
+}
+
+void TdmodDocuments::PreviewVoucher(const QString& templateID, bool payment)
+{
+    asVoucherOrJob(payment ? kPaymentVoucherLayout : kReceiptVoucherLayout,
+                   [&] { PreviewDocument(templateID, true); });
+}
+
+bool TdmodDocuments::PrintVoucher(const QString& templateID, bool payment)
+{
+    return asVoucherOrJob(payment ? kPaymentVoucherLayout : kReceiptVoucherLayout,
+                          [&] { return PrintDocument(templateID, false, true); });
+}
+
+void TdmodDocuments::DesignVoucherLayout(const QString& fileName, const QString& templateID,
+                                         bool payment)
+{
+    asVoucherOrJob(payment ? kPaymentVoucherLayout : kReceiptVoucherLayout,
+                   [&] { DesignLayout(fileName, templateID, true); });
+}
+
+void TdmodDocuments::PreviewJobSheet(const QString& templateID)
+{
+    asVoucherOrJob(doctype::JobSheet, [&] { PreviewDocument(templateID, true); });
+}
+
+bool TdmodDocuments::PrintJobSheet(const QString& templateID)
+{
+    return asVoucherOrJob(doctype::JobSheet,
+                          [&] { return PrintDocument(templateID, false, true); });
+}
+
+void TdmodDocuments::DesignJobSheetLayout(const QString& fileName, const QString& templateID)
+{
+    asVoucherOrJob(doctype::JobSheet, [&] { DesignLayout(fileName, templateID, true); });
+}
+
 void TdmodDocuments::EmailVoucher(const QString& templateID, bool payment)
 {
     if (!ComposeVoucherEmail)
@@ -693,14 +780,7 @@ void TdmodDocuments::EmailJobSheet(const QString& templateID)
 {
     if (!ComposeJobSheetEmail)
         fail(QStringLiteral("E-mail is not available in this window"));
-    db::Query& jobs = qryJobs;
-    // The job's number names the file; read it from the job itself.
-    jobs.close();
-    jobs.setParam(QStringLiteral("JobID"), JobID);
-    jobs.open();
-    const QString jobNo =
-        jobs.isEmpty() ? QString() : jobs.value(QStringLiteral("JobNo")).toString();
-    jobs.close();
+    const QString jobNo = currentJobNo();
     prepareVoucherOrJob(QStringLiteral("Job Sheet"), jobNo);
     const QString file = attachmentFile(jobNo);
     WriteDocumentPdf(templateID, true, file);

@@ -44,6 +44,19 @@ public:
     // Writes the current document to a PDF file without any dialog; returns the pages written.
     int WriteDocumentPdf(const QString& templateID, bool useRow, const QString& path);
 
+    // The voucher VoucherRefNo and the job JobID with the layout of the row templateID, the
+    // current document left as it was. The preview is titled "Receipt Voucher (OR/77)" or
+    // "Job Sheet (JB1001)"; printing is not logged.
+    void PreviewVoucher(const QString& templateID, bool payment);
+    bool PrintVoucher(const QString& templateID, bool payment);
+    void DesignVoucherLayout(const QString& fileName, const QString& templateID, bool payment);
+    void PreviewJobSheet(const QString& templateID);
+    bool PrintJobSheet(const QString& templateID);
+    void DesignJobSheetLayout(const QString& fileName, const QString& templateID);
+    // The layout IDs (DocTemplates.MainID) of voucher layouts; job sheets use doctype::JobSheet.
+    static constexpr int kReceiptVoucherLayout = 40;
+    static constexpr int kPaymentVoucherLayout = 42;
+
     // --- layouts ----------------------------------------------------------------------------
     void DesignLayout(const QString& fileName, const QString& templateID, bool useRow);
     void SaveLayoutToFile(const QString& file, const QString& templateID, bool useRow);
@@ -86,6 +99,9 @@ private:
     void writePdf(const report::PreparedReport& pages, const QString& path);
     QString attachmentFile(const QString& name) const;
     void prepareVoucherOrJob(const QString& typeName, const QString& number);
+    QString currentJobNo();
+    template <typename Run> auto asVoucherOrJob(int layoutID, Run run);
+    void alignTotalsToBottom();
     void calcDocumentFields(db::Dataset& d);
     void applyUnitPriceFormat();
     int layoutTypeOfCurrentDocument();

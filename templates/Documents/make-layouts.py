@@ -89,14 +89,18 @@ def continued_header(doc_expr):
     ], extra=' printOnFirstPage="false"')
 
 
-def details(rows, top=46.5):
-    """The box of number, date and references at the right of the recipient."""
-    objs = [element("rectangle", "rctDetails", 121, top, 59, 2 + 5 * len(rows), penWidth=0,
+def details(rows, top=46.5, pitch=5.0):
+    """The box of number, date and references at the right of the recipient.
+
+    A row named "=X" gives its objects the names lblX and txtX, for the adaptation to find."""
+    objs = [element("rectangle", "rctDetails", 121, top, 59, 2 + pitch * len(rows), penWidth=0,
                     color=SHADE, fill=SHADE)]
     for i, (name, label, value) in enumerate(rows):
-        y = top + 1 + 5 * i
-        objs.append(text("lblDoc" + name, 123, y, 24, 5, label, size=8, color=MUTED))
-        objs.append(text("txtDoc" + name, 147, y, 32, 5, value, size=8.5,
+        y = top + 1 + pitch * i
+        lbl, txt = ("lbl" + name[1:], "txt" + name[1:]) if name.startswith("=") else \
+            ("lblDoc" + name, "txtDoc" + name)
+        objs.append(text(lbl, 123, y, 24, pitch, label, size=8, color=MUTED))
+        objs.append(text(txt, 147, y, 32, pitch, value, size=8.5,
                          bold="true" if i == 0 else "false"))
     return objs
 
@@ -109,7 +113,11 @@ DOC_DETAILS = [
     ("Terms", "[lhTerms]", "[Document.RCreditTermsText]"),
     ("SalesPerson", "[lhSalesPerson]", "[Document.HSalespersonName]"),
     ("JobCode", "[lhJobCode]", "[Document.HJobNo]"),
+    # The company's own header fields; the adaptation hides those it has switched off.
+    ("=HMemo1", "[lhMemo1]", "[Document.HMemo1]"),
+    ("=HMemo2", "[lhMemo2]", "[Document.HMemo2]"),
 ]
+DOC_DETAILS_PITCH = 4.6
 
 
 def recipient_blocks(bill_label, ship_label):
@@ -233,16 +241,29 @@ def totals(paid_rows=True):
 
 
 def remarks_block(width=100):
+    """Message, the company's own footer fields and the type's terms, left of the totals."""
     not_empty = "Trim(%s) <> ''"
-    return [
+    objs = [
         text("txtCommentsCaption", 0, 3, width, 5, "[lfComments]", size=8.5, bold="true",
              color=ACCENT, visibleIf=not_empty % "Document.FMessageText"),
-        text("txtMessage", 0, 8, width, 20, "[Document.FMessageText]", size=8.5),
-        text("txtTermsCaption", 0, 30, width, 5, "Terms and Conditions", size=8.5, bold="true",
+        text("txtMessage", 0, 8, width, 18, "[Document.FMessageText]", size=8.5),
+    ]
+    # The adaptation hides the footer fields the company has switched off; an empty one is
+    # left out.
+    for i, memo in enumerate(("FMemo1", "FMemo2")):
+        y = 27 + 5 * i
+        field = "Document." + memo
+        objs.append(text("lbl" + memo, 0, y, 28, 5, "[lf%s]" % memo[1:], size=8.5, bold="true",
+                         color=MUTED, visibleIf=not_empty % field))
+        objs.append(text("txt" + memo, 28, y, width - 28, 5, "[%s]" % field, size=8.5,
+                         visibleIf=not_empty % field))
+    objs += [
+        text("txtTermsCaption", 0, 38, width, 5, "Terms and Conditions", size=8.5, bold="true",
              color=ACCENT, visibleIf=not_empty % "Document.FTermsNConditions"),
-        text("txtTerms", 0, 35, width, 20, "[Document.FTermsNConditions]", size=7.5,
+        text("txtTerms", 0, 43, width, 19, "[Document.FTermsNConditions]", size=7.5,
              color=MUTED),
     ]
+    return objs
 
 
 def payment_advice():
@@ -274,23 +295,25 @@ def payment_advice():
 
 def priced_layout(name, bill_label="BILL TO", ship_label="SHIP TO", paid_rows=True,
                   advice=False):
-    title = band("reportTitle", "Title", 90,
+    title = band("reportTitle", "Title", 96,
                  letterhead("[UpperCase(Document.HDocTypeName)]") +
-                 recipient_blocks(bill_label, ship_label) + details(DOC_DETAILS) +
-                 [text("txtHDescription", 0, 84.5, WIDTH, 5, "[Document.HDescription]", size=9,
+                 recipient_blocks(bill_label, ship_label) +
+                 details(DOC_DETAILS, pitch=DOC_DETAILS_PITCH) +
+                 [text("txtHDescription", 0, 90.5, WIDTH, 5, "[Document.HDescription]", size=9,
                        italic="true")])
     header, lines = line_table(PRICED_COLUMNS)
-    summary = band("reportSummary", "Totals", 58, remarks_block() + totals(paid_rows),
+    summary = band("reportSummary", "Totals", 62, remarks_block() + totals(paid_rows),
                    extra=' stretch="true"', children="\n" + payment_advice() if advice else "")
     return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
                          page_footer(DOC_NAME)])
 
 
 def quantity_layout(name, bill_label, ship_label, sign_caption):
-    title = band("reportTitle", "Title", 90,
+    title = band("reportTitle", "Title", 96,
                  letterhead("[UpperCase(Document.HDocTypeName)]") +
-                 recipient_blocks(bill_label, ship_label) + details(DOC_DETAILS) +
-                 [text("txtHDescription", 0, 84.5, WIDTH, 5, "[Document.HDescription]", size=9,
+                 recipient_blocks(bill_label, ship_label) +
+                 details(DOC_DETAILS, pitch=DOC_DETAILS_PITCH) +
+                 [text("txtHDescription", 0, 90.5, WIDTH, 5, "[Document.HDescription]", size=9,
                        italic="true")])
     header, lines = line_table(QUANTITY_COLUMNS)
     objs = remarks_block(110) + [
@@ -304,7 +327,7 @@ def quantity_layout(name, bill_label, ship_label, sign_caption):
         element("line", "linSignDate", 115, 54, 65, 0, penWidth=0.3, color=MUTED),
         text("txtSignDate", 115, 55, 65, 4.5, "Date", size=7.5, color=MUTED),
     ]
-    summary = band("reportSummary", "Totals", 60, objs, extra=' stretch="true"')
+    summary = band("reportSummary", "Totals", 62, objs, extra=' stretch="true"')
     return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
                          page_footer(DOC_NAME)])
 
@@ -365,11 +388,16 @@ def letter_layout(name, fax):
 def job_sheet_layout():
     jobs = "Jobs"
     objs = letterhead("JOB SHEET") + [
-        text("lblCustomer", 0, 47, 100, 4.5, "CUSTOMER", size=7.5, bold="true", color=MUTED),
-        text("txtRName", 0, 52, 100, 5, "[Jobs.RName]", size=10, bold="true"),
-        text("txtRAddress", 0, 57, 100, 18, "[Jobs.RAddress]", size=9),
-        text("txtRTel", 0, 75.5, 100, 4.5,
+        text("lblCustomer", 0, 47, 60, 4.5, "CUSTOMER", size=7.5, bold="true", color=MUTED),
+        text("txtRName", 0, 52, 60, 5, "[Jobs.RName]", size=10, bold="true"),
+        text("txtRAddress", 0, 57, 60, 18, "[Jobs.RAddress]", size=9),
+        text("txtRTel", 0, 75.5, 60, 4.5,
              "[IIF(Trim(Jobs.RTel) <> '', 'Tel: ' & Jobs.RTel, '')]", size=8.5),
+        text("lblSite", 62, 47, 57, 4.5, "SITE / SHIP TO", size=7.5, bold="true", color=MUTED),
+        text("txtShipToName", 62, 52, 57, 5, "[Jobs.RShipToName]", size=10, bold="true"),
+        text("txtShipToAddress", 62, 57, 57, 18, "[Jobs.RShipToAddress]", size=9),
+        text("txtShipToTel", 62, 75.5, 57, 4.5,
+             "[IIF(Trim(Jobs.RShipToTel) <> '', 'Tel: ' & Jobs.RShipToTel, '')]", size=8.5),
     ] + details([
         ("JobNo", "Job No#", "[Jobs.JobNo]"),
         ("JobName", "Job", "[Jobs.JobName]"),
@@ -377,6 +405,7 @@ def job_sheet_layout():
         ("DueDate", "Due Date", "[DateToStr(Jobs.JobDueDate)]"),
         ("ContractPrice", "Contract Price",
          "[FormatFloat('%s', Jobs.JobContractPrice)]" % MONEY),
+        ("Terms", "Terms", "[Jobs.RCreditTermsText]"),
         ("Status", "Status",
          "[IIF(Jobs.JobCompleted, 'Completed ' & DateToStr(Jobs.JobCompletionDate), "
          "'In Progress')]"),
@@ -467,7 +496,7 @@ LAYOUTS = {
     "Invoice.fr3": priced_layout("Invoice", advice=True),
     "Credit-Note.fr3": priced_layout("Credit Note", bill_label="CREDIT TO"),
     "Debit-Note.fr3": priced_layout("Debit Note", advice=True),
-    "Proforma-Invoice.fr3": priced_layout("Proforma Invoice", advice=True),
+    "Proforma-Invoice.fr3": priced_layout("Proforma Invoice"),
     "Quotation.fr3": priced_layout("Quotation", bill_label="QUOTED TO", paid_rows=False),
     "Purchase-Order.fr3": priced_layout("Purchase Order", bill_label="VENDOR",
                                         ship_label="DELIVER TO", paid_rows=False),

@@ -395,6 +395,52 @@ private slots:
             QVERIFY2(!text.contains(a), qPrintable(a));
     }
 
+    // The company's own header and footer fields print where it has switched them on, and the
+    // totals move to the foot of the page when it asks for that.
+    void ownFieldsAndTotalsAtBottom()
+    {
+        setTaxType(1);
+        const auto spec = [&](const QString& sets) {
+            session().execute(QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET ") + sets);
+            d_->qDocHdrFtrSpec.close();
+        };
+        spec(QStringLiteral("\"HMemo1\" = 'Delivery Date', \"HMemo1E\" = TRUE, "
+                            "\"HMemo2\" = 'Vehicle', \"HMemo2E\" = FALSE, "
+                            "\"FMemo1\" = 'Bank Details', \"FMemo1E\" = TRUE, "
+                            "\"FMemo2\" = 'Warranty', \"FMemo2E\" = FALSE, "
+                            "\"AlignTotToBtm\" = TRUE"));
+        const auto restore = qScopeGuard([&] {
+            spec(QStringLiteral("\"HMemo1\" = 'Memo1', \"HMemo1E\" = NULL, \"HMemo2\" = 'Memo2', "
+                                "\"HMemo2E\" = NULL, \"FMemo1\" = 'Memo1', \"FMemo1E\" = NULL, "
+                                "\"FMemo2\" = 'Memo2', \"FMemo2E\" = NULL, "
+                                "\"AlignTotToBtm\" = FALSE"));
+        });
+        const QString id = addDocument(doctype::Invoice, 2, 1);
+        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"HMemo1\" = '24 December', "
+                                         "\"HMemo2\" = 'Truck 7', \"FMemo1\" = 'BSB 062-000', "
+                                         "\"FMemo2\" = 'Twelve months' WHERE \"ID\" = ?"),
+                          {id});
+        const QString text = renderCurrent(QStringLiteral("own-fields"));
+        for (const char* shown : {"Delivery Date", "24 December", "Bank Details", "BSB 062-000"})
+            QVERIFY2(text.contains(QLatin1String(shown)), shown);
+        for (const char* hidden : {"Vehicle", "Truck 7", "Warranty", "Twelve months"})
+            QVERIFY2(!text.contains(QLatin1String(hidden)), hidden);
+
+        // The totals and the payment advice under them end on the page footer.
+        out_->LoadDocumentLayout(QString(), false);
+        const report::PreparedReport pages = out_->PrepareReport();
+        QCOMPARE(pages.pageCount(), 1);
+        const report::Layout& layout = out_->frxDoc().layout();
+        const double footerTop =
+            layout.page.size().height() - layout.page.marginBottom - layout.pageFooter->height;
+        double bottom = 0;
+        for (const report::PreparedItem& item : pages.pages.front().items)
+            if (item.band != layout.pageFooter->name)
+                bottom = std::max(bottom, item.rect.bottom());
+        QVERIFY2(bottom > footerTop - 5 && bottom <= footerTop + 1e-6,
+                 qPrintable(QStringLiteral("%1 above %2").arg(bottom).arg(footerTop)));
+    }
+
     void unitPriceDecimals()
     {
         setTaxType(1);
@@ -690,6 +736,110 @@ private slots:
                  qPrintable(job));
         QCOMPARE(d_->CurrentDocument.DocTypeName, QStringLiteral("Job Sheet"));
         QCOMPARE(d_->CurrentDocument.DocNo, QStringLiteral("JB/9"));
+    }
+
+    // Vouchers and job sheets through the preview and the printer, each with the layout of its
+    // row, and the PDF read back; the document that was current stays current.
+    void voucherAndJobSheetOutput_data()
+    {
+        QTest::addColumn<int>("layoutID");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("receipt voucher")
+            << 40 << "Receipt Voucher (OR-5)"
+            << QStringList{"RECEIPT VOUCHER", "RECEIVED FROM", "Northwind Traders", "OR-5",
+                           "Cheque", "000123", "Deposit", "Received with thanks", "60.75"};
+        QTest::newRow("payment voucher")
+            << 42 << "Payment Voucher (PV-5)"
+            << QStringList{"PAYMENT VOUCHER", "PAID TO", "Northwind Traders", "PV-5", "60.75"};
+        QTest::newRow("job sheet")
+            << 11 << "Job Sheet (JB1002)"
+            << QStringList{"JOB SHEET",  "JB1002",         "Kitchen refit", "Northwind Traders",
+                           "30 Days",    "12,500.00",      "In Progress",   "Back Dock",
+                           "Cabinets and benches"};
+    }
+
+    void voucherAndJobSheetOutput()
+    {
+        QFETCH(int, layoutID);
+        QFETCH(QString, title);
+        QFETCH(QStringList, expected);
+        setTaxType(0);
+        const bool job = layoutID == doctype::JobSheet;
+        const bool payment = layoutID == TdmodDocuments::kPaymentVoucherLayout;
+        // Two documents settled under one reference.
+        const QString first = addDocument(doctype::Invoice, 1, 0);
+        const QString firstNo = d_->CurrentDocument.DocNo;
+        const QString second = addDocument(doctype::Invoice, 2, 0);
+        const TDocument current = d_->CurrentDocument;
+        const QString ref = payment ? QStringLiteral("PV-5") : QStringLiteral("OR-5");
+        for (const auto& [doc, amount] : {std::pair{first, 10.25}, std::pair{second, 50.5}})
+            session().execute(
+                QStringLiteral("INSERT INTO \"%1\" (\"MainID\", \"ID\", \"Date\", \"%2\", "
+                               "\"PymtMode\", \"ChqNo\", \"Description\", \"Amount\") VALUES "
+                               "(?, 'V5', ?, ?, 'Cheque', '000123', 'Deposit', ?)")
+                    .arg(payment ? QLatin1String("Payment") : QLatin1String("Receipt"),
+                         payment ? QLatin1String("PaymentRef") : QLatin1String("ReceiptRef")),
+                {doc, QDate(2026, 12, 3), ref, amount});
+        if (job)
+            session().execute(QStringLiteral(
+                "INSERT INTO \"Job\" (\"ID\", \"JobNo\", \"Name\", \"CustomerID\", "
+                "\"ContractPrice\", \"Description\") VALUES ('J2', 'JB1002', 'Kitchen refit', "
+                "'C1', 12500, 'Cabinets and benches')"));
+        session().execute(QStringLiteral("UPDATE \"Recipient\" SET \"ShipToName\" = 'Back Dock' "
+                                         "WHERE \"ID\" = 'C1'"));
+        out_->VoucherRefNo = ref;
+        out_->JobID = QStringLiteral("J2");
+        db::Query& t = d_->qDocTemplates;
+        if (!t.isActive())
+            t.open();
+        t.append();
+        t.setValue(QStringLiteral("MainID"), layoutID);
+        t.setValue(QStringLiteral("TemplateName"), QStringLiteral("Default Layout"));
+        t.post();
+        const QString row = t.value(QStringLiteral("ID")).toString();
+
+        QString shownTitle;
+        QString previewed;
+        out_->ShowPreview = [&](report::PreparedReport pages, const QString& t) {
+            shownTitle = t;
+            previewed = preparedText(pages);
+        };
+        QString printed;
+        out_->PrintPages = [&](const report::PreparedReport& pages) {
+            const QString file = files_.filePath(QStringLiteral("printed.pdf"));
+            report::writePdf(pages, file);
+            printed = pdfText(file);
+            return true;
+        };
+        if (job) {
+            out_->PreviewJobSheet(row);
+            QVERIFY(out_->PrintJobSheet(row));
+        } else {
+            out_->PreviewVoucher(row, payment);
+            QVERIFY(out_->PrintVoucher(row, payment));
+        }
+        QCOMPARE(shownTitle, title);
+        // A layout row without data took the output's own custom file.
+        QVERIFY(!scalar(QStringLiteral("SELECT \"LayoutData\" FROM \"DocTemplates\" WHERE "
+                                       "\"ID\" = ?"),
+                        {row})
+                     .toByteArray()
+                     .isEmpty());
+        QCOMPARE(out_->frxDoc().layout().name,
+                 job ? QStringLiteral("Job Sheet")
+                     : (payment ? QStringLiteral("Payment Voucher")
+                                : QStringLiteral("Receipt Voucher")));
+        for (const QString& e : expected) {
+            QVERIFY2(previewed.contains(e), qPrintable(e + QStringLiteral(" in\n") + previewed));
+            QVERIFY2(printed.contains(e), qPrintable(e + QStringLiteral(" in\n") + printed));
+        }
+        if (!job) // both documents paid, each on its line
+            for (const QString& no : {firstNo, current.DocNo})
+                QVERIFY2(printed.contains(no), qPrintable(no));
+        QCOMPARE(d_->CurrentDocument.DocNo, current.DocNo);
+        QCOMPARE(d_->CurrentDocument.DocTypeID, current.DocTypeID);
+        QCOMPARE(d_->CurrentDocument.DocTypeName, current.DocTypeName);
     }
 
     // --- the shipped layouts ---------------------------------------------------------------------
