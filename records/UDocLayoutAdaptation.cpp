@@ -71,6 +71,28 @@ constexpr std::array<std::array<int, 3>, 6> kFooterTops = {{
     {120, 164, 190} // balance in foreign currency
 }};
 
+// The shaded box behind number, date and references closes under the last of its rows that
+// prints, so the rows switched off leave no empty end.
+void fitDetailsBox(const report::Layout& layout)
+{
+    ReportObject* box = layout.findObject(QStringLiteral("rctDetails"));
+    if (!box)
+        return;
+    for (const report::Band* band : layout.bands()) {
+        const auto& objects = band->objects;
+        if (std::none_of(objects.begin(), objects.end(),
+                         [box](const auto& o) { return o.get() == box; }))
+            continue;
+        double bottom = -1;
+        for (const auto& o : objects)
+            if (o.get() != box && o->isVisible() && box->geometry().contains(o->geometry()))
+                bottom = std::max(bottom, o->top() + o->height());
+        if (bottom > box->top())
+            box->setHeight(bottom + 1 - box->top());
+        return;
+    }
+}
+
 } // namespace
 
 double FooterRowTop(int row, int taxType)
@@ -97,6 +119,8 @@ void AdaptStandardLayout(report::Layout& layout, const TDocLayoutSettings& setti
     show(layout, {"lblHMemo2", "txtHMemo2"}, settings.HeaderMemo2);
     show(layout, {"lblFMemo1", "txtFMemo1"}, settings.FooterMemo1);
     show(layout, {"lblFMemo2", "txtFMemo2"}, settings.FooterMemo2);
+
+    fitDetailsBox(layout);
 
     // 2. Line columns: serial number and product ID from the left, the others from the right
     // edge inwards, and the description between them.

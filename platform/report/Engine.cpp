@@ -841,6 +841,14 @@ private:
             }
             out.height = std::max(band.height, bottom + std::max(0.0, band.height - designBottom));
         }
+        if (band.shrink) {
+            // Ends under the lowest object that printed; those as tall as the band follow it.
+            double bottom = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                if (shown[i]->stretch() != Stretch::Band)
+                    bottom = std::max(bottom, out.items[i].rect.bottom());
+            out.height = std::min(out.height, bottom);
+        }
         for (std::size_t i = 0; i < n; ++i) {
             PreparedItem& item = out.items[i];
             if (shown[i]->stretch() == Stretch::Band)

@@ -194,6 +194,8 @@ public:
     QString visibleIf;
     // Grows to hold objects that stretch; otherwise the designed height is kept.
     bool stretch = false;
+    // Ends under its lowest printed object, so that objects hidden at the bottom leave no gap.
+    bool shrink = false;
     bool printOnFirstPage = true; // page header and footer
     bool printOnLastPage = true;
     // Report summary: printed on the bottom of the last page, above the page footer.

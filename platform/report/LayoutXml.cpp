@@ -257,8 +257,9 @@ private:
         const Nesting nesting(*this);
         m_bandLine = m_xml.lineNumber();
         m_bandColumn = m_xml.columnNumber();
-        allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "printOnFirstPage",
-               "printOnLastPage", "printAtBottom", "dataset", "masterField", "detailField"});
+        allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "shrink",
+               "printOnFirstPage", "printOnLastPage", "printAtBottom", "dataset", "masterField",
+               "detailField"});
         if (!has("kind"))
             fail(QStringLiteral("a band needs a kind (%1)").arg(wordList(kBandKinds)));
         auto band = std::make_unique<Band>(word("kind", kBandKinds, BandKind::Child));
@@ -269,6 +270,7 @@ private:
         band->visible = boolean("visible", true);
         band->visibleIf = text("visibleIf");
         band->stretch = boolean("stretch", false);
+        band->shrink = boolean("shrink", false);
         band->printOnFirstPage = boolean("printOnFirstPage", true);
         band->printOnLastPage = boolean("printOnLastPage", true);
         band->printAtBottom = boolean("printAtBottom", false);
@@ -465,6 +467,7 @@ private:
         boolean("visible", band->visible);
         optional("visibleIf", band->visibleIf);
         boolean("stretch", band->stretch);
+        boolean("shrink", band->shrink);
         if (band->kind() == BandKind::PageHeader || band->kind() == BandKind::PageFooter) {
             boolean("printOnFirstPage", band->printOnFirstPage);
             boolean("printOnLastPage", band->printOnLastPage);

@@ -183,7 +183,24 @@ void PreviewWidget::buildToolBar()
     // 1,024-pixel screen; a command whose icon the theme lacks shows its text.
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->setIconSize(QSize(22, 22));
-    const auto icon = [](const char* name) { return QIcon::fromTheme(QLatin1String(name)); };
+    const auto icon = [](const char* name) {
+        // Themes that keep only symbolic icons (Adwaita) lack some of the classic names; these
+        // stand in for them.
+        static const char* const standIns[][2] = {{"application-pdf", "x-office-document"},
+                                                  {"document-export", "document-send"},
+                                                  {"view-preview", "view-grid"},
+                                                  {"view-list-tree", "view-list"},
+                                                  {"zoom-fit-width", "view-continuous"}};
+        QStringList names{QLatin1String(name)};
+        for (const auto& [classic, standIn] : standIns)
+            if (qstrcmp(classic, name) == 0)
+                names << QLatin1String(standIn);
+        for (const QString& n : names)
+            for (const QString& candidate : {n, n + QStringLiteral("-symbolic")})
+                if (QIcon::hasThemeIcon(candidate))
+                    return QIcon::fromTheme(candidate);
+        return QIcon();
+    };
     auto add = [this, icon](Command command, const QString& text, const QString& tip, auto slot,
                             const char* iconName) {
         QAction* a = m_toolBar->addAction(icon(iconName), text);

@@ -246,7 +246,8 @@ def remarks_block(width=100):
     objs = [
         text("txtCommentsCaption", 0, 3, width, 5, "[lfComments]", size=8.5, bold="true",
              color=ACCENT, visibleIf=not_empty % "Document.FMessageText"),
-        text("txtMessage", 0, 8, width, 18, "[Document.FMessageText]", size=8.5),
+        text("txtMessage", 0, 8, width, 18, "[Document.FMessageText]", size=8.5,
+             visibleIf=not_empty % "Document.FMessageText"),
     ]
     # The adaptation hides the footer fields the company has switched off; an empty one is
     # left out.
@@ -257,13 +258,19 @@ def remarks_block(width=100):
                          color=MUTED, visibleIf=not_empty % field))
         objs.append(text("txt" + memo, 28, y, width - 28, 5, "[%s]" % field, size=8.5,
                          visibleIf=not_empty % field))
-    objs += [
-        text("txtTermsCaption", 0, 38, width, 5, "Terms and Conditions", size=8.5, bold="true",
-             color=ACCENT, visibleIf=not_empty % "Document.FTermsNConditions"),
-        text("txtTerms", 0, 43, width, 19, "[Document.FTermsNConditions]", size=7.5,
-             color=MUTED),
-    ]
     return objs
+
+
+def terms_band(children=""):
+    """The type's terms across the page under the totals, as long as they are; a type without
+    terms leaves no room for them."""
+    not_empty = "Trim(Document.FTermsNConditions) <> ''"
+    return band("child", "Terms", 14, [
+        text("txtTermsCaption", 0, 3, WIDTH, 5, "Terms and Conditions", size=8.5, bold="true",
+             color=ACCENT, visibleIf=not_empty),
+        text("txtTerms", 0, 8, WIDTH, 5, "[Document.FTermsNConditions]", size=7.5,
+             color=MUTED, stretch="grow", visibleIf=not_empty),
+    ], extra=' stretch="true" shrink="true"', children=children)
 
 
 def payment_advice():
@@ -293,28 +300,33 @@ def payment_advice():
     return band("child", "PaymentAdvice", 42, objs, extra=' visibleIf="ShowPymtAdvice"')
 
 
+def document_title(bill_label, ship_label):
+    """Letterhead, recipient and details; the band ends under what prints, so a document
+    without description or own header fields wastes no room above its lines."""
+    not_empty = "Trim(Document.HDescription) <> ''"
+    return band("reportTitle", "Title", 96,
+                letterhead("[UpperCase(Document.HDocTypeName)]") +
+                recipient_blocks(bill_label, ship_label) +
+                details(DOC_DETAILS, pitch=DOC_DETAILS_PITCH) +
+                [text("txtTitleSpace", 0, 84.5, WIDTH, 3.5, ""),
+                 text("txtHDescription", 0, 90.5, WIDTH, 5, "[Document.HDescription]", size=9,
+                      italic="true", visibleIf=not_empty)],
+                extra=' shrink="true"')
+
+
 def priced_layout(name, bill_label="BILL TO", ship_label="SHIP TO", paid_rows=True,
                   advice=False):
-    title = band("reportTitle", "Title", 96,
-                 letterhead("[UpperCase(Document.HDocTypeName)]") +
-                 recipient_blocks(bill_label, ship_label) +
-                 details(DOC_DETAILS, pitch=DOC_DETAILS_PITCH) +
-                 [text("txtHDescription", 0, 90.5, WIDTH, 5, "[Document.HDescription]", size=9,
-                       italic="true")])
+    title = document_title(bill_label, ship_label)
     header, lines = line_table(PRICED_COLUMNS)
     summary = band("reportSummary", "Totals", 62, remarks_block() + totals(paid_rows),
-                   extra=' stretch="true"', children="\n" + payment_advice() if advice else "")
+                   extra=' stretch="true" shrink="true"',
+                   children="\n" + terms_band("\n" + payment_advice() if advice else ""))
     return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
                          page_footer(DOC_NAME)])
 
 
 def quantity_layout(name, bill_label, ship_label, sign_caption):
-    title = band("reportTitle", "Title", 96,
-                 letterhead("[UpperCase(Document.HDocTypeName)]") +
-                 recipient_blocks(bill_label, ship_label) +
-                 details(DOC_DETAILS, pitch=DOC_DETAILS_PITCH) +
-                 [text("txtHDescription", 0, 90.5, WIDTH, 5, "[Document.HDescription]", size=9,
-                       italic="true")])
+    title = document_title(bill_label, ship_label)
     header, lines = line_table(QUANTITY_COLUMNS)
     objs = remarks_block(110) + [
         text("txtItemCount", 115, 3, 65, 5,
@@ -327,7 +339,8 @@ def quantity_layout(name, bill_label, ship_label, sign_caption):
         element("line", "linSignDate", 115, 54, 65, 0, penWidth=0.3, color=MUTED),
         text("txtSignDate", 115, 55, 65, 4.5, "Date", size=7.5, color=MUTED),
     ]
-    summary = band("reportSummary", "Totals", 62, objs, extra=' stretch="true"')
+    summary = band("reportSummary", "Totals", 62, objs, extra=' stretch="true" shrink="true"',
+                   children="\n" + terms_band())
     return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
                          page_footer(DOC_NAME)])
 

@@ -425,6 +425,10 @@ private slots:
             QVERIFY2(text.contains(QLatin1String(shown)), shown);
         for (const char* hidden : {"Vehicle", "Truck 7", "Warranty", "Twelve months"})
             QVERIFY2(!text.contains(QLatin1String(hidden)), hidden);
+        // The details box ends under its last row that prints.
+        const report::ReportObject* box = out_->frxDoc().findObject(QStringLiteral("rctDetails"));
+        const report::ReportObject* lastRow = out_->frxDoc().findObject(QStringLiteral("txtHMemo1"));
+        QCOMPARE(box->top() + box->height(), lastRow->top() + lastRow->height() + 1);
 
         // The totals and the payment advice under them end on the page footer.
         out_->LoadDocumentLayout(QString(), false);

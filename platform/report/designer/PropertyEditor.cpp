@@ -345,6 +345,8 @@ void PropertyEditor::buildBand()
         [=](const QString& v) { band()->visibleIf = v; });
     addBool(
         tr("Stretch"), [=] { return band()->stretch; }, [=](bool v) { band()->stretch = v; });
+    addBool(
+        tr("Shrink"), [=] { return band()->shrink; }, [=](bool v) { band()->shrink = v; });
     if (b->kind() == BandKind::PageHeader || b->kind() == BandKind::PageFooter) {
         addBool(
             tr("On first page"), [=] { return band()->printOnFirstPage; },

@@ -76,4 +76,12 @@ inline const char kTableLayout[] = R"xml(<zolvoReport version="1" name="t">
   </band>
 </zolvoReport>)xml";
 
+// A 20 mm band that ends under what it prints: the note hides on rows without one.
+inline const char kShrinkLayout[] = R"xml(
+            <band kind="masterData" name="Row" dataset="Notes" height="20" shrink="true">
+              <text name="title" width="60" height="5">[Notes.Title]</text>
+              <text name="note" top="8" width="60" height="5" visibleIf="Notes.Text &lt;&gt; ''">[Notes.Text]</text>
+              <line name="side" left="70" width="0" height="20" stretch="band"/>
+            </band>)xml";
+
 } // namespace fixtures

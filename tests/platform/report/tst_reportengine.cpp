@@ -284,6 +284,27 @@ private slots:
                 last.find(QStringLiteral("memo"))->rect.bottom());
     }
 
+    void bandShrinksToWhatPrints()
+    {
+        MemoryDataSource notes(QStringLiteral("Notes"),
+                               {QStringLiteral("Title"), QStringLiteral("Text")});
+        notes.appendRow({QStringLiteral("with note"), QStringLiteral("a note")});
+        notes.appendRow({QStringLiteral("without"), QString()});
+        notes.appendRow({QStringLiteral("last"), QString()});
+        notes.open();
+        Engine engine;
+        engine.setLayout(layoutFrom(fixtures::kShrinkLayout));
+        engine.addDataSource(notes);
+        const PreparedPage page = engine.prepare().pages.front();
+        const auto titles = page.findAll(QStringLiteral("title"));
+        const auto sides = page.findAll(QStringLiteral("side"));
+        QCOMPARE(titles[1]->rect.top() - titles[0]->rect.top(), 13.0);
+        QCOMPARE(titles[2]->rect.top() - titles[1]->rect.top(), 5.0);
+        QCOMPARE(sides[0]->rect.height(), 13.0);
+        QCOMPARE(sides[1]->rect.height(), 5.0);
+        QCOMPARE(page.findAll(QStringLiteral("note")).size(), std::size_t(1));
+    }
+
     void masterDetailByKeyAndChildBands_data()
     {
         QTest::addColumn<bool>("byHook");
