@@ -130,6 +130,10 @@ void AdaptStandardLayout(report::Layout& layout, const TDocLayoutSettings& setti
     Column qty = column(layout, "lblQty", "DocBodyQty");
     Column um = column(layout, "UM", "DocBodyUM");
     Column price = column(layout, "lblUnitPrice", "DocBodyUnitPrice");
+    // The discount columns, between the amount and the unit price, print only where the
+    // company has switched them on.
+    Column discountAmt = column(layout, "lblDiscountAmt", "DocBodyDiscountAmt");
+    Column discount = column(layout, "lblDiscount", "DocBodyDiscount");
     Column amount = column(layout, "lblAmount", "DocBodyAmount");
     Column tax1 = column(layout, "lblTax1", "DocBodyTax1");
     Column tax2 = column(layout, "lblTax2", "DocBodyTax2");
@@ -142,6 +146,8 @@ void AdaptStandardLayout(report::Layout& layout, const TDocLayoutSettings& setti
     tax2.setVisible(taxType == 2);
     tax1.setVisible(taxType > 0);
     amount.setVisible(true);
+    discountAmt.setVisible(enabled("DiscountAmt"));
+    discount.setVisible(enabled("Discount"));
     price.setVisible(enabled("UnitPrice"));
     um.setVisible(enabled("UI"));
     qty.setVisible(enabled("Qty"));
@@ -155,7 +161,7 @@ void AdaptStandardLayout(report::Layout& layout, const TDocLayoutSettings& setti
         right = tax2.left() + tax2.width();
     } else {
         bool any = false;
-        for (const Column* c : {&tax1, &amount, &price, &um, &qty})
+        for (const Column* c : {&tax1, &amount, &discountAmt, &discount, &price, &um, &qty})
             if (c->present()) {
                 right = std::max(right, c->left() + c->width());
                 any = true;
@@ -170,7 +176,7 @@ void AdaptStandardLayout(report::Layout& layout, const TDocLayoutSettings& setti
         if (c->present() && c->visible)
             fromLeft.push_back(c);
     std::vector<Column*> fromRight;
-    for (Column* c : {&tax2, &tax1, &amount, &price, &um, &qty})
+    for (Column* c : {&tax2, &tax1, &amount, &discountAmt, &discount, &price, &um, &qty})
         if (c->present() && c->visible)
             fromRight.push_back(c);
 

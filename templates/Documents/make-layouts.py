@@ -153,6 +153,11 @@ PRICED_COLUMNS = [
     ("UM", "DocBodyUM", 12, "[lbUM]", "[Document.BdyUM]", "center", None),
     ("lblUnitPrice", "DocBodyUnitPrice", 22, "[lbUnitPrice]", "[Document.BdyUnitPrice]",
      "right", MONEY),
+    # Off in the files: the adaptation shows them where the company has switched them on.
+    ("lblDiscount", "DocBodyDiscount", 19, "[\"lbDiscount%\"]", "[Document.BdyDiscountRate]",
+     "right", "#,##0.##", "hidden"),
+    ("lblDiscountAmt", "DocBodyDiscountAmt", 18, "[\"lbDiscount$\"]",
+     "[Document.BdyDiscountAmt]", "right", MONEY, "hidden"),
     ("lblAmount", "DocBodyAmount", 24, "[lbAmount]", "[Document.BdyAmount]", "right", MONEY),
     ("lblTax1", "DocBodyTax1", 18, "[%s.\"Tax1Acronym\"]" % COMPANY, "[Document.BdyTaxAmt]",
      "right", MONEY),
@@ -172,20 +177,27 @@ QUANTITY_COLUMNS = [
 
 
 def line_table(columns):
-    fixed = sum(c[2] for c in columns if c[2])
+    shown = [c for c in columns if len(c) < 8]
+    fixed = sum(c[2] for c in shown if c[2])
     x = 0.0
     captions, values = [], []
-    for cap, val, w, cap_text, val_text, align, mask in columns:
+    for cap, val, w, cap_text, val_text, align, mask, *hidden in columns:
         w = w if w else WIDTH - fixed
-        captions.append(text(cap, x, 0, w, 7, cap_text, size=8.5, bold="true", color="#ffffff",
-                             fill=ACCENT, hAlign=align, vAlign="center", padding=1.2))
-        extra = {}
+        # A hidden column sits where the amount begins; the adaptation places it when it shows.
+        left = x if not hidden else WIDTH - sum(c[2] for c in shown[shown.index(
+            next(c for c in shown if c[0] == "lblAmount")):]) - w
+        off = {"visible": "false"} if hidden else {}
+        captions.append(text(cap, left, 0, w, 7, cap_text, size=8.5, bold="true",
+                             color="#ffffff", fill=ACCENT, hAlign=align, vAlign="center",
+                             padding=1.2, **off))
+        extra = dict(off)
         if mask:
-            extra = {"display": "number", "mask": mask}
-        values.append(text(val, x, 0, w, 6, val_text, size=9, hAlign=align, padding=1.2,
+            extra.update({"display": "number", "mask": mask})
+        values.append(text(val, left, 0, w, 6, val_text, size=9, hAlign=align, padding=1.2,
                            frame="bottom", frameColor=RULE, frameWidth=0.2,
                            stretch="grow" if val == "DocBodyDescription" else "band", **extra))
-        x += w
+        if not hidden:
+            x += w
     header = band("columnHeader", "LineCaptions", 7.5, captions)
     lines = band("masterData", "Lines", 6, values, extra=' dataset="Document" stretch="true"')
     return header, lines

@@ -272,15 +272,20 @@ private slots:
         QTest::addColumn<QString>("disabled"); // a DocBodySpec column switched off
         QTest::addColumn<QString>("absentCaption");
         QTest::addColumn<QString>("absentValue");
+        QTest::addColumn<QStringList>("switchedOn"); // DocBodySpec columns switched on
+        QTest::addColumn<QStringList>("shown");      // and what they print
         QTest::newRow("no tax") << 0 << ""
                                 << ""
-                                << "";
-        QTest::newRow("one tax, no product IDs") << 1 << "ProductID"
-                                                 << "Product ID"
-                                                 << "P-002";
-        QTest::newRow("two taxes, no quantities") << 2 << "Qty"
-                                                  << "Qty"
-                                                  << "";
+                                << "" << QStringList{} << QStringList{};
+        QTest::newRow("one tax, no product IDs, discount rate")
+            << 1 << "ProductID"
+            << "Product ID"
+            << "P-002" << QStringList{"Discount"} << QStringList{"Discount%", "12.5"};
+        QTest::newRow("two taxes, no quantities, both discounts")
+            << 2 << "Qty"
+            << "Qty"
+            << "" << QStringList{"Discount", "DiscountAmt"}
+            << QStringList{"Discount%", "Discount$", "12.5", "2.56"};
     }
 
     void invoiceByTaxType()
@@ -289,14 +294,24 @@ private slots:
         QFETCH(QString, disabled);
         QFETCH(QString, absentCaption);
         QFETCH(QString, absentValue);
+        QFETCH(QStringList, switchedOn);
+        QFETCH(QStringList, shown);
         setTaxType(taxType);
         if (!disabled.isEmpty())
             enableColumn(disabled, false);
+        for (const QString& column : switchedOn)
+            enableColumn(column, true);
         const auto restore = qScopeGuard([&] {
             if (!disabled.isEmpty())
                 enableColumn(disabled, true);
+            for (const QString& column : switchedOn)
+                enableColumn(column, false);
         });
-        addDocument(doctype::Invoice, 3, taxType);
+        const QString id = addDocument(doctype::Invoice, 3, taxType);
+        // 12.5 % off the second line: 2 x 10.25 less 2.5625.
+        session().execute(QStringLiteral("UPDATE \"DocDet\" SET \"Discount\" = 12.5 WHERE "
+                                         "\"MainID\" = ? AND \"Description\" = 'Item 002'"),
+                          {id});
 
         const QString text = renderCurrent(QStringLiteral("invoice-tax%1").arg(taxType));
         QVERIFY2(text.contains(d_->CurrentDocument.DocNo), qPrintable(text));
@@ -325,6 +340,10 @@ private slots:
         if (!absentValue.isEmpty())
             QVERIFY2(!text.contains(absentValue), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("PAYMENT ADVICE")));
+        for (const QString& s : shown)
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in\n") + text));
+        if (shown.isEmpty()) // the discount columns are off unless switched on
+            QVERIFY2(!text.contains(QStringLiteral("Discount")), qPrintable(text));
     }
 
     void longInvoiceRunsOverPages()
