@@ -427,8 +427,7 @@ void TdmodDocuments::alignTotalsToBottom()
     if (!layout.reportSummary ||
         !layout.usedDatasets().contains(QStringLiteral("Document"), Qt::CaseInsensitive))
         return;
-    if (frxDoc_.variables().expression(QStringLiteral("AlignTotalsToBtm")) ==
-        QLatin1String("True"))
+    if (frxDoc_.variables().expression(QStringLiteral("AlignTotalsToBtm")) == QLatin1String("True"))
         layout.reportSummary->printAtBottom = true;
 }
 

@@ -446,7 +446,8 @@ private slots:
             QVERIFY2(!text.contains(QLatin1String(hidden)), hidden);
         // The details box ends under its last row that prints.
         const report::ReportObject* box = out_->frxDoc().findObject(QStringLiteral("rctDetails"));
-        const report::ReportObject* lastRow = out_->frxDoc().findObject(QStringLiteral("txtHMemo1"));
+        const report::ReportObject* lastRow =
+            out_->frxDoc().findObject(QStringLiteral("txtHMemo1"));
         QCOMPARE(box->top() + box->height(), lastRow->top() + lastRow->height() + 1);
 
         // The totals and the payment advice under them end on the page footer.
@@ -770,16 +771,17 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("receipt voucher")
             << 40 << "Receipt Voucher (OR-5)"
-            << QStringList{"RECEIPT VOUCHER", "RECEIVED FROM", "Northwind Traders", "OR-5",
-                           "Cheque", "000123", "Deposit", "Received with thanks", "60.75"};
+            << QStringList{
+                   "RECEIPT VOUCHER", "RECEIVED FROM", "Northwind Traders",    "OR-5", "Cheque",
+                   "000123",          "Deposit",       "Received with thanks", "60.75"};
         QTest::newRow("payment voucher")
             << 42 << "Payment Voucher (PV-5)"
             << QStringList{"PAYMENT VOUCHER", "PAID TO", "Northwind Traders", "PV-5", "60.75"};
         QTest::newRow("job sheet")
             << 11 << "Job Sheet (JB1002)"
-            << QStringList{"JOB SHEET",  "JB1002",         "Kitchen refit", "Northwind Traders",
-                           "30 Days",    "12,500.00",      "In Progress",   "Back Dock",
-                           "Cabinets and benches"};
+            << QStringList{"JOB SHEET",         "JB1002",    "Kitchen refit",
+                           "Northwind Traders", "30 Days",   "12,500.00",
+                           "In Progress",       "Back Dock", "Cabinets and benches"};
     }
 
     void voucherAndJobSheetOutput()
@@ -849,10 +851,9 @@ private slots:
                         {row})
                      .toByteArray()
                      .isEmpty());
-        QCOMPARE(out_->frxDoc().layout().name,
-                 job ? QStringLiteral("Job Sheet")
-                     : (payment ? QStringLiteral("Payment Voucher")
-                                : QStringLiteral("Receipt Voucher")));
+        QCOMPARE(out_->frxDoc().layout().name, job ? QStringLiteral("Job Sheet")
+                                                   : (payment ? QStringLiteral("Payment Voucher")
+                                                              : QStringLiteral("Receipt Voucher")));
         for (const QString& e : expected) {
             QVERIFY2(previewed.contains(e), qPrintable(e + QStringLiteral(" in\n") + previewed));
             QVERIFY2(printed.contains(e), qPrintable(e + QStringLiteral(" in\n") + printed));

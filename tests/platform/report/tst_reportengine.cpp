@@ -437,8 +437,8 @@ private slots:
             << 11 << false << 2 << QList<bool>{true, false} << 5.0;
         QTest::newRow("three pages of rows")
             << 25 << false << 3 << QList<bool>{true, true, true} << 25.0;
-        QTest::newRow("empty list keeps its captions") << 0 << false << 1 << QList<bool>{true}
-                                                       << 10.0;
+        QTest::newRow("empty list keeps its captions")
+            << 0 << false << 1 << QList<bool>{true} << 10.0;
         QTest::newRow("at the bottom of the page") << 3 << true << 1 << QList<bool>{true} << 55.0;
         QTest::newRow("at the bottom of a page of its own")
             << 11 << true << 2 << QList<bool>{true, false} << 55.0;
@@ -459,10 +459,10 @@ private slots:
         data.open();
         Engine engine;
         engine.addDataSource(data);
-        engine.setLayout(Layout::loadFromData(
-            QString::fromLatin1(fixtures::kTableLayout)
-                .arg(atBottom ? QLatin1String("true") : QLatin1String("false"))
-                .toUtf8()));
+        engine.setLayout(
+            Layout::loadFromData(QString::fromLatin1(fixtures::kTableLayout)
+                                     .arg(atBottom ? QLatin1String("true") : QLatin1String("false"))
+                                     .toUtf8()));
         const PreparedReport report = engine.prepare();
         QCOMPARE(report.pageCount(), pages);
         for (int p = 0; p < pages; ++p) {
