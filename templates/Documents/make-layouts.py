@@ -435,7 +435,7 @@ def job_sheet_layout():
          "[IIF(Jobs.JobCompleted, 'Completed ' & DateToStr(Jobs.JobCompletionDate), "
          "'In Progress')]"),
     ])
-    title = band("reportTitle", "Title", 84, objs)
+    title = band("reportTitle", "Title", 88, objs)
     body = [
         text("lblJobDescription", 0, 0, WIDTH, 6, "Description of Work", size=9, bold="true",
              color="#ffffff", fill=ACCENT, vAlign="center", padding=1.2),
