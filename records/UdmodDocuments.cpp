@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdmodDocuments.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPrinter>
@@ -421,13 +423,19 @@ void TdmodDocuments::LoadDocumentLayout(const QString& templateID, bool useRow)
 
 void TdmodDocuments::alignTotalsToBottom()
 {
-    // The company's choice for its documents; a layout that places its own summary at the
-    // bottom keeps it there when the choice is off.
+    // The company's choice for the totals under a document's lines; a letter's body, also a
+    // summary, stays where it is. A layout that places its own summary at the bottom keeps it
+    // there when the choice is off.
     report::Layout& layout = frxDoc_.layout();
-    if (!layout.reportSummary ||
-        !layout.usedDatasets().contains(QStringLiteral("Document"), Qt::CaseInsensitive))
+    if (!layout.reportSummary)
         return;
-    if (frxDoc_.variables().expression(QStringLiteral("AlignTotalsToBtm")) == QLatin1String("True"))
+    const std::vector<report::Band*> bands = layout.bands();
+    const bool listsLines = std::any_of(bands.begin(), bands.end(), [](const report::Band* b) {
+        return b->isData() &&
+               b->dataset.compare(QLatin1String("Document"), Qt::CaseInsensitive) == 0;
+    });
+    if (listsLines &&
+        frxDoc_.variables().expression(QStringLiteral("AlignTotalsToBtm")) == QLatin1String("True"))
         layout.reportSummary->printAtBottom = true;
 }
 

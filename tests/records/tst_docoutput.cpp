@@ -463,6 +463,10 @@ private slots:
                 bottom = std::max(bottom, item.rect.bottom());
         QVERIFY2(bottom > footerTop - 5 && bottom <= footerTop + 1e-6,
                  qPrintable(QStringLiteral("%1 above %2").arg(bottom).arg(footerTop)));
+        // A letter's body is a summary too, and stays under its letterhead.
+        d_->CurrentDocument.DocTypeID = doctype::QuickLetter;
+        out_->LoadDocumentLayout(QString(), false);
+        QVERIFY(!out_->frxDoc().layout().reportSummary->printAtBottom);
     }
 
     void unitPriceDecimals()
