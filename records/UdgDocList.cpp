@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,7 +95,7 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
     ui->btnSearch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     aFind->setCaption(tr("&Search"));
     aFind->setHint(tr("Find by period and by customer"));
-    ui->btnShowAll->setIcon(ui::themeIcon(QStringLiteral("view-list-details")));
+    ui->btnShowAll->setIcon(ui::themeIcon(QStringLiteral("edit-select-all")));
     ui->btnMoreOptions->setIcon(ui::themeIcon(QStringLiteral("go-down")));
     ui->cbxFind->addItems(kPeriods);
     ui->cbxDateType->addItem(tr("Doc. Date"));
@@ -105,8 +106,8 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
     folders_ = new QButtonGroup(this);
     const QList<QToolButton*> folderButtons = {ui->btnAll,     ui->btnDrafts,  ui->btnOutbox,
                                                ui->btnPrinted, ui->btnEmailed, ui->btnPrintedEmailed};
-    const char* const folderIcons[] = {"folder",          "document-edit",  "mail-outbox",
-                                       "document-print",  "mail-send",      "mail-mark-read"};
+    const char* const folderIcons[] = {"folder",         "accessories-text-editor", "mail-forward",
+                                       "document-print", "mail-send",               "mail-mark-read"};
     for (int i = 0; i < folderButtons.size(); ++i) {
         QToolButton* b = folderButtons.at(i);
         folders_->addButton(b, i);
@@ -144,6 +145,20 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
             [this] { runCommand([this] { btnShowAllClick(); }); });
     connect(ui->btnMoreOptions, &QToolButton::clicked, this, [this] { btnMoreOptionsClick(); });
     grdListing->setFocusPolicy(Qt::StrongFocus);
+    ui->lkupRecipient->installEventFilter(this);
+}
+
+bool TdgDocListBase::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on the chosen recipient searches, as it does in the search text.
+    if (watched == ui->lkupRecipient && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && aFind->isEnabled()) {
+            aFind->trigger();
+            return true;
+        }
+    }
+    return TdgDBListBase::eventFilter(watched, event);
 }
 
 TdgDocListBase::~TdgDocListBase()
@@ -221,7 +236,8 @@ void TdgDocListBase::criteriaChanged()
 
 void TdgDocListBase::refreshCommands()
 {
-    ApplyPermissions();
+    // The status panels name the level of the type now chosen.
+    TdgDBListBase::FormShow();
     aFind->setEnabled(searchPending_ && Permissions > dpmNoAccess);
     ui->lkupRecipient->setEnabled(Permissions > dpmNoAccess && ui->chkRecipient->isChecked());
     ListChanged();
@@ -399,39 +415,21 @@ void TdgDocListBase::applyColumnRules()
 {
     const int type = DocTypeID();
     const bool vendor = VendorType();
-    grdListing->setColumnFields({QStringLiteral("DocNo"), QStringLiteral("DocDate"),
-                                 QStringLiteral("RecipientName"), QStringLiteral("Description"),
-                                 QStringLiteral("CustRef"), QStringLiteral("OwnRef"),
-                                 QStringLiteral("TotAftTax"), QStringLiteral("TotReceived"),
-                                 QStringLiteral("BalanceDue"), QStringLiteral("Status"),
-                                 QStringLiteral("DeliveryStatus")});
-    grdListing->setColumnTitle(QStringLiteral("DocNo"), tr("Doc. No#"));
-    grdListing->setColumnTitle(QStringLiteral("DocDate"), tr("Doc. Date"));
-    grdListing->setColumnTitle(QStringLiteral("RecipientName"),
-                               vendor ? tr("Vendor Name") : tr("Customer Name"));
-    grdListing->setColumnTitle(QStringLiteral("CustRef"),
-                               type == doctype::PurchaseOrder ? tr("Vend. Ref#") : tr("Cust. Ref#"));
-    grdListing->setColumnTitle(QStringLiteral("OwnRef"), tr("Own Ref#"));
-    grdListing->setColumnTitle(QStringLiteral("TotAftTax"), tr("Document Total"));
-    grdListing->setColumnTitle(QStringLiteral("TotReceived"),
-                               type == doctype::PurchaseOrder ? tr("Paid") : tr("Received"));
-    grdListing->setColumnTitle(QStringLiteral("BalanceDue"), tr("Balance Due"));
-    grdListing->setColumnTitle(QStringLiteral("DeliveryStatus"), tr("Delivery Status"));
-    grdListing->setColumnVisible(QStringLiteral("TotReceived"), hasBalances(type));
-    grdListing->setColumnVisible(QStringLiteral("BalanceDue"), hasBalances(type));
-    grdListing->setColumnVisible(QStringLiteral("Status"), type == doctype::Quotation);
-    // Widths by the columns' sizes: a long result is not measured row by row as it is read.
-    SetColumnChars(*grdListing, {{QStringLiteral("DocNo"), 12},
-                                 {QStringLiteral("DocDate"), 11},
-                                 {QStringLiteral("RecipientName"), 28},
-                                 {QStringLiteral("Description"), 28},
-                                 {QStringLiteral("CustRef"), 14},
-                                 {QStringLiteral("OwnRef"), 12},
-                                 {QStringLiteral("TotAftTax"), 14},
-                                 {QStringLiteral("TotReceived"), 12},
-                                 {QStringLiteral("BalanceDue"), 12},
-                                 {QStringLiteral("Status"), 11},
-                                 {QStringLiteral("DeliveryStatus"), 16}});
+    const bool balances = hasBalances(type);
+    const bool orders = type == doctype::PurchaseOrder;
+    ShowDocumentColumns(
+        *grdListing,
+        {{QStringLiteral("DocNo"), tr("Doc. No#"), 12},
+         {QStringLiteral("DocDate"), tr("Doc. Date"), 11},
+         {QStringLiteral("RecipientName"), vendor ? tr("Vendor Name") : tr("Customer Name"), 28},
+         {QStringLiteral("Description"), tr("Description"), 28},
+         {QStringLiteral("CustRef"), orders ? tr("Vend. Ref#") : tr("Cust. Ref#"), 14},
+         {QStringLiteral("OwnRef"), tr("Own Ref#"), 12},
+         {QStringLiteral("TotAftTax"), tr("Document Total"), 14},
+         {QStringLiteral("TotReceived"), orders ? tr("Paid") : tr("Received"), 12, balances},
+         {QStringLiteral("BalanceDue"), tr("Balance Due"), 12, balances},
+         {QStringLiteral("Status"), tr("Status"), 11, type == doctype::Quotation},
+         {QStringLiteral("DeliveryStatus"), tr("Delivery Status"), 19}});
 }
 
 // --- the list's commands ------------------------------------------------------------------------

@@ -65,6 +65,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Run after every search, refresh, type change and return from a document.
     virtual void ListChanged() {}
     void criteriaChanged();

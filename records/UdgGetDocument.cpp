@@ -195,18 +195,17 @@ void TdgGetDocument::btnSearchClick()
     qDocMainLkup.Search(s);
 
     const bool vendor = VendorType();
-    grdDocuments->setColumnFields(
-        {QStringLiteral("DocNo"), QStringLiteral("DocDate"), QStringLiteral("RecipientName"),
-         QStringLiteral("Description"), QStringLiteral("CustRef"), QStringLiteral("OwnRef"),
-         QStringLiteral("TotAftTax"), QStringLiteral("Status")});
-    grdDocuments->setColumnTitle(QStringLiteral("DocNo"), tr("Doc. No#"));
-    grdDocuments->setColumnTitle(QStringLiteral("DocDate"), tr("Doc Date"));
-    grdDocuments->setColumnTitle(QStringLiteral("RecipientName"),
-                                 vendor ? tr("Vendor Name") : tr("Customer Name"));
-    grdDocuments->setColumnTitle(QStringLiteral("CustRef"), tr("Cust/Vend Ref#"));
-    grdDocuments->setColumnTitle(QStringLiteral("OwnRef"), tr("Own Ref#"));
-    grdDocuments->setColumnTitle(QStringLiteral("TotAftTax"), tr("Doc. Total"));
-    grdDocuments->setColumnVisible(QStringLiteral("Status"), s.DocTypeID == doctype::Quotation);
+    ShowDocumentColumns(*grdDocuments,
+                        {{QStringLiteral("DocNo"), tr("Doc. No#"), 12},
+                         {QStringLiteral("DocDate"), tr("Doc Date"), 11},
+                         {QStringLiteral("RecipientName"),
+                          vendor ? tr("Vendor Name") : tr("Customer Name"), 24},
+                         {QStringLiteral("Description"), tr("Description"), 24},
+                         {QStringLiteral("CustRef"), tr("Cust/Vend Ref#"), 14},
+                         {QStringLiteral("OwnRef"), tr("Own Ref#"), 12},
+                         {QStringLiteral("TotAftTax"), tr("Doc. Total"), 12},
+                         {QStringLiteral("Status"), tr("Status"), 11,
+                          s.DocTypeID == doctype::Quotation}});
     // A long result is still being read: the count shows how far it has got.
     ui->lblFound->setText(qDocMainLkup.allRowsRead()
                               ? QStringLiteral("Documents Found : %1").arg(qDocMainLkup.recordCount())
@@ -263,6 +262,20 @@ void TdgGetDocument::FillResult(TDocument& doc) const
     doc.DocID = rows ? qDocMainLkup.value(QStringLiteral("ID")).toString() : QString();
     doc.RecipientID = rows ? qDocMainLkup.value(QStringLiteral("CustomerID")).toString() : QString();
     doc.RecipientIsVendor = VendorType();
+}
+
+void ShowDocumentColumns(ui::DataGrid& grid, const std::vector<TDocColumn>& columns)
+{
+    const int ch = grid.fontMetrics().averageCharWidth();
+    std::vector<ui::GridColumn> cols;
+    for (const TDocColumn& c : columns) {
+        ui::GridColumn g = ui::GridColumn::of(c.Field);
+        g.title = c.Title;
+        g.width = c.Chars * ch + 12;
+        g.visible = c.Visible;
+        cols.push_back(std::move(g));
+    }
+    grid.setColumns(std::move(cols));
 }
 
 int SelectSourceDocument(TdmodDocData& docs, settings::RegistrySettings* registry, int docTypeID,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/UdlgBase.h"
 #include "records/UDocSearch.h"
@@ -63,6 +64,17 @@ private:
     settings::RegistrySettings* registry_;
     bool shown_ = false;
 };
+
+// A column of a document grid: its field, title, width in characters and whether it shows.
+struct TDocColumn {
+    QString Field;
+    QString Title;
+    int Chars = 10;
+    bool Visible = true;
+};
+// Sets the grid's columns with their widths given, so that a long result is not measured row by
+// row each time it is read or searched again.
+void ShowDocumentColumns(ui::DataGrid& grid, const std::vector<TDocColumn>& columns);
 
 // Shows the picker with the type preset and the caption; 1 (OK) when a document was chosen.
 // The result's DocID, RecipientID and RecipientIsVendor are set also after Cancel, so callers

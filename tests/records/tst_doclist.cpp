@@ -70,6 +70,8 @@ QStringList numbers(db::Dataset& d)
     return out;
 }
 
+const QString kIDField = QStringLiteral("ID");
+
 } // namespace
 
 class TestDocList : public QObject {
@@ -470,6 +472,40 @@ private slots:
                                              "WHERE \"DocNo\" = ?"),
                               {before.at(i), QLatin1String(docs[i])});
         f_->prompt.asked.clear();
+    }
+
+    void addFromAQuotation()
+    {
+        auto w = list(doctype::Invoice);
+        QCOMPARE(w->aAddFrom->caption(), QStringLiteral("Add a new Invoice from another &document"));
+        QString caption;
+        w->PickSourceDocument = [&](int preset, const QString& c, TDocument& source) {
+            [&] { QCOMPARE(preset, int(doctype::Quotation)); }();
+            caption = c;
+            source.DocID = ids_.value(QStringLiteral("Q-1"));
+            source.RecipientID = QStringLiteral("C1");
+            return 1;
+        };
+        int shownType = 0;
+        bool shownNew = false;
+        QString header;
+        w->RunDocumentWindow = [&](TdgDocument&, TDBPerm, bool isNew) {
+            shownNew = isNew;
+            shownType = d_->tDocMain.value(QStringLiteral("DocTypeID")).toInt();
+            header = d_->tDocMain.value(kIDField).toString();
+        };
+        f_->prompt.answer(ui::Answer::No); // leave the quotation as it is
+        w->aAddFromExecute();
+        QCOMPARE(caption, QStringLiteral("Add A New Invoice From The Following :"));
+        QVERIFY(shownNew);
+        QCOMPARE(shownType, int(doctype::Invoice));
+        QCOMPARE(scalar(QStringLiteral("SELECT \"CustomerID\" FROM \"DocMain\" WHERE \"ID\" = ?"),
+                        {header})
+                     .toString(),
+                 QStringLiteral("C1"));
+        session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"ID\" = ?"), {header});
+        f_->prompt.asked.clear();
+        f_->prompt.replies.clear();
     }
 
     void repeatedEditReadsAgain()
