@@ -50,9 +50,8 @@ TDocSearchStatement DocSearchStatement(const db::Dialect& dialect, const TDocSea
         const QString prefix = asciiPrefix(s.RecipientName);
         const bool contains = s.NameKind == TFindKind::Contains;
         where << dialect.likeInsensitive(QStringLiteral("R.\"Name\""), QStringLiteral(":Name"));
-        st.Params.bind(QStringLiteral("Name"),
-                       (contains ? QStringLiteral("%") : QString()) + db::escapeLike(prefix) +
-                           QStringLiteral("%"));
+        st.Params.bind(QStringLiteral("Name"), (contains ? QStringLiteral("%") : QString()) +
+                                                   db::escapeLike(prefix) + QStringLiteral("%"));
         if (prefix.size() != s.RecipientName.size())
             exact.push_back([name = s.RecipientName, contains](db::Dataset& d) {
                 const QString value = d.value(QStringLiteral("RecipientName")).toString();
@@ -67,8 +66,8 @@ TDocSearchStatement DocSearchStatement(const db::Dialect& dialect, const TDocSea
     if (s.BalancesOnly) {
         // A credit note's balance is the negative of its total less what was received. Amounts
         // hold 4 decimals, so a balance that rounds to 0.01 or more lies beyond 0.00495.
-        const QString sign = s.DocTypeID == doctype::CreditNote ? QStringLiteral("+")
-                                                                : QStringLiteral("-");
+        const QString sign =
+            s.DocTypeID == doctype::CreditNote ? QStringLiteral("+") : QStringLiteral("-");
         where << QStringLiteral("ABS(COALESCE(D.\"TotAftTax\", 0) %1 COALESCE(D.\"TotReceived\", "
                                 "0)) >= 0.00495")
                      .arg(sign);

@@ -35,12 +35,6 @@
 
 namespace {
 
-const QStringList kPeriods = {QStringLiteral("Today"),      QStringLiteral("Yesterday"),
-                              QStringLiteral("This Week"),  QStringLiteral("Last Week"),
-                              QStringLiteral("This Month"), QStringLiteral("Last Month"),
-                              QStringLiteral("This Year"),  QStringLiteral("Last Year"),
-                              QStringLiteral("Custom"),     QStringLiteral("Any Date")};
-
 constexpr int kThisWeek = 2;
 const QString kDocList = QStringLiteral("DocList");
 const QString kPeriodSetting = QStringLiteral("DocListPeriod");
@@ -54,8 +48,8 @@ const QString kID = QStringLiteral("ID");
 
 bool hasBalances(int type)
 {
-    return type == doctype::Invoice || type == doctype::CreditNote ||
-           type == doctype::DebitNote || type == doctype::PurchaseOrder;
+    return type == doctype::Invoice || type == doctype::CreditNote || type == doctype::DebitNote ||
+           type == doctype::PurchaseOrder;
 }
 
 bool hasReceipts(int type)
@@ -97,17 +91,19 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
     aFind->setHint(tr("Find by period and by customer"));
     ui->btnShowAll->setIcon(ui::themeIcon(QStringLiteral("edit-select-all")));
     ui->btnMoreOptions->setIcon(ui::themeIcon(QStringLiteral("go-down")));
-    ui->cbxFind->addItems(kPeriods);
+    ui->cbxFind->addItems(DocumentPeriods());
     ui->cbxDateType->addItem(tr("Doc. Date"));
     ui->cbxStatus->addItems({QStringLiteral("Any"), QStringLiteral("Pending"),
                              QStringLiteral("Converted"), QStringLiteral("Closed")});
     ui->pnlRow2->hide();
 
     folders_ = new QButtonGroup(this);
-    const QList<QToolButton*> folderButtons = {ui->btnAll,     ui->btnDrafts,  ui->btnOutbox,
-                                               ui->btnPrinted, ui->btnEmailed, ui->btnPrintedEmailed};
-    const char* const folderIcons[] = {"folder",         "accessories-text-editor", "mail-forward",
-                                       "document-print", "mail-send",               "mail-mark-read"};
+    const QList<QToolButton*> folderButtons = {ui->btnAll,     ui->btnDrafts,
+                                               ui->btnOutbox,  ui->btnPrinted,
+                                               ui->btnEmailed, ui->btnPrintedEmailed};
+    const char* const folderIcons[] = {"folder",       "accessories-text-editor",
+                                       "mail-forward", "document-print",
+                                       "mail-send",    "mail-mark-read"};
     for (int i = 0; i < folderButtons.size(); ++i) {
         QToolButton* b = folderButtons.at(i);
         folders_->addButton(b, i);
@@ -120,9 +116,8 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
     connect(folders_, &QButtonGroup::idClicked, this,
             [this](int folder) { runCommand([&] { SetFolder(folder); }); });
 
-    connect(ui->lkupDocType, &QComboBox::activated, this, [this] {
-        runCommand([this] { SetDocType(ui->lkupDocType->currentData().toInt()); });
-    });
+    connect(ui->lkupDocType, &QComboBox::activated, this,
+            [this] { runCommand([this] { SetDocType(ui->lkupDocType->currentData().toInt()); }); });
     connect(ui->cbxFind, &QComboBox::activated, this,
             [this](int period) { runCommand([&] { SetPeriod(period); }); });
     for (QDateEdit* d : {ui->dtpStart, ui->dtpEnd})
@@ -208,9 +203,9 @@ void TdgDocListBase::FormShow()
         if (at && types.bookmarkValid(at))
             types.gotoBookmark(at);
     }
-    const int period = registry_ ? registry_->readInteger(kDocList, kPeriodSetting, kThisWeek)
-                                 : kThisWeek;
-    SetPeriod(period >= 0 && period < kPeriods.size() ? period : kThisWeek);
+    const int period =
+        registry_ ? registry_->readInteger(kDocList, kPeriodSetting, kThisWeek) : kThisWeek;
+    SetPeriod(period >= 0 && period < DocumentPeriods().size() ? period : kThisWeek);
     const bool expanded = registry_ && registry_->readBool(kDocList, kExpandedSetting, false);
     if (expanded != SearchBarExpanded())
         btnMoreOptionsClick();
@@ -281,17 +276,7 @@ void TdgDocListBase::SetPeriod(int period)
 {
     if (ui->cbxFind->currentIndex() != period)
         ui->cbxFind->setCurrentIndex(period);
-    if (period >= 0 && period < kCustom) {
-        const auto [from, to] = TdmodMain2::PeriodRange(period, QDateTime::currentDateTime());
-        ui->dtpStart->setDate(from.date());
-        ui->dtpEnd->setDate(to.date());
-    }
-    ui->dtpStart->setEnabled(period == kCustom);
-    ui->dtpEnd->setEnabled(period == kCustom);
-    const bool dates = period != kAnyDate;
-    ui->dtpStart->setVisible(dates);
-    ui->dtpEnd->setVisible(dates);
-    ui->lblTo->setVisible(dates);
+    ApplyPeriod(period, *ui->dtpStart, *ui->dtpEnd, *ui->lblTo);
     criteriaChanged();
 }
 
@@ -331,7 +316,7 @@ TDocSearch TdgDocListBase::Criteria() const
 {
     TDocSearch s;
     s.DocTypeID = DocTypeID();
-    if (ui->cbxFind->currentIndex() != kAnyDate)
+    if (ui->cbxFind->currentIndex() != kPeriodAnyDate)
         s.Period = std::pair{ui->dtpStart->date(), ui->dtpEnd->date()};
     if (ui->chkRecipient->isChecked())
         s.RecipientID = ui->lkupRecipient->currentData().toString();
@@ -377,7 +362,7 @@ void TdgDocListBase::btnShowAllClick()
     s.DocTypeID = DocTypeID();
     runSearch(s);
     ui->cbxDateType->setCurrentIndex(0);
-    SetPeriod(kAnyDate);
+    SetPeriod(kPeriodAnyDate);
     ui->chkRecipient->setChecked(false);
     ui->lkupRecipient->setEnabled(false);
     ui->edtSearchText->clear();
@@ -487,7 +472,8 @@ TdgDocumentList::TdgDocumentList(TdmodDocData& docs, TDocOperations& operations,
     ui->btnPrintAll->setToolTip(tr("Print every document in the list as one batch (Ctrl+Shift+P)"));
 
     const auto click = [this](QPushButton* b, void (TdgDocumentList::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { runCommand([&] { (this->*handler)(); }); });
     };
     click(ui->btnPreview, &TdgDocumentList::btnPreviewClick);
     click(ui->btnPrint, &TdgDocumentList::btnPrintClick);
@@ -574,10 +560,10 @@ void TdgDocumentList::prepareOutputBar()
     const bool full = Permissions == dpmFull && bool(ManageLayouts);
     ui->btnOptionsLayouts->setVisible(full);
     ui->cbxdocLayout->clear();
-    for (QWidget* w : {static_cast<QWidget*>(ui->cbxdocLayout), static_cast<QWidget*>(ui->btnPreview),
-                       static_cast<QWidget*>(ui->btnPrint), static_cast<QWidget*>(ui->btnEmail),
-                       static_cast<QWidget*>(ui->btnPrintAll),
-                       static_cast<QWidget*>(ui->btnOptionsLayouts)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->cbxdocLayout), static_cast<QWidget*>(ui->btnPreview),
+          static_cast<QWidget*>(ui->btnPrint), static_cast<QWidget*>(ui->btnEmail),
+          static_cast<QWidget*>(ui->btnPrintAll), static_cast<QWidget*>(ui->btnOptionsLayouts)})
         w->setEnabled(rows);
     if (!rows) {
         ui->cbxdocLayout->addItem(tr("Standard (Basic)"));
@@ -665,10 +651,16 @@ void TdgDocumentList::wireOutput(TdgDocument& w)
     if (!output_)
         return;
     TdmodDocuments* out = output_;
-    w.Output.PreviewDocument = [out](const QVariant& id) { out->PreviewDocument(id.toString(), false); };
-    w.Output.PrintDocument = [out](const QVariant& id) { out->PrintDocument(id.toString(), true, false); };
+    w.Output.PreviewDocument = [out](const QVariant& id) {
+        out->PreviewDocument(id.toString(), false);
+    };
+    w.Output.PrintDocument = [out](const QVariant& id) {
+        out->PrintDocument(id.toString(), true, false);
+    };
     if (out->ComposeDocumentEmail)
-        w.Output.EmailDocument = [out](const QVariant& id) { out->EmailDocument(id.toString(), false); };
+        w.Output.EmailDocument = [out](const QVariant& id) {
+            out->EmailDocument(id.toString(), false);
+        };
 }
 
 void TdgDocumentList::afterDocumentWindow()
@@ -681,10 +673,14 @@ void TdgDocumentList::afterDocumentWindow()
 
 void TdgDocumentList::aAddExecute()
 {
-    const int type = DocTypeID();
     if (Permissions < dpmAdd)
         fail(QStringLiteral("You do not have sufficient permissions for this operation."));
-    docs_.NewDocument(type);
+    docs_.NewDocument(DocTypeID());
+    showNewDocument();
+}
+
+void TdgDocumentList::showNewDocument()
+{
     TdgDocument w(docs_, this);
     wireOutput(w);
     w.aSave->setEnabled(true);
@@ -703,11 +699,7 @@ void TdgDocumentList::aAddFromExecute()
                            source) != 1)
         return;
     operations_.CopyFromDocument(true, type, source);
-    TdgDocument w(docs_, this);
-    wireOutput(w);
-    w.aSave->setEnabled(true);
-    RunDocumentWindow(w, Permissions, true);
-    afterDocumentWindow();
+    showNewDocument();
 }
 
 void TdgDocumentList::aEditExecute()
@@ -716,9 +708,10 @@ void TdgDocumentList::aEditExecute()
         return;
     ui::WaitCursor wait;
     IMainServices& services = docs_.main2().Services();
-    services.ShowPleaseWait(docs_.DocumentWindowShown
-                                ? QStringLiteral("Loading data ...")
-                                : QStringLiteral("Loading initial data. This may take a moment..."));
+    services.ShowPleaseWait(
+        docs_.DocumentWindowShown
+            ? QStringLiteral("Loading data ...")
+            : QStringLiteral("Loading initial data. This may take a moment..."));
     auto hide = qScopeGuard([&services] { services.HidePleaseWait(); });
     const QString id = qDocList.value(kID).toString();
     // Always read afresh: the header and lines kept from an earlier Edit may have been changed
@@ -856,9 +849,8 @@ void TdgDocumentList::aReceiptsExecute()
     operations_.ReceiptsOfOpenDocument = false;
     const bool vendor = type == doctype::PurchaseOrder || VendorType();
     const QString id = qDocList.value(kID).toString();
-    const bool saved =
-        ShowReceipts(id, qDocList.value(QStringLiteral("RecipientName")).toString().trimmed(),
-                     vendor);
+    const bool saved = ShowReceipts(
+        id, qDocList.value(QStringLiteral("RecipientName")).toString().trimmed(), vendor);
     if (saved && ui->chkAutoRefresh->isChecked())
         aRefreshExecute();
     else

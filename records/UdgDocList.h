@@ -38,8 +38,6 @@ public:
 
     // The folder buttons in their order, and the delivery status each keeps (-1: all).
     static constexpr int kFolderStatus[] = {-1, 0, 5, 10, 20, 30};
-    static constexpr int kCustom = 8;
-    static constexpr int kAnyDate = 9;
     // The type chosen when the list opens.
     int InitialDocType = doctype::Invoice;
 
@@ -136,6 +134,7 @@ private:
     void prepareOutputBar();
     void updateReceiptsAction();
     void updateAddCaptions();
+    void showNewDocument();
     void afterDocumentWindow();
     void mirrorCurrentRow();
     void wireOutput(TdgDocument& window);

@@ -23,15 +23,6 @@
 namespace {
 
 constexpr int kThisMonth = 4;
-constexpr int kCustom = 8;
-constexpr int kAnyDate = 9;
-
-const QStringList kPeriods = {QStringLiteral("Today"),      QStringLiteral("Yesterday"),
-                              QStringLiteral("This Week"),  QStringLiteral("Last Week"),
-                              QStringLiteral("This Month"), QStringLiteral("Last Month"),
-                              QStringLiteral("This Year"),  QStringLiteral("Last Year"),
-                              QStringLiteral("Custom"),     QStringLiteral("Any Date")};
-
 const QString kSettings = QStringLiteral("Settings");
 const QString kCopyOwnRefNo = QStringLiteral("CopyOwnRefNo");
 const QString kCopyCustRefNo = QStringLiteral("CopyCustRefNo");
@@ -66,7 +57,7 @@ TdgGetDocument::TdgGetDocument(TdmodDocData& docs, settings::RegistrySettings* r
     btnOK->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
     btnCancel->setIcon(QIcon::fromTheme(QStringLiteral("dialog-cancel")));
     ui->btnSearch->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-    ui->cmbPeriod->addItems(kPeriods);
+    ui->cmbPeriod->addItems(DocumentPeriods());
     ui->cmbStatus->addItems({QStringLiteral("Any"), QStringLiteral("Pending"),
                              QStringLiteral("Converted"), QStringLiteral("Closed")});
 
@@ -79,7 +70,8 @@ TdgGetDocument::TdgGetDocument(TdmodDocData& docs, settings::RegistrySettings* r
     connect(ui->cmbDocType, &QComboBox::activated, this,
             [this] { run([this] { SetDocType(DocTypeID()); }); });
     connect(ui->cmbPeriod, &QComboBox::activated, this, [this](int p) { SetPeriod(p); });
-    connect(ui->btnSearch, &QPushButton::clicked, this, [this] { run([this] { btnSearchClick(); }); });
+    connect(ui->btnSearch, &QPushButton::clicked, this,
+            [this] { run([this] { btnSearchClick(); }); });
     // Enter in either text box searches rather than closing the dialog.
     for (QLineEdit* e : {ui->edtName, ui->edtSearchText})
         connect(e, &QLineEdit::returnPressed, this, [this] { run([this] { btnSearchClick(); }); });
@@ -157,17 +149,7 @@ void TdgGetDocument::SetPeriod(int period)
 {
     if (ui->cmbPeriod->currentIndex() != period)
         ui->cmbPeriod->setCurrentIndex(period);
-    if (period >= 0 && period < kCustom) {
-        const auto [from, to] = TdmodMain2::PeriodRange(period, QDateTime::currentDateTime());
-        ui->dtpFrom->setDate(from.date());
-        ui->dtpTo->setDate(to.date());
-    }
-    ui->dtpFrom->setEnabled(period == kCustom);
-    ui->dtpTo->setEnabled(period == kCustom);
-    const bool dates = period != kAnyDate;
-    ui->dtpFrom->setVisible(dates);
-    ui->dtpTo->setVisible(dates);
-    ui->lblTo->setVisible(dates);
+    ApplyPeriod(period, *ui->dtpFrom, *ui->dtpTo, *ui->lblTo);
 }
 
 void TdgGetDocument::closeList()
@@ -182,7 +164,7 @@ void TdgGetDocument::btnSearchClick()
     TDocSearch s;
     s.DocTypeID = DocTypeID();
     s.ByDateAndNumber = true;
-    if (ui->cmbPeriod->currentIndex() != kAnyDate)
+    if (ui->cmbPeriod->currentIndex() != kPeriodAnyDate)
         s.Period = std::pair{ui->dtpFrom->date(), ui->dtpTo->date()};
     const QString name = ui->edtName->text().trimmed();
     if (name.isEmpty())
@@ -195,33 +177,32 @@ void TdgGetDocument::btnSearchClick()
     qDocMainLkup.Search(s);
 
     const bool vendor = VendorType();
-    ShowDocumentColumns(*grdDocuments,
-                        {{QStringLiteral("DocNo"), tr("Doc. No#"), 12},
-                         {QStringLiteral("DocDate"), tr("Doc Date"), 11},
-                         {QStringLiteral("RecipientName"),
-                          vendor ? tr("Vendor Name") : tr("Customer Name"), 24},
-                         {QStringLiteral("Description"), tr("Description"), 24},
-                         {QStringLiteral("CustRef"), tr("Cust/Vend Ref#"), 14},
-                         {QStringLiteral("OwnRef"), tr("Own Ref#"), 12},
-                         {QStringLiteral("TotAftTax"), tr("Doc. Total"), 12},
-                         {QStringLiteral("Status"), tr("Status"), 11,
-                          s.DocTypeID == doctype::Quotation}});
+    ShowDocumentColumns(
+        *grdDocuments,
+        {{QStringLiteral("DocNo"), tr("Doc. No#"), 12},
+         {QStringLiteral("DocDate"), tr("Doc Date"), 11},
+         {QStringLiteral("RecipientName"), vendor ? tr("Vendor Name") : tr("Customer Name"), 24},
+         {QStringLiteral("Description"), tr("Description"), 24},
+         {QStringLiteral("CustRef"), tr("Cust/Vend Ref#"), 14},
+         {QStringLiteral("OwnRef"), tr("Own Ref#"), 12},
+         {QStringLiteral("TotAftTax"), tr("Doc. Total"), 12},
+         {QStringLiteral("Status"), tr("Status"), 11, s.DocTypeID == doctype::Quotation}});
     // A long result is still being read: the count shows how far it has got.
-    ui->lblFound->setText(qDocMainLkup.allRowsRead()
-                              ? QStringLiteral("Documents Found : %1").arg(qDocMainLkup.recordCount())
-                              : QStringLiteral("Documents Found : %1 ...")
-                                    .arg(qDocMainLkup.rowsReadSoFar()));
+    ui->lblFound->setText(
+        qDocMainLkup.allRowsRead()
+            ? QStringLiteral("Documents Found : %1").arg(qDocMainLkup.recordCount())
+            : QStringLiteral("Documents Found : %1 ...").arg(qDocMainLkup.rowsReadSoFar()));
     if (!qDocMainLkup.allRowsRead())
-        connect(&qDocMainLkup, &db::Dataset::rowsAppended, ui->lblFound,
-                [this] {
-                    ui->lblFound->setText(
-                        qDocMainLkup.allRowsRead()
-                            ? QStringLiteral("Documents Found : %1")
-                                  .arg(qDocMainLkup.recordCount())
-                            : QStringLiteral("Documents Found : %1 ...")
-                                  .arg(qDocMainLkup.rowsReadSoFar()));
-                },
-                Qt::UniqueConnection);
+        connect(
+            &qDocMainLkup, &db::Dataset::rowsAppended, ui->lblFound,
+            [this] {
+                ui->lblFound->setText(
+                    qDocMainLkup.allRowsRead()
+                        ? QStringLiteral("Documents Found : %1").arg(qDocMainLkup.recordCount())
+                        : QStringLiteral("Documents Found : %1 ...")
+                              .arg(qDocMainLkup.rowsReadSoFar()));
+            },
+            Qt::UniqueConnection);
     grdDocuments->setFocus();
 }
 
@@ -260,8 +241,34 @@ void TdgGetDocument::FillResult(TDocument& doc) const
 {
     const bool rows = qDocMainLkup.isActive() && !qDocMainLkup.isEmpty();
     doc.DocID = rows ? qDocMainLkup.value(QStringLiteral("ID")).toString() : QString();
-    doc.RecipientID = rows ? qDocMainLkup.value(QStringLiteral("CustomerID")).toString() : QString();
+    doc.RecipientID =
+        rows ? qDocMainLkup.value(QStringLiteral("CustomerID")).toString() : QString();
     doc.RecipientIsVendor = VendorType();
+}
+
+const QStringList& DocumentPeriods()
+{
+    static const QStringList periods = {QStringLiteral("Today"),      QStringLiteral("Yesterday"),
+                                        QStringLiteral("This Week"),  QStringLiteral("Last Week"),
+                                        QStringLiteral("This Month"), QStringLiteral("Last Month"),
+                                        QStringLiteral("This Year"),  QStringLiteral("Last Year"),
+                                        QStringLiteral("Custom"),     QStringLiteral("Any Date")};
+    return periods;
+}
+
+void ApplyPeriod(int period, QDateEdit& from, QDateEdit& to, QWidget& between)
+{
+    if (period >= 0 && period < kPeriodCustom) {
+        const auto [start, end] = TdmodMain2::PeriodRange(period, QDateTime::currentDateTime());
+        from.setDate(start.date());
+        to.setDate(end.date());
+    }
+    from.setEnabled(period == kPeriodCustom);
+    to.setEnabled(period == kPeriodCustom);
+    const bool dates = period != kPeriodAnyDate;
+    from.setVisible(dates);
+    to.setVisible(dates);
+    between.setVisible(dates);
 }
 
 void ShowDocumentColumns(ui::DataGrid& grid, const std::vector<TDocColumn>& columns)

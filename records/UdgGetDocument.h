@@ -12,6 +12,7 @@
 #include "records/UDocSearch.h"
 #include "records/UDocument.h"
 
+class QDateEdit;
 class TdmodDocData;
 namespace settings {
 class RegistrySettings;
@@ -65,6 +66,15 @@ private:
     bool shown_ = false;
 };
 
+// The periods that the document finders offer: eight around today (the codes of PeriodRange),
+// then "Custom" and "Any Date".
+const QStringList& DocumentPeriods();
+constexpr int kPeriodCustom = 8;
+constexpr int kPeriodAnyDate = 9;
+// Fills the date pickers with a period around today, enables them for "Custom" only, and hides
+// them with the word between them for "Any Date".
+void ApplyPeriod(int period, QDateEdit& from, QDateEdit& to, QWidget& between);
+
 // A column of a document grid: its field, title, width in characters and whether it shows.
 struct TDocColumn {
     QString Field;
@@ -79,7 +89,6 @@ void ShowDocumentColumns(ui::DataGrid& grid, const std::vector<TDocColumn>& colu
 // Shows the picker with the type preset and the caption; 1 (OK) when a document was chosen.
 // The result's DocID, RecipientID and RecipientIsVendor are set also after Cancel, so callers
 // act on 1 only. `exec` stands in for the modal loop in tests.
-int SelectSourceDocument(TdmodDocData& docs, settings::RegistrySettings* registry,
-                         int docTypeID, const QString& caption, TDocument& doc,
-                         QWidget* parent = nullptr,
+int SelectSourceDocument(TdmodDocData& docs, settings::RegistrySettings* registry, int docTypeID,
+                         const QString& caption, TDocument& doc, QWidget* parent = nullptr,
                          const std::function<int(TdgGetDocument&)>& exec = {});

@@ -19,12 +19,12 @@
 #include "app/UdmodMain2.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
+#include "platform/ui/DataGrid.h"
 #include "records/UDocOperations.h"
 #include "records/UDocSearch.h"
+#include "records/UDocument.h"
 #include "records/UdgDocList.h"
 #include "records/UdmodDocData.h"
-#include "records/UDocument.h"
-#include "platform/ui/DataGrid.h"
 #include "tests/support/CompanyFixture.h"
 
 namespace {

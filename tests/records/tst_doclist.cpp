@@ -182,12 +182,12 @@ private slots:
         row("this week leaves last year out")
             << 1 << 7 << none << none << false << none << false << none << -1
             << QStringList{"AB1", "A_1", "IN-101", "IN-100"};
-        row("percent sign is text") << 1 << -1 << none << none << false << none << false
-                                    << "100%" << -1 << QStringList{"IN-100"};
-        row("quote is text") << 1 << -1 << none << none << false << none << false << "o'brien"
-                             << -1 << QStringList{"IN-101"};
-        row("underscore is text") << 1 << -1 << none << none << false << none << false << "A_"
-                                  << -1 << QStringList{"A_1"};
+        row("percent sign is text") << 1 << -1 << none << none << false << none << false << "100%"
+                                    << -1 << QStringList{"IN-100"};
+        row("quote is text") << 1 << -1 << none << none << false << none << false << "o'brien" << -1
+                             << QStringList{"IN-101"};
+        row("underscore is text") << 1 << -1 << none << none << false << none << false << "A_" << -1
+                                  << QStringList{"A_1"};
         row("mixed case over number and description")
             << 1 << -1 << none << none << false << none << false << "wIdGeTs" << -1
             << QStringList{"IN-102", "IN-100"};
@@ -195,23 +195,21 @@ private slots:
                                   << -1 << QStringList{"IN-100"};
         row("one customer") << 1 << -1 << "C1" << none << false << none << false << none << -1
                             << QStringList{"A_1", "IN-100"};
-        row("name begins with, any case")
-            << 1 << -1 << none << "NOR" << false << none << false << none << -1
-            << QStringList{"A_1", "IN-101", "IN-100"};
+        row("name begins with, any case") << 1 << -1 << none << "NOR" << false << none << false
+                                          << none << -1 << QStringList{"A_1", "IN-101", "IN-100"};
         row("name contains") << 1 << -1 << none << "ern L" << true << none << false << none << -1
                              << QStringList{"IN-101"};
         row("name begins with a percent sign")
             << 1 << -1 << none << "%" << true << none << false << none << -1 << QStringList{};
-        row("name outside ASCII, any case")
-            << 1 << -1 << none << "äRGER" << false << none << false << none << -1
-            << QStringList{"IN-102"};
+        row("name outside ASCII, any case") << 1 << -1 << none << "äRGER" << false << none << false
+                                            << none << -1 << QStringList{"IN-102"};
         row("invoices with balances") << 1 << -1 << none << none << false << none << true << none
                                       << -1 << QStringList{"IN-102", "A_1", "IN-100"};
         row("credit notes with balances: the used-up one is left out")
             << 2 << -1 << none << none << false << none << true << none << -1
             << QStringList{"CN-1"};
-        row("pending quotations") << 5 << -1 << none << none << false << "Pending" << false
-                                  << none << -1 << QStringList{"Q-1"};
+        row("pending quotations") << 5 << -1 << none << none << false << "Pending" << false << none
+                                  << -1 << QStringList{"Q-1"};
         row("drafts") << 1 << -1 << none << none << false << none << false << none << 0
                       << QStringList{"IN-100"};
         row("printed only") << 1 << -1 << none << none << false << none << false << none << 10
@@ -306,7 +304,7 @@ private slots:
                     p.btnOKClick();
                     QCOMPARE(f_->prompt.shown.value(0),
                              QStringLiteral("You have not selected a document"));
-                    p.SetPeriod(TdgDocListBase::kAnyDate);
+                    p.SetPeriod(kPeriodAnyDate);
                     p.btnSearchClick();
                     QCOMPARE(numbers(p.qDocMainLkup), QStringList{"Q-1"});
                     QCOMPARE(p.ui->lblFound->text(), QStringLiteral("Documents Found : 1"));
@@ -329,7 +327,7 @@ private slots:
         next.SetDocType(doctype::PurchaseOrder);
         QCOMPARE(next.ui->lblRecipient->text(), QStringLiteral("Vendor &Name"));
         QVERIFY(next.ui->cmbStatus->isHidden());
-        next.SetPeriod(TdgDocListBase::kAnyDate);
+        next.SetPeriod(kPeriodAnyDate);
         next.ui->edtName->setText(QStringLiteral("harb"));
         next.btnSearchClick();
         QCOMPARE(numbers(next.qDocMainLkup), QStringList{"PO-1"});
@@ -383,7 +381,7 @@ private slots:
             w->grab().save(shots + QStringLiteral("/doclist.png"));
             TdgGetDocument p(*d_, nullptr);
             p.SetDocType(doctype::Quotation);
-            p.SetPeriod(TdgDocListBase::kAnyDate);
+            p.SetPeriod(kPeriodAnyDate);
             p.ui->cmbStatus->setCurrentIndex(0);
             p.resize(900, 500);
             p.show();
@@ -426,7 +424,7 @@ private slots:
         const char* const docs[] = {"IN-102", "A_1", "IN-100"};
         session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"DeliveryLog\" = NULL"));
         auto w = list(doctype::Invoice);
-        w->SetPeriod(TdgDocListBase::kAnyDate);
+        w->SetPeriod(kPeriodAnyDate);
         w->ui->btnMoreOptions->click();
         w->ui->chkBalancesOnly->setChecked(true);
         w->aFindExecute();
@@ -463,9 +461,9 @@ private slots:
                              .contains(QStringLiteral("Printed : "));
         QCOMPARE(loggedNow, logged);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(deliveryStatus(docs[i]), logged ? TDocOperations::NextDeliveryStatus(
-                                                           before.at(i), delivery::Printed)
-                                                     : before.at(i));
+            QCOMPARE(deliveryStatus(docs[i]),
+                     logged ? TDocOperations::NextDeliveryStatus(before.at(i), delivery::Printed)
+                            : before.at(i));
         // Put the statuses back for the other cases.
         for (int i = 0; i < 3; ++i)
             session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"DeliveryStatusID\" = ? "
@@ -477,7 +475,8 @@ private slots:
     void addFromAQuotation()
     {
         auto w = list(doctype::Invoice);
-        QCOMPARE(w->aAddFrom->caption(), QStringLiteral("Add a new Invoice from another &document"));
+        QCOMPARE(w->aAddFrom->caption(),
+                 QStringLiteral("Add a new Invoice from another &document"));
         QString caption;
         w->PickSourceDocument = [&](int preset, const QString& c, TDocument& source) {
             [&] { QCOMPARE(preset, int(doctype::Quotation)); }();
@@ -526,9 +525,10 @@ private slots:
             {ids_.value(QStringLiteral("IN-101"))});
         w->aEditExecute();
         QCOMPARE(seen, QStringList({"O'Brien's order", "Changed meanwhile"}));
-        session().execute(QStringLiteral("UPDATE \"DocMain\" SET \"Description\" = ? WHERE "
-                                         "\"ID\" = ?"),
-                          {QStringLiteral("O'Brien's order"), ids_.value(QStringLiteral("IN-101"))});
+        session().execute(
+            QStringLiteral("UPDATE \"DocMain\" SET \"Description\" = ? WHERE "
+                           "\"ID\" = ?"),
+            {QStringLiteral("O'Brien's order"), ids_.value(QStringLiteral("IN-101"))});
     }
 
     void editOfADocumentDeletedMeanwhile()
@@ -563,7 +563,8 @@ private slots:
         QVERIFY(w->aDelete->isVisible());
         f_->prompt.answer(ui::Answer::Yes);
         w->aDeleteExecute();
-        QCOMPARE(f_->prompt.asked.value(0), QStringLiteral("Are you sure you want to delete #DO-9 ?"));
+        QCOMPARE(f_->prompt.asked.value(0),
+                 QStringLiteral("Are you sure you want to delete #DO-9 ?"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"DocMain\" WHERE \"ID\" = ?"), {id})
                      .toInt(),
                  0);
