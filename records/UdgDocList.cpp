@@ -192,6 +192,8 @@ void TdgDocListBase::FormShow()
 {
     ui::WaitCursor wait;
     TdmodMain2& main2 = docs_.main2();
+    main2.Services().ShowPleaseWait(QStringLiteral("Loading Data ..."));
+    const auto hide = qScopeGuard([&main2] { main2.Services().HidePleaseWait(); });
     main2.OpenDataSet(docs_.qDocTypes);
     docs_.qDocTypes.setFiltered(false);
     if (ui->lkupDocType->count() == 0) {
@@ -459,7 +461,8 @@ TdgDocumentList::TdgDocumentList(TdmodDocData& docs, TDocOperations& operations,
 
     ProgressBar = new QProgressBar(Statusbar);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setMaximumWidth(220);
+    ProgressBar->setMaximumWidth(260);
+    ProgressBar->setFormat(tr("Printing Documents %p%"));
     ProgressBar->hide();
     Statusbar->addPermanentWidget(ProgressBar);
 

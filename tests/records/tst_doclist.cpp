@@ -363,6 +363,18 @@ private slots:
         QCOMPARE(w->aReceipts->caption(), QStringLiteral("Payments"));
         QVERIFY(w->aReceipts->isEnabled());
         QVERIFY(w->grdListing->isColumnVisible(QStringLiteral("BalanceDue")));
+        QCOMPARE(w->grdListing->model()->headerData(4, Qt::Horizontal).toString(),
+                 QStringLiteral("Vend. Ref#"));
+        QStringList receipts;
+        w->ShowReceipts = [&](const QString& docID, const QString& name, bool vendor) {
+            receipts << docID << name << (vendor ? "vendor" : "customer");
+            return false;
+        };
+        ops_->ReceiptsOfOpenDocument = true;
+        w->aReceipts->trigger();
+        QCOMPARE(receipts,
+                 QStringList({ids_.value(QStringLiteral("PO-1")), "Harbour Supplies", "vendor"}));
+        QVERIFY(!ops_->ReceiptsOfOpenDocument);
 
         w->SetDocType(doctype::Quotation);
         QVERIFY(!w->ui->cbxStatus->isHidden());
@@ -391,16 +403,21 @@ private slots:
         }
     }
 
-    void addOnlyLevelViews()
+    void levelsOfTheList()
     {
-        // No user row grants less here, so the level is set as the type's would give it.
+        // The owner has every right, so the levels are set as a type's would give them.
         auto w = list(doctype::Invoice);
         showAll(*w);
+        QCOMPARE(w->StatusPanel(2), QStringLiteral("Permissions : Full"));
         w->Permissions = dpmAdd;
         w->ApplyPermissions();
         QCOMPARE(w->aEdit->caption(), QStringLiteral("View"));
         QVERIFY(w->aAdd->isVisible());
         QVERIFY(!w->aDelete->isVisible());
+        w->Permissions = dpmNoAccess;
+        w->runCommand([&] { w->aFindExecute(); });
+        QCOMPARE(f_->prompt.shown.value(0),
+                 QStringLiteral("You do not have permissions to view this data"));
     }
 
     void printAll_data()
