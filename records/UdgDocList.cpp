@@ -406,17 +406,17 @@ void TdgDocListBase::applyColumnRules()
     const bool orders = type == doctype::PurchaseOrder;
     ShowDocumentColumns(
         *grdListing,
-        {{QStringLiteral("DocNo"), tr("Doc. No#"), 12},
+        {{QStringLiteral("DocNo"), tr("Doc. No#"), 11},
          {QStringLiteral("DocDate"), tr("Doc. Date"), 11},
-         {QStringLiteral("RecipientName"), vendor ? tr("Vendor Name") : tr("Customer Name"), 28},
-         {QStringLiteral("Description"), tr("Description"), 28},
-         {QStringLiteral("CustRef"), orders ? tr("Vend. Ref#") : tr("Cust. Ref#"), 14},
-         {QStringLiteral("OwnRef"), tr("Own Ref#"), 12},
+         {QStringLiteral("RecipientName"), vendor ? tr("Vendor Name") : tr("Customer Name"), 22},
+         {QStringLiteral("Description"), tr("Description"), 22},
+         {QStringLiteral("CustRef"), orders ? tr("Vend. Ref#") : tr("Cust. Ref#"), 12},
+         {QStringLiteral("OwnRef"), tr("Own Ref#"), 10},
          {QStringLiteral("TotAftTax"), tr("Document Total"), 14},
-         {QStringLiteral("TotReceived"), orders ? tr("Paid") : tr("Received"), 12, balances},
-         {QStringLiteral("BalanceDue"), tr("Balance Due"), 12, balances},
+         {QStringLiteral("TotReceived"), orders ? tr("Paid") : tr("Received"), 11, balances},
+         {QStringLiteral("BalanceDue"), tr("Balance Due"), 11, balances},
          {QStringLiteral("Status"), tr("Status"), 11, type == doctype::Quotation},
-         {QStringLiteral("DeliveryStatus"), tr("Delivery Status"), 19}});
+         {QStringLiteral("DeliveryStatus"), tr("Delivery Status"), 15}});
 }
 
 // --- the list's commands ------------------------------------------------------------------------
@@ -649,11 +649,10 @@ void TdgDocumentList::CurrentRowAsCurrentDocument()
     mirrorCurrentRow();
 }
 
-void TdgDocumentList::wireOutput(TdgDocument& w)
+void WireDocumentOutput(TdgDocument& w, TdmodDocuments* out)
 {
-    if (!output_)
+    if (!out)
         return;
-    TdmodDocuments* out = output_;
     w.Output.PreviewDocument = [out](const QVariant& id) {
         out->PreviewDocument(id.toString(), false);
     };
@@ -664,6 +663,24 @@ void TdgDocumentList::wireOutput(TdgDocument& w)
         w.Output.EmailDocument = [out](const QVariant& id) {
             out->EmailDocument(id.toString(), false);
         };
+}
+
+bool NewDocumentFrom(TdmodDocData& docs, TDocOperations& operations, TdmodDocuments* output,
+                     settings::RegistrySettings* registry, int docTypeID, int presetType,
+                     const QString& caption, QWidget* parent)
+{
+    const TDBPerm level = docs.DocTypePermission(docTypeID);
+    if (level < dpmAdd)
+        fail(QStringLiteral("You do not have sufficient permissions for this operation."));
+    TDocument source = docs.CurrentDocument;
+    if (SelectSourceDocument(docs, registry, presetType, caption, source, parent) != 1)
+        return false;
+    operations.CopyFromDocument(true, docTypeID, source);
+    TdgDocument w(docs, parent);
+    WireDocumentOutput(w, output);
+    w.aSave->setEnabled(true);
+    w.ShowDocument(level, true);
+    return true;
 }
 
 void TdgDocumentList::afterDocumentWindow()
@@ -685,7 +702,7 @@ void TdgDocumentList::aAddExecute()
 void TdgDocumentList::showNewDocument()
 {
     TdgDocument w(docs_, this);
-    wireOutput(w);
+    WireDocumentOutput(w, output_);
     w.aSave->setEnabled(true);
     RunDocumentWindow(w, Permissions, true);
     afterDocumentWindow();
@@ -726,7 +743,7 @@ void TdgDocumentList::aEditExecute()
                             "another network user. Click Refresh to view updated list"));
     }
     TdgDocument w(docs_, this);
-    wireOutput(w);
+    WireDocumentOutput(w, output_);
     docs_.DocumentsChanged = false;
     hide.dismiss();
     services.HidePleaseWait();

@@ -137,7 +137,6 @@ private:
     void showNewDocument();
     void afterDocumentWindow();
     void mirrorCurrentRow();
-    void wireOutput(TdgDocument& window);
     void output(const std::function<void(const QString& layoutID)>& action, bool refreshAfter);
     void setCurrentDocument(const db::Dataset& row);
 
@@ -145,3 +144,14 @@ private:
     TdmodDocuments* output_;
     QAction* aAddNew_ = nullptr;
 };
+
+// Previews, prints and e-mails of a document window through the output module (none without
+// it; no e-mail while the module has no e-mail builder).
+void WireDocumentOutput(TdgDocument& window, TdmodDocuments* output);
+
+// The main window's "Add a New Invoice From A Quotation" and the list's Add from: the user's
+// level for the new type, the picker with its preset type and caption, the new document filled
+// from the chosen one, and the document window on it. False when nothing was chosen.
+bool NewDocumentFrom(TdmodDocData& docs, TDocOperations& operations, TdmodDocuments* output,
+                     settings::RegistrySettings* registry, int docTypeID, int presetType,
+                     const QString& caption, QWidget* parent = nullptr);
