@@ -513,7 +513,10 @@ void TDocOperations::LogDocumentDelivery(int kind, const QString& addresses)
     if (!h.isActive())
         h.open();
     h.setFiltered(false);
-    if (h.isEmpty() || h.value(kID).toString() != id) {
+    // Only a range on the key holds the one row for certain; a table just opened would read
+    // every document to find it.
+    if (!h.hasRange() || !h.indexName().isEmpty() || h.recordCount() != 1 ||
+        h.value(kID).toString() != id) {
         if (h.cachedUpdates())
             h.cancelUpdates();
         h.setIndexName(QString());
