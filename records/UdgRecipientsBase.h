@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/UdgDBFormListBase.h"
 #include "records/UdmodRecords.h"
@@ -11,6 +12,9 @@
 class QLabel;
 class QSplitter;
 class TdmodRecords;
+namespace Ui {
+class TdgRecipientsBase;
+}
 namespace ui {
 class BoundCheckBox;
 class BoundComboBox;
@@ -87,9 +91,9 @@ protected:
 
 private:
     TListLayout listLayout() const;
-    void buildContactsPage();
-    void buildShippingPage();
-    void buildAccountsPage();
+    void setupPages();
+    void setupContactsPage();
+    void setupAccountsPage();
     void contactsPageShown();
     void accountsPageShown();
     void filterContacts();
@@ -98,6 +102,7 @@ private:
     // Pending edits go to the database before the rows are read again.
     void savePending();
 
+    std::unique_ptr<Ui::TdgRecipientsBase> ui_;
     QSplitter* splitContacts_ = nullptr;
     bool vendors_;
     bool contactsChanged_ = false;
