@@ -461,6 +461,37 @@ private slots:
         QCOMPARE(stored(f, "clerk", "PidJobs"), level);
     }
 
+    // The window's own level on user accounts: Read Only shows the users and their levels but
+    // changes nothing; Add & Edit Only changes levels but deletes nobody.
+    void windowLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("canChange");
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<bool>("canDelete");
+        QTest::newRow("read only") << int(dpmReadOnly) << false << false << false;
+        QTest::newRow("add & edit only") << int(dpmUpdate) << true << true << false;
+        QTest::newRow("add, edit & delete") << int(dpmChange) << true << true << true;
+    }
+    void windowLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, canChange);
+        ZOLVO_COMPANY_FIXTURE(f);
+        addUserRow(f, "clerk", "pw");
+        f.openAsOwner();
+        TdgUserAccounts w(*f.module);
+        w.Permissions = static_cast<TDBPerm>(level);
+        w.show();
+        QVERIFY(f.module->qUsers.locate({"UserName"}, {"clerk"}));
+        QCOMPARE(w.PermissionCombos.size(), UserPermissionChoices().size());
+        for (const ui::BoundComboBox* c : w.PermissionCombos)
+            QCOMPARE(c->link().canModify(), canChange);
+        QTEST(w.aAdd->isVisible(), "canAdd");
+        QTEST(w.aDelete->isVisible(), "canDelete");
+        w.close();
+    }
+
     void permissionsPage()
     {
         ZOLVO_COMPANY_FIXTURE(f);
