@@ -370,7 +370,24 @@ void TdgRecipientsBase::FormShow()
         a->setEnabled(dsrcForm->autoEdit());
     if (!SelectID.isEmpty() && dataset()->isActive())
         dataset()->locate({kID}, {SelectID});
+    showCommandsState();
     UpdateNavigation();
+}
+
+void TdgRecipientsBase::showCommandsState()
+{
+    const QString notYet = tr("Not available yet");
+    const auto show = [&](ui::LookupComboBox* lookup, bool available, const QString& hint) {
+        if (!lookup)
+            return;
+        lookup->button()->setEnabled(available);
+        lookup->button()->setToolTip(available ? hint : notYet);
+    };
+    show(lkupAccount, bool(GoToAccounts), tr("Add or edit accounts"));
+    show(lkupSalesPerson, bool(GoToSalesPerson), tr("Add or edit sales persons"));
+    aEmailContact->setEnabled(bool(ComposeEmailTo));
+    aEmailContact->setHint(ComposeEmailTo ? tr("Send a quick email to the selected contact")
+                                          : notYet);
 }
 
 void TdgRecipientsBase::contactsPageShown()

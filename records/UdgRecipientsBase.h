@@ -53,7 +53,8 @@ public:
     QString SelectID;
 
     // Commands of the main window that the window runs: the accounts and sales persons
-    // windows, and a quick e-mail to a contact.
+    // windows, and a quick e-mail to a contact. Read when the window is shown; the button of a
+    // command that is not set is disabled, its hint "Not available yet".
     std::function<void()> GoToAccounts;
     std::function<void()> GoToSalesPerson;
     std::function<void(const QString& name, const QString& email)> ComposeEmailTo;
@@ -99,6 +100,7 @@ private:
     void filterContacts();
     void saveContacts(bool restartCaching);
     void applyTaxType();
+    void showCommandsState();
     // Pending edits go to the database before the rows are read again.
     void savePending();
 
