@@ -17,6 +17,8 @@ QString HelpPageOf(int context)
         return QStringLiteral("open-database.html");
     case 25:
         return QStringLiteral("add-connection.html");
+    case 30:
+        return QStringLiteral("company-options.html");
     default:
         return QStringLiteral("index.html");
     }

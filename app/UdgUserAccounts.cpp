@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdgUserAccounts.h"
 
-#include <QGridLayout>
+#include <stdexcept>
+
 #include <QLabel>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "app/UdgUserType.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/RecordView.h"
+#include "ui_UdgUserAccounts.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ void InstallUserAccountRules(TdmodMain2& data)
 
 TdgUserAccounts::TdgUserAccounts(TdmodMain2& data, QWidget* parent)
     : TdgDBFormListBase(data, parent)
+    , ui_(std::make_unique<Ui::TdgUserAccounts>())
 {
     setObjectName(QStringLiteral("dgUserAccounts"));
     setWindowTitle(tr("User Accounts"));
@@ -260,42 +262,29 @@ int TdgUserAccounts::Execute(TdmodMain2& data, QWidget* parent)
 void TdgUserAccounts::buildPermissionsPage()
 {
     tshtPermissions = new QWidget(PageControl1);
-    tshtPermissions->setObjectName(QStringLiteral("tshtPermissions"));
+    ui_->setupUi(tshtPermissions);
     PageControl1->insertTab(1, tshtPermissions, tr("Permissions"));
-    auto* page = new QVBoxLayout(tshtPermissions);
-    lblPermissionsFor = new QLabel(tshtPermissions);
-    lblPermissionsFor->setObjectName(QStringLiteral("lblPermissionsFor"));
-    QFont heading = lblPermissionsFor->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.2);
-    lblPermissionsFor->setFont(heading);
-    page->addWidget(lblPermissionsFor);
-    auto* note = new QLabel(
-        tr("Note : Changes to user permissions only take effect the next time the user logs on"),
-        tshtPermissions);
-    note->setWordWrap(true);
-    page->addWidget(note);
-    auto* grid = new QGridLayout;
-    int rows[2] = {0, 0};
+    lblPermissionsFor = ui_->lblPermissionsFor;
     for (const TPermissionChoice& c : UserPermissionChoices()) {
-        const int side = c.RightColumn ? 1 : 0;
-        auto* combo = new ui::BoundComboBox(tshtPermissions);
-        combo->setObjectName(QStringLiteral("dbcb") + c.Column);
+        auto* combo =
+            tshtPermissions->findChild<ui::BoundComboBox*>(QStringLiteral("dbcb") + c.Column);
+        // Every module of the list has its drop-down on the page; a missing one is a layout fault.
+        if (!combo)
+            throw std::logic_error("the permissions page has no drop-down for " +
+                                   c.Column.toStdString());
         combo->setItems(c.Items);
         combo->setDataSource(dsrcForm);
         combo->setDataField(c.Column);
-        auto* label = new QLabel(c.Label, tshtPermissions);
-        label->setBuddy(combo);
-        grid->addWidget(label, rows[side], side * 2);
-        grid->addWidget(combo, rows[side], side * 2 + 1);
-        ++rows[side];
+        // An empty or unknown stored value counts as Full, and shows so.
+        const auto showStored = combo->link().onRefresh;
+        combo->link().onRefresh = [combo, showStored] {
+            showStored();
+            if (combo->currentIndex() < 0)
+                combo->setCurrentIndex(combo->findData(PermissionStoredValue(dpmFull)));
+        };
+        combo->link().refresh();
         PermissionCombos << combo;
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setHorizontalSpacing(12);
-    page->addLayout(grid);
-    page->addStretch(1);
 }
 
 void TdgUserAccounts::showPermissionsHeading()

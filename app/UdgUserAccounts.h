@@ -4,6 +4,8 @@
 // no level granted above one's own, the delete rules, the duplicate-name message).
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,9 @@ class QLabel;
 class TdmodMain2;
 namespace db {
 class Dataset;
+}
+namespace Ui {
+class TdgUserAccounts;
 }
 
 // One drop-down of the Permissions page: the permission column, its label and its choices.
@@ -61,4 +66,5 @@ public:
 private:
     void buildPermissionsPage();
     void showPermissionsHeading();
+    std::unique_ptr<Ui::TdgUserAccounts> ui_;
 };

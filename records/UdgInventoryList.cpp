@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
@@ -25,6 +24,7 @@
 #include "records/UdgUnitMeasure.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
+#include "ui_UdgInventoryList.h"
 
 namespace {
 
@@ -43,6 +43,7 @@ int nextCriteriaTable = 0;
 
 TdgInventoryList::TdgInventoryList(TdmodRecords& records, TInventoryMode mode, QWidget* parent)
     : TdgDBFormListBase(records.main2(), parent)
+    , ui_(std::make_unique<Ui::TdgInventoryList>())
     , records_(records)
     , mode_(mode)
 {
@@ -85,25 +86,12 @@ TdgInventoryList::TdgInventoryList(TdmodRecords& records, TInventoryMode mode, Q
     cbxFind->addItems({tr("ProductID begins with"), tr("Catalague No# begins with"),
                        tr("Vendor No# begins with"), tr("Description contains the word")});
     cbxFind->setCurrentIndex(3);
-    auto* find = static_cast<QHBoxLayout*>(pnlFind->layout());
-    cbxSubGroup = new QComboBox(pnlFind);
-    cbxSubGroup->setObjectName(QStringLiteral("cbxSubGroup"));
-    cbxSubGroup->setMinimumContentsLength(16);
-    // After the search text, before the buttons.
-    find->insertWidget(2, new QLabel(tr("And"), pnlFind));
-    find->insertWidget(3, new QLabel(tr("Sub Group"), pnlFind));
-    find->insertWidget(4, cbxSubGroup);
+    setupPages();
     connect(cbxSubGroup, &QComboBox::currentIndexChanged, this, [this] {
         if (!loadingSubGroups_)
             runCommand([this] { subGroupChosen(); });
     });
 
-    buildDetailsPage();
-    buildHistoryPage();
-    PageControl1->removeTab(PageControl1->indexOf(tshtNotes));
-    PageControl1->addTab(tshtDetails, tr("Details"));
-    PageControl1->addTab(tshtNotes, tr("Notes"));
-    PageControl1->addTab(tshtHistory, tr("Item History"));
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == tshtDetails)
             runCommand([this] { detailsPageShown(); });
@@ -133,14 +121,34 @@ TdgInventoryList::~TdgInventoryList()
     }
 }
 
-void TdgInventoryList::buildDetailsPage()
+void TdgInventoryList::setupPages()
+{
+    auto* layoutHolder = new QWidget(this);
+    ui_->setupUi(layoutHolder);
+    tshtDetails = ui_->tshtDetails;
+    tshtHistory = ui_->tshtHistory;
+    PageControl1->removeTab(PageControl1->indexOf(tshtNotes));
+    for (QWidget* page : {tshtDetails, tshtHistory}) {
+        const int at = ui_->pgcPages->indexOf(page);
+        const QString title = ui_->pgcPages->tabText(at);
+        ui_->pgcPages->removeTab(at);
+        PageControl1->addTab(page, title);
+        // Notes comes between Details and Item History.
+        if (page == tshtDetails)
+            PageControl1->addTab(tshtNotes, tr("Notes"));
+    }
+    // The sub group goes after the search text, before the buttons of the find bar.
+    static_cast<QHBoxLayout*>(pnlFind->layout())->insertWidget(2, ui_->pnlSubGroup);
+    delete layoutHolder;
+    cbxSubGroup = ui_->cbxSubGroup;
+    setupDetailsPage();
+    setupHistoryPage();
+}
+
+void TdgInventoryList::setupDetailsPage()
 {
     TdmodDocData& doc = records_.docData();
-    tshtDetails = new QWidget(this);
-    tshtDetails->setObjectName(QStringLiteral("tshtDetails"));
-    auto* page = new QVBoxLayout(tshtDetails);
-    rvpDetails = new ui::RecordView(tshtDetails);
-    rvpDetails->setObjectName(QStringLiteral("rvpDetails"));
+    rvpDetails = ui_->rvpDetails;
     rvpDetails->setDataSource(dsrcForm);
     const QStringList taxColumns{QStringLiteral("Description"), QStringLiteral("TaxCode"),
                                  QStringLiteral("TaxRate")};
@@ -150,20 +158,11 @@ void TdgInventoryList::buildDetailsPage()
     rvpDetails->setLookup(QStringLiteral("PTax2ID"), &doc.Tax2PLkupcds, kID, taxColumns);
     rvpDetails->setLookup(QStringLiteral("VendorID"), &records_.qVendorList, kID,
                           {QStringLiteral("Name")});
-    page->addWidget(rvpDetails);
 }
 
-void TdgInventoryList::buildHistoryPage()
+void TdgInventoryList::setupHistoryPage()
 {
-    tshtHistory = new QWidget(this);
-    tshtHistory->setObjectName(QStringLiteral("tshtHistory"));
-    auto* page = new QVBoxLayout(tshtHistory);
-    lblHistoryItem = new QLabel(tr("ProductID / Description"), tshtHistory);
-    lblHistoryItem->setObjectName(QStringLiteral("lblHistoryItem"));
-    QFont bold = lblHistoryItem->font();
-    bold.setBold(true);
-    lblHistoryItem->setFont(bold);
-    page->addWidget(lblHistoryItem);
+    lblHistoryItem = ui_->lblHistoryItem;
 
     // The recipient choice lives in a memory row of its own, so that the look-up can be bound.
     db::TableDef def;
@@ -185,42 +184,26 @@ void TdgInventoryList::buildHistoryPage()
     FieldOf(*historyRecipients_, QStringLiteral("Name")).setLabel(tr("Business Name"));
     FieldOf(*historyRecipients_, QStringLiteral("ContactName")).setLabel(tr("Contact Name"));
 
-    auto* choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(tr("History For : "), tshtHistory));
-    rbtnAnyRecipient = new QRadioButton(tr("Any Recipient"), tshtHistory);
-    rbtnCustomer = new QRadioButton(tr("Customer :"), tshtHistory);
-    rbtnVendor = new QRadioButton(tr("Vendor :"), tshtHistory);
+    rbtnAnyRecipient = ui_->rbtnAnyRecipient;
+    rbtnCustomer = ui_->rbtnCustomer;
+    rbtnVendor = ui_->rbtnVendor;
     auto* group = new QButtonGroup(tshtHistory);
-    for (QRadioButton* b : {rbtnAnyRecipient, rbtnCustomer, rbtnVendor}) {
+    for (QRadioButton* b : {rbtnAnyRecipient, rbtnCustomer, rbtnVendor})
         group->addButton(b);
-        choice->addWidget(b);
-    }
-    rbtnAnyRecipient->setChecked(true);
-    lkupHistoryRecipient = new ui::LookupComboBox(tshtHistory);
-    lkupHistoryRecipient->setObjectName(QStringLiteral("lkupHistoryRecipient"));
+    lkupHistoryRecipient = ui_->lkupHistoryRecipient;
     lkupHistoryRecipient->setDataSource(dsrcHistoryCriteria_);
     lkupHistoryRecipient->setDataField(QStringLiteral("RecipientID"));
     lkupHistoryRecipient->setListDataset(historyRecipients_);
     lkupHistoryRecipient->setListFields(kID,
                                         {QStringLiteral("Name"), QStringLiteral("ContactName")},
                                         {tr("Business Name"), tr("Contact Name")});
-    lkupHistoryRecipient->setEnabled(false);
-    choice->addWidget(lkupHistoryRecipient, 1);
     connect(group, &QButtonGroup::buttonClicked, this,
             [this] { runCommand([this] { historyRecipientKindChanged(); }); });
-    page->addLayout(choice);
 
-    auto* run = new QHBoxLayout;
-    btnViewHistory = new QPushButton(tr("View History"), tshtHistory);
-    btnViewHistory->setObjectName(QStringLiteral("btnViewHistory"));
-    btnViewHistory->setToolTip(tr("View Item sales or purchase history"));
+    btnViewHistory = ui_->btnViewHistory;
     connect(btnViewHistory, &QPushButton::clicked, this,
             [this] { runCommand([this] { ViewHistory(); }); });
-    lblHistoryCount = new QLabel(tr("Records Found : 0"), tshtHistory);
-    lblHistoryCount->setObjectName(QStringLiteral("lblHistoryCount"));
-    run->addWidget(btnViewHistory);
-    run->addWidget(lblHistoryCount, 1);
-    page->addLayout(run);
+    lblHistoryCount = ui_->lblHistoryCount;
 
     db::Query& h = records_.qHistory;
     label(h, "RecipientName", tr("Customer/Vendor"));
@@ -234,8 +217,7 @@ void TdgInventoryList::buildHistoryPage()
     ConnectToProgram(*dsrcHistory, data_);
     dsrcHistory->setAutoEdit(false);
     dsrcHistory->setDataset(&h);
-    grdHistory = new ui::DataGrid(tshtHistory);
-    grdHistory->setObjectName(QStringLiteral("grdHistory"));
+    grdHistory = ui_->grdHistory;
     grdHistory->setReadOnly(true);
     grdHistory->setRowSelect(true);
     grdHistory->setDataSource(dsrcHistory);
@@ -243,7 +225,6 @@ void TdgInventoryList::buildHistoryPage()
                                  QStringLiteral("DocNo"), QStringLiteral("Qty"),
                                  QStringLiteral("UI"), QStringLiteral("UnitPrice"),
                                  QStringLiteral("Amount")});
-    page->addWidget(grdHistory, 1);
 }
 
 int TdgInventoryList::Execute(TdmodRecords& records, TDBPerm level, TInventoryMode mode)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/UdgDBFormListBase.h"
 
@@ -13,6 +14,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class TdmodRecords;
+namespace Ui {
+class TdgInventoryList;
+}
 namespace ui {
 class LookupComboBox;
 }
@@ -79,8 +83,9 @@ public:
     void ReloadSubGroups();
 
 private:
-    void buildDetailsPage();
-    void buildHistoryPage();
+    void setupPages();
+    void setupDetailsPage();
+    void setupHistoryPage();
     void attachButtons();
     void applyTaxType();
     void detailsPageShown();
@@ -89,6 +94,7 @@ private:
     void subGroupChosen();
     void savePending();
 
+    std::unique_ptr<Ui::TdgInventoryList> ui_;
     TdmodRecords& records_;
     TInventoryMode mode_;
     ui::DataSource* dsrcHistoryCriteria_ = nullptr;

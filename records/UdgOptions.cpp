@@ -5,20 +5,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/UDBWindowParts.h"
+#include "app/UHelp.h"
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Guards.h"
 #include "platform/ui/LookupComboBox.h"
 #include "records/UdmodDocData.h"
+#include "ui_UdgOptions.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ namespace {
 }
 
 const QString kEmail = QStringLiteral("Email");
+// The company dataset's tag: 1 after a post of the company row, until the layout windows have
+// taken the change.
+const char* const kTag = "Tag";
 const QStringList kLetterheadFields = {
     QStringLiteral("Address"), QStringLiteral("Tel"),     QStringLiteral("Fax"),
     QStringLiteral("Email"),   QStringLiteral("WebSite"), QStringLiteral("TaxRegistrationNo")};
@@ -57,24 +62,6 @@ QStringList foreignCodes()
     codes << QStringLiteral("RMB");
     codes.sort();
     return codes;
-}
-
-QLabel* note(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-template <class Control>
-Control* bound(QWidget* parent, ui::DataSource* source, const QString& field, const char* name)
-{
-    auto* c = new Control(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setDataSource(source);
-    c->setDataField(field);
-    return c;
 }
 
 db::Field& fieldOf(db::Dataset& d, const QString& name)
@@ -151,6 +138,16 @@ void CheckExchangeRate(const QVariant& rate)
         refuse(QStringLiteral("Exchange rate must be above zero"));
 }
 
+bool CompanyChanged(const db::Dataset& company)
+{
+    return company.property(kTag).toInt() == 1;
+}
+
+void SetCompanyChanged(db::Dataset& company, bool changed)
+{
+    company.setProperty(kTag, changed ? 1 : 0);
+}
+
 bool EmailMethodIsMAPI(TdModMain& main)
 {
     if (main.TerminalServerMode())
@@ -170,6 +167,7 @@ TdgOptions::TdgOptions(TdmodDocData& docData, TdModMain& main, TdmodClient* clie
     , qCurrencies(docData.main2().dbMainSession(), this)
     , qAccounts(docData.main2().dbMainSession(), this)
     , tTaxTypes(docData.main2().memoryTables(), this)
+    , ui_(std::make_unique<Ui::TdgOptions>())
     , docData_(docData)
     , main_(main)
     , client_(client)
@@ -247,43 +245,49 @@ TdgOptions::TdgOptions(TdmodDocData& docData, TdModMain& main, TdmodClient* clie
         if (a->isSeparator())
             a->setVisible(false);
     pnlFind->hide();
+    // Alt+C is "Save && Close", which closes the window as well.
+    aClose->setCaption(tr("Close"));
 
-    // The pages take the place of the Main and Notes pages.
+    // The pages of the layout take the place of the Main and Notes pages.
     PageControl1->removeTab(PageControl1->indexOf(tshtNotes));
     PageControl1->removeTab(PageControl1->indexOf(tshtMain));
     tshtMain->hide();
     tshtNotes->hide();
-    buildCompanyPage();
-    buildLogoPage();
-    buildTaxPage();
-    buildCurrencyPage();
-    buildDateFormatPage();
-    buildAccountsPage();
-    buildEmailPage();
+    auto* layoutHolder = new QWidget(this);
+    ui_->setupUi(layoutHolder);
+    while (ui_->pgcPages->count() > 0) {
+        QWidget* page = ui_->pgcPages->widget(0);
+        const QString title = ui_->pgcPages->tabText(0);
+        ui_->pgcPages->removeTab(0);
+        PageControl1->addTab(page, title);
+    }
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->count() - 1, ui_->pnlWizardButtons);
+    delete layoutHolder;
+    ui::BindControls(PageControl1, dsrcForm);
+    tshtCompany = ui_->tshtCompany;
+    tshtLogo = ui_->tshtLogo;
+    tshtTax = ui_->tshtTax;
+    tshtCurrency = ui_->tshtCurrency;
+    tshtDateFormat = ui_->tshtDateFormat;
+    tshtAccounts = ui_->tshtAccounts;
+    tshtEmail = ui_->tshtEmail;
+    btnBack = ui_->btnBack;
+    btnNext = ui_->btnNext;
+    btnSaveClose = ui_->btnSaveClose;
+    btnHelp = ui_->btnHelp;
+    setupCompanyPage();
+    setupTaxPage();
+    setupCurrencyPage();
+    setupAccountsPage();
+    setupEmailPage();
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { runCommand([this, index] { pageChanged(index); }); });
-
-    auto* buttons = new QHBoxLayout;
-    btnBack = new QPushButton(tr("<< &Back"), this);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnNext = new QPushButton(tr("&Next >>"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setDefault(true);
-    btnSaveClose = new QPushButton(tr("Save && &Close"), this);
-    btnSaveClose->setObjectName(QStringLiteral("btnSaveClose"));
-    btnSaveClose->setToolTip(tr("Save all updates and close this form"));
-    auto* btnHelp = new QPushButton(tr("&Help"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(btnBack);
-    buttons->addWidget(btnNext);
-    buttons->addWidget(btnSaveClose);
-    buttons->addWidget(btnHelp);
-    static_cast<QVBoxLayout*>(layout())->insertLayout(layout()->count() - 1, buttons);
     connect(btnNext, &QPushButton::clicked, this,
             [this] { runCommand([this] { btnNextClick(); }); });
     connect(btnBack, &QPushButton::clicked, this,
             [this] { runCommand([this] { btnBackClick(); }); });
     connect(btnSaveClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
     resize(820, 640);
 }
 
@@ -309,85 +313,41 @@ int TdgOptions::Execute(TdmodDocData& docData, TdModMain& main, TdmodClient* cli
     return w.ShowWithPermission(level);
 }
 
-void TdgOptions::buildCompanyPage()
+void TdgOptions::setupCompanyPage()
 {
-    tshtCompany = new QWidget(PageControl1);
-    tshtCompany->setObjectName(QStringLiteral("tshtCompany"));
-    PageControl1->addTab(tshtCompany, tr("Company Info"));
-    auto* form = new QFormLayout(tshtCompany);
-    form->addRow(tr("Name"), bound<ui::BoundEdit>(tshtCompany, dsrcForm, "Name", "dbeName"));
-    auto* address = bound<ui::BoundMemo>(tshtCompany, dsrcForm, "Address", "dbmAddress");
-    address->setVisibleLines(3);
-    form->addRow(tr("Address"), address);
-    form->addRow(tr("Tel "), bound<ui::BoundEdit>(tshtCompany, dsrcForm, "Tel", "dbeTel"));
-    form->addRow(tr("Fax"), bound<ui::BoundEdit>(tshtCompany, dsrcForm, "Fax", "dbeFax"));
-    form->addRow(tr("Email"), bound<ui::BoundEdit>(tshtCompany, dsrcForm, "Email", "dbeEmail"));
-    form->addRow(tr("Website"),
-                 bound<ui::BoundEdit>(tshtCompany, dsrcForm, "WebSite", "dbeWebSite"));
-    form->addRow(tr("Tax Reg No#"),
-                 bound<ui::BoundEdit>(tshtCompany, dsrcForm, "TaxRegistrationNo", "dbeTaxRegNo"));
-    dbmLetterhead = bound<ui::BoundMemo>(tshtCompany, dsrcForm, "Letterhead", "dbmLetterhead");
+    ui_->dbmAddress->setVisibleLines(3);
+    dbmLetterhead = ui_->dbmLetterhead;
     dbmLetterhead->setVisibleLines(5);
-    form->addRow(tr("Letterhead"), dbmLetterhead);
-    form->addRow(QString(),
-                 note(tr("Format your letterhead as you would like it to appear in your invoices "
-                         "and documents. Include your address, phone, fax email, web address and "
-                         "Tax Reg. No#. Best displayed when no more than 5 lines."),
-                      tshtCompany));
-}
-
-void TdgOptions::buildLogoPage()
-{
-    tshtLogo = new QWidget(PageControl1);
-    tshtLogo->setObjectName(QStringLiteral("tshtLogo"));
-    PageControl1->addTab(tshtLogo, tr("Logo"));
-    auto* page = new QVBoxLayout(tshtLogo);
-    dbiLogo = bound<ui::BoundImage>(tshtLogo, dsrcForm, "Logo", "dbiLogo");
-    dbiLogo->setMinimumSize(320, 200);
-    dbiLogo->setFrameShape(QFrame::StyledPanel);
-    page->addWidget(dbiLogo, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* load = new QPushButton(tr("&Load"), tshtLogo);
-    load->setToolTip(tr("Load image from a file on disk"));
-    auto* clear = new QPushButton(tr("C&lear"), tshtLogo);
-    clear->setToolTip(tr("Clear the current image"));
-    buttons->addWidget(load);
-    buttons->addWidget(clear);
-    buttons->addStretch(1);
-    page->addLayout(buttons);
-    page->addWidget(note(tr("Tip : For best performance over a network, ensure the image size is "
-                            "as small as possible. Recommended less than 300kb. Recommend image "
-                            "types : PNG or JPG. (GIF not supported)"),
-                         tshtLogo));
-    connect(load, &QPushButton::clicked, this, [this] {
+    dbiLogo = ui_->dbiLogo;
+    connect(ui_->btnLoadLogo, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, tr("Load Logo"), QString(), tr("Pictures (*.png *.jpg *.jpeg *.bmp)"));
         if (!file.isEmpty())
             runCommand([this, file] { LoadLogo(file); });
     });
-    connect(clear, &QPushButton::clicked, this,
+    connect(ui_->btnClearLogo, &QPushButton::clicked, this,
             [this] { runCommand([this] { btnClearLogoClick(); }); });
 }
 
-void TdgOptions::buildTaxPage()
+void TdgOptions::setupTaxPage()
 {
-    tshtTax = new QWidget(PageControl1);
-    tshtTax->setObjectName(QStringLiteral("tshtTax"));
-    PageControl1->addTab(tshtTax, tr("Tax"));
-    auto* page = new QVBoxLayout(tshtTax);
-    rgTaxType = bound<ui::BoundRadioGroup>(tshtTax, dsrcForm, "TaxTypeID", "rgTaxType");
-    rgTaxType->setTitle(tr("Tax Type"));
+    rgTaxType = ui_->rgTaxType;
     rgTaxType->setItems({{tr("Do Not Bill or Invoice Tax"), 0},
                          {tr("1 Level of Tax"), 1},
                          {tr("2 Levels of Tax"), 2}});
-    page->addWidget(rgTaxType);
+    gbTax1 = ui_->gbTax1;
+    gbTax2 = ui_->gbTax2;
+    grdTax1 = ui_->grdTax1;
+    grdTax2 = ui_->grdTax2;
+    rgTaxInclusive = ui_->rgTaxInclusive;
+    rgTaxInclusive->setItems({{tr("Item prices are before Tax"), false},
+                              {tr("Item prices include Tax component"), true}});
+    ui_->rgTaxOnFirst->setItems({{tr("Calculate Tax2 on Invoice Total Only"), false},
+                                 {tr("Calculate Tax2 on Invoice Total + Tax1"), true}});
 
-    const auto group = [this, page](const QString& title, ui::DataSource* source,
-                                    db::Query& salesList, db::Query& purchaseList, int level) {
-        auto* box = new QGroupBox(title, tshtTax);
-        auto* lay = new QGridLayout(box);
-        auto* grid = new ui::DataGrid(box);
-        grid->setObjectName(level == 1 ? QStringLiteral("grdTax1") : QStringLiteral("grdTax2"));
+    const auto group = [this](ui::DataGrid* grid, ui::DataSource* source, QPushButton* add,
+                              ui::LookupComboBox* sales, db::Query& salesList,
+                              ui::LookupComboBox* purchase, db::Query& purchaseList) {
         grid->setRowSelect(false);
         grid->setDataSource(source);
         ui::GridColumn type = ui::GridColumn::of(QStringLiteral("TaxType"));
@@ -399,106 +359,43 @@ void TdgOptions::buildTaxPage()
         rate.title = tr("Rate %");
         grid->setColumns({type, ui::GridColumn::of(QStringLiteral("TaxCode")),
                           ui::GridColumn::of(QStringLiteral("Description")), rate});
-        lay->addWidget(grid, 0, 0, 4, 1);
-        auto* add = new QPushButton(tr("Add Tax Item"), box);
-        add->setToolTip(tr("Add a new tax item and rate"));
         connect(add, &QPushButton::clicked, this, [this, source, grid] {
             runCommand([source, grid] {
                 source->dataset()->append();
                 grid->setFocus();
             });
         });
-        lay->addWidget(add, 4, 0, Qt::AlignLeft);
-        auto* form = new QFormLayout;
-        const QString n = QString::number(level);
-        const QString suffix = level == 1 ? QString() : n;
-        const auto lookup = [&](const QString& field, db::Query& list) {
-            auto* l = new ui::LookupComboBox(box);
-            l->setObjectName(QStringLiteral("dblc") + field);
-            l->setDataSource(dsrcForm);
-            l->setDataField(field);
-            l->setListDataset(&list);
-            l->setListFields(QStringLiteral("ID"),
-                             {QStringLiteral("Description"), QStringLiteral("TaxCode"),
-                              QStringLiteral("TaxRate")});
-            l->setButtonVisible(false);
-            return l;
-        };
-        form->addRow(
-            tr("Default Sales Tax") + n,
-            lookup(QStringLiteral("DefaultSalesTax") + suffix + QStringLiteral("ID"), salesList));
-        form->addRow(
-            tr("Default Purc  Tax") + n,
-            lookup(QStringLiteral("DefaultPurcTax") + suffix + QStringLiteral("ID"), purchaseList));
-        form->addRow(tr("Tax%1 Acronym").arg(n),
-                     bound<ui::BoundEdit>(box, dsrcForm, QStringLiteral("Tax%1Acronym").arg(n),
-                                          "dbeAcronym"));
-        lay->addLayout(form, 0, 1);
-        lay->setColumnStretch(0, 3);
-        lay->setColumnStretch(1, 2);
-        page->addWidget(box, 1);
-        return std::pair{box, grid};
+        for (auto [lookup, list] :
+             {std::pair{sales, &salesList}, std::pair{purchase, &purchaseList}}) {
+            lookup->setListDataset(list);
+            lookup->setListFields(QStringLiteral("ID"),
+                                  {QStringLiteral("Description"), QStringLiteral("TaxCode"),
+                                   QStringLiteral("TaxRate")});
+            lookup->setButtonVisible(false);
+        }
+        // Leaving a tax grid brings its default-tax look-ups up to date.
+        connect(grid->datasetModel(), &QAbstractItemModel::dataChanged, this,
+                [lists = std::pair{&salesList, &purchaseList}] {
+                    for (db::Query* q : {lists.first, lists.second})
+                        if (q->isActive() && !q->isEditing())
+                            q->refresh();
+                });
     };
-    std::tie(gbTax1, grdTax1) = group(tr("Tax1 - Types && rates"), dsrcTax1, docData_.Tax1SLkupcds,
-                                      docData_.Tax1PLkupcds, 1);
-    rgTaxInclusive = bound<ui::BoundRadioGroup>(gbTax1, dsrcForm, "TaxInclusive", "rgTaxInclusive");
-    rgTaxInclusive->setItems({{tr("Item prices are before Tax"), false},
-                              {tr("Item prices include Tax component"), true}});
-    rgTaxInclusive->setToolTip(tr("Whether items inserted in invoice body are before tax or "
-                                  "inclusive of the tax component"));
-    static_cast<QGridLayout*>(gbTax1->layout())->addWidget(rgTaxInclusive, 1, 1);
-    std::tie(gbTax2, grdTax2) = group(tr("Tax2 - Types && rates"), dsrcTax2, docData_.Tax2SLkupcds,
-                                      docData_.Tax2PLkupcds, 2);
-    auto* onFirst = bound<ui::BoundRadioGroup>(gbTax2, dsrcForm, "TaxOnFirst", "rgTaxOnFirst");
-    onFirst->setTitle(tr("Computation"));
-    onFirst->setItems({{tr("Calculate Tax2 on Invoice Total Only"), false},
-                       {tr("Calculate Tax2 on Invoice Total + Tax1"), true}});
-    static_cast<QGridLayout*>(gbTax2->layout())->addWidget(onFirst, 1, 1);
-    // Leaving a tax grid brings its default-tax look-ups up to date.
-    for (auto [grid, lists] :
-         {std::pair{grdTax1, std::pair{&docData_.Tax1SLkupcds, &docData_.Tax1PLkupcds}},
-          std::pair{grdTax2, std::pair{&docData_.Tax2SLkupcds, &docData_.Tax2PLkupcds}}}) {
-        connect(grid->datasetModel(), &QAbstractItemModel::dataChanged, this, [lists] {
-            for (db::Query* q : {lists.first, lists.second})
-                if (q->isActive() && !q->isEditing())
-                    q->refresh();
-        });
-    }
+    group(grdTax1, dsrcTax1, ui_->btnAddTax1, ui_->dblcDefaultSalesTaxID, docData_.Tax1SLkupcds,
+          ui_->dblcDefaultPurcTaxID, docData_.Tax1PLkupcds);
+    group(grdTax2, dsrcTax2, ui_->btnAddTax2, ui_->dblcDefaultSalesTax2ID, docData_.Tax2SLkupcds,
+          ui_->dblcDefaultPurcTax2ID, docData_.Tax2PLkupcds);
 }
 
-void TdgOptions::buildCurrencyPage()
+void TdgOptions::setupCurrencyPage()
 {
-    tshtCurrency = new QWidget(PageControl1);
-    tshtCurrency->setObjectName(QStringLiteral("tshtCurrency"));
-    PageControl1->addTab(tshtCurrency, tr("Currency"));
-    auto* page = new QVBoxLayout(tshtCurrency);
-    auto* base = new QGroupBox(tr("Base or Home Currency"), tshtCurrency);
-    auto* form = new QFormLayout(base);
-    auto* code = bound<ui::BoundComboBox>(base, dsrcForm, "BaseCurrCode", "dbcbBaseCurrCode");
-    code->setFreeText(true);
-    code->setTextItems(kBaseCodes);
-    auto* symbol = bound<ui::BoundComboBox>(base, dsrcForm, "BaseCurrSym", "dbcbBaseCurrSym");
-    symbol->setFreeText(true);
-    symbol->setTextItems(kSymbols);
-    form->addRow(tr("Currency Code"), code);
-    form->addRow(tr("Currency Symbol"), symbol);
-    form->addRow(QString(),
-                 note(tr("Tip: It is recommended that you keep your currency symbol as short as "
-                         "possible to enable it to fit in your reports. Any currency not in the "
-                         "drop down list can be simply typed in."),
-                      base));
-    page->addWidget(base);
-    auto* multi =
-        new ui::BoundCheckBox(tr("Enable Foreign Currency Billing and Documents"), tshtCurrency);
-    multi->setObjectName(QStringLiteral("dbcbMultiCurrEnabled"));
-    multi->setDataSource(dsrcForm);
-    multi->setDataField(QStringLiteral("MultiCurrEnabled"));
-    cbMultiCurr = multi;
-    page->addWidget(cbMultiCurr);
-    gbForeign = new QGroupBox(tr("Foreign Currency List"), tshtCurrency);
-    auto* lay = new QVBoxLayout(gbForeign);
-    grdCurrencies = new ui::DataGrid(gbForeign);
-    grdCurrencies->setObjectName(QStringLiteral("grdCurrencies"));
+    ui_->dbcbBaseCurrCode->setFreeText(true);
+    ui_->dbcbBaseCurrCode->setTextItems(kBaseCodes);
+    ui_->dbcbBaseCurrSym->setFreeText(true);
+    ui_->dbcbBaseCurrSym->setTextItems(kSymbols);
+    cbMultiCurr = ui_->dbcbMultiCurrEnabled;
+    gbForeign = ui_->gbForeign;
+    grdCurrencies = ui_->grdCurrencies;
     grdCurrencies->setRowSelect(false);
     grdCurrencies->setDataSource(dsrcCurrencies);
     ui::GridColumn codes = ui::GridColumn::of(QStringLiteral("Code"));
@@ -511,102 +408,50 @@ void TdgOptions::buildCurrencyPage()
     symbols.freeText = true;
     grdCurrencies->setColumns({codes, symbols, ui::GridColumn::of(QStringLiteral("CurrName")),
                                ui::GridColumn::of(QStringLiteral("XRate"))});
-    lay->addWidget(grdCurrencies, 1);
-    auto* row = new QHBoxLayout;
-    auto* add = new QPushButton(tr("Add Currency"), gbForeign);
-    connect(add, &QPushButton::clicked, this, [this] { runCommand([this] { AddCurrency(); }); });
-    lblRate = new QLabel(gbForeign);
-    lblRate->setObjectName(QStringLiteral("lblRate"));
-    QFont bold = lblRate->font();
-    bold.setBold(true);
-    lblRate->setFont(bold);
-    row->addWidget(add);
-    row->addWidget(lblRate, 1);
-    lay->addLayout(row);
-    lay->addWidget(note(tr("Define your foreign currencies here with the current exchange rate. "
-                           "You can update the latest exchange rates at the time you prepare "
-                           "your invoices"),
-                        gbForeign));
-    lay->addWidget(note(tr("Foreign currency documents must also be enabled on the \"Accounts\" "
-                           "page of each customer or vendor"),
-                        gbForeign));
-    page->addWidget(gbForeign, 1);
-    page->addStretch(0);
+    lblRate = ui_->lblRate;
+    connect(ui_->btnAddCurrency, &QPushButton::clicked, this,
+            [this] { runCommand([this] { AddCurrency(); }); });
     connect(cbMultiCurr, &QCheckBox::toggled, gbForeign, &QWidget::setVisible);
     connect(dsrcCurrencies, &ui::DataSource::scrolled, this, [this] { showRateLine(); });
     connect(dsrcCurrencies, &ui::DataSource::dataChanged, this, [this] { showRateLine(); });
+
+    ui_->dbcbDateFormat->setFreeText(true);
+    ui_->dbcbDateFormat->setTextItems(kDateFormats);
 }
 
-void TdgOptions::buildDateFormatPage()
+void TdgOptions::setupAccountsPage()
 {
-    tshtDateFormat = new QWidget(PageControl1);
-    tshtDateFormat->setObjectName(QStringLiteral("tshtDateFormat"));
-    PageControl1->addTab(tshtDateFormat, tr("Date Format"));
-    auto* form = new QFormLayout(tshtDateFormat);
-    auto* format =
-        bound<ui::BoundComboBox>(tshtDateFormat, dsrcForm, "DateFormat", "dbcbDateFormat");
-    format->setFreeText(true);
-    format->setTextItems(kDateFormats);
-    form->addRow(tr("Date Format"), format);
-}
-
-void TdgOptions::buildAccountsPage()
-{
-    tshtAccounts = new QWidget(PageControl1);
-    tshtAccounts->setObjectName(QStringLiteral("tshtAccounts"));
-    PageControl1->addTab(tshtAccounts, tr("Accounts"));
-    auto* form = new QFormLayout(tshtAccounts);
-    const std::pair<const char*, QString> fields[] = {{"DefaultSalesAC", tr("Default Sales AC")},
-                                                      {"DefaultPurcAC", tr("Default Purc. AC")},
-                                                      {"DefaultRcptAc", tr("Default Receipt AC")},
-                                                      {"DefaultPymtAC", tr("Default Payment AC")}};
-    bool first = true;
-    for (const auto& [field, label] : fields) {
-        auto* l = new ui::LookupComboBox(tshtAccounts);
-        l->setObjectName(QStringLiteral("dblc") + QLatin1String(field));
-        l->setDataSource(dsrcForm);
-        l->setDataField(QLatin1String(field));
+    for (ui::LookupComboBox* l : {ui_->dblcDefaultSalesAC, ui_->dblcDefaultPurcAC,
+                                  ui_->dblcDefaultRcptAc, ui_->dblcDefaultPymtAC}) {
         l->setListDataset(&qAccounts);
         l->setListFields(QStringLiteral("ID"), {QStringLiteral("Name"), QStringLiteral("ID")});
-        l->setButtonVisible(first);
-        if (first)
-            connect(l, &ui::LookupComboBox::buttonClicked, this, [this] {
-                if (GoToAccounts)
-                    runCommand([this] {
-                        GoToAccounts();
-                        TdmodMain2::OpenOrRefresh(qAccounts, true);
-                    });
-            });
-        first = false;
-        form->addRow(label, l);
+        l->setButtonVisible(false);
     }
+    ui::LookupComboBox* sales = ui_->dblcDefaultSalesAC;
+    sales->setButtonVisible(true);
+    sales->button()->setText(QStringLiteral("..."));
+    connect(sales, &ui::LookupComboBox::buttonClicked, this, [this] {
+        if (GoToAccounts)
+            runCommand([this] {
+                GoToAccounts();
+                TdmodMain2::OpenOrRefresh(qAccounts, true);
+            });
+    });
 }
 
-void TdgOptions::buildEmailPage()
+void TdgOptions::setupEmailPage()
 {
-    tshtEmail = new QWidget(PageControl1);
-    tshtEmail->setObjectName(QStringLiteral("tshtEmail"));
-    PageControl1->addTab(tshtEmail, tr("Email"));
-    auto* page = new QVBoxLayout(tshtEmail);
-    auto* route = new QGroupBox(tr("Email Invoices And Documents Using Your "), tshtEmail);
-    auto* routeLay = new QVBoxLayout(route);
-    rbSmtp = new QRadioButton(tr("ISP Email or SMTP Server (Recommended)"), route);
-    rbMapi = new QRadioButton(tr("MAPI Compliant Email Software"), route);
-    rbSmtp->setChecked(true);
-    routeLay->addWidget(rbSmtp);
-    routeLay->addWidget(rbMapi);
-    page->addWidget(route);
-    auto* smtp = new QGroupBox(tshtEmail);
-    auto* smtpLay = new QFormLayout(smtp);
-    cbDefaultServer = new QComboBox(smtp);
-    cbDefaultServer->setObjectName(QStringLiteral("cbDefaultServer"));
-    lblDefaultServer = new QLabel(tr("Default Mail Server"), smtp);
-    smtpLay->addRow(lblDefaultServer, cbDefaultServer);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [&](const QString& caption, const QString& hint,
-                            std::function<void()> TdgOptions::*hook, bool reload) {
-        auto* b = new QPushButton(caption, smtp);
-        b->setToolTip(hint);
+    rbSmtp = ui_->rbSmtp;
+    rbMapi = ui_->rbMapi;
+    cbDefaultServer = ui_->cbDefaultServer;
+    lblDefaultServer = ui_->lblDefaultServer;
+    btnPaypal = ui_->btnPaypal;
+    btnEditServers = ui_->btnEditServers;
+    btnAddServer = ui_->btnAddServer;
+    const auto command = [this](QPushButton* b, std::function<void()> TdgOptions::*hook,
+                                bool reload) {
+        // The tool tip of the layout is the hint while the command is there.
+        b->setProperty("zolvoHint", b->toolTip());
         connect(b, &QPushButton::clicked, this, [this, hook, reload] {
             runCommand([this, hook, reload] {
                 if (!(this->*hook))
@@ -616,30 +461,37 @@ void TdgOptions::buildEmailPage()
                     loadMailServers();
             });
         });
-        buttons->addWidget(b);
-        return b;
     };
-    btnPaypal = button(tr("Paypal Settings"), QString(), &TdgOptions::EditPaypalDefaults, false);
-    btnEditServers =
-        button(tr("Edit Mail Servers"), tr("Add or edit mail server connections for this computer"),
-               &TdgOptions::EditMailServers, true);
-    btnAddServer = button(tr("Add Email Server"),
-                          tr("Add a new connection to an SMTP or Outgoing Email Server"),
-                          &TdgOptions::AddMailServer, true);
-    buttons->addStretch(1);
-    smtpLay->addRow(buttons);
-    page->addWidget(smtp);
-    auto* mapi = note(tr("Documents are handed to the e-mail program of your desktop, where you "
-                         "can check them and send them."),
-                      tshtEmail);
-    page->addWidget(mapi);
-    page->addStretch(1);
-    smtp->setVisible(true);
-    mapi->setVisible(false);
-    connect(rbMapi, &QRadioButton::toggled, this, [smtp, mapi](bool on) {
-        smtp->setVisible(!on);
-        mapi->setVisible(on);
+    command(btnPaypal, &TdgOptions::EditPaypalDefaults, false);
+    command(btnEditServers, &TdgOptions::EditMailServers, true);
+    command(btnAddServer, &TdgOptions::AddMailServer, true);
+    connect(rbMapi, &QRadioButton::toggled, this, [this](bool on) {
+        ui_->pgcEmailRoute->setCurrentWidget(on ? ui_->tshtMapi : ui_->tshtSmtp);
     });
+    ui_->pgcEmailRoute->setCurrentWidget(ui_->tshtSmtp);
+}
+
+void TdgOptions::showCommandsState()
+{
+    const auto show = [](QAbstractButton* b, bool available) {
+        b->setEnabled(available);
+        b->setToolTip(available ? b->property("zolvoHint").toString() : tr("Not available yet"));
+    };
+    show(btnPaypal, bool(EditPaypalDefaults));
+    show(btnEditServers, bool(EditMailServers));
+    show(btnAddServer, bool(AddMailServer));
+    QToolButton* accounts = ui_->dblcDefaultSalesAC->button();
+    accounts->setEnabled(bool(GoToAccounts));
+    accounts->setToolTip(GoToAccounts ? tr("Add or edit accounts") : tr("Not available yet"));
+}
+
+void TdgOptions::btnHelpClick()
+{
+    if (!OpenHelpPage(HelpContext))
+        data_.Prompt().warning(
+            tr("The help page %1 cannot be opened. Check that the program's help folder is "
+               "installed beside it and that a web browser is set up.")
+                .arg(QDir(HelpFolder()).filePath(HelpPageOf(HelpContext))));
 }
 
 void TdgOptions::bindCompanyHandlers()
@@ -653,7 +505,10 @@ void TdgOptions::bindCompanyHandlers()
             f.dataset().setValue(QStringLiteral("TaxInclusive"), false);
         showTaxGroups();
     };
-    c.afterPost = [this](db::Dataset&) { data_.DatabaseModified = true; };
+    c.afterPost = [this](db::Dataset& d) {
+        data_.DatabaseModified = true;
+        SetCompanyChanged(d, true);
+    };
 }
 
 QStringList TdgOptions::letterheadParts() const
@@ -705,9 +560,7 @@ void TdgOptions::FormShow()
     if (main_.TerminalServerMode())
         PageControl1->removeTab(PageControl1->indexOf(tshtEmail));
     loadMailServers();
-    btnPaypal->setVisible(bool(EditPaypalDefaults));
-    btnEditServers->setVisible(bool(EditMailServers));
-    btnAddServer->setVisible(bool(AddMailServer));
+    showCommandsState();
     cbMultiCurr->setChecked(data_.qCompany.value(QStringLiteral("MultiCurrEnabled")).toBool());
     gbForeign->setVisible(cbMultiCurr->isChecked());
     PageControl1->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QStringList>
 
@@ -21,6 +22,9 @@ class QWidget;
 class TdModMain;
 class TdmodClient;
 class TdmodDocData;
+namespace Ui {
+class TdgOptions;
+}
 namespace ui {
 class BoundImage;
 class BoundMemo;
@@ -39,6 +43,14 @@ std::pair<QString, QString> KnownCurrency(const QString& code);
 void CheckExchangeRate(const QVariant& rate);
 // The largest logo file accepted, in bytes.
 inline constexpr qint64 kMaxLogoFileSize = 400000;
+
+// The company changed flag: set by every post of the company row in the options window, read
+// and cleared by the layout windows, which show the company's details.
+bool CompanyChanged(const db::Dataset& company);
+void SetCompanyChanged(db::Dataset& company, bool changed);
+
+// The help page of the options window.
+inline constexpr int kOptionsHelpContext = 30;
 
 // This computer's e-mail route: the default mail client (true) or the built-in SMTP sending.
 bool EmailMethodIsMAPI(TdModMain& main);
@@ -60,8 +72,9 @@ public:
                        QWidget* parent = nullptr,
                        const std::function<void(TdgOptions&)>& prepare = {});
 
-    // Commands of the main window and the e-mail subsystem that the pages offer; a button
-    // without its command is hidden.
+    // Commands of the main window and the e-mail subsystem that the pages offer; the button of
+    // a command that is not set is disabled, its hint "Not available yet". They are read when
+    // the window is shown.
     std::function<void()> GoToAccounts;
     std::function<void()> EditMailServers;
     std::function<void()> AddMailServer;
@@ -80,6 +93,9 @@ public:
     void LoadLogo(const QString& fileName);
     void btnClearLogoClick();
     void AddCurrency();
+    // Opens the window's help page; a warning when it cannot.
+    void btnHelpClick();
+    int HelpContext = kOptionsHelpContext;
 
     // Pages and controls, for the main window and the tests.
     QWidget* tshtCompany = nullptr;
@@ -92,6 +108,7 @@ public:
     QPushButton* btnBack = nullptr;
     QPushButton* btnNext = nullptr;
     QPushButton* btnSaveClose = nullptr;
+    QPushButton* btnHelp = nullptr;
     ui::BoundMemo* dbmLetterhead = nullptr;
     ui::BoundImage* dbiLogo = nullptr;
     ui::BoundRadioGroup* rgTaxType = nullptr;
@@ -121,13 +138,12 @@ protected:
     void discardPendingChanges() override;
 
 private:
-    void buildCompanyPage();
-    void buildLogoPage();
-    void buildTaxPage();
-    void buildCurrencyPage();
-    void buildDateFormatPage();
-    void buildAccountsPage();
-    void buildEmailPage();
+    void setupCompanyPage();
+    void setupTaxPage();
+    void setupCurrencyPage();
+    void setupAccountsPage();
+    void setupEmailPage();
+    void showCommandsState();
     void pageChanged(int index);
     void setButtonsState();
     void showTaxGroups();
@@ -138,6 +154,7 @@ private:
     void saveAll(bool closing);
     void bindCompanyHandlers();
 
+    std::unique_ptr<Ui::TdgOptions> ui_;
     TdmodDocData& docData_;
     TdModMain& main_;
     TdmodClient* client_;

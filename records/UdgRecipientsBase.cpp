@@ -5,14 +5,11 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
@@ -23,6 +20,7 @@
 #include "platform/ui/RecordView.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
+#include "ui_UdgRecipientsBase.h"
 
 namespace {
 
@@ -38,6 +36,7 @@ void label(db::Dataset& d, const char* field, const QString& text)
 TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidget* parent)
     : TdgDBFormListBase(records.main2(), parent)
     , records_(records)
+    , ui_(std::make_unique<Ui::TdgRecipientsBase>())
     , vendors_(vendors)
 {
     setObjectName(vendors ? QStringLiteral("dgVendors") : QStringLiteral("dgCustomers"));
@@ -76,17 +75,7 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
         {tr("Name begins with"), tr("Name contains the word"), tr("Remarks contains the word")});
     cbxFind->setCurrentIndex(0);
 
-    buildContactsPage();
-    if (!vendors)
-        buildShippingPage();
-    buildAccountsPage();
-    // Pages in their order: Main, Contacts, Shipping, Accounts, Notes.
-    PageControl1->removeTab(PageControl1->indexOf(tshtNotes));
-    PageControl1->addTab(tshtContacts, tr("Contacts"));
-    if (tshtShipping)
-        PageControl1->addTab(tshtShipping, tr("Shipping"));
-    PageControl1->addTab(tshtAccounts, tr("Accounts"));
-    PageControl1->addTab(tshtNotes, tr("Notes"));
+    setupPages();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         runCommand([this] {
             if (PageControl1->currentWidget() == tshtContacts)
@@ -122,7 +111,39 @@ TdgRecipientsBase::~TdgRecipientsBase()
     disconnect(PageControl1, nullptr, this, nullptr);
 }
 
-void TdgRecipientsBase::buildContactsPage()
+void TdgRecipientsBase::setupPages()
+{
+    auto* layoutHolder = new QWidget(this);
+    ui_->setupUi(layoutHolder);
+    tshtContacts = ui_->tshtContacts;
+    tshtAccounts = ui_->tshtAccounts;
+    if (!vendors_) {
+        tshtShipping = ui_->tshtShipping;
+        rvpShipping = ui_->rvpShipping;
+    }
+    // Pages in their order: Main, Contacts, Shipping (customers), Accounts, Notes.
+    PageControl1->removeTab(PageControl1->indexOf(tshtNotes));
+    for (QWidget* page : {tshtContacts, tshtShipping, tshtAccounts}) {
+        if (!page)
+            continue;
+        const QString title = ui_->pgcPages->tabText(ui_->pgcPages->indexOf(page));
+        ui_->pgcPages->removeTab(ui_->pgcPages->indexOf(page));
+        PageControl1->addTab(page, title);
+    }
+    PageControl1->addTab(tshtNotes, tr("Notes"));
+    // What is left of the layout (the vendors' shipping page) goes with its holder.
+    delete layoutHolder;
+    ui::BindControls(tshtAccounts, dsrcForm);
+    setupContactsPage();
+    if (rvpShipping) {
+        rvpShipping->setDataSource(dsrcForm);
+        rvpShipping->setFields({QStringLiteral("ShipToName"), QStringLiteral("ShipToAddress"),
+                                QStringLiteral("ShipToTel"), QStringLiteral("ShipToFax")});
+    }
+    setupAccountsPage();
+}
+
+void TdgRecipientsBase::setupContactsPage()
 {
     db::Table& contacts = records_.tContacts;
     label(contacts, "Salutation", tr("Sal"));
@@ -134,14 +155,17 @@ void TdgRecipientsBase::buildContactsPage()
     label(contacts, "Fax", tr("Fax"));
     label(contacts, "Notes", tr("Notes"));
 
-    tshtContacts = new QWidget(this);
-    tshtContacts->setObjectName(QStringLiteral("tshtContacts"));
-    auto* page = new QVBoxLayout(tshtContacts);
-    auto* bar = new QToolBar(tshtContacts);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    aAddContact = new ui::Action(tr("Add"), tr("Add a new contact"), this);
-    aAddContact->setObjectName(QStringLiteral("aAddContact"));
-    aAddContact->setThemeIcon(QStringLiteral("list-add"));
+    const auto contactAction = [this](QToolButton* button, const char* name, const QString& caption,
+                                      const QString& hint, const char* icon) {
+        auto* a = new ui::Action(caption, hint, this);
+        a->setObjectName(QLatin1String(name));
+        a->setThemeIcon(QLatin1String(icon));
+        button->setDefaultAction(a);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return a;
+    };
+    aAddContact = contactAction(ui_->btnAddContact, "aAddContact", tr("Add"),
+                                tr("Add a new contact"), "list-add");
     connect(aAddContact, &QAction::triggered, this, [this] {
         runCommand([this] {
             contactsPageShown();
@@ -149,10 +173,8 @@ void TdgRecipientsBase::buildContactsPage()
             rvpContact->focusFirstEditor();
         });
     });
-    bar->addAction(aAddContact);
-    aDeleteContact = new ui::Action(tr("Delete"), tr("Delete the selected contact"), this);
-    aDeleteContact->setObjectName(QStringLiteral("aDeleteContact"));
-    aDeleteContact->setThemeIcon(QStringLiteral("list-remove"));
+    aDeleteContact = contactAction(ui_->btnDeleteContact, "aDeleteContact", tr("Delete"),
+                                   tr("Delete the selected contact"), "list-remove");
     connect(aDeleteContact, &QAction::triggered, this, [this] {
         runCommand([this] {
             db::Table& c = records_.tContacts;
@@ -168,11 +190,9 @@ void TdgRecipientsBase::buildContactsPage()
             }
         });
     });
-    bar->addAction(aDeleteContact);
     aReloadContacts =
-        new ui::Action(tr("Reload"), tr("Reload the contact list from the database"), this);
-    aReloadContacts->setObjectName(QStringLiteral("aReloadContacts"));
-    aReloadContacts->setThemeIcon(QStringLiteral("view-refresh"));
+        contactAction(ui_->btnReloadContacts, "aReloadContacts", tr("Reload"),
+                      tr("Reload the contact list from the database"), "view-refresh");
     connect(aReloadContacts, &QAction::triggered, this, [this] {
         runCommand([this] {
             db::Table& c = records_.tContacts;
@@ -182,11 +202,8 @@ void TdgRecipientsBase::buildContactsPage()
             }
         });
     });
-    bar->addAction(aReloadContacts);
-    aEmailContact =
-        new ui::Action(tr("E-mail"), tr("Send a quick email to the selected contact"), this);
-    aEmailContact->setObjectName(QStringLiteral("aEmailContact"));
-    aEmailContact->setThemeIcon(QStringLiteral("mail-send"));
+    aEmailContact = contactAction(ui_->btnEmailContact, "aEmailContact", tr("E-mail"),
+                                  tr("Send a quick email to the selected contact"), "mail-send");
     connect(aEmailContact, &QAction::triggered, this, [this] {
         runCommand([this] {
             db::Table& c = records_.tContacts;
@@ -195,25 +212,20 @@ void TdgRecipientsBase::buildContactsPage()
                                c.value(QStringLiteral("Email")).toString());
         });
     });
-    bar->addAction(aEmailContact);
-    page->addWidget(bar);
 
     dsrcContacts = new ui::DataSource(this);
     dsrcContacts->setObjectName(QStringLiteral("dsrcContacts"));
     ConnectToProgram(*dsrcContacts, data_);
     dsrcContacts->setDataset(&contacts);
-    auto* split = new QSplitter(Qt::Horizontal, tshtContacts);
-    splitContacts_ = split;
-    grdContacts = new ui::DataGrid(split);
-    grdContacts->setObjectName(QStringLiteral("grdContacts"));
+    splitContacts_ = ui_->splitContacts;
+    grdContacts = ui_->grdContacts;
     grdContacts->setReadOnly(true);
     grdContacts->setRowSelect(true);
     grdContacts->setDataSource(dsrcContacts);
     grdContacts->setColumnFields({QStringLiteral("Salutation"), QStringLiteral("Name"),
                                   QStringLiteral("Position"), QStringLiteral("Email"),
                                   QStringLiteral("Mobile"), QStringLiteral("TelExt")});
-    rvpContact = new ui::RecordView(split);
-    rvpContact->setObjectName(QStringLiteral("rvpContact"));
+    rvpContact = ui_->rvpContact;
     rvpContact->setDataSource(dsrcContacts);
     rvpContact->setFields({QStringLiteral("Salutation"), QStringLiteral("Name"),
                            QStringLiteral("Position"), QStringLiteral("TelExt"),
@@ -224,10 +236,8 @@ void TdgRecipientsBase::buildContactsPage()
                              QStringLiteral("Miss"), QStringLiteral("Dr"), QStringLiteral("Master"),
                              QStringLiteral("Mdm"), QStringLiteral("Sir")},
                             true);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setChildrenCollapsible(false);
-    page->addWidget(split, 1);
+    splitContacts_->setStretchFactor(0, 3);
+    splitContacts_->setStretchFactor(1, 2);
     // Editing a contact is a change the window saves.
     connect(dsrcContacts, &ui::DataSource::stateChanged, this, [this] {
         if (!dsrcContacts->isEditing())
@@ -238,25 +248,9 @@ void TdgRecipientsBase::buildContactsPage()
     });
 }
 
-void TdgRecipientsBase::buildShippingPage()
-{
-    tshtShipping = new QWidget(this);
-    tshtShipping->setObjectName(QStringLiteral("tshtShipping"));
-    auto* page = new QVBoxLayout(tshtShipping);
-    rvpShipping = new ui::RecordView(tshtShipping);
-    rvpShipping->setObjectName(QStringLiteral("rvpShipping"));
-    rvpShipping->setDataSource(dsrcForm);
-    rvpShipping->setFields({QStringLiteral("ShipToName"), QStringLiteral("ShipToAddress"),
-                            QStringLiteral("ShipToTel"), QStringLiteral("ShipToFax")});
-    page->addWidget(rvpShipping);
-}
-
-void TdgRecipientsBase::buildAccountsPage()
+void TdgRecipientsBase::setupAccountsPage()
 {
     TdmodDocData& doc = records_.docData();
-    tshtAccounts = new QWidget(this);
-    tshtAccounts->setObjectName(QStringLiteral("tshtAccounts"));
-    auto* form = new QFormLayout(tshtAccounts);
     const auto withButton = [this](ui::LookupComboBox* lookup, std::function<void()>* command) {
         lookup->setButtonVisible(true);
         lookup->button()->setText(QStringLiteral("..."));
@@ -270,88 +264,49 @@ void TdgRecipientsBase::buildAccountsPage()
             });
         });
     };
-    const auto lookup = [this](const char* name, const char* field, db::Dataset* list,
-                               const QString& key, const QStringList& shown) {
-        auto* l = new ui::LookupComboBox(tshtAccounts);
-        l->setObjectName(QLatin1String(name));
-        l->setDataSource(dsrcForm);
-        l->setDataField(QLatin1String(field));
-        l->setListDataset(list);
-        l->setListFields(key, shown);
-        return l;
-    };
-
-    rgrpDebtorType = new ui::BoundRadioGroup(tshtAccounts);
-    rgrpDebtorType->setObjectName(QStringLiteral("rgrpDebtorType"));
-    rgrpDebtorType->setDataSource(dsrcForm);
-    rgrpDebtorType->setDataField(QStringLiteral("DebtorType"));
+    rgrpDebtorType = ui_->rgrpDebtorType;
     rgrpDebtorType->setItems({{vendors_ ? tr("Trade Creditor") : tr("Trade Debtor"), true},
                               {vendors_ ? tr("Other Creditor") : tr("Other Debtor"), false}});
-    form->addRow(tr("Debtor Type"), rgrpDebtorType);
 
-    lkupAccount =
-        lookup("lkupAccount", "AccountID", &records_.qAccounts, kID, {QStringLiteral("Name"), kID});
+    lkupAccount = ui_->lkupAccount;
+    lkupAccount->setListDataset(&records_.qAccounts);
+    lkupAccount->setListFields(kID, {QStringLiteral("Name"), kID});
     withButton(lkupAccount, &GoToAccounts);
-    form->addRow(tr("Default Account"), lkupAccount);
 
-    cbxCreditTerms = new ui::BoundComboBox(tshtAccounts);
-    cbxCreditTerms->setObjectName(QStringLiteral("cbxCreditTerms"));
-    cbxCreditTerms->setDataSource(dsrcForm);
-    cbxCreditTerms->setDataField(QStringLiteral("CreditTerms"));
+    cbxCreditTerms = ui_->cbxCreditTerms;
     QList<ui::ValueItem> terms{{tr("Cash"), 0}};
     for (int days : {7, 10, 14, 30, 45, 60, 90, 120, 150, 180})
         terms.append({tr("%1 days").arg(days), days});
     cbxCreditTerms->setItems(terms);
-    form->addRow(tr("Credit Terms"), cbxCreditTerms);
+    edtCreditLimit = ui_->edtCreditLimit;
 
-    edtCreditLimit = new ui::BoundEdit(tshtAccounts);
-    edtCreditLimit->setObjectName(QStringLiteral("edtCreditLimit"));
-    edtCreditLimit->setDataSource(dsrcForm);
-    edtCreditLimit->setDataField(QStringLiteral("CreditLimit"));
-    form->addRow(tr("Credit Limit"), edtCreditLimit);
-
-    if (!vendors_) {
-        lkupSalesPerson = lookup("lkupSalesPerson", "SalesmanID", &records_.qSalesPersons, kID,
-                                 {QStringLiteral("Name")});
+    if (vendors_) {
+        ui_->layAccounts->removeRow(ui_->lkupSalesPerson);
+    } else {
+        lkupSalesPerson = ui_->lkupSalesPerson;
+        lkupSalesPerson->setListDataset(&records_.qSalesPersons);
+        lkupSalesPerson->setListFields(kID, {QStringLiteral("Name")});
         withButton(lkupSalesPerson, &GoToSalesPerson);
-        form->addRow(tr("Salesperson"), lkupSalesPerson);
     }
-
-    edtDiscount = new ui::BoundEdit(tshtAccounts);
-    edtDiscount->setObjectName(QStringLiteral("edtDiscount"));
-    edtDiscount->setDataSource(dsrcForm);
-    edtDiscount->setDataField(QStringLiteral("Discount"));
-    form->addRow(tr("Discount%"), edtDiscount);
+    edtDiscount = ui_->edtDiscount;
 
     const QStringList taxColumns{QStringLiteral("Description"), QStringLiteral("TaxCode"),
                                  QStringLiteral("TaxRate")};
-    lkupTax = lookup("lkupTax", "TaxID", vendors_ ? &doc.Tax1PLkupcds : &doc.Tax1SLkupcds, kID,
-                     taxColumns);
-    form->addRow(tr("Default Tax"), lkupTax);
-    lkupTax2 = lookup("lkupTax2", "Tax2ID", vendors_ ? &doc.Tax2PLkupcds : &doc.Tax2SLkupcds, kID,
-                      taxColumns);
-    form->addRow(tr("Default Tax2"), lkupTax2);
-    chkTaxOverrides = new ui::BoundCheckBox(
-        vendors_ ? tr("Tax Overirdes Inventory") : tr("Tax Overrides Inventory"), tshtAccounts);
-    chkTaxOverrides->setObjectName(QStringLiteral("chkTaxOverrides"));
-    chkTaxOverrides->setDataSource(dsrcForm);
-    chkTaxOverrides->setDataField(QStringLiteral("TaxOverides"));
-    form->addRow(QString(), chkTaxOverrides);
+    lkupTax = ui_->lkupTax;
+    lkupTax->setListDataset(vendors_ ? &doc.Tax1PLkupcds : &doc.Tax1SLkupcds);
+    lkupTax->setListFields(kID, taxColumns);
+    lkupTax2 = ui_->lkupTax2;
+    lkupTax2->setListDataset(vendors_ ? &doc.Tax2PLkupcds : &doc.Tax2SLkupcds);
+    lkupTax2->setListFields(kID, taxColumns);
+    chkTaxOverrides = ui_->chkTaxOverrides;
+    chkTaxOverrides->setText(vendors_ ? tr("Tax Overirdes Inventory")
+                                      : tr("Tax Overrides Inventory"));
 
-    pnlCurrency = new QWidget(tshtAccounts);
-    pnlCurrency->setObjectName(QStringLiteral("pnlCurrency"));
-    auto* strip = new QHBoxLayout(pnlCurrency);
-    strip->setContentsMargins(0, 0, 0, 0);
-    chkUseFCurr = new ui::BoundCheckBox(vendors_ ? tr("Purchase In Foreign Currency")
-                                                 : tr("Bill In Foreign Currency"),
-                                        pnlCurrency);
-    chkUseFCurr->setObjectName(QStringLiteral("chkUseFCurr"));
-    chkUseFCurr->setDataSource(dsrcForm);
-    chkUseFCurr->setDataField(QStringLiteral("UseFCurr"));
-    lkupCurrency = new ui::LookupComboBox(pnlCurrency);
-    lkupCurrency->setObjectName(QStringLiteral("lkupCurrency"));
-    lkupCurrency->setDataSource(dsrcForm);
-    lkupCurrency->setDataField(QStringLiteral("CurrencyID"));
+    pnlCurrency = ui_->pnlCurrency;
+    chkUseFCurr = ui_->chkUseFCurr;
+    chkUseFCurr->setText(vendors_ ? tr("Purchase In Foreign Currency")
+                                  : tr("Bill In Foreign Currency"));
+    lkupCurrency = ui_->lkupCurrency;
     lkupCurrency->setListDataset(&records_.qCurrencies);
     lkupCurrency->setListFields(
         kID, {QStringLiteral("Code"), QStringLiteral("CurrName"), QStringLiteral("Symbol")},
@@ -363,19 +318,15 @@ void TdgRecipientsBase::buildAccountsPage()
         lkupCurrency->setReadOnly(!foreign);
         return foreign;
     });
-    strip->addWidget(chkUseFCurr);
-    strip->addWidget(lkupCurrency, 1);
-    form->addRow(pnlCurrency);
 }
 
 void TdgRecipientsBase::applyTaxType()
 {
     const int taxType = data_.CurrentCompany.TaxTypeID;
-    const auto show = [](QWidget* w, bool on) {
+    const auto show = [this](QWidget* w, bool on) {
         w->setVisible(on);
-        if (auto* form = qobject_cast<QFormLayout*>(w->parentWidget()->layout()))
-            if (QWidget* l = form->labelForField(w))
-                l->setVisible(on);
+        if (QWidget* l = ui_->layAccounts->labelForField(w))
+            l->setVisible(on);
     };
     show(lkupTax, taxType >= 1);
     show(chkTaxOverrides, taxType >= 1);
@@ -419,7 +370,24 @@ void TdgRecipientsBase::FormShow()
         a->setEnabled(dsrcForm->autoEdit());
     if (!SelectID.isEmpty() && dataset()->isActive())
         dataset()->locate({kID}, {SelectID});
+    showCommandsState();
     UpdateNavigation();
+}
+
+void TdgRecipientsBase::showCommandsState()
+{
+    const QString notYet = tr("Not available yet");
+    const auto show = [&](ui::LookupComboBox* lookup, bool available, const QString& hint) {
+        if (!lookup)
+            return;
+        lookup->button()->setEnabled(available);
+        lookup->button()->setToolTip(available ? hint : notYet);
+    };
+    show(lkupAccount, bool(GoToAccounts), tr("Add or edit accounts"));
+    show(lkupSalesPerson, bool(GoToSalesPerson), tr("Add or edit sales persons"));
+    aEmailContact->setEnabled(bool(ComposeEmailTo));
+    aEmailContact->setHint(ComposeEmailTo ? tr("Send a quick email to the selected contact")
+                                          : notYet);
 }
 
 void TdgRecipientsBase::contactsPageShown()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/UdgDBFormListBase.h"
 #include "records/UdmodRecords.h"
@@ -11,6 +12,9 @@
 class QLabel;
 class QSplitter;
 class TdmodRecords;
+namespace Ui {
+class TdgRecipientsBase;
+}
 namespace ui {
 class BoundCheckBox;
 class BoundComboBox;
@@ -49,7 +53,8 @@ public:
     QString SelectID;
 
     // Commands of the main window that the window runs: the accounts and sales persons
-    // windows, and a quick e-mail to a contact.
+    // windows, and a quick e-mail to a contact. Read when the window is shown; the button of a
+    // command that is not set is disabled, its hint "Not available yet".
     std::function<void()> GoToAccounts;
     std::function<void()> GoToSalesPerson;
     std::function<void(const QString& name, const QString& email)> ComposeEmailTo;
@@ -87,17 +92,19 @@ protected:
 
 private:
     TListLayout listLayout() const;
-    void buildContactsPage();
-    void buildShippingPage();
-    void buildAccountsPage();
+    void setupPages();
+    void setupContactsPage();
+    void setupAccountsPage();
     void contactsPageShown();
     void accountsPageShown();
     void filterContacts();
     void saveContacts(bool restartCaching);
     void applyTaxType();
+    void showCommandsState();
     // Pending edits go to the database before the rows are read again.
     void savePending();
 
+    std::unique_ptr<Ui::TdgRecipientsBase> ui_;
     QSplitter* splitContacts_ = nullptr;
     bool vendors_;
     bool contactsChanged_ = false;

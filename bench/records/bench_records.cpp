@@ -4,6 +4,7 @@
 // raw SQLite doing the same reads and writes on the same file (target ratio <= 3).
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +89,32 @@ int readAll(sqlite3* db, const char* sql, const std::vector<std::string>& texts 
     return rows;
 }
 
+// The case folding of the program's case-insensitive indexes and look-ups, so that the raw
+// connection keeps the same indexes and orders rows the same way.
+QByteArray folded(const void* text, int bytes)
+{
+    const auto* p = static_cast<const char*>(text);
+    bool ascii = true;
+    for (int i = 0; i < bytes && ascii; ++i)
+        ascii = static_cast<unsigned char>(p[i]) < 0x80;
+    if (!ascii)
+        return QString::fromUtf8(p, bytes).toLower().toUtf8();
+    QByteArray out(p, bytes);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+int compareFolded(void*, int aBytes, const void* a, int bBytes, const void* b)
+{
+    const QByteArray x = folded(a, aBytes);
+    const QByteArray y = folded(b, bBytes);
+    const int n = std::memcmp(x.constData(), y.constData(),
+                              static_cast<std::size_t>(std::min(x.size(), y.size())));
+    return n != 0 ? n : (x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0);
+}
+
 void exec(sqlite3* db, const char* sql, const std::vector<std::string>& texts)
 {
     sqlite3_stmt* st = nullptr;
@@ -143,11 +170,12 @@ int main(int argc, char** argv)
     const std::string file =
         (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString();
     check(sqlite3_open(file.c_str(), &raw), raw);
+    sqlite3_create_collation_v2(raw, "ZOLVO_NOCASE", SQLITE_UTF8, nullptr, compareFolded, nullptr);
     sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
     // --- customers ---------------------------------------------------------------------------
     const char* customersSql = "SELECT * FROM \"Recipient\" WHERE \"Type\" = 1 ORDER BY "
-                               "\"Name\" COLLATE NOCASE, \"ID\"";
+                               "\"Name\" COLLATE ZOLVO_NOCASE, \"ID\"";
     const double openCustomers = median([&] {
         records.qCustomers.close();
         TdgCustomers w(records);
@@ -171,7 +199,7 @@ int main(int argc, char** argv)
     const double findCustomersRaw = median([&] {
         readAll(raw,
                 "SELECT * FROM \"Recipient\" WHERE \"Type\" = 1 AND \"Name\" LIKE ? ESCAPE '\\' "
-                "ORDER BY \"Name\" COLLATE NOCASE, \"ID\"",
+                "ORDER BY \"Name\" COLLATE ZOLVO_NOCASE, \"ID\"",
                 {"Customer 0123%"});
     });
     report("find customers by the start of the name among 100000", findCustomers, findCustomersRaw);
@@ -188,7 +216,7 @@ int main(int argc, char** argv)
         // The name test, then the row written in a transaction of its own.
         readAll(raw,
                 "SELECT \"Name\" FROM \"Recipient\" WHERE \"Type\" = 1 AND \"ID\" <> ? AND "
-                "\"Name\" COLLATE NOCASE = ? COLLATE NOCASE",
+                "\"Name\" COLLATE ZOLVO_NOCASE = ? COLLATE ZOLVO_NOCASE",
                 {"C00000000007", name});
         exec(raw, "BEGIN IMMEDIATE", {});
         exec(raw,
@@ -201,8 +229,9 @@ int main(int argc, char** argv)
     customers.close();
 
     // --- inventory ---------------------------------------------------------------------------
-    const char* itemsSql = "SELECT * FROM \"InvtList\" ORDER BY \"ProductID\" COLLATE NOCASE, "
-                           "\"Description\" COLLATE NOCASE, \"ID\"";
+    const char* itemsSql =
+        "SELECT * FROM \"InvtList\" ORDER BY \"ProductID\" COLLATE ZOLVO_NOCASE, "
+        "\"Description\" COLLATE ZOLVO_NOCASE, \"ID\"";
     const double openItems = median([&] {
         records.qInvtList.close();
         TdgInventoryList w(records, TInventoryMode::Normal);
@@ -226,7 +255,7 @@ int main(int argc, char** argv)
     const double findItemsRaw = median([&] {
         readAll(raw,
                 "SELECT * FROM \"InvtList\" WHERE \"ProductID\" LIKE ? ESCAPE '\\' ORDER BY "
-                "\"ProductID\" COLLATE NOCASE, \"Description\" COLLATE NOCASE, \"ID\"",
+                "\"ProductID\" COLLATE ZOLVO_NOCASE, \"Description\" COLLATE ZOLVO_NOCASE, \"ID\"",
                 {"P0123%"});
     });
     report("find items by the start of the product ID among 100000", findItems, findItemsRaw);
@@ -241,7 +270,7 @@ int main(int argc, char** argv)
         const std::string id = "R" + std::to_string(++edit);
         readAll(raw,
                 "SELECT \"ProductID\" FROM \"InvtList\" WHERE \"ID\" <> ? AND \"ProductID\" "
-                "COLLATE NOCASE = ? COLLATE NOCASE",
+                "COLLATE ZOLVO_NOCASE = ? COLLATE ZOLVO_NOCASE",
                 {"I00000000007", id});
         exec(raw, "BEGIN IMMEDIATE", {});
         exec(raw,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/BoundControls.h"
 
+#include <stdexcept>
+
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -15,6 +17,7 @@
 
 #include "platform/db/EngineError.h"
 #include "platform/db/Field.h"
+#include "platform/ui/LookupComboBox.h"
 
 namespace ui {
 
@@ -485,6 +488,8 @@ void BoundRadioGroup::setItems(const QList<ValueItem>& items)
         group_->addButton(b, i);
         layout()->addWidget(b);
     }
+    // The layout that holds the group may have taken its size before the buttons came.
+    updateGeometry();
     link_->refresh();
 }
 
@@ -595,6 +600,25 @@ bool BoundImage::pasteFromClipboard()
     if (image.isNull())
         return false;
     return store(image);
+}
+
+void BindControls(QWidget* root, DataSource* source)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const QVariant field = w->property("dataField");
+        if (!field.isValid())
+            continue;
+        auto* link = w->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!link)
+            throw std::logic_error("the layout binds " + w->objectName().toStdString() +
+                                   ", which shows no field");
+        // A look-up takes the formats and prompt of the record for its list as well.
+        if (auto* lookup = qobject_cast<LookupComboBox*>(w))
+            lookup->setDataSource(source);
+        else
+            link->setDataSource(source);
+        link->setFieldName(field.toString());
+    }
 }
 
 } // namespace ui

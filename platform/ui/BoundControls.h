@@ -76,6 +76,10 @@ class BoundCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit BoundCheckBox(const QString& text = {}, QWidget* parent = nullptr);
+    // As the layouts of .ui files make it; the caption follows.
+    explicit BoundCheckBox(QWidget* parent)
+        : BoundCheckBox(QString(), parent)
+    {}
     void setDataSource(DataSource* source) { link_->setDataSource(source); }
     void setDataField(const QString& name) { link_->setFieldName(name); }
     void setValues(const QVariant& checked, const QVariant& unchecked);
@@ -199,5 +203,10 @@ private:
     FieldLink* link_;
     QImage image_;
 };
+
+// Binds each control under `root` whose dynamic property "dataField" names a field (as a
+// window's .ui file gives it) to that field of `source`. A widget that names a field but is no
+// bound control is a fault of the layout and throws std::logic_error.
+void BindControls(QWidget* root, DataSource* source);
 
 } // namespace ui

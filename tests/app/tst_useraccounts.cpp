@@ -2,6 +2,7 @@
 // User accounts on each backend: the add-user dialog's checks and presets, passwords stored as
 // hashes whatever their length, the grant rule, the owner known by its mark and not by its
 // number, and the delete rules of the accounts window.
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -426,6 +427,71 @@ private slots:
         q.cancel();
     }
 
+    // What a drop-down shows for a stored value: an empty or unknown value counts as Full.
+    void storedLevelsShown_data()
+    {
+        QTest::addColumn<QVariant>("level");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QVariant() << "Full";
+        QTest::newRow("unknown value") << QVariant(15) << "Full";
+        QTest::newRow("above Full") << QVariant(60) << "Full";
+        QTest::newRow("read only") << QVariant(10) << "Read Only";
+        QTest::newRow("no access") << QVariant(0) << "No Access";
+    }
+    void storedLevelsShown()
+    {
+        QFETCH(QVariant, level);
+        ZOLVO_COMPANY_FIXTURE(f);
+        addUserRow(f, "clerk", "pw");
+        f.database.openSession()->execute(
+            "UPDATE \"User\" SET \"PidJobs\" = ? WHERE \"UserName\" = 'clerk'", {level});
+        f.openAsOwner();
+        TdgUserAccounts w(*f.module);
+        w.Permissions = dpmFull;
+        w.show();
+        QVERIFY(f.module->qUsers.locate({"UserName"}, {"clerk"}));
+        const auto combo = std::find_if(
+            w.PermissionCombos.begin(), w.PermissionCombos.end(),
+            [](const ui::BoundComboBox* c) { return c->objectName() == "dbcbPidJobs"; });
+        QVERIFY(combo != w.PermissionCombos.end());
+        QTEST((*combo)->currentText(), "shown");
+        // Showing a level writes nothing.
+        QVERIFY(!f.module->qUsers.isEditing());
+        w.close();
+        QCOMPARE(stored(f, "clerk", "PidJobs"), level);
+    }
+
+    // The window's own level on user accounts: Read Only shows the users and their levels but
+    // changes nothing; Add & Edit Only changes levels but deletes nobody.
+    void windowLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("canChange");
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<bool>("canDelete");
+        QTest::newRow("read only") << int(dpmReadOnly) << false << false << false;
+        QTest::newRow("add & edit only") << int(dpmUpdate) << true << true << false;
+        QTest::newRow("add, edit & delete") << int(dpmChange) << true << true << true;
+    }
+    void windowLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, canChange);
+        ZOLVO_COMPANY_FIXTURE(f);
+        addUserRow(f, "clerk", "pw");
+        f.openAsOwner();
+        TdgUserAccounts w(*f.module);
+        w.Permissions = static_cast<TDBPerm>(level);
+        w.show();
+        QVERIFY(f.module->qUsers.locate({"UserName"}, {"clerk"}));
+        QCOMPARE(w.PermissionCombos.size(), UserPermissionChoices().size());
+        for (const ui::BoundComboBox* c : w.PermissionCombos)
+            QCOMPARE(c->link().canModify(), canChange);
+        QTEST(w.aAdd->isVisible(), "canAdd");
+        QTEST(w.aDelete->isVisible(), "canDelete");
+        w.close();
+    }
+
     void permissionsPage()
     {
         ZOLVO_COMPANY_FIXTURE(f);
@@ -447,8 +513,10 @@ private slots:
             if (choices[i].Column == "PidSettings")
                 QCOMPARE(w.PermissionCombos[i]->currentText(), QStringLiteral("Full"));
         }
-        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS")) {
+            QCoreApplication::processEvents();
             w.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/useraccounts.png");
+        }
         w.close();
     }
 };

@@ -2,9 +2,12 @@
 // Company information and options on each backend: the logo's size limit and the clipboard,
 // the letterhead made from the boxes and one typed by hand, two taxes and inclusive prices,
 // the currency checks, the e-mail route stored only from its page, and failed tax saves shown.
+#include <functional>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
@@ -12,12 +15,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include "app/UHelp.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/LookupComboBox.h"
 #include "records/UdgOptions.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
@@ -43,13 +49,17 @@ QString pictureOfSize(const QTemporaryDir& dir, qint64 size)
 }
 
 struct Options {
-    explicit Options(testsupport::CompanyFixture& f)
+    // `prepare` runs before the window is shown, as the main window's does.
+    explicit Options(testsupport::CompanyFixture& f,
+                     const std::function<void(TdgOptions&)>& prepare = {})
         : company(f)
     {
         f.openAsOwner();
         docs = std::make_unique<TdmodDocData>(*f.module, f.prompt, f.services);
         window = std::make_unique<TdgOptions>(*docs, *f.main, nullptr);
         window->Permissions = dpmFull;
+        if (prepare)
+            prepare(*window);
         window->show();
     }
     ~Options()
@@ -187,8 +197,10 @@ private slots:
         const QAbstractItemModel& grid = *o.window->grdTax1->model();
         QCOMPARE(grid.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Rate %"));
         QCOMPARE(grid.index(0, 0).data().toString(), QStringLiteral("Purchases"));
-        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS")) {
+            QCoreApplication::processEvents();
             o.window->grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/options-tax.png");
+        }
         o.window->close();
     }
 
@@ -347,9 +359,98 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
             for (int i = 0; i < pages.count(); ++i) {
                 pages.setCurrentIndex(i);
+                QCoreApplication::processEvents();
                 o.window->grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") +
                                       QStringLiteral("/options%1.png").arg(i));
             }
+        o.window->close();
+    }
+
+    // The commands of other windows that the pages offer: a button whose command is not set
+    // is disabled with the hint "Not available yet"; once set, it runs the command.
+    void commandSeams_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("hint");
+        const std::pair<const char*, const char*> commands[] = {
+            {"EditPaypalDefaults", ""},
+            {"EditMailServers", "Add or edit mail server connections for this computer"},
+            {"AddMailServer", "Add a new connection to an SMTP or Outgoing Email Server"},
+            {"GoToAccounts", "Add or edit accounts"}};
+        for (const auto& [command, hint] : commands) {
+            QTest::addRow("%s not set", command) << command << false << "Not available yet";
+            QTest::addRow("%s set", command) << command << true << hint;
+        }
+    }
+    void commandSeams()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, set);
+        ZOLVO_COMPANY_FIXTURE(f);
+        int runs = 0;
+        const auto hook = [&](TdgOptions& w) -> std::function<void()>& {
+            if (command == "EditPaypalDefaults")
+                return w.EditPaypalDefaults;
+            if (command == "EditMailServers")
+                return w.EditMailServers;
+            if (command == "AddMailServer")
+                return w.AddMailServer;
+            return w.GoToAccounts;
+        };
+        Options o(f, [&](TdgOptions& w) {
+            if (set)
+                hook(w) = [&runs] { ++runs; };
+        });
+        TdgOptions& w = *o.window;
+        QAbstractButton* button = w.findChild<ui::LookupComboBox*>("dblcDefaultSalesAC")->button();
+        if (command == "EditPaypalDefaults")
+            button = w.btnPaypal;
+        else if (command == "EditMailServers")
+            button = w.btnEditServers;
+        else if (command == "AddMailServer")
+            button = w.btnAddServer;
+        QCOMPARE(button->isEnabled(), set);
+        QTEST(button->toolTip(), "hint");
+        button->click();
+        QCOMPARE(runs, set ? 1 : 0);
+        QCOMPARE(f.prompt.errors, QStringList{});
+        w.close();
+    }
+
+    // Every post of the company row flags the company as changed, for the layout windows.
+    void companyChangedFlag_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("row changed") << true;
+        QTest::newRow("nothing changed") << false;
+    }
+    void companyChangedFlag()
+    {
+        QFETCH(bool, edit);
+        ZOLVO_COMPANY_FIXTURE(f);
+        Options o(f);
+        SetCompanyChanged(o.row(), false);
+        if (edit) {
+            o.row().edit();
+            o.row().setValue("Name", "Another Name Ltd");
+        }
+        o.window->close();
+        QCOMPARE(CompanyChanged(o.row()), edit);
+        SetCompanyChanged(o.row(), false);
+        QVERIFY(!CompanyChanged(o.row()));
+    }
+
+    void helpWithoutItsPageWarns()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        QTemporaryDir empty;
+        qputenv("ZOLVO_HELP_FOLDER", empty.path().toUtf8());
+        Options o(f);
+        o.window->btnHelp->click();
+        qunsetenv("ZOLVO_HELP_FOLDER");
+        QCOMPARE(f.prompt.shown.size(), 1);
+        QVERIFY(f.prompt.shown[0].contains(QDir(empty.path()).filePath("company-options.html")));
         o.window->close();
     }
 

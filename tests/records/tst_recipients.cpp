@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -325,6 +326,57 @@ private slots:
         w.close();
         QCOMPARE(r.count("SELECT count(*) FROM \"Contact\" WHERE \"Name\" = 'Eve'"), 0);
         QCOMPARE(r.count("SELECT count(*) FROM \"Contact\""), 4);
+    }
+
+    // The commands of the main window that the window offers: a button whose command is not
+    // set is disabled with the hint "Not available yet"; once set, it runs the command.
+    void mainWindowCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("hint");
+        const std::pair<const char*, const char*> commands[] = {
+            {"GoToAccounts", "Add or edit accounts"},
+            {"GoToSalesPerson", "Add or edit sales persons"},
+            {"ComposeEmailTo", "Send a quick email to the selected contact"}};
+        for (const auto& [command, hint] : commands) {
+            QTest::addRow("%s not set", command) << command << false << "Not available yet";
+            QTest::addRow("%s set", command) << command << true << hint;
+        }
+    }
+    void mainWindowCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, set);
+        ZOLVO_RECORDS(r);
+        r.addRecipient("C1", 1, "Alpha");
+        r.addContact("C1", "K1", "Ann");
+        QStringList runs;
+        TdgCustomers w(*r.records);
+        if (set && command == "GoToAccounts")
+            w.GoToAccounts = [&] { runs << "accounts"; };
+        if (set && command == "GoToSalesPerson")
+            w.GoToSalesPerson = [&] { runs << "sales persons"; };
+        if (set && command == "ComposeEmailTo")
+            w.ComposeEmailTo = [&](const QString& name, const QString&) { runs << name; };
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        if (command == "ComposeEmailTo") {
+            w.PageControl1->setCurrentWidget(w.tshtContacts);
+            QCOMPARE(w.aEmailContact->isEnabled(), set);
+            QTEST(w.aEmailContact->toolTip(), "hint");
+            w.aEmailContact->trigger();
+        } else {
+            w.PageControl1->setCurrentWidget(w.tshtAccounts);
+            QToolButton* button =
+                command == "GoToAccounts" ? w.lkupAccount->button() : w.lkupSalesPerson->button();
+            QCOMPARE(button->isEnabled(), set);
+            QTEST(button->toolTip(), "hint");
+            button->click();
+        }
+        QCOMPARE(runs.size(), set ? 1 : 0);
+        QCOMPARE(r.lastError(), QString());
+        w.close();
     }
 
     void readOnlyUserCannotTouchContacts()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Controls bound to fields: auto edit, pending text written before a post, look-up combos,
 // held-back notifications, pictures, the record panel, actions and guards.
+#include <stdexcept>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -391,6 +394,26 @@ private slots:
         check.click();
         QVERIFY(!check.isChecked());
         QCOMPARE(items.table.state(), DatasetState::Browse);
+    }
+
+    // The controls of a layout name their fields; one that names a field but shows none is a
+    // fault of the layout.
+    void bindControlsByTheirFieldNames()
+    {
+        uitest::Items items;
+        QWidget root;
+        auto* name = new ui::BoundEdit(&root);
+        name->setProperty("dataField", "Name");
+        auto* taxable = new ui::BoundCheckBox(&root);
+        taxable->setProperty("dataField", "Taxable");
+        auto* plain = new QLineEdit(&root);
+        ui::BindControls(&root, &items.source);
+        QCOMPARE(name->text(), QStringLiteral("Item 1"));
+        QCOMPARE(&name->link().dataSource()->formatter(), &items.source.formatter());
+        QCOMPARE(taxable->link().fieldName(), QStringLiteral("Taxable"));
+        QVERIFY(plain->text().isEmpty());
+        plain->setProperty("dataField", "Code");
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ui::BindControls(&root, &items.source));
     }
 
     void dateAndSpinEdits()
