@@ -413,4 +413,52 @@ void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
     entries = std::move(saved);
 }
 
+// --- vouchers ----------------------------------------------------------------------------------
+
+int VoucherType(TKind kind)
+{
+    return kind == TKind::Payment ? 42 : 40;
+}
+
+QString DefaultVoucherSetting(TKind kind)
+{
+    return kind == TKind::Payment ? QStringLiteral("DefPymtVouID") : QStringLiteral("DefRcptVouID");
+}
+
+TVoucherLayouts
+PrepareVoucherLayouts(TdmodMain2& main2, TKind kind,
+                      const std::function<QString(int voucherType, const QString& name)>& addLayout)
+{
+    const auto read = [&] {
+        TVoucherLayouts found;
+        const db::Result rows = main2.dbMainSession().select(
+            QStringLiteral("SELECT \"ID\", \"TemplateName\" FROM \"DocTemplates\" "
+                           "WHERE \"MainID\" = ? ORDER BY \"TemplateName\", \"ID\""),
+            {VoucherType(kind)});
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            found.Layouts.emplace_back(
+                rows.value(i, QStringLiteral("ID")).toString().trimmed(),
+                rows.value(i, QStringLiteral("TemplateName")).toString().trimmed());
+        return found;
+    };
+    TVoucherLayouts result = read();
+    const QString setting = DefaultVoucherSetting(kind);
+    if (result.Layouts.empty()) {
+        if (!addLayout)
+            return result;
+        const QString id = addLayout(VoucherType(kind), kind == TKind::Payment
+                                                            ? QStringLiteral("Payment Voucher")
+                                                            : QStringLiteral("Official Receipt"));
+        main2.WriteSetting(setting, id);
+        result = read();
+        result.Chosen = id;
+        return result;
+    }
+    const QString wanted = main2.ReadSetting(setting, QString()).trimmed();
+    for (const auto& [id, name] : result.Layouts)
+        if (id == wanted)
+            result.Chosen = id;
+    return result;
+}
+
 } // namespace rcptpymt

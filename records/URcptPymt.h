@@ -153,4 +153,23 @@ void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
                          std::vector<TEntry>& entries, const QStringList& deletedIDs,
                          const std::function<void(int row)>& afterRow = {});
 
+// --- vouchers ---------------------------------------------------------------------------------
+
+// The layout type of the vouchers of a kind: 40 receipt vouchers, 42 payment vouchers.
+int VoucherType(TKind kind);
+// The company setting that holds the DocTemplates ID of the kind's default voucher layout.
+QString DefaultVoucherSetting(TKind kind);
+
+struct TVoucherLayouts {
+    std::vector<std::pair<QString, QString>> Layouts; // DocTemplates ID, name; by name
+    QString Chosen;                                   // the default when it is one of them
+};
+// The stored voucher layouts of the kind and the one to choose. A kind without any gets one
+// from `addLayout` (given the layout type and the name "Official Receipt" or "Payment
+// Voucher", returning the new row's ID), which becomes the company's default; without
+// `addLayout` it stays without.
+TVoucherLayouts PrepareVoucherLayouts(
+    TdmodMain2& main2, TKind kind,
+    const std::function<QString(int voucherType, const QString& name)>& addLayout);
+
 } // namespace rcptpymt

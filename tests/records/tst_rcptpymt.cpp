@@ -519,6 +519,82 @@ private slots:
         QCOMPARE(rcptpymt::DrawReference(*f_->module, TKind::Receipt), QStringLiteral("R10000"));
     }
 
+    // The output bar's layouts: the company's default chosen when it is one of the type's, a
+    // first layout made (and made the default) for a type without any.
+    void voucherLayouts_data()
+    {
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<QString>("stored");  // "ID=name" per layout row of the type
+        QTest::addColumn<QString>("setting"); // the default setting's value
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<QString>("names");  // the layouts offered
+        QTest::addColumn<QString>("chosen"); // "(added)" for the one made
+        QTest::newRow("receipts, none: made and default") << false << ""
+                                                          << "" << true << "Official Receipt"
+                                                          << "(added)";
+        QTest::newRow("payments, none: made and default") << true << ""
+                                                          << "" << true << "Payment Voucher"
+                                                          << "(added)";
+        QTest::newRow("none, and nothing to make them with") << false << ""
+                                                             << "" << false << ""
+                                                             << "";
+        QTest::newRow("the default among two") << false << "L1=Plain L2=Fancy"
+                                               << "L2" << true << "Fancy Plain"
+                                               << "L2";
+        QTest::newRow("a default since deleted") << true << "L1=Plain"
+                                                 << "GONE" << true << "Plain"
+                                                 << "";
+        QTest::newRow("the other kind's layouts do not count") << true << "R1=ReceiptOnly"
+                                                               << "" << true << "Payment Voucher"
+                                                               << "(added)";
+    }
+    void voucherLayouts()
+    {
+        QFETCH(bool, payment);
+        QFETCH(QString, stored);
+        QFETCH(QString, setting);
+        QFETCH(bool, canAdd);
+        QFETCH(QString, names);
+        QFETCH(QString, chosen);
+        const TKind kind = payment ? TKind::Payment : TKind::Receipt;
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        for (const QString& row : stored.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList idName = row.split(QLatin1Char('='));
+            // "R…" rows belong to the receipts when payments are asked for.
+            const int type = idName[0].startsWith(QLatin1Char('R')) ? 40 : (payment ? 42 : 40);
+            session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", \"ID\", "
+                                             "\"TemplateName\") VALUES (?, ?, ?)"),
+                              {type, idName[0], idName[1]});
+        }
+        f_->module->WriteSetting(rcptpymt::DefaultVoucherSetting(kind), setting);
+        QList<std::pair<int, QString>> added;
+        std::function<QString(int, const QString&)> add;
+        if (canAdd)
+            add = [&](int type, const QString& name) {
+                added << std::pair{type, name};
+                session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", "
+                                                 "\"ID\", \"TemplateName\") VALUES (?, 'NEW', ?)"),
+                                  {type, name});
+                return QStringLiteral("NEW");
+            };
+        const rcptpymt::TVoucherLayouts got =
+            rcptpymt::PrepareVoucherLayouts(*f_->module, kind, add);
+        QStringList shown;
+        for (const auto& [id, name] : got.Layouts)
+            shown << name;
+        QCOMPARE(shown.join(QLatin1Char(' ')), names);
+        if (chosen == QLatin1String("(added)")) {
+            QCOMPARE(added.size(), 1);
+            QCOMPARE(added[0].first, payment ? 42 : 40);
+            QCOMPARE(got.Chosen, QStringLiteral("NEW"));
+            QCOMPARE(f_->module->ReadSetting(rcptpymt::DefaultVoucherSetting(kind), {}),
+                     QStringLiteral("NEW"));
+        } else {
+            QVERIFY(added.isEmpty());
+            QCOMPARE(got.Chosen, chosen);
+        }
+    }
+
     void twoComputersRecordReceiptsAgainstOneInvoice()
     {
         const QString invoice = addDocument(1, 1000);
