@@ -49,6 +49,15 @@ const TKindInfo& Info(TKind kind)
     return kind == TKind::Payment ? payment : receipt;
 }
 
+const QStringList& DescriptionChoices()
+{
+    static const QStringList choices = {
+        QStringLiteral("Deposit"),          QStringLiteral("Retainer"),
+        QStringLiteral("Progress Payment"), QStringLiteral("Partial Payment"),
+        QStringLiteral("Final Payment"),    QStringLiteral("Full Payment")};
+    return choices;
+}
+
 db::Currency MoneyOf(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "platform/db/Currency.h"
@@ -36,6 +37,9 @@ struct TKindInfo {
 const TKindInfo& Info(TKind kind);
 
 constexpr int kFirstReference = 10000;
+
+// What the description of an entry offers: "Deposit", "Retainer", ... "Full Payment".
+const QStringList& DescriptionChoices();
 
 // A stored money value; empty is 0.
 db::Currency MoneyOf(const QVariant& value);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +14,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/settings/IniFile.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
@@ -121,11 +121,11 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
         if (ToolBar1->widgetForAction(a) == btnReceiptsPayments)
             a->setVisible(false);
     aFind->setText(QStringLiteral("&Search"));
-    ui->btnPreview->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
-    ui->btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    ui->btnEmail->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
-    ui->btnOptions->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
-    ui->btnShowAll->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    ui->btnPreview->setIcon(ui::themeIcon(QStringLiteral("document-print-preview")));
+    ui->btnPrint->setIcon(ui::themeIcon(QStringLiteral("document-print")));
+    ui->btnEmail->setIcon(ui::themeIcon(QStringLiteral("mail-send")));
+    ui->btnOptions->setIcon(ui::themeIcon(QStringLiteral("document-properties")));
+    ui->btnShowAll->setIcon(ui::themeIcon(QStringLiteral("view-refresh")));
     ui->cmbPeriod->addItems(kPeriods);
     grdListing->setToolTip(QStringLiteral("Double click a record to edit it"));
 

@@ -13,6 +13,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "ui_UdgRcptsPymtsBase.h"
@@ -50,11 +51,13 @@ TdgRcptsPymtsBase::TdgRcptsPymtsBase(TdmodMain2& data, TKind kind, QWidget* pare
                                        : QStringLiteral("Receipt Ref#"));
     ui->btnAdd->setToolTip(payment ? QStringLiteral("Add a new payment to this PO")
                                    : QStringLiteral("Add a new receipt to this document"));
+    for (const auto& [button, icon] :
+         {std::pair{ui->btnAdd, "list-add"}, std::pair{ui->btnDelete, "edit-delete"},
+          std::pair{ui->btnSave, "document-save"}, std::pair{ui->btnCancel, "edit-undo"},
+          std::pair{ui->btnClose, "window-close"}, std::pair{ui->btnRefresh, "view-refresh"}})
+        button->setIcon(ui::themeIcon(QLatin1String(icon)));
     ui->cmbPymtMode->addItems(kPymtModes);
-    ui->cmbDescription->addItems({QStringLiteral("Deposit"), QStringLiteral("Retainer"),
-                                  QStringLiteral("Progress Payment"),
-                                  QStringLiteral("Partial Payment"),
-                                  QStringLiteral("Final Payment"), QStringLiteral("Full Payment")});
+    ui->cmbDescription->addItems(rcptpymt::DescriptionChoices());
     ui->cmbDescription->lineEdit()->setMaxLength(20);
     ui->cmbPymtMode->lineEdit()->setMaxLength(15);
 
