@@ -290,17 +290,27 @@ db::Currency StoredEntriesTotal(db::Session& session, TKind kind, const QString&
     return sum;
 }
 
-bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID)
+bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID,
+                        const std::function<void()>& beforeWrite)
 {
     db::Transaction tx(session);
+    // The document's row is locked before its entries are added up: another computer saving
+    // entries of the same document waits here, and then counts what this one wrote.
+    session.execute(QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = \"TotReceived\" "
+                                   "WHERE \"ID\" = ?"),
+                    {mainID});
+    const db::Currency total = StoredEntriesTotal(session, kind, mainID);
+    if (beforeWrite)
+        beforeWrite();
     const qint64 changed = session.execute(
         QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = ? WHERE \"ID\" = ?"),
-        {money(StoredEntriesTotal(session, kind, mainID)), mainID});
+        {money(total), mainID});
     tx.commit();
     return changed == 1;
 }
 
-bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id)
+bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id,
+                 const std::function<void()>& beforeTotal)
 {
     db::Session& session = main2.dbMainSession();
     db::Transaction tx(session);
@@ -310,7 +320,7 @@ bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QSt
                         {mainID, id});
     if (gone == 0)
         return false;
-    StoreDocumentTotal(session, kind, mainID);
+    StoreDocumentTotal(session, kind, mainID, beforeTotal);
     tx.commit();
     return true;
 }

@@ -127,11 +127,14 @@ QString DrawReference(TdmodMain2& main2, TKind kind);
 // Sum of the stored entries of a document (each rounded to 2 decimals).
 db::Currency StoredEntriesTotal(db::Session& session, TKind kind, const QString& mainID);
 // Writes the sum of a document's stored entries into its TotReceived; inside the caller's
-// transaction when there is one. False when the document no longer exists.
-bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID);
+// transaction when there is one. False when the document no longer exists. `beforeWrite` runs
+// between adding up and writing (tests let another computer in there).
+bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID,
+                        const std::function<void()>& beforeWrite = {});
 // Deletes one stored entry and brings its document's received total up to date, together.
 // False when the entry no longer exists.
-bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id);
+bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id,
+                 const std::function<void()>& beforeTotal = {});
 
 // One entry of a document in the per-document windows. A new entry has no reference until it
 // is saved.

@@ -3,11 +3,14 @@
 // and deletes that keep the documents' received totals right on both engines, also when a save
 // fails half-way and when two computers record receipts against one invoice at once.
 #include <iostream>
+#include <string>
 
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
+#include "app/UDBUtilities.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -75,13 +78,44 @@ QString errorOf(const std::function<void()>& action)
     return {};
 }
 
-// Another computer: records `count` receipts of 1.00 against the document, printing each
-// reference.
+// Records one receipt of `amount` against the document the way the receipts window of the
+// document does; returns its reference.
+QString addDocumentEntry(TdmodMain2& main2, const QString& docID, double amount)
+{
+    std::vector<rcptpymt::TEntry> entries =
+        rcptpymt::LoadEntries(main2.dbMainSession(), TKind::Receipt, docID);
+    rcptpymt::TEntry e;
+    e.ID = NewRecordID();
+    e.Date = QDate::currentDate();
+    e.Amount = money(amount);
+    e.ACCode = 1;
+    e.IsNew = true;
+    entries.push_back(e);
+    rcptpymt::SaveDocumentEntries(main2, TKind::Receipt, docID, entries, {});
+    return entries.back().Ref;
+}
+
+// Another computer: records `count` receipts of 1.00 against the document, through the
+// allocation or the document's receipts window, printing each reference.
 int runChild(const QString& mode, testsupport::ChildCompany& c)
 {
     const QStringList parts = mode.split(QLatin1Char(':'));
     const int count = parts.value(1).toInt();
+    // Both computers start together, once this one has its database open.
+    std::cout << "ready" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
     for (int i = 0; i < count; ++i) {
+        if (parts.value(3) == QLatin1String("delete")) {
+            std::getline(std::cin, go);
+            rcptpymt::DeleteEntry(*c.module, TKind::Receipt, parts.value(2),
+                                  QStringLiteral("THEIRS"));
+            continue;
+        }
+        if (parts.value(3) == QLatin1String("document")) {
+            std::cout << addDocumentEntry(*c.module, parts.value(2), 1).toStdString() << std::endl;
+            continue;
+        }
         TAllocation a(TKind::Receipt);
         a.RecipientID = QStringLiteral("C1");
         a.Docs = rcptpymt::LoadOutstandingDocuments(c.module->dbMainSession(), TKind::Receipt,
@@ -131,6 +165,19 @@ class TestRcptPymt : public QObject {
             {id, type, QStringLiteral("N%1").arg(serial_, 4, 10, QLatin1Char('0')),
              QDate::currentDate(), QLatin1String(recipient), total, got});
         return id;
+    }
+    // The other computer, let go once it is ready to start.
+    QProcess* startOther(const QString& mode)
+    {
+        QProcess* child = testsupport::StartChild(mode, *f_, this);
+        while (!child->canReadLine())
+            if (!child->waitForReadyRead(60000))
+                break;
+        if (child->readLine().trimmed() != "ready")
+            qFatal("the other computer did not start: %s", child->readAllStandardError().data());
+        child->write("go\n");
+        child->waitForBytesWritten();
+        return child;
     }
     TAllocation allocationFor(TKind kind, const char* recipient, double total)
     {
@@ -595,14 +642,33 @@ private slots:
         }
     }
 
+    // The other computer records 1.00 at a time, this one 2.00, each through the allocation
+    // or through the document's receipts window.
+    void twoComputersRecordReceiptsAgainstOneInvoice_data()
+    {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("both allocate") << "allocation"
+                                       << "allocation";
+        QTest::newRow("both in the document's window") << "document"
+                                                       << "document";
+        QTest::newRow("one each way") << "document"
+                                      << "allocation";
+    }
     void twoComputersRecordReceiptsAgainstOneInvoice()
     {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
         const QString invoice = addDocument(1, 1000);
         constexpr int kEach = 15;
-        QProcess* child = testsupport::StartChild(
-            QStringLiteral("receipts:%1:%2").arg(kEach).arg(invoice), *f_, this);
+        QProcess* child =
+            startOther(QStringLiteral("receipts:%1:%2:%3").arg(kEach).arg(invoice, theirs));
         QStringList refs;
         for (int i = 0; i < kEach; ++i) {
+            if (mine == QLatin1String("document")) {
+                refs << addDocumentEntry(*f_->module, invoice, 2);
+                continue;
+            }
             TAllocation a = allocationFor(TKind::Receipt, "C1", 2);
             a.Docs[0].AppliedAmt = money(2);
             refs << rcptpymt::SaveAllocation(*f_->module, a, header());
@@ -618,6 +684,30 @@ private slots:
         QCOMPARE(received(invoice), money(3 * kEach));
         QCOMPARE(rcptpymt::StoredEntriesTotal(session(), TKind::Receipt, invoice),
                  money(3 * kEach));
+    }
+
+    // Two computers delete an entry each of one invoice at the same moment: the one that writes
+    // the invoice's total last must have counted the other's delete.
+    void twoComputersDeleteEntriesOfOneInvoice()
+    {
+        const QString invoice = addDocument(1, 1000, 2);
+        session().execute(QStringLiteral("INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"Amount\") "
+                                         "VALUES (?, 'MINE', 1), (?, 'THEIRS', 1)"),
+                          {invoice, invoice});
+        QProcess* child = startOther(QStringLiteral("receipts:1:%1:delete").arg(invoice));
+        // The other computer is let go once this one has added up the entries and before it
+        // writes the total.
+        child->readAll();
+        QVERIFY(rcptpymt::DeleteEntry(*f_->module, TKind::Receipt, invoice, QStringLiteral("MINE"),
+                                      [&] {
+                                          child->write("go\n");
+                                          child->waitForBytesWritten();
+                                          QThread::msleep(700);
+                                      }));
+        QVERIFY(child->waitForFinished(120000));
+        QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
+        QCOMPARE(entries("Receipt"), 0);
+        QCOMPARE(received(invoice), money(0));
     }
 };
 
