@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/settings/IniFile.h"
@@ -178,6 +179,17 @@ void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent,
     w.VoucherOutput = std::move(vouchers);
     w.GridLayoutFolder = gridLayoutFolder;
     w.ShowListWithPermission(level);
+}
+
+void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent, TdmodDocData& docs,
+                               TDocOperations& operations, TdModMain& main,
+                               const std::function<void(TdmodDocuments&)>& wireEmails)
+{
+    TdmodDocuments documents(docs, operations, main);
+    if (wireEmails)
+        wireEmails(documents);
+    Execute(data, level, parent, VoucherOutputFor(documents, docs, operations),
+            main.AppDataFolder());
 }
 
 QString TdgRcptPymtsList::gridLayoutFile() const
@@ -434,11 +446,12 @@ void TdgRcptPymtsList::aDeleteExecute()
     }
     if (Permissions <= dpmUpdate)
         return;
+    // One reference may be spread over several documents: the question names the one entry.
     const QString ref = q.value(QStringLiteral("RefNo")).toString().trimmed();
     if (!data_.Prompt().confirm(
-            QStringLiteral("Delete %1 %2 ?")
+            QStringLiteral("Delete %1 %2 applied to %3 ?")
                 .arg(payments ? QStringLiteral("Payment Ref#") : QStringLiteral("Receipt Ref#"),
-                     ref)))
+                     ref, q.value(QStringLiteral("PaidFor")).toString().trimmed())))
         return;
     rcptpymt::DeleteEntry(data_, kind(), q.value(QStringLiteral("MainID")).toString(),
                           q.value(QStringLiteral("ID")).toString());

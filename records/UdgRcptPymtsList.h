@@ -12,6 +12,7 @@
 #include "records/URcptPymt.h"
 #include "records/UdgNewRcptPymt.h"
 
+class TdModMain;
 class TdmodDocData;
 class TdmodDocuments;
 class TDocOperations;
@@ -74,6 +75,12 @@ public:
     // kept (none kept when empty).
     static void Execute(TdmodMain2& data, TDBPerm level, QWidget* parent = nullptr,
                         TVoucherOutput vouchers = {}, const QString& gridLayoutFolder = {});
+    // The same with everything made here: a document output module for the window's lifetime
+    // (`wireEmails` gives it the main window's e-mail builders), its vouchers, and the grid's
+    // layout in the user's application-data folder.
+    static void Execute(TdmodMain2& data, TDBPerm level, QWidget* parent, TdmodDocData& docs,
+                        TDocOperations& operations, TdModMain& main,
+                        const std::function<void(TdmodDocuments&)>& wireEmails);
 
     void FormShow() override;
     void aFindExecute() override;

@@ -330,8 +330,11 @@ private slots:
         QVERIFY(w.SearchEnabled());
         // Delete goes through the entry rules: the document's total follows.
         QVERIFY(w.qRcptPymtList.locate({QStringLiteral("MainID")}, {QStringLiteral("INV3")}));
+        const QString ref = w.qRcptPymtList.value(QStringLiteral("RefNo")).toString().trimmed();
         f_->prompt.answer(ui::Answer::Yes);
         w.aDeleteExecute();
+        QCOMPARE(f_->prompt.asked,
+                 QStringList{QStringLiteral("Delete Receipt Ref# %1 applied to INV3 ?").arg(ref)});
         QCOMPARE(w.qRcptPymtList.recordCount(), 2);
         QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'INV3'"), 0.0);
         // Another kind empties the list until the next search.
