@@ -183,13 +183,13 @@ void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent,
 
 void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent, TdmodDocData& docs,
                                TDocOperations& operations, TdModMain& main,
-                               const std::function<void(TdmodDocuments&)>& wireEmails)
+                               const std::function<void(TdmodDocuments&, TVoucherOutput&)>& wire)
 {
     TdmodDocuments documents(docs, operations, main);
-    if (wireEmails)
-        wireEmails(documents);
-    Execute(data, level, parent, VoucherOutputFor(documents, docs, operations),
-            main.AppDataFolder());
+    TVoucherOutput vouchers = VoucherOutputFor(documents, docs, operations);
+    if (wire)
+        wire(documents, vouchers);
+    Execute(data, level, parent, std::move(vouchers), main.AppDataFolder());
 }
 
 QString TdgRcptPymtsList::gridLayoutFile() const

@@ -75,12 +75,13 @@ public:
     // kept (none kept when empty).
     static void Execute(TdmodMain2& data, TDBPerm level, QWidget* parent = nullptr,
                         TVoucherOutput vouchers = {}, const QString& gridLayoutFolder = {});
-    // The same with everything made here: a document output module for the window's lifetime
-    // (`wireEmails` gives it the main window's e-mail builders), its vouchers, and the grid's
-    // layout in the user's application-data folder.
+    // The same with everything made here: a document output module for the window's lifetime,
+    // its vouchers, and the grid's layout in the user's application-data folder. `wire` gives
+    // the module the main window's e-mail builders and may add the layouts window to the
+    // vouchers.
     static void Execute(TdmodMain2& data, TDBPerm level, QWidget* parent, TdmodDocData& docs,
                         TDocOperations& operations, TdModMain& main,
-                        const std::function<void(TdmodDocuments&)>& wireEmails);
+                        const std::function<void(TdmodDocuments&, TVoucherOutput&)>& wire);
 
     void FormShow() override;
     void aFindExecute() override;
