@@ -270,6 +270,22 @@ QString SaveAllocation(TdmodMain2& main2, const TAllocation& a, const TEntryHead
         if (changed != 1)
             throw db::EngineError(db::err::RecordChanged,
                                   QStringLiteral("Document #%1 no longer exists").arg(d.DocNo));
+        // What was outstanding may have been paid meanwhile on another computer: an amount may
+        // settle the document, never take it past settled.
+        const db::Result now = session.select(
+            QStringLiteral("SELECT \"DocTypeID\", \"TotAftTax\", \"TotReceived\" FROM \"DocMain\" "
+                           "WHERE \"ID\" = ?"),
+            {d.ID});
+        const db::Currency left = SignedBalanceDue(
+            now.value(0, QStringLiteral("DocTypeID")).toInt(),
+            now.value(0, QStringLiteral("TotAftTax")), now.value(0, QStringLiteral("TotReceived")));
+        if (d.Applied() > db::Currency() ? left < db::Currency() : left > db::Currency())
+            throw db::EngineError(
+                db::err::RecordChanged,
+                QStringLiteral("Applied Amt. of %1 is more than its O/S Amount. Another computer "
+                               "has recorded an amount against it meanwhile: choose the %2 again "
+                               "to see what is outstanding")
+                    .arg(d.DocNo.trimmed(), info.RecipientWord));
         if (afterRow)
             afterRow(row);
         ++row;

@@ -415,6 +415,7 @@ private slots:
         QTest::newRow("after the first row") << "row";
         QTest::newRow("account not a number") << "account";
         QTest::newRow("document deleted meanwhile") << "deleted";
+        QTest::newRow("document paid meanwhile") << "paid";
     }
     void failedSaveChangesNothingAndGivesTheNumberBack()
     {
@@ -433,13 +434,21 @@ private slots:
             };
         else if (fault == QLatin1String("account"))
             h.ACCode = QVariant();
+        else if (fault == QLatin1String("paid")) // 50 of 90 by another computer: 70 is too much
+            session().execute(
+                QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = 50 WHERE \"ID\" = ?"),
+                {second});
         else
             session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"ID\" = ?"), {second});
-        QVERIFY(!errorOf([&] { rcptpymt::SaveAllocation(*f_->module, a, h, afterRow); }).isEmpty());
+        const QString error =
+            errorOf([&] { rcptpymt::SaveAllocation(*f_->module, a, h, afterRow); });
+        QVERIFY(!error.isEmpty());
+        if (fault == QLatin1String("paid"))
+            QVERIFY2(error.startsWith(QStringLiteral("Applied Amt. of N")), qPrintable(error));
         QCOMPARE(entries("Receipt"), 0);
         QCOMPARE(received(first), money(20));
         if (fault != QLatin1String("deleted"))
-            QCOMPARE(received(second), money(0));
+            QCOMPARE(received(second), money(fault == QLatin1String("paid") ? 50 : 0));
         // Nothing was used up: the next save gets the first number.
         TAllocation again = allocationFor(TKind::Receipt, "C1", 130);
         again.KnockOff(0);
