@@ -481,6 +481,10 @@ void TdgRcptPymtsList::prepareOutputBar()
     // The choice survives a refresh and the layouts window, as long as the layout does.
     const QString before = ChosenLayout();
     ui->cmbLayout->clear();
+    // Disabled first: a layout that cannot be made leaves nothing to output with.
+    for (QWidget* w : {static_cast<QWidget*>(ui->cmbLayout), static_cast<QWidget*>(ui->btnPreview),
+                       static_cast<QWidget*>(ui->btnPrint), static_cast<QWidget*>(ui->btnEmail)})
+        w->setEnabled(false);
     ui->pnlOutput->setEnabled(rows);
     if (rows) {
         const rcptpymt::TVoucherLayouts layouts =

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -472,6 +473,35 @@ private slots:
         QCOMPARE(again.ChosenLayout(), f_->module->ReadSetting(QStringLiteral("DefRcptVouID"), {}));
         QCOMPARE(templates(40), 1);
         QCOMPARE(templates(42), 1);
+    }
+
+    // The layouts deleted meanwhile and the shipped design missing: nothing is left to output
+    // with, so the bar's commands go off.
+    void voucherBarOffWhenNoLayoutCanBeMade()
+    {
+        addDocument("INV7", 1, 70, "C1");
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"ReceiptRef\", \"Amount\", \"Date\") "
+            "VALUES ('INV7', 'E7', 'R97001', 70, '2026-03-05')"));
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        TdmodDocData docs(*f_->module, f_->prompt, f_->services);
+        TDocOperations operations(docs, *f_->main, f_->prompt, f_->services);
+        TdmodDocuments documents(docs, operations, *f_->main);
+        TdgRcptPymtsList w(*f_->module);
+        w.VoucherOutput = VoucherOutputFor(documents, docs, operations);
+        w.Permissions = dpmFull;
+        w.FormShow();
+        w.SetPeriod(9);
+        w.aFindExecute();
+        QVERIFY(child<QPushButton>(w, "btnPreview")->isEnabled());
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        QTemporaryDir empty;
+        f_->main->SetApplicationFolder(empty.path());
+        const auto restore = qScopeGuard([&] { f_->main->SetApplicationFolder(program_.path()); });
+        QVERIFY_THROWS_EXCEPTION(std::exception, w.aRefreshExecute());
+        for (const char* name : {"btnPreview", "btnPrint", "btnEmail"})
+            QVERIFY2(!child<QPushButton>(w, name)->isEnabled(), name);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"DocTemplates\"")).toInt(), 0);
     }
 
     void gridLayoutKeptBetweenWindows()
