@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// One receipt spread over a customer's two open invoices, and one document's receipts read and
-// saved the way its receipts window does, in a company holding 10,000, then 100,000, then
-// 500,000 stored receipts: the cost of each must not grow with the company.
+// One receipt spread over a customer's two open invoices, and one document's receipts read,
+// changed and saved the way its receipts window does, in a company holding 10,000, then
+// 100,000, then 500,000 stored receipts: the cost of each must not grow with the company.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -73,6 +73,10 @@ int main(int argc, char** argv)
     testsupport::CompanyFixture f;
     f.openAsOwner();
     db::Session& s = f.module->dbMainSession();
+    // The figures are of the engine's work, not of the disk's flushes, which on a shared
+    // machine vary by more than the work itself.
+    if (testsupport::backend() == testsupport::Backend::Sqlite)
+        s.execute(QStringLiteral("PRAGMA synchronous = OFF"));
     s.execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") "
                              "VALUES ('C1', 1, 'Cust')"));
     // Invoices large enough never to be settled by the runs: INV1 and INV2 take the receipts,
@@ -96,9 +100,12 @@ int main(int argc, char** argv)
         a.Docs[1].AppliedAmt = db::Currency::fromUnits(20);
         rcptpymt::SaveAllocation(*f.module, a, header);
     };
-    // One entry of INV3 changed and one added, with the document's total.
+    // One entry of INV3 changed, the one added by the run before deleted and a new one added,
+    // with the document's total: the document keeps its size from run to run.
+    QString added;
     const auto documentWindow = [&] {
         std::vector<rcptpymt::TEntry> entries = rcptpymt::LoadEntries(s, TKind::Receipt, "INV3");
+        std::erase_if(entries, [&](const rcptpymt::TEntry& e) { return e.ID == added; });
         entries.front().Amount = entries.front().Amount + db::Currency::fromUnits(1);
         entries.front().Changed = true;
         rcptpymt::TEntry e;
@@ -108,8 +115,10 @@ int main(int argc, char** argv)
         e.ACCode = 1;
         e.IsNew = true;
         entries.push_back(e);
+        const QStringList deleted = added.isEmpty() ? QStringList() : QStringList{added};
         rcptpymt::SaveDocumentEntries(*f.module, TKind::Receipt, QStringLiteral("INV3"), entries,
-                                      {});
+                                      deleted);
+        added = e.ID;
     };
 
     std::vector<double> saves;
@@ -118,6 +127,11 @@ int main(int argc, char** argv)
     for (int size : kSizes) {
         storeReceipts(s, stored, size);
         stored = size;
+        // Untimed first runs: the engine's cache and log settle after the bulk insert.
+        for (int n = 0; n < 3; ++n) {
+            allocate();
+            documentWindow();
+        }
         saves.push_back(median(allocate));
         windows.push_back(median(documentWindow));
     }
