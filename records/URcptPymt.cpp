@@ -184,8 +184,9 @@ std::vector<TOutsDoc> LoadOutstandingDocuments(db::Session& session, TKind kind,
     const db::Result rows = session.select(
         QStringLiteral("SELECT \"ID\", \"DocNo\", \"DocDate\", \"DocTypeID\", \"TotAftTax\", "
                        "\"TotReceived\", \"Description\" FROM \"DocMain\" "
-                       "WHERE \"CustomerID\" = ? AND \"DocTypeID\" IN %1 "
-                       "ORDER BY \"DocNo\", \"DocDate\", \"ID\"")
+                       "WHERE \"CustomerID\" = ? AND \"DocTypeID\" IN %1 AND "
+                       "ROUND((COALESCE(\"TotAftTax\", 0) - COALESCE(\"TotReceived\", 0)) * 100) "
+                       "<> 0 ORDER BY \"DocNo\", \"DocDate\", \"ID\"")
             .arg(types),
         {recipientID});
     std::vector<TOutsDoc> docs;
