@@ -31,6 +31,9 @@ const QStringList kPymtModes = {QStringLiteral("Cash"),          QStringLiteral(
                                 QStringLiteral("EFT POS"),       QStringLiteral("Offset/ Contra"),
                                 QStringLiteral("Write Off")};
 
+// What the date box shows for an entry without a date.
+const QDate kNoDate(1900, 1, 1);
+
 } // namespace
 
 TdgRcptsPymtsBase::TdgRcptsPymtsBase(TdmodMain2& data, TKind kind, QWidget* parent)
@@ -92,6 +95,9 @@ TdgRcptsPymtsBase::TdgRcptsPymtsBase(TdmodMain2& data, TKind kind, QWidget* pare
     connect(ui->edtAmount, &QLineEdit::editingFinished, this, [this] { panelChanged(); });
     ui->dtpDate->setDisplayFormat(
         ui::Formatter::qtDateFormat(data_.CompanyFormatter().settings().dateFormat));
+    // An entry without a date shows none, and keeps none until a date is chosen.
+    ui->dtpDate->setMinimumDate(kNoDate);
+    ui->dtpDate->setSpecialValueText(QStringLiteral(" "));
     loadLookups();
 }
 
@@ -275,7 +281,7 @@ void TdgRcptsPymtsBase::showEntry()
         return;
     }
     const rcptpymt::TEntry& e = entries_[std::size_t(current_)];
-    ui->dtpDate->setDate(e.Date);
+    ui->dtpDate->setDate(e.Date.isValid() ? e.Date : kNoDate);
     ui->lblRef->setText(e.IsNew ? QStringLiteral("(given when saved)") : e.Ref);
     ui->cmbPymtMode->setCurrentText(e.PymtMode);
     ui->cmbDescription->setCurrentText(e.Description);
@@ -298,7 +304,7 @@ void TdgRcptsPymtsBase::panelChanged()
         return;
     rcptpymt::TEntry& e = entries_[std::size_t(current_)];
     rcptpymt::TEntry now = e;
-    now.Date = ui->dtpDate->date();
+    now.Date = ui->dtpDate->date() == kNoDate ? QDate() : ui->dtpDate->date();
     now.PymtMode = ui->cmbPymtMode->currentText();
     now.Description = ui->cmbDescription->currentText();
     now.ChqNo = ui->edtChqNo->text();

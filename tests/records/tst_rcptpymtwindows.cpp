@@ -247,11 +247,17 @@ private slots:
         w.OpenDocument(QStringLiteral("PO2"), QStringLiteral("Office Supplies"));
         w.SetPermissions(dpmFull);
         w.show();
+        screenshot(w, QStringLiteral("payments"));
         f_->prompt.answer(ui::Answer::No);
         w.aDeleteExecute();
         QCOMPARE(f_->prompt.asked, QStringList{"Delete the selected Payment Entry ?"});
         QVERIFY(w.isVisible());
         QCOMPARE(w.Entries().size(), std::size_t(2));
+        // Entries stored without a date keep none when another field is changed.
+        child<QLineEdit>(w, "edtChqNo")->setText(QStringLiteral("CHQ9"));
+        emit child<QLineEdit>(w, "edtChqNo")->textEdited(QStringLiteral("CHQ9"));
+        QCOMPARE(w.Entries()[0].ChqNo, QStringLiteral("CHQ9"));
+        QVERIFY(w.Entries()[0].Date.isNull());
         f_->prompt.answer(ui::Answer::Yes);
         w.aDeleteExecute();
         QVERIFY(!w.isVisible());
