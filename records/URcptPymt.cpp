@@ -49,6 +49,15 @@ const TKindInfo& Info(TKind kind)
     return kind == TKind::Payment ? payment : receipt;
 }
 
+const QStringList& DescriptionChoices()
+{
+    static const QStringList choices = {
+        QStringLiteral("Deposit"),          QStringLiteral("Retainer"),
+        QStringLiteral("Progress Payment"), QStringLiteral("Partial Payment"),
+        QStringLiteral("Final Payment"),    QStringLiteral("Full Payment")};
+    return choices;
+}
+
 db::Currency MoneyOf(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -175,8 +184,9 @@ std::vector<TOutsDoc> LoadOutstandingDocuments(db::Session& session, TKind kind,
     const db::Result rows = session.select(
         QStringLiteral("SELECT \"ID\", \"DocNo\", \"DocDate\", \"DocTypeID\", \"TotAftTax\", "
                        "\"TotReceived\", \"Description\" FROM \"DocMain\" "
-                       "WHERE \"CustomerID\" = ? AND \"DocTypeID\" IN %1 "
-                       "ORDER BY \"DocNo\", \"DocDate\", \"ID\"")
+                       "WHERE \"CustomerID\" = ? AND \"DocTypeID\" IN %1 AND "
+                       "ROUND((COALESCE(\"TotAftTax\", 0) - COALESCE(\"TotReceived\", 0)) * 100) "
+                       "<> 0 ORDER BY \"DocNo\", \"DocDate\", \"ID\"")
             .arg(types),
         {recipientID});
     std::vector<TOutsDoc> docs;
@@ -261,6 +271,22 @@ QString SaveAllocation(TdmodMain2& main2, const TAllocation& a, const TEntryHead
         if (changed != 1)
             throw db::EngineError(db::err::RecordChanged,
                                   QStringLiteral("Document #%1 no longer exists").arg(d.DocNo));
+        // What was outstanding may have been paid meanwhile on another computer: an amount may
+        // settle the document, never take it past settled.
+        const db::Result now = session.select(
+            QStringLiteral("SELECT \"DocTypeID\", \"TotAftTax\", \"TotReceived\" FROM \"DocMain\" "
+                           "WHERE \"ID\" = ?"),
+            {d.ID});
+        const db::Currency left = SignedBalanceDue(
+            now.value(0, QStringLiteral("DocTypeID")).toInt(),
+            now.value(0, QStringLiteral("TotAftTax")), now.value(0, QStringLiteral("TotReceived")));
+        if (d.Applied() > db::Currency() ? left < db::Currency() : left > db::Currency())
+            throw db::EngineError(
+                db::err::RecordChanged,
+                QStringLiteral("Applied Amt. of %1 is more than its O/S Amount. Another computer "
+                               "has recorded an amount against it meanwhile: choose the %2 again "
+                               "to see what is outstanding")
+                    .arg(d.DocNo.trimmed(), info.RecipientWord));
         if (afterRow)
             afterRow(row);
         ++row;
@@ -281,17 +307,27 @@ db::Currency StoredEntriesTotal(db::Session& session, TKind kind, const QString&
     return sum;
 }
 
-bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID)
+bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID,
+                        const std::function<void()>& beforeWrite)
 {
     db::Transaction tx(session);
+    // The document's row is locked before its entries are added up: another computer saving
+    // entries of the same document waits here, and then counts what this one wrote.
+    session.execute(QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = \"TotReceived\" "
+                                   "WHERE \"ID\" = ?"),
+                    {mainID});
+    const db::Currency total = StoredEntriesTotal(session, kind, mainID);
+    if (beforeWrite)
+        beforeWrite();
     const qint64 changed = session.execute(
         QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = ? WHERE \"ID\" = ?"),
-        {money(StoredEntriesTotal(session, kind, mainID)), mainID});
+        {money(total), mainID});
     tx.commit();
     return changed == 1;
 }
 
-bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id)
+bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id,
+                 const std::function<void()>& beforeTotal)
 {
     db::Session& session = main2.dbMainSession();
     db::Transaction tx(session);
@@ -301,7 +337,7 @@ bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QSt
                         {mainID, id});
     if (gone == 0)
         return false;
-    StoreDocumentTotal(session, kind, mainID);
+    StoreDocumentTotal(session, kind, mainID, beforeTotal);
     tx.commit();
     return true;
 }
@@ -411,6 +447,54 @@ void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
                               QStringLiteral("The document no longer exists"));
     tx.commit();
     entries = std::move(saved);
+}
+
+// --- vouchers ----------------------------------------------------------------------------------
+
+int VoucherType(TKind kind)
+{
+    return kind == TKind::Payment ? 42 : 40;
+}
+
+QString DefaultVoucherSetting(TKind kind)
+{
+    return kind == TKind::Payment ? QStringLiteral("DefPymtVouID") : QStringLiteral("DefRcptVouID");
+}
+
+TVoucherLayouts
+PrepareVoucherLayouts(TdmodMain2& main2, TKind kind,
+                      const std::function<QString(int voucherType, const QString& name)>& addLayout)
+{
+    const auto read = [&] {
+        TVoucherLayouts found;
+        const db::Result rows = main2.dbMainSession().select(
+            QStringLiteral("SELECT \"ID\", \"TemplateName\" FROM \"DocTemplates\" "
+                           "WHERE \"MainID\" = ? ORDER BY \"TemplateName\", \"ID\""),
+            {VoucherType(kind)});
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            found.Layouts.emplace_back(
+                rows.value(i, QStringLiteral("ID")).toString().trimmed(),
+                rows.value(i, QStringLiteral("TemplateName")).toString().trimmed());
+        return found;
+    };
+    TVoucherLayouts result = read();
+    const QString setting = DefaultVoucherSetting(kind);
+    if (result.Layouts.empty()) {
+        if (!addLayout)
+            return result;
+        const QString id = addLayout(VoucherType(kind), kind == TKind::Payment
+                                                            ? QStringLiteral("Payment Voucher")
+                                                            : QStringLiteral("Official Receipt"));
+        main2.WriteSetting(setting, id);
+        result = read();
+        result.Chosen = id;
+        return result;
+    }
+    const QString wanted = main2.ReadSetting(setting, QString()).trimmed();
+    for (const auto& [id, name] : result.Layouts)
+        if (id == wanted)
+            result.Chosen = id;
+    return result;
 }
 
 } // namespace rcptpymt

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "platform/db/Currency.h"
@@ -36,6 +37,9 @@ struct TKindInfo {
 const TKindInfo& Info(TKind kind);
 
 constexpr int kFirstReference = 10000;
+
+// What the description of an entry offers: "Deposit", "Retainer", ... "Full Payment".
+const QStringList& DescriptionChoices();
 
 // A stored money value; empty is 0.
 db::Currency MoneyOf(const QVariant& value);
@@ -123,11 +127,14 @@ QString DrawReference(TdmodMain2& main2, TKind kind);
 // Sum of the stored entries of a document (each rounded to 2 decimals).
 db::Currency StoredEntriesTotal(db::Session& session, TKind kind, const QString& mainID);
 // Writes the sum of a document's stored entries into its TotReceived; inside the caller's
-// transaction when there is one. False when the document no longer exists.
-bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID);
+// transaction when there is one. False when the document no longer exists. `beforeWrite` runs
+// between adding up and writing (tests let another computer in there).
+bool StoreDocumentTotal(db::Session& session, TKind kind, const QString& mainID,
+                        const std::function<void()>& beforeWrite = {});
 // Deletes one stored entry and brings its document's received total up to date, together.
 // False when the entry no longer exists.
-bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id);
+bool DeleteEntry(TdmodMain2& main2, TKind kind, const QString& mainID, const QString& id,
+                 const std::function<void()>& beforeTotal = {});
 
 // One entry of a document in the per-document windows. A new entry has no reference until it
 // is saved.
@@ -152,5 +159,24 @@ std::vector<TEntry> LoadEntries(db::Session& session, TKind kind, const QString&
 void SaveDocumentEntries(TdmodMain2& main2, TKind kind, const QString& mainID,
                          std::vector<TEntry>& entries, const QStringList& deletedIDs,
                          const std::function<void(int row)>& afterRow = {});
+
+// --- vouchers ---------------------------------------------------------------------------------
+
+// The layout type of the vouchers of a kind: 40 receipt vouchers, 42 payment vouchers.
+int VoucherType(TKind kind);
+// The company setting that holds the DocTemplates ID of the kind's default voucher layout.
+QString DefaultVoucherSetting(TKind kind);
+
+struct TVoucherLayouts {
+    std::vector<std::pair<QString, QString>> Layouts; // DocTemplates ID, name; by name
+    QString Chosen;                                   // the default when it is one of them
+};
+// The stored voucher layouts of the kind and the one to choose. A kind without any gets one
+// from `addLayout` (given the layout type and the name "Official Receipt" or "Payment
+// Voucher", returning the new row's ID), which becomes the company's default; without
+// `addLayout` it stays without.
+TVoucherLayouts PrepareVoucherLayouts(
+    TdmodMain2& main2, TKind kind,
+    const std::function<QString(int voucherType, const QString& name)>& addLayout);
 
 } // namespace rcptpymt

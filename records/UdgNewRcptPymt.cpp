@@ -5,12 +5,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "app/UServices.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "ui_UdgNewRcptPymt.h"
@@ -28,6 +30,31 @@ const QStringList kPymtModes = {
     QStringLiteral("Amex"),        QStringLiteral("EFT POS"),     QStringLiteral("Offset/ Contra"),
     QStringLiteral("Write Off")};
 
+// The description of a row: one of the usual words, or typed.
+class DescriptionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(rcptpymt::DescriptionChoices());
+        box->lineEdit()->setMaxLength(20);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+};
+
 } // namespace
 
 TdgNewRcptPymt::TdgNewRcptPymt(TdmodMain2& data, TKind kind, QWidget* parent)
@@ -37,6 +64,9 @@ TdgNewRcptPymt::TdgNewRcptPymt(TdmodMain2& data, TKind kind, QWidget* parent)
     , allocation_(kind)
 {
     ui->setupUi(this);
+    ui->btnSaveClose->setIcon(ui::themeIcon(QStringLiteral("document-save")));
+    ui->btnSaveNew->setIcon(ui::themeIcon(QStringLiteral("document-new")));
+    ui->btnClose->setIcon(ui::themeIcon(QStringLiteral("window-close")));
     ui->cmbPymtMode->addItems(kPymtModes);
     QTableWidget* g = ui->grdOutsDocs;
     g->setColumnCount(7);
@@ -46,6 +76,7 @@ TdgNewRcptPymt::TdgNewRcptPymt(TdmodMain2& data, TKind kind, QWidget* parent)
                                   QStringLiteral("Description")});
     g->horizontalHeader()->setSectionResizeMode(colDescription, QHeaderView::Stretch);
     g->verticalHeader()->hide();
+    g->setItemDelegateForColumn(colDescription, new DescriptionDelegate(g));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::SelectedClicked);

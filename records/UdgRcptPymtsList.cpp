@@ -11,12 +11,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
+#include "records/UDocOperations.h"
 #include "records/UdgRcptsPymtsBase.h"
+#include "records/UdmodDocData.h"
+#include "records/UdmodDocuments.h"
 #include "ui_UdgRcptPymtsList.h"
 
 using rcptpymt::TKind;
@@ -33,7 +39,57 @@ const QStringList kPeriods = {QStringLiteral("Today"),      QStringLiteral("Yest
                               QStringLiteral("This Year"),  QStringLiteral("Last Year"),
                               QStringLiteral("Custom"),     QStringLiteral("Any Date")};
 
+const QString kGridLayoutFile = QStringLiteral("RcptPymtsListForm");
+const QString kGridLayoutSection = QStringLiteral("grdListing");
+
 } // namespace
+
+TVoucherOutput VoucherOutputFor(TdmodDocuments& documents, TdmodDocData& docs,
+                                TDocOperations& operations)
+{
+    TVoucherOutput out;
+    out.AddLayout = [&docs, &operations](int voucherType, const QString& name) {
+        operations.AddDocTemplate(voucherType, name);
+        db::Query& t = docs.qDocTemplates;
+        const QString id = t.value(QStringLiteral("ID")).toString();
+        if (t.cachedUpdates())
+            docs.main2().SaveDataSet(t, true, true);
+        return id;
+    };
+    // The entry becomes the current document; the layout rows must hold the chosen one, which
+    // may have been added since they were read.
+    const auto prepare = [&documents, &docs](QWidget* window, const TVoucherDocument& v,
+                                             const QString& layoutID) {
+        TDocument& current = docs.CurrentDocument;
+        current.DocID = v.DocID;
+        current.DocNo = v.DocNo;
+        current.DocTypeName = v.DocTypeName;
+        current.DocTypeID = static_cast<qint16>(v.DocTypeID);
+        documents.VoucherRefNo = v.DocNo;
+        documents.DialogParent = window;
+        db::Query& t = docs.qDocTemplates;
+        if (!t.isActive())
+            docs.main2().OpenDataSet(t);
+        else if (!t.locate({QStringLiteral("ID")}, {layoutID}))
+            TdmodMain2::OpenOrRefresh(t, true);
+    };
+    out.Preview = [prepare, &documents](QWidget* window, const TVoucherDocument& v,
+                                        const QString& layoutID) {
+        prepare(window, v, layoutID);
+        documents.PreviewDocument(layoutID, true);
+    };
+    out.Print = [prepare, &documents](QWidget* window, const TVoucherDocument& v,
+                                      const QString& layoutID) {
+        prepare(window, v, layoutID);
+        documents.PrintDocument(layoutID, false, true);
+    };
+    out.Email = [prepare, &documents](QWidget* window, const TVoucherDocument& v,
+                                      const QString& layoutID) {
+        prepare(window, v, layoutID);
+        documents.EmailVoucher(layoutID, v.DocTypeID == rcptpymt::VoucherType(TKind::Payment));
+    };
+    return out;
+}
 
 bool FilterMatches(const TFilterCriteria& f, const TRcptPymt& e)
 {
@@ -65,6 +121,12 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == btnReceiptsPayments)
             a->setVisible(false);
+    aFind->setText(QStringLiteral("&Search"));
+    ui->btnPreview->setIcon(ui::themeIcon(QStringLiteral("document-print-preview")));
+    ui->btnPrint->setIcon(ui::themeIcon(QStringLiteral("document-print")));
+    ui->btnEmail->setIcon(ui::themeIcon(QStringLiteral("mail-send")));
+    ui->btnOptions->setIcon(ui::themeIcon(QStringLiteral("document-properties")));
+    ui->btnShowAll->setIcon(ui::themeIcon(QStringLiteral("view-refresh")));
     ui->cmbPeriod->addItems(kPeriods);
     grdListing->setToolTip(QStringLiteral("Double click a record to edit it"));
 
@@ -96,15 +158,12 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
             [this] { runCommand([this] { btnShowAllClick(); }); });
     connect(ui->btnPreview, &QPushButton::clicked, this, [this] { output(VoucherOutput.Preview); });
     connect(ui->btnPrint, &QPushButton::clicked, this, [this] { output(VoucherOutput.Print); });
-    connect(ui->btnEmail, &QPushButton::clicked, this, [this] {
-        if (VoucherOutput.Email)
-            output(
-                [this](const QString& id) { VoucherOutput.Email(id, kind() == TKind::Payment); });
-    });
+    connect(ui->btnEmail, &QPushButton::clicked, this, [this] { output(VoucherOutput.Email); });
     connect(ui->btnOptions, &QPushButton::clicked, this, [this] {
-        if (VoucherOutput.ManageLayouts)
-            runCommand([this] { VoucherOutput.ManageLayouts(VoucherType()); });
-        prepareOutputBar();
+        if (!VoucherOutput.ManageLayouts)
+            return;
+        runCommand([this] { VoucherOutput.ManageLayouts(this, VoucherType(), ChosenLayout()); });
+        runCommand([this] { prepareOutputBar(); });
     });
 }
 
@@ -113,10 +172,45 @@ TdgRcptPymtsList::~TdgRcptPymtsList()
     qRcptPymtList.close();
 }
 
-void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent)
+void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent,
+                               TVoucherOutput vouchers, const QString& gridLayoutFolder)
 {
     TdgRcptPymtsList w(data, parent);
+    w.VoucherOutput = std::move(vouchers);
+    w.GridLayoutFolder = gridLayoutFolder;
     w.ShowListWithPermission(level);
+}
+
+void TdgRcptPymtsList::Execute(TdmodMain2& data, TDBPerm level, QWidget* parent, TdmodDocData& docs,
+                               TDocOperations& operations, TdModMain& main,
+                               const std::function<void(TdmodDocuments&, TVoucherOutput&)>& wire)
+{
+    TdmodDocuments documents(docs, operations, main);
+    TVoucherOutput vouchers = VoucherOutputFor(documents, docs, operations);
+    if (wire)
+        wire(documents, vouchers);
+    Execute(data, level, parent, std::move(vouchers), main.AppDataFolder());
+}
+
+QString TdgRcptPymtsList::gridLayoutFile() const
+{
+    return GridLayoutFolder.isEmpty() ? QString()
+                                      : GridLayoutFolder + QLatin1Char('/') + kGridLayoutFile;
+}
+
+void TdgRcptPymtsList::done(int result)
+{
+    // The columns exist once a search has shown them.
+    if (columnsShown_ && !gridLayoutFile().isEmpty()) {
+        // A layout that cannot be written is not worth keeping the window open for.
+        try {
+            settings::IniFile file(gridLayoutFile());
+            grdListing->saveLayout(file, kGridLayoutSection);
+        } catch (const std::exception&) {
+        }
+    }
+    qRcptPymtList.close();
+    TdgDBListBase::done(result);
 }
 
 TKind TdgRcptPymtsList::kind() const
@@ -262,6 +356,21 @@ void TdgRcptPymtsList::aFindExecute()
     if (!f.RecipientID.isEmpty())
         qRcptPymtList.setParam(QStringLiteral("RecipientID"), f.RecipientID);
     qRcptPymtList.open();
+    showColumns();
+    filter_ = f;
+    refreshCommands();
+    ShowRecordCount();
+    prepareOutputBar();
+    searchPending_ = false;
+    aFind->setEnabled(false);
+    ui->btnShowAll->setEnabled(true);
+}
+
+void TdgRcptPymtsList::showColumns()
+{
+    // Once per window: a later search keeps the widths that the user gave the columns.
+    if (columnsShown_)
+        return;
     grdListing->setColumnFields(
         {QStringLiteral("Date"), QStringLiteral("RefNo"), QStringLiteral("PymtMode"),
          QStringLiteral("Recipient"), QStringLiteral("PaidFor"), QStringLiteral("DocDate"),
@@ -270,13 +379,9 @@ void TdgRcptPymtsList::aFindExecute()
     grdListing->setColumnTitle(QStringLiteral("PaidFor"), QStringLiteral("Paid For"));
     grdListing->setColumnTitle(QStringLiteral("DocDate"), QStringLiteral("Doc Date"));
     grdListing->setColumnTitle(QStringLiteral("ChqNo"), QStringLiteral("Chq No"));
-    filter_ = f;
-    refreshCommands();
-    ShowRecordCount();
-    prepareOutputBar();
-    searchPending_ = false;
-    aFind->setEnabled(false);
-    ui->btnShowAll->setEnabled(true);
+    columnsShown_ = true;
+    if (!gridLayoutFile().isEmpty())
+        grdListing->restoreLayout(settings::IniFile(gridLayoutFile()), kGridLayoutSection);
 }
 
 void TdgRcptPymtsList::btnShowAllClick()
@@ -341,18 +446,19 @@ void TdgRcptPymtsList::aDeleteExecute()
     }
     if (Permissions <= dpmUpdate)
         return;
+    // One reference may be spread over several documents: the question names the one entry.
     const QString ref = q.value(QStringLiteral("RefNo")).toString().trimmed();
     if (!data_.Prompt().confirm(
-            QStringLiteral("Delete %1 %2 ?")
+            QStringLiteral("Delete %1 %2 applied to %3 ?")
                 .arg(payments ? QStringLiteral("Payment Ref#") : QStringLiteral("Receipt Ref#"),
-                     ref)))
+                     ref, q.value(QStringLiteral("PaidFor")).toString().trimmed())))
         return;
     rcptpymt::DeleteEntry(data_, kind(), q.value(QStringLiteral("MainID")).toString(),
                           q.value(QStringLiteral("ID")).toString());
     aRefreshExecute();
 }
 
-TdgRcptPymtsList::TVoucherDocument TdgRcptPymtsList::CurrentVoucher() const
+TVoucherDocument TdgRcptPymtsList::CurrentVoucher() const
 {
     const db::Dataset& q = qRcptPymtList;
     if (!q.isActive() || q.isEmpty())
@@ -360,29 +466,49 @@ TdgRcptPymtsList::TVoucherDocument TdgRcptPymtsList::CurrentVoucher() const
     return {q.value(QStringLiteral("ID")).toString(),
             q.value(QStringLiteral("RefNo")).toString().trimmed(),
             kind() == TKind::Payment ? QStringLiteral("Payment Ref#")
-                                     : QStringLiteral("Receipt Ref#")};
+                                     : QStringLiteral("Receipt Ref#"),
+            VoucherType()};
+}
+
+QString TdgRcptPymtsList::ChosenLayout() const
+{
+    return ui->cmbLayout->currentData().toString();
 }
 
 void TdgRcptPymtsList::prepareOutputBar()
 {
     const bool rows = qRcptPymtList.isActive() && !qRcptPymtList.isEmpty();
+    // The choice survives a refresh and the layouts window, as long as the layout does.
+    const QString before = ChosenLayout();
     ui->cmbLayout->clear();
-    if (rows && VoucherOutput.Layouts)
-        for (const auto& [id, name] : VoucherOutput.Layouts(VoucherType()))
+    // Disabled first: a layout that cannot be made leaves nothing to output with.
+    for (QWidget* w : {static_cast<QWidget*>(ui->cmbLayout), static_cast<QWidget*>(ui->btnPreview),
+                       static_cast<QWidget*>(ui->btnPrint), static_cast<QWidget*>(ui->btnEmail)})
+        w->setEnabled(false);
+    ui->pnlOutput->setEnabled(rows);
+    if (rows) {
+        const rcptpymt::TVoucherLayouts layouts =
+            rcptpymt::PrepareVoucherLayouts(data_, kind(), VoucherOutput.AddLayout);
+        for (const auto& [id, name] : layouts.Layouts)
             ui->cmbLayout->addItem(name, id);
-    // Until the document output module is wired the vouchers cannot be output.
-    const bool wired = rows && VoucherOutput.Layouts && ui->cmbLayout->count() > 0;
-    ui->cmbLayout->setEnabled(wired);
-    ui->btnPreview->setEnabled(wired && bool(VoucherOutput.Preview));
-    ui->btnPrint->setEnabled(wired && bool(VoucherOutput.Print));
-    ui->btnEmail->setEnabled(wired && bool(VoucherOutput.Email));
+        int index = ui->cmbLayout->findData(before.isEmpty() ? layouts.Chosen : before);
+        if (index < 0)
+            index = ui->cmbLayout->findData(layouts.Chosen);
+        ui->cmbLayout->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    const bool layout = rows && ui->cmbLayout->count() > 0;
+    ui->cmbLayout->setEnabled(layout);
+    ui->btnPreview->setEnabled(layout && bool(VoucherOutput.Preview));
+    ui->btnPrint->setEnabled(layout && bool(VoucherOutput.Print));
+    ui->btnEmail->setEnabled(layout && bool(VoucherOutput.Email));
     ui->btnOptions->setEnabled(rows && bool(VoucherOutput.ManageLayouts));
 }
 
-void TdgRcptPymtsList::output(const std::function<void(const QString&)>& action)
+void TdgRcptPymtsList::output(
+    const std::function<void(QWidget*, const TVoucherDocument&, const QString&)>& action)
 {
-    if (!action)
+    if (!action || !qRcptPymtList.isActive() || qRcptPymtList.isEmpty())
         return;
-    runCommand([&] { action(ui->cmbLayout->currentData().toString()); });
+    runCommand([&] { action(this, CurrentVoucher(), ChosenLayout()); });
     grdListing->setFocus();
 }

@@ -13,6 +13,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "ui_UdgRcptsPymtsBase.h"
@@ -29,6 +30,9 @@ const QStringList kPymtModes = {QStringLiteral("Cash"),          QStringLiteral(
                                 QStringLiteral("Amex"),          QStringLiteral("Paypal"),
                                 QStringLiteral("EFT POS"),       QStringLiteral("Offset/ Contra"),
                                 QStringLiteral("Write Off")};
+
+// What the date box shows for an entry without a date.
+const QDate kNoDate(1900, 1, 1);
 
 } // namespace
 
@@ -50,11 +54,13 @@ TdgRcptsPymtsBase::TdgRcptsPymtsBase(TdmodMain2& data, TKind kind, QWidget* pare
                                        : QStringLiteral("Receipt Ref#"));
     ui->btnAdd->setToolTip(payment ? QStringLiteral("Add a new payment to this PO")
                                    : QStringLiteral("Add a new receipt to this document"));
+    for (const auto& [button, icon] :
+         {std::pair{ui->btnAdd, "list-add"}, std::pair{ui->btnDelete, "edit-delete"},
+          std::pair{ui->btnSave, "document-save"}, std::pair{ui->btnCancel, "edit-undo"},
+          std::pair{ui->btnClose, "window-close"}, std::pair{ui->btnRefresh, "view-refresh"}})
+        button->setIcon(ui::themeIcon(QLatin1String(icon)));
     ui->cmbPymtMode->addItems(kPymtModes);
-    ui->cmbDescription->addItems({QStringLiteral("Deposit"), QStringLiteral("Retainer"),
-                                  QStringLiteral("Progress Payment"),
-                                  QStringLiteral("Partial Payment"),
-                                  QStringLiteral("Final Payment"), QStringLiteral("Full Payment")});
+    ui->cmbDescription->addItems(rcptpymt::DescriptionChoices());
     ui->cmbDescription->lineEdit()->setMaxLength(20);
     ui->cmbPymtMode->lineEdit()->setMaxLength(15);
 
@@ -89,6 +95,9 @@ TdgRcptsPymtsBase::TdgRcptsPymtsBase(TdmodMain2& data, TKind kind, QWidget* pare
     connect(ui->edtAmount, &QLineEdit::editingFinished, this, [this] { panelChanged(); });
     ui->dtpDate->setDisplayFormat(
         ui::Formatter::qtDateFormat(data_.CompanyFormatter().settings().dateFormat));
+    // An entry without a date shows none, and keeps none until a date is chosen.
+    ui->dtpDate->setMinimumDate(kNoDate);
+    ui->dtpDate->setSpecialValueText(QStringLiteral(" "));
     loadLookups();
 }
 
@@ -272,7 +281,7 @@ void TdgRcptsPymtsBase::showEntry()
         return;
     }
     const rcptpymt::TEntry& e = entries_[std::size_t(current_)];
-    ui->dtpDate->setDate(e.Date);
+    ui->dtpDate->setDate(e.Date.isValid() ? e.Date : kNoDate);
     ui->lblRef->setText(e.IsNew ? QStringLiteral("(given when saved)") : e.Ref);
     ui->cmbPymtMode->setCurrentText(e.PymtMode);
     ui->cmbDescription->setCurrentText(e.Description);
@@ -295,7 +304,7 @@ void TdgRcptsPymtsBase::panelChanged()
         return;
     rcptpymt::TEntry& e = entries_[std::size_t(current_)];
     rcptpymt::TEntry now = e;
-    now.Date = ui->dtpDate->date();
+    now.Date = ui->dtpDate->date() == kNoDate ? QDate() : ui->dtpDate->date();
     now.PymtMode = ui->cmbPymtMode->currentText();
     now.Description = ui->cmbDescription->currentText();
     now.ChqNo = ui->edtChqNo->text();

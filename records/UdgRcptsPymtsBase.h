@@ -111,7 +111,9 @@ protected:
 };
 
 // The entry point of the document window's "Amount Paid", the document list and the receipts
-// and payments list: the payments window for a vendor's document, else the receipts window.
-// True when the window saved anything.
+// and payments list: the payments window for a vendor's document, else the receipts window,
+// for the stored document `docID` (a document window saves its header first). The window
+// writes the entries and the document's TotReceived together; true when it saved anything,
+// and then a caller that holds the document's header reads TotReceived again.
 bool ShowDocumentRcptPymts(TdmodMain2& data, const QString& docID, const QString& recipientName,
                            bool recipientIsVendor, TDBPerm level, QWidget* parent = nullptr);

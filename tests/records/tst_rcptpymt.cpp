@@ -3,11 +3,14 @@
 // and deletes that keep the documents' received totals right on both engines, also when a save
 // fails half-way and when two computers record receipts against one invoice at once.
 #include <iostream>
+#include <string>
 
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
+#include "app/UDBUtilities.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -75,13 +78,44 @@ QString errorOf(const std::function<void()>& action)
     return {};
 }
 
-// Another computer: records `count` receipts of 1.00 against the document, printing each
-// reference.
+// Records one receipt of `amount` against the document the way the receipts window of the
+// document does; returns its reference.
+QString addDocumentEntry(TdmodMain2& main2, const QString& docID, double amount)
+{
+    std::vector<rcptpymt::TEntry> entries =
+        rcptpymt::LoadEntries(main2.dbMainSession(), TKind::Receipt, docID);
+    rcptpymt::TEntry e;
+    e.ID = NewRecordID();
+    e.Date = QDate::currentDate();
+    e.Amount = money(amount);
+    e.ACCode = 1;
+    e.IsNew = true;
+    entries.push_back(e);
+    rcptpymt::SaveDocumentEntries(main2, TKind::Receipt, docID, entries, {});
+    return entries.back().Ref;
+}
+
+// Another computer: records `count` receipts of 1.00 against the document, through the
+// allocation or the document's receipts window, printing each reference.
 int runChild(const QString& mode, testsupport::ChildCompany& c)
 {
     const QStringList parts = mode.split(QLatin1Char(':'));
     const int count = parts.value(1).toInt();
+    // Both computers start together, once this one has its database open.
+    std::cout << "ready" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
     for (int i = 0; i < count; ++i) {
+        if (parts.value(3) == QLatin1String("delete")) {
+            std::getline(std::cin, go);
+            rcptpymt::DeleteEntry(*c.module, TKind::Receipt, parts.value(2),
+                                  QStringLiteral("THEIRS"));
+            continue;
+        }
+        if (parts.value(3) == QLatin1String("document")) {
+            std::cout << addDocumentEntry(*c.module, parts.value(2), 1).toStdString() << std::endl;
+            continue;
+        }
         TAllocation a(TKind::Receipt);
         a.RecipientID = QStringLiteral("C1");
         a.Docs = rcptpymt::LoadOutstandingDocuments(c.module->dbMainSession(), TKind::Receipt,
@@ -131,6 +165,19 @@ class TestRcptPymt : public QObject {
             {id, type, QStringLiteral("N%1").arg(serial_, 4, 10, QLatin1Char('0')),
              QDate::currentDate(), QLatin1String(recipient), total, got});
         return id;
+    }
+    // The other computer, let go once it is ready to start.
+    QProcess* startOther(const QString& mode)
+    {
+        QProcess* child = testsupport::StartChild(mode, *f_, this);
+        while (!child->canReadLine())
+            if (!child->waitForReadyRead(60000))
+                break;
+        if (child->readLine().trimmed() != "ready")
+            qFatal("the other computer did not start: %s", child->readAllStandardError().data());
+        child->write("go\n");
+        child->waitForBytesWritten();
+        return child;
     }
     TAllocation allocationFor(TKind kind, const char* recipient, double total)
     {
@@ -368,6 +415,7 @@ private slots:
         QTest::newRow("after the first row") << "row";
         QTest::newRow("account not a number") << "account";
         QTest::newRow("document deleted meanwhile") << "deleted";
+        QTest::newRow("document paid meanwhile") << "paid";
     }
     void failedSaveChangesNothingAndGivesTheNumberBack()
     {
@@ -386,13 +434,21 @@ private slots:
             };
         else if (fault == QLatin1String("account"))
             h.ACCode = QVariant();
+        else if (fault == QLatin1String("paid")) // 50 of 90 by another computer: 70 is too much
+            session().execute(
+                QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = 50 WHERE \"ID\" = ?"),
+                {second});
         else
             session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"ID\" = ?"), {second});
-        QVERIFY(!errorOf([&] { rcptpymt::SaveAllocation(*f_->module, a, h, afterRow); }).isEmpty());
+        const QString error =
+            errorOf([&] { rcptpymt::SaveAllocation(*f_->module, a, h, afterRow); });
+        QVERIFY(!error.isEmpty());
+        if (fault == QLatin1String("paid"))
+            QVERIFY2(error.startsWith(QStringLiteral("Applied Amt. of N")), qPrintable(error));
         QCOMPARE(entries("Receipt"), 0);
         QCOMPARE(received(first), money(20));
         if (fault != QLatin1String("deleted"))
-            QCOMPARE(received(second), money(0));
+            QCOMPARE(received(second), money(fault == QLatin1String("paid") ? 50 : 0));
         // Nothing was used up: the next save gets the first number.
         TAllocation again = allocationFor(TKind::Receipt, "C1", 130);
         again.KnockOff(0);
@@ -519,14 +575,109 @@ private slots:
         QCOMPARE(rcptpymt::DrawReference(*f_->module, TKind::Receipt), QStringLiteral("R10000"));
     }
 
+    // The output bar's layouts: the company's default chosen when it is one of the type's, a
+    // first layout made (and made the default) for a type without any.
+    void voucherLayouts_data()
+    {
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<QString>("stored");  // "ID=name" per layout row of the type
+        QTest::addColumn<QString>("setting"); // the default setting's value
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<QString>("names");  // the layouts offered
+        QTest::addColumn<QString>("chosen"); // "(added)" for the one made
+        QTest::newRow("receipts, none: made and default") << false << ""
+                                                          << "" << true << "Official Receipt"
+                                                          << "(added)";
+        QTest::newRow("payments, none: made and default") << true << ""
+                                                          << "" << true << "Payment Voucher"
+                                                          << "(added)";
+        QTest::newRow("none, and nothing to make them with") << false << ""
+                                                             << "" << false << ""
+                                                             << "";
+        QTest::newRow("the default among two") << false << "L1=Plain L2=Fancy"
+                                               << "L2" << true << "Fancy Plain"
+                                               << "L2";
+        QTest::newRow("a default since deleted") << true << "L1=Plain"
+                                                 << "GONE" << true << "Plain"
+                                                 << "";
+        QTest::newRow("the other kind's layouts do not count") << true << "R1=ReceiptOnly"
+                                                               << "" << true << "Payment Voucher"
+                                                               << "(added)";
+    }
+    void voucherLayouts()
+    {
+        QFETCH(bool, payment);
+        QFETCH(QString, stored);
+        QFETCH(QString, setting);
+        QFETCH(bool, canAdd);
+        QFETCH(QString, names);
+        QFETCH(QString, chosen);
+        const TKind kind = payment ? TKind::Payment : TKind::Receipt;
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        for (const QString& row : stored.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList idName = row.split(QLatin1Char('='));
+            // "R…" rows belong to the receipts when payments are asked for.
+            const int type = idName[0].startsWith(QLatin1Char('R')) ? 40 : (payment ? 42 : 40);
+            session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", \"ID\", "
+                                             "\"TemplateName\") VALUES (?, ?, ?)"),
+                              {type, idName[0], idName[1]});
+        }
+        f_->module->WriteSetting(rcptpymt::DefaultVoucherSetting(kind), setting);
+        QList<std::pair<int, QString>> added;
+        std::function<QString(int, const QString&)> add;
+        if (canAdd)
+            add = [&](int type, const QString& name) {
+                added << std::pair{type, name};
+                session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", "
+                                                 "\"ID\", \"TemplateName\") VALUES (?, 'NEW', ?)"),
+                                  {type, name});
+                return QStringLiteral("NEW");
+            };
+        const rcptpymt::TVoucherLayouts got =
+            rcptpymt::PrepareVoucherLayouts(*f_->module, kind, add);
+        QStringList shown;
+        for (const auto& [id, name] : got.Layouts)
+            shown << name;
+        QCOMPARE(shown.join(QLatin1Char(' ')), names);
+        if (chosen == QLatin1String("(added)")) {
+            QCOMPARE(added.size(), 1);
+            QCOMPARE(added[0].first, payment ? 42 : 40);
+            QCOMPARE(got.Chosen, QStringLiteral("NEW"));
+            QCOMPARE(f_->module->ReadSetting(rcptpymt::DefaultVoucherSetting(kind), {}),
+                     QStringLiteral("NEW"));
+        } else {
+            QVERIFY(added.isEmpty());
+            QCOMPARE(got.Chosen, chosen);
+        }
+    }
+
+    // The other computer records 1.00 at a time, this one 2.00, each through the allocation
+    // or through the document's receipts window.
+    void twoComputersRecordReceiptsAgainstOneInvoice_data()
+    {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("both allocate") << "allocation"
+                                       << "allocation";
+        QTest::newRow("both in the document's window") << "document"
+                                                       << "document";
+        QTest::newRow("one each way") << "document"
+                                      << "allocation";
+    }
     void twoComputersRecordReceiptsAgainstOneInvoice()
     {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
         const QString invoice = addDocument(1, 1000);
         constexpr int kEach = 15;
-        QProcess* child = testsupport::StartChild(
-            QStringLiteral("receipts:%1:%2").arg(kEach).arg(invoice), *f_, this);
+        QProcess* child =
+            startOther(QStringLiteral("receipts:%1:%2:%3").arg(kEach).arg(invoice, theirs));
         QStringList refs;
         for (int i = 0; i < kEach; ++i) {
+            if (mine == QLatin1String("document")) {
+                refs << addDocumentEntry(*f_->module, invoice, 2);
+                continue;
+            }
             TAllocation a = allocationFor(TKind::Receipt, "C1", 2);
             a.Docs[0].AppliedAmt = money(2);
             refs << rcptpymt::SaveAllocation(*f_->module, a, header());
@@ -542,6 +693,30 @@ private slots:
         QCOMPARE(received(invoice), money(3 * kEach));
         QCOMPARE(rcptpymt::StoredEntriesTotal(session(), TKind::Receipt, invoice),
                  money(3 * kEach));
+    }
+
+    // Two computers delete an entry each of one invoice at the same moment: the one that writes
+    // the invoice's total last must have counted the other's delete.
+    void twoComputersDeleteEntriesOfOneInvoice()
+    {
+        const QString invoice = addDocument(1, 1000, 2);
+        session().execute(QStringLiteral("INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"Amount\") "
+                                         "VALUES (?, 'MINE', 1), (?, 'THEIRS', 1)"),
+                          {invoice, invoice});
+        QProcess* child = startOther(QStringLiteral("receipts:1:%1:delete").arg(invoice));
+        // The other computer is let go once this one has added up the entries and before it
+        // writes the total.
+        child->readAll();
+        QVERIFY(rcptpymt::DeleteEntry(*f_->module, TKind::Receipt, invoice, QStringLiteral("MINE"),
+                                      [&] {
+                                          child->write("go\n");
+                                          child->waitForBytesWritten();
+                                          QThread::msleep(700);
+                                      }));
+        QVERIFY(child->waitForFinished(120000));
+        QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
+        QCOMPARE(entries("Receipt"), 0);
+        QCOMPARE(received(invoice), money(0));
     }
 };
 

@@ -2,16 +2,26 @@
 // The receipts and payments windows driven as a user would: the allocation window's modes,
 // defaults, knock-off, save and close question.
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/DataGrid.h"
+#include "records/UDocOperations.h"
 #include "records/UdgNewRcptPymt.h"
 #include "records/UdgRcptPymtsList.h"
 #include "records/UdgRcptsPymtsBase.h"
+#include "records/UdmodDocData.h"
+#include "records/UdmodDocuments.h"
 #include "tests/support/CompanyFixture.h"
 
 using rcptpymt::TKind;
@@ -21,6 +31,7 @@ class TestRcptPymtWindows : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CompanyFixture> f_;
+    QTemporaryDir program_;
 
     db::Session& session() { return f_->module->dbMainSession(); }
     QVariant scalar(const QString& sql, const db::Params& params = {})
@@ -67,6 +78,10 @@ private slots:
         f_ = std::make_unique<CompanyFixture>();
         QVERIFY(f_->isValid());
         f_->openAsOwner();
+        // The shipped voucher layouts, where the program looks for them.
+        QVERIFY(QFile::link(QStringLiteral(ZOLVO_SOURCE_DIR "/templates"),
+                            program_.filePath(QStringLiteral("Templates"))));
+        f_->main->SetApplicationFolder(program_.path());
         session().execute(QStringLiteral("DELETE FROM \"Company\""));
         session().execute(QStringLiteral(
             "INSERT INTO \"Company\" (\"DefaultRcptAc\", \"DefaultPymtAC\") VALUES (11, 22)"));
@@ -232,11 +247,17 @@ private slots:
         w.OpenDocument(QStringLiteral("PO2"), QStringLiteral("Office Supplies"));
         w.SetPermissions(dpmFull);
         w.show();
+        screenshot(w, QStringLiteral("payments"));
         f_->prompt.answer(ui::Answer::No);
         w.aDeleteExecute();
         QCOMPARE(f_->prompt.asked, QStringList{"Delete the selected Payment Entry ?"});
         QVERIFY(w.isVisible());
         QCOMPARE(w.Entries().size(), std::size_t(2));
+        // Entries stored without a date keep none when another field is changed.
+        child<QLineEdit>(w, "edtChqNo")->setText(QStringLiteral("CHQ9"));
+        emit child<QLineEdit>(w, "edtChqNo")->textEdited(QStringLiteral("CHQ9"));
+        QCOMPARE(w.Entries()[0].ChqNo, QStringLiteral("CHQ9"));
+        QVERIFY(w.Entries()[0].Date.isNull());
         f_->prompt.answer(ui::Answer::Yes);
         w.aDeleteExecute();
         QVERIFY(!w.isVisible());
@@ -316,14 +337,203 @@ private slots:
         QVERIFY(w.SearchEnabled());
         // Delete goes through the entry rules: the document's total follows.
         QVERIFY(w.qRcptPymtList.locate({QStringLiteral("MainID")}, {QStringLiteral("INV3")}));
+        const QString ref = w.qRcptPymtList.value(QStringLiteral("RefNo")).toString().trimmed();
         f_->prompt.answer(ui::Answer::Yes);
         w.aDeleteExecute();
+        QCOMPARE(f_->prompt.asked,
+                 QStringList{QStringLiteral("Delete Receipt Ref# %1 applied to INV3 ?").arg(ref)});
         QCOMPARE(w.qRcptPymtList.recordCount(), 2);
         QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'INV3'"), 0.0);
         // Another kind empties the list until the next search.
         w.SetKind(true);
         QVERIFY(!w.qRcptPymtList.isActive());
         QVERIFY(w.SearchEnabled());
+    }
+
+    void editOpensTheDocumentAndRefreshesWhenItSaved()
+    {
+        addDocument("INV5", 1, 90, "C2");
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"ReceiptRef\", \"Amount\", \"Date\") "
+            "VALUES ('INV5', 'E5A', 'R95001', 30, '2026-03-05'), "
+            "('INV5', 'E5B', 'R95002', 20, '2026-03-06')"));
+        TdgRcptPymtsList w(*f_->module);
+        w.Permissions = dpmFull;
+        w.FormShow();
+        w.SetRecipient(QStringLiteral("C2"));
+        w.SetPeriod(9);
+        w.aFindExecute();
+        QVERIFY(w.qRcptPymtList.locate({QStringLiteral("ID")}, {QStringLiteral("E5B")}));
+        QStringList opened;
+        bool saves = false;
+        w.EditDocument = [&](const QString& docID, const QString& name, bool payments) {
+            opened << QStringLiteral("%1 %2 %3").arg(docID, name).arg(payments);
+            if (saves)
+                session().execute(
+                    QStringLiteral("UPDATE \"Receipt\" SET \"Amount\" = 25 WHERE \"ID\" = 'E5B'"));
+            return saves;
+        };
+        w.aEditExecute();
+        saves = true;
+        w.grdListingDblClick();
+        QCOMPARE(opened, (QStringList{"INV5 Brook Ltd 0", "INV5 Brook Ltd 0"}));
+        // Refreshed, and back on the entry that was chosen.
+        QCOMPARE(w.qRcptPymtList.value(QStringLiteral("ID")).toString(), QStringLiteral("E5B"));
+        QCOMPARE(rcptpymt::MoneyOf(w.qRcptPymtList.value(QStringLiteral("Amount"))),
+                 db::Currency::fromUnits(25));
+    }
+
+    // The output bar through the document output module: the first search of each kind makes
+    // its voucher layout the default, and the entry is previewed, printed and e-mailed as a
+    // voucher of its reference.
+    void vouchersThroughTheDocumentOutput()
+    {
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        session().execute(
+            QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") VALUES "
+                           "('C3', 1, 'Cedar Homes'), ('V3', 2, 'Timber Mill')"));
+        addDocument("INV6", 1, 500, "C3");
+        addDocument("PO6", 8, 300, "V3");
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"ReceiptRef\", \"PymtMode\", "
+            "\"Amount\", \"Date\") VALUES ('INV6', 'E6', 'R96001', 'Cheque', 123.45, "
+            "'2026-03-05')"));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Payment\" (\"MainID\", \"ID\", \"PaymentRef\", \"PymtMode\", "
+            "\"Amount\", \"Date\") VALUES ('PO6', 'P6', 'P96001', 'Cash', 67.89, '2026-03-05')"));
+        TdmodDocData docs(*f_->module, f_->prompt, f_->services);
+        TDocOperations operations(docs, *f_->main, f_->prompt, f_->services);
+        TdmodDocuments documents(docs, operations, *f_->main);
+        QStringList previews;
+        int prints = 0;
+        QStringList mails;
+        documents.ShowPreview = [&](report::PreparedReport pages, const QString& title) {
+            QStringList texts;
+            for (const auto& page : pages.pages)
+                for (const auto& item : page.items)
+                    texts << item.text;
+            previews << title + QLatin1Char('|') + texts.join(QLatin1Char(' '));
+        };
+        documents.PrintPages = [&](const report::PreparedReport& pages) {
+            prints += int(pages.pages.size());
+            return true;
+        };
+        documents.ComposeVoucherEmail = [&](const QString& file, bool payment) {
+            mails << QStringLiteral("%1 %2").arg(QFileInfo(file).fileName()).arg(payment);
+        };
+
+        const auto search = [](TdgRcptPymtsList& w, bool payments, const char* recipient) {
+            w.SetKind(payments);
+            w.SetRecipient(QLatin1String(recipient));
+            w.SetPeriod(9);
+            w.aFindExecute();
+        };
+        const auto templates = [this](int type) {
+            return scalar(QStringLiteral("SELECT count(*) FROM \"DocTemplates\" WHERE "
+                                         "\"MainID\" = ?"),
+                          {type})
+                .toInt();
+        };
+        {
+            TdgRcptPymtsList w(*f_->module);
+            w.VoucherOutput = VoucherOutputFor(documents, docs, operations);
+            w.Permissions = dpmFull;
+            w.FormShow();
+            QVERIFY(!child<QPushButton>(w, "btnPreview")->isEnabled()); // nothing listed yet
+            search(w, false, "C3");
+            QCOMPARE(child<QComboBox>(w, "cmbLayout")->currentText(),
+                     QStringLiteral("Official Receipt"));
+            QCOMPARE(f_->module->ReadSetting(QStringLiteral("DefRcptVouID"), {}), w.ChosenLayout());
+            QCOMPARE(templates(40), 1);
+            screenshot(w, QStringLiteral("list-vouchers"));
+            child<QPushButton>(w, "btnPreview")->click();
+            child<QPushButton>(w, "btnPrint")->click();
+            child<QPushButton>(w, "btnEmail")->click();
+            QCOMPARE(docs.CurrentDocument.DocID, QStringLiteral("E6"));
+            QCOMPARE(int(docs.CurrentDocument.DocTypeID), 40);
+
+            search(w, true, "V3");
+            QCOMPARE(child<QComboBox>(w, "cmbLayout")->currentText(),
+                     QStringLiteral("Payment Voucher"));
+            QCOMPARE(f_->module->ReadSetting(QStringLiteral("DefPymtVouID"), {}), w.ChosenLayout());
+            child<QPushButton>(w, "btnEmail")->click();
+        }
+        QCOMPARE(f_->prompt.errors, QStringList());
+        QCOMPARE(previews.size(), 1);
+        QVERIFY2(previews[0].startsWith(QStringLiteral("Receipt Ref# (R96001)|")),
+                 qPrintable(previews[0]));
+        QVERIFY2(previews[0].contains(QStringLiteral("RECEIPT VOUCHER")) &&
+                     previews[0].contains(QStringLiteral("R96001")) &&
+                     previews[0].contains(QStringLiteral("123.45")) &&
+                     previews[0].contains(QStringLiteral("Cedar Homes")),
+                 qPrintable(previews[0]));
+        QCOMPARE(prints, 1);
+        QCOMPARE(mails, (QStringList{"R96001.pdf 0", "P96001.pdf 1"}));
+
+        // A second window finds the defaults and makes no more layouts.
+        TdgRcptPymtsList again(*f_->module);
+        again.VoucherOutput = VoucherOutputFor(documents, docs, operations);
+        again.Permissions = dpmFull;
+        again.FormShow();
+        search(again, false, "C3");
+        QCOMPARE(again.ChosenLayout(), f_->module->ReadSetting(QStringLiteral("DefRcptVouID"), {}));
+        QCOMPARE(templates(40), 1);
+        QCOMPARE(templates(42), 1);
+    }
+
+    // The layouts deleted meanwhile and the shipped design missing: nothing is left to output
+    // with, so the bar's commands go off.
+    void voucherBarOffWhenNoLayoutCanBeMade()
+    {
+        addDocument("INV7", 1, 70, "C1");
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"ReceiptRef\", \"Amount\", \"Date\") "
+            "VALUES ('INV7', 'E7', 'R97001', 70, '2026-03-05')"));
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        TdmodDocData docs(*f_->module, f_->prompt, f_->services);
+        TDocOperations operations(docs, *f_->main, f_->prompt, f_->services);
+        TdmodDocuments documents(docs, operations, *f_->main);
+        TdgRcptPymtsList w(*f_->module);
+        w.VoucherOutput = VoucherOutputFor(documents, docs, operations);
+        w.Permissions = dpmFull;
+        w.FormShow();
+        w.SetPeriod(9);
+        w.aFindExecute();
+        QVERIFY(child<QPushButton>(w, "btnPreview")->isEnabled());
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\""));
+        QTemporaryDir empty;
+        f_->main->SetApplicationFolder(empty.path());
+        const auto restore = qScopeGuard([&] { f_->main->SetApplicationFolder(program_.path()); });
+        QVERIFY_THROWS_EXCEPTION(std::exception, w.aRefreshExecute());
+        for (const char* name : {"btnPreview", "btnPrint", "btnEmail"})
+            QVERIFY2(!child<QPushButton>(w, name)->isEnabled(), name);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"DocTemplates\"")).toInt(), 0);
+    }
+
+    void gridLayoutKeptBetweenWindows()
+    {
+        QTemporaryDir folder;
+        const auto open = [&](TdgRcptPymtsList& w) {
+            w.GridLayoutFolder = folder.path();
+            w.Permissions = dpmFull;
+            w.FormShow();
+            w.SetPeriod(9);
+            w.aFindExecute();
+        };
+        {
+            TdgRcptPymtsList w(*f_->module);
+            open(w);
+            w.grdListing->setColumnWidth(3, 321); // Recipient, as the user drags it
+            w.grdListing->setColumnVisible(QStringLiteral("ChqNo"), false);
+            w.aFindExecute(); // a new search keeps them
+            QCOMPARE(w.grdListing->columnWidth(3), 321);
+            w.done(QDialog::Rejected);
+        }
+        TdgRcptPymtsList w(*f_->module);
+        open(w);
+        QCOMPARE(w.grdListing->columnWidth(3), 321);
+        QVERIFY(!w.grdListing->isColumnVisible(QStringLiteral("ChqNo")));
+        QVERIFY(w.grdListing->isColumnVisible(QStringLiteral("Amount")));
     }
 };
 
