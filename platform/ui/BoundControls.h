@@ -76,6 +76,10 @@ class BoundCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit BoundCheckBox(const QString& text = {}, QWidget* parent = nullptr);
+    // For window layouts made in the designer, which pass the parent alone.
+    explicit BoundCheckBox(QWidget* parent)
+        : BoundCheckBox(QString(), parent)
+    {}
     void setDataSource(DataSource* source) { link_->setDataSource(source); }
     void setDataField(const QString& name) { link_->setFieldName(name); }
     void setValues(const QVariant& checked, const QVariant& unchecked);
