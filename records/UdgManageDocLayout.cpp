@@ -415,14 +415,18 @@ void TdgManageDocLayout::bindControls()
 
     ui->grdBodySpec->setDataSource(dsrcBodySpec);
     ui->grdBodySpec->setKeyboardInsert(false);
+    ui->grdLayouts->setDataSource(dsrcDocTemplates);
+    ui->grdLayouts->setKeyboardInsert(false);
+}
+
+void TdgManageDocLayout::setupGrids()
+{
+    // Once the rows are read, so that the columns take the width of what they show.
     ui->grdBodySpec->setColumnFields(
         {QStringLiteral("ColumnName"), QStringLiteral("Enable"), QStringLiteral("DisplayName")});
     ui->grdBodySpec->setColumnTitle(QStringLiteral("ColumnName"), tr("Column Name"));
     ui->grdBodySpec->setColumnTitle(QStringLiteral("DisplayName"), tr("Display Label"));
     ui->grdBodySpec->setColumnReadOnly(QStringLiteral("ColumnName"), true, true);
-
-    ui->grdLayouts->setDataSource(dsrcDocTemplates);
-    ui->grdLayouts->setKeyboardInsert(false);
     ui->grdLayouts->setColumnFields({QStringLiteral("TemplateName")});
     ui->grdLayouts->setColumnTitle(QStringLiteral("TemplateName"), tr("Available Layouts"));
 }
@@ -575,6 +579,7 @@ void TdgManageDocLayout::FormShow()
     // Everything is as it was when the window opened, whatever Cancel has to undo later.
     snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), type);
     shown_ = true;
+    setupGrids();
 
     const QString name = typeName();
     ui->grpLayoutType->setTitle(tr("Layout Type For : %1").arg(name));
@@ -614,7 +619,7 @@ void TdgManageDocLayout::ArrangeFooterCaptions(int taxType)
     const bool tax2 = taxType >= 2;
     const bool tax1 = taxType >= 1;
     ui->lblFTotTax->setText(tax2 ? tr("Total Tax&1") : tr("Total &Tax"));
-    ui->lblFTotAftTax->setText(tax1 ? tr("Total &Aft Tax") : tr("Doc. &Total"));
+    ui->lblFTotAftTax->setText(tax1 ? tr("Total &Aft Tax") : tr("&Doc. Total"));
     // Rows that are hidden leave no gap: the rows below move up.
     struct Row {
         QWidget* label;
@@ -642,6 +647,9 @@ void TdgManageDocLayout::ArrangeFooterCaptions(int taxType)
         grid->addWidget(r.edit, at, 1);
         ++at;
     }
+    // The rows keep together at the top of the group.
+    for (int row = 0; row <= static_cast<int>(std::size(rows)); ++row)
+        grid->setRowStretch(row, row == at ? 1 : 0);
 }
 
 void TdgManageDocLayout::FillDocumentNames()

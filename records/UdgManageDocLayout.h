@@ -138,6 +138,7 @@ protected:
 private:
     void run(const std::function<void()>& command);
     void bindControls();
+    void setupGrids();
     void connectControls();
     int docTypeID() const;
     QString typeName() const;

@@ -221,9 +221,12 @@ private slots:
         QCOMPARE(w->ui->lblSample->text(), QStringLiteral("INV-1000/A"));
         QCOMPARE(w->ui->lblNextNumber->text(),
                  QStringLiteral("The next document is numbered INV-1001/A"));
+        w->ui->rbCustom->click();
         w->show();
-        w->ui->PageControl1->setCurrentWidget(w->ui->tshtHeader);
-        keepPicture(*w, QStringLiteral("managedoclayout-header"));
+        for (int page = 0; page < w->ui->PageControl1->count(); ++page) {
+            w->ui->PageControl1->setCurrentIndex(page);
+            keepPicture(*w, QStringLiteral("managedoclayout-%1").arg(page));
+        }
         w->btnOKClick();
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(f.stored(QStringLiteral("SELECT \"Prefix\" FROM \"DocTypes\" WHERE \"ID\" = 1"))
