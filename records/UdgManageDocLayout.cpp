@@ -41,11 +41,7 @@
 namespace {
 
 const QString kID = QStringLiteral("ID");
-const QString kLayoutFilter = QStringLiteral("Layout File (*.fr3)");
 const QString kBarCode = QStringLiteral("BarCode");
-const QString kImported = QStringLiteral(
-    "Layout successfully imported. Click the Design button to customize the new layout or "
-    "Preview if you only want to view it.");
 
 [[noreturn]] void refuse(const QString& message)
 {
@@ -241,6 +237,7 @@ void TDocLayoutSnapshot::Restore(db::Session& s, const std::optional<int>& store
 TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& operations,
                                        TdmodDocuments& output, TdModMain& main, QWidget* parent)
     : TdlgBase(parent)
+    , Layouts(docs, operations, output, main, this)
     , ui(std::make_unique<Ui::TdgManageDocLayout>())
     , qDocSNoCounter(docs.main2().dbMainSession(), this)
     , docs_(docs)
@@ -325,22 +322,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     for (const auto& i : icons)
         i.button->setIcon(QIcon::fromTheme(QLatin1String(i.icon)));
 
-    AskOpenFile = [this](const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, caption, QString(), filter);
-    };
-    AskSaveFile = [this](const QString& caption, const QString& filter, const QString& proposed) {
-        QFileDialog d(this, caption, QString(), filter);
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setDefaultSuffix(QStringLiteral("fr3"));
-        // The question about an existing file is the program's own.
-        d.setOption(QFileDialog::DontConfirmOverwrite);
-        d.selectFile(proposed);
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                   ? d.selectedFiles().constFirst()
-                   : QString();
-    };
-    AskImportSource = [this] { return int(TdlgFileOrDatabase::Ask(this)); };
-    ExecImportDialog = [](TdlgImportDocLayout& d) { return d.exec(); };
+    Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
     EditHtmlText = [this](const QString& caption, const QString& html) {
         return editHtmlInPlace(this, caption, html);
     };
@@ -808,158 +790,53 @@ void TdgManageDocLayout::showLayoutInfo()
         b->setEnabled(any);
 }
 
-QString TdgManageDocLayout::selectedTemplateID() const
-{
-    requireSelectedLayout();
-    return docs_.qDocTemplates.value(kID).toString();
-}
-
-void TdgManageDocLayout::requireSelectedLayout() const
-{
-    db::Query& t = docs_.qDocTemplates;
-    if (!t.isActive() || t.isEmpty())
-        refuse(QStringLiteral("There is no layout of this document type. Click [Add New] to add "
-                              "one"));
-}
-
 void TdgManageDocLayout::btnPreviewClick()
 {
-    PostPendingEdits();
-    output_.DialogParent = this;
-    output_.PreviewDocument(selectedTemplateID(), false);
+    Layouts.Preview(Layouts.SelectedTemplateID());
 }
 
 void TdgManageDocLayout::btnPreview2Click()
 {
-    PostPendingEdits();
-    output_.DialogParent = this;
-    output_.PreviewDocument(cbxLayout->currentData().toString(), false);
+    Layouts.Preview(cbxLayout->currentData().toString());
 }
 
 void TdgManageDocLayout::btnDesignClick()
 {
-    PostPendingEdits();
-    output_.DialogParent = this;
-    output_.DesignLayout(LayoutFileName(), selectedTemplateID(), true);
+    Layouts.Design(LayoutFileName());
     showLayoutInfo();
 }
 
 void TdgManageDocLayout::btnSaveToFileClick()
 {
-    PostPendingEdits();
-    const QString id = selectedTemplateID();
-    const QString file = AskSaveFile(tr("Save Layout"), kLayoutFilter, LayoutFileName());
-    if (file.isEmpty())
-        return;
-    if (QFileInfo::exists(file) &&
-        !docs_.main2().Prompt().confirm(
-            QStringLiteral("%1 already exists. Do you want to replace it?")
-                .arg(QFileInfo(file).fileName())))
-        return;
-    output_.SaveLayoutToFile(file, id, true);
+    Layouts.SaveToFile(LayoutFileName());
 }
 
 void TdgManageDocLayout::btnImportClick()
 {
-    requireSelectedLayout();
-    ui::Prompt& prompt = docs_.main2().Prompt();
-    if (!prompt.confirm(QStringLiteral(
-            "Warning, you are about to overwrite any layout settings for this layout with another "
-            "layout from a file or from another document. Continue ?")))
-        return;
-    const int source = AskImportSource();
-    if (source < 0)
-        return;
-    PostPendingEdits();
-    if (source == TdlgFileOrDatabase::FromFile)
-        importFromFile();
-    else
-        importFromDatabase();
-}
-
-void TdgManageDocLayout::importFromFile()
-{
-    const QString file = AskOpenFile(tr("Select layout file to import"), kLayoutFilter);
-    if (file.isEmpty())
-        return;
-    ui::Prompt& prompt = docs_.main2().Prompt();
-    if (!prompt.confirm(QStringLiteral("Overwrite the current layout with file %1")
-                            .arg(QFileInfo(file).fileName())))
-        return;
-    // A file that the report engine does not read as a layout is refused with its reason and
-    // the layout stays as it was.
-    output_.ImportLayoutFile(file);
-    prompt.information(kImported);
-    showLayoutInfo();
-}
-
-void TdgManageDocLayout::importFromDatabase()
-{
-    TdlgImportDocLayout dialog(docs_, docTypeID(), this);
-    if (ExecImportDialog(dialog) != QDialog::Accepted || dialog.ChosenTemplateID().isEmpty())
-        return;
-    const QByteArray data = dialog.ChosenLayoutData();
-    db::Query& t = docs_.qDocTemplates;
-    if (!t.isEditing())
-        t.edit();
-    // Only the design comes across: the layout keeps its name and its place.
-    t.setValue(QStringLiteral("LayoutData"), data);
-    t.post();
-    docs_.main2().Prompt().information(kImported);
+    Layouts.Import(docTypeID());
     showLayoutInfo();
 }
 
 void TdgManageDocLayout::btnAddNewClick()
 {
-    ui::Prompt& prompt = docs_.main2().Prompt();
-    if (!prompt.confirm(QStringLiteral("Create a new layout or template for this document type?")))
+    if (!Layouts.AddNew(docTypeID()))
         return;
-    PostPendingEdits();
-    operations_.AddDocTemplate(docTypeID(), QStringLiteral("New Layout"));
     listLayouts();
     showLayoutInfo();
-    prompt.information(QStringLiteral(
-        "A new layout was added with the default design. You can now rename it. Click the "
-        "[Import] button to use another design or click [Design] to manually customize it"));
 }
 
 void TdgManageDocLayout::btnRestoreDefaultClick()
 {
-    requireSelectedLayout();
-    ui::Prompt& prompt = docs_.main2().Prompt();
-    if (!prompt.confirm(QStringLiteral("This will replace the current layout data with that when "
-                                       "you first installed the program. Do you want to "
-                                       "continue ?")))
-        return;
-    PostPendingEdits();
     // Custom types have no file of their own: they start from the invoice's.
     const int type = docTypeID() >= doctype::FirstCustom ? int(doctype::Invoice) : docTypeID();
-    db::Query& t = docs_.qDocTemplates;
-    t.edit();
-    t.setValue(QStringLiteral("IsDefault"), false);
-    try {
-        output_.ImportLayoutFile(main_.DocumentTemplateFile(type, true));
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-    prompt.information(QStringLiteral(
-        "Layout restored. Click the Design or Preview buttons to work with the new layout."));
-    showLayoutInfo();
+    if (Layouts.RestoreDefault(type))
+        showLayoutInfo();
 }
 
 void TdgManageDocLayout::btnDeleteClick()
 {
-    db::Query& t = docs_.qDocTemplates;
-    PostIfEditing(t);
-    if (!t.isActive() || t.recordCount() <= 1)
-        refuse(QStringLiteral("Cannot delete last remaining layout or template. Each Document "
-                              "type must have at least one layout"));
-    if (!docs_.main2().Prompt().confirm(
-            QStringLiteral("Delete the Layout : %1")
-                .arg(t.value(QStringLiteral("TemplateName")).toString().trimmed())))
+    if (!Layouts.Delete())
         return;
-    t.remove();
     listLayouts();
     showLayoutInfo();
 }
@@ -968,7 +845,8 @@ void TdgManageDocLayout::btnDeleteClick()
 
 void TdgManageDocLayout::btnLoadLogoClick()
 {
-    const QString file = AskOpenFile(tr("Load Logo"), tr("Pictures (*.png *.jpg *.jpeg *.bmp)"));
+    const QString file =
+        Layouts.AskOpenFile(tr("Load Logo"), tr("Pictures (*.png *.jpg *.jpeg *.bmp)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).size() > kMaxLogoFileSize)

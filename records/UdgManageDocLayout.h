@@ -15,6 +15,7 @@
 #include "app/UdlgBase.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
+#include "records/ULayoutCommands.h"
 
 class QComboBox;
 class QMenu;
@@ -22,7 +23,6 @@ class TdModMain;
 class TdmodDocData;
 class TdmodDocuments;
 class TDocOperations;
-class TdlgImportDocLayout;
 struct TPaypalLinkOptions;
 namespace Ui {
 class TdgManageDocLayout;
@@ -104,13 +104,9 @@ public:
     int UnitPriceDecimals = -1;
 
     // --- what other windows provide; tests answer them without a screen ------------------------
-    // A file to open or to save ("" when the user cancels).
-    std::function<QString(const QString& caption, const QString& filter)> AskOpenFile;
-    std::function<QString(const QString& caption, const QString& filter, const QString& proposed)>
-        AskSaveFile;
-    // "File or Database ?": 0 a file on disk, 1 another layout in this database, -1 Cancel.
-    std::function<int()> AskImportSource;
-    std::function<int(TdlgImportDocLayout&)> ExecImportDialog;
+    // Preview, design, import and the other commands on the type's stored layouts, with the
+    // file and import questions that tests answer.
+    TLayoutCommands Layouts;
     // The HTML text editor: the edited document, nothing on Cancel.
     std::function<std::optional<QString>(const QString& caption, const QString& html)> EditHtmlText;
     // The PayPal link options; true on OK. Without it the PayPal button is disabled.
@@ -142,9 +138,6 @@ private:
     void connectControls();
     int docTypeID() const;
     QString typeName() const;
-    // The selected stored layout; refuses when there is none.
-    QString selectedTemplateID() const;
-    void requireSelectedLayout() const;
     void showLayoutType();
     void setLayoutType(int type);
     void listLayouts();
@@ -152,8 +145,6 @@ private:
     void showEmailHtml();
     void storeEmailHtml();
     void showBarcodeState();
-    void importFromFile();
-    void importFromDatabase();
     void closeDialog(bool accepted);
     void saveIfCached(db::Dataset& d);
     std::vector<db::Dataset*> editedDatasets() const;

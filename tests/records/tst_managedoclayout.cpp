@@ -452,8 +452,8 @@ private slots:
                 .toString();
         auto w = f.dialog();
         QVERIFY(f.docs->qDocTemplates.value(QStringLiteral("LayoutData")).toByteArray() != quote);
-        w->AskImportSource = [] { return int(TdlgFileOrDatabase::FromDatabase); };
-        w->ExecImportDialog = [&](TdlgImportDocLayout& d) {
+        w->Layouts.AskImportSource = [] { return int(TdlgFileOrDatabase::FromDatabase); };
+        w->Layouts.ExecImportDialog = [&](TdlgImportDocLayout& d) {
             d.ui->cbxDocTypes->setCurrentIndex(d.ui->cbxDocTypes->findData(5));
             keepPicture(d, QStringLiteral("importdoclayout"));
             d.btnOKClick();
@@ -509,8 +509,8 @@ private slots:
         auto w = f.dialog();
         const QByteArray before =
             f.docs->qDocTemplates.value(QStringLiteral("LayoutData")).toByteArray();
-        w->AskImportSource = [] { return int(TdlgFileOrDatabase::FromFile); };
-        w->AskOpenFile = [&](const QString&, const QString&) { return file; };
+        w->Layouts.AskImportSource = [] { return int(TdlgFileOrDatabase::FromFile); };
+        w->Layouts.AskOpenFile = [&](const QString&, const QString&) { return file; };
         f.company.prompt.answer(ui::Answer::Yes);
         f.company.prompt.answer(ui::Answer::Yes);
         w->ui->btnImport->click();
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(w->LayoutFileName(), QStringLiteral("Invoice-Default Layout"));
         const QString file = dir.filePath(QStringLiteral("Invoice.fr3"));
         QString proposed;
-        w->AskSaveFile = [&](const QString&, const QString&, const QString& p) {
+        w->Layouts.AskSaveFile = [&](const QString&, const QString&, const QString& p) {
             proposed = p;
             return file;
         };
