@@ -53,8 +53,9 @@ QString q(const QString& identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
-// The HTML editor used until the e-mail windows offer theirs.
-std::optional<QString> editHtmlInPlace(QWidget* parent, const QString& caption, const QString& html)
+} // namespace
+
+std::optional<QString> EditHtmlInPlace(QWidget* parent, const QString& caption, const QString& html)
 {
     QDialog d(parent);
     d.setWindowTitle(caption);
@@ -71,8 +72,6 @@ std::optional<QString> editHtmlInPlace(QWidget* parent, const QString& caption, 
         return std::nullopt;
     return edit->toHtml();
 }
-
-} // namespace
 
 // --- snapshot ------------------------------------------------------------------------------------
 
@@ -108,6 +107,19 @@ TDocLayoutSnapshot::TDocLayoutSnapshot(db::Session& s, int docTypeID)
     read(s, rows("DocBodySpec", "", {}, {kID}, {}, false));
     read(s, rows("DocTypes", "\"ID\" = ?", {docTypeID}, {kID}, {}, false));
     read(s, rows("DocTemplates", "\"MainID\" = ?", {docTypeID}, {kID}, {}, true));
+}
+
+void TDocLayoutSnapshot::Keep(db::Session& s, const QString& table, const QString& scope,
+                              const QVariantList& scopeParams, const QStringList& keys,
+                              bool addAndDelete)
+{
+    Rows r;
+    r.table = table;
+    r.scope = scope;
+    r.scopeParams = scopeParams;
+    r.keys = keys;
+    r.addAndDelete = addAndDelete;
+    read(s, std::move(r));
 }
 
 void TDocLayoutSnapshot::read(db::Session& s, Rows r)
@@ -324,7 +336,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
 
     Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
     EditHtmlText = [this](const QString& caption, const QString& html) {
-        return editHtmlInPlace(this, caption, html);
+        return EditHtmlInPlace(this, caption, html);
     };
     EmailMethodIsMAPI = [this] { return ::EmailMethodIsMAPI(main_); };
 
@@ -335,6 +347,8 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
 
 TdgManageDocLayout::~TdgManageDocLayout()
 {
+    // The counter query goes before the controls that show it.
+    dsrcDocSNoCounter->setDataset(nullptr);
     // A dialog destroyed without OK or Cancel (the database closing) leaves the layouts list
     // as other windows expect it.
     if (shown_ && !closed_) {

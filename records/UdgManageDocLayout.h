@@ -31,6 +31,11 @@ namespace ui {
 class DataSource;
 }
 
+// A plain editor of an HTML text, for the layouts windows until the e-mail windows offer
+// theirs; the edited document, nothing on Cancel.
+std::optional<QString> EditHtmlInPlace(QWidget* parent, const QString& caption,
+                                       const QString& html);
+
 // What the dialog may change of one document type, read when it opens, so that Cancel can put
 // every row back as it was: also what was stored meanwhile, by a save from the designer, an
 // import, or the edits posted before a preview.
@@ -42,6 +47,10 @@ public:
     // holds `storedSerialNo`, the number that the dialog stored: a number that another user
     // has drawn since stays drawn.
     void Restore(db::Session& session, const std::optional<int>& storedSerialNo) const;
+    // Keeps the rows of another table that a window edits with these (all its columns); with
+    // `addAndDelete` rows added meanwhile go and rows deleted come back.
+    void Keep(db::Session& session, const QString& table, const QString& scope,
+              const QVariantList& scopeParams, const QStringList& keys, bool addAndDelete);
 
 private:
     struct Rows {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,11 +29,13 @@
 #include "platform/ui/DataGrid.h"
 #include "records/UDocOperations.h"
 #include "records/UdgManageDocLayout.h"
+#include "records/UdgManageVouchers.h"
 #include "records/UdlgImportDocLayout.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodDocuments.h"
 #include "tests/support/CompanyFixture.h"
 #include "ui_UdgManageDocLayout.h"
+#include "ui_UdgManageVouchers.h"
 #include "ui_UdlgImportDocLayout.h"
 
 using testsupport::CompanyFixture;
@@ -592,6 +595,128 @@ private slots:
         QVERIFY2(text.contains(mapi ? QStringLiteral("Dear %ContactName%, invoice attached")
                                     : QStringLiteral("Dear %ContactName%")),
                  qPrintable(text));
+    }
+    // --- receipt and payment vouchers, job sheets -------------------------------------------
+
+    void voucherModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("jobNoPage");
+        QTest::addColumn<QString>("numberField");
+        QTest::newRow("receipts") << 0 << QStringLiteral("Customize Receipt & Payment Vouchers")
+                                  << QStringLiteral("Layout For : Receipt Vouchers") << false
+                                  << QStringLiteral("%RefNo%");
+        QTest::newRow("payments") << 1 << QStringLiteral("Customize Receipt & Payment Vouchers")
+                                  << QStringLiteral("Layout For : Payment Vouchers") << false
+                                  << QStringLiteral("%RefNo%");
+        QTest::newRow("job sheets")
+            << 2 << QStringLiteral("Customize Job Sheets")
+            << QStringLiteral("Layout For : Job Sheets") << true << QStringLiteral("%JobNo%");
+    }
+    void voucherModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, title);
+        QFETCH(QString, group);
+        QFETCH(bool, jobNoPage);
+        QFETCH(QString, numberField);
+        LAYOUTS_FIXTURE(f);
+        const auto m = static_cast<TdgManageVouchers::Mode>(mode);
+        const int layoutID = TdgManageVouchers::LayoutID(m);
+        f.ops->AddDocTemplate(layoutID, QStringLiteral("Standard"));
+        f.docs->CurrentDocument.DocTypeID = static_cast<qint16>(layoutID);
+        TdgManageVouchers w(*f.docs, *f.ops, *f.out, *f.company.main, m);
+        w.EmailMethodIsMAPI = [] { return false; };
+        w.FormShow();
+        QCOMPARE(w.windowTitle(), title);
+        QCOMPARE(w.ui->grpLayouts->title(), group);
+        QTabWidget* pages = w.ui->PageControl1;
+        QCOMPARE(pages->isTabVisible(pages->indexOf(w.ui->tshtJobNo)), jobNoPage);
+        QStringList inserted;
+        for (QAction* a : w.mnuInsertField->actions()) {
+            w.ui->edtHtml->clear();
+            a->trigger();
+            inserted << w.ui->edtHtml->toPlainText();
+        }
+        QCOMPARE(inserted, (QStringList{QStringLiteral("%OwnCompanyName%"),
+                                        QStringLiteral("%RecipientName%"), numberField}));
+        QCOMPARE(f.docs->qDocTemplates.recordCount(), 1);
+        w.Layouts.Preview(w.Layouts.SelectedTemplateID());
+        QCOMPARE(f.previews.size(), 1);
+        if (mode == 2) {
+            w.show();
+            pages->setCurrentWidget(w.ui->tshtJobNo);
+            keepPicture(w, QStringLiteral("managevouchers-jobno"));
+            pages->setCurrentWidget(w.ui->tshtLayouts);
+            keepPicture(w, QStringLiteral("managevouchers-layouts"));
+        }
+    }
+
+    // JB, no suffix, next 1001 shows JB1001; OK stores 1000, so the next job is numbered 1001.
+    void jobNumbering()
+    {
+        LAYOUTS_FIXTURE(f);
+        f.docs->CurrentDocument.DocTypeID = 11;
+        {
+            TdgManageVouchers w(*f.docs, *f.ops, *f.out, *f.company.main,
+                                TdgManageVouchers::JobSheets);
+            w.FormShow();
+            // No job numbered yet: the first one takes 1000.
+            QCOMPARE(w.ui->lblDisplay->text(), QStringLiteral("JB1000"));
+            QVERIFY(w.ui->chkJobNoEnabled->isChecked());
+            w.ui->speNextSerial->setValue(1001);
+            QCOMPARE(w.ui->lblDisplay->text(), QStringLiteral("JB1001"));
+            w.btnOKClick();
+        }
+        QCOMPARE(f.company.module->ReadCounter(QStringLiteral("JobNoCount"), 0), 1000);
+        QCOMPARE(f.company.module->NextCounterValue(QStringLiteral("JobNoCount"), 1000), 1001);
+        TdgManageVouchers w(*f.docs, *f.ops, *f.out, *f.company.main, TdgManageVouchers::JobSheets);
+        w.FormShow();
+        QCOMPARE(w.ui->lblDisplay->text(), QStringLiteral("JB1002"));
+        w.ui->chkJobNoEnabled->setChecked(false);
+        w.btnCancelClick();
+        QCOMPARE(f.company.module->ReadSetting(QStringLiteral("JobNoEnabled"), {}),
+                 QStringLiteral("TRUE"));
+    }
+
+    // The e-mail page of an output without a message makes one; only OK keeps it.
+    void voucherMessage_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void voucherMessage()
+    {
+        QFETCH(bool, ok);
+        LAYOUTS_FIXTURE(f);
+        f.docs->CurrentDocument.DocTypeID = 40;
+        f.ops->AddDocTemplate(40, QStringLiteral("Standard"));
+        if (f.docs->qDocTemplates.cachedUpdates())
+            f.company.module->SaveDataSet(f.docs->qDocTemplates, true, true);
+        TdgManageVouchers w(*f.docs, *f.ops, *f.out, *f.company.main,
+                            TdgManageVouchers::ReceiptVouchers);
+        w.EmailMethodIsMAPI = [] { return true; };
+        w.FormShow();
+        w.ui->PageControl1->setCurrentWidget(w.ui->tshtEmail);
+        QCOMPARE(w.ui->dbeSubject->text(), QStringLiteral("Enter Your Subject Here"));
+        w.InsertField(QStringLiteral("%RefNo%"));
+        // A layout added meanwhile goes again with Cancel.
+        f.company.prompt.answer(ui::Answer::Yes);
+        w.ui->btnAddNew->click();
+        QCOMPARE(f.docs->qDocTemplates.recordCount(), 2);
+        w.PostPendingEdits();
+        if (ok)
+            w.btnOKClick();
+        else
+            w.btnCancelClick();
+        QCOMPARE(f.stored(QStringLiteral("SELECT COUNT(*) FROM \"MailBoxCannedMes\" WHERE "
+                                         "\"EmailTypeID\" = 40 AND \"PlainText\" = '%RefNo%'"))
+                     .toInt(),
+                 ok ? 1 : 0);
+        QCOMPARE(f.layouts(40), ok ? 2 : 1);
     }
 };
 
