@@ -571,10 +571,10 @@ void TdgManageDocLayout::FormShow()
     templates.setFiltered(false);
     templates.setFiltered(true);
     templates.first();
+    shown_ = true; // from here on closing puts the earlier filter back
 
     // Everything is as it was when the window opened, whatever Cancel has to undo later.
     snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), type);
-    shown_ = true;
     setupGrids();
 
     const QString name = typeName();

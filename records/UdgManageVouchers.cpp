@@ -302,12 +302,12 @@ void TdgManageVouchers::FormShow()
     templates.setFiltered(true);
     if (TemplateID.isEmpty() || !templates.locate({kID}, {TemplateID}))
         templates.first();
+    shown_ = true; // from here on closing puts the earlier filter back
 
     // Cancel puts back what the dialog stored meanwhile: layouts, letterhead, the message.
     snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), layoutID);
     snapshot_->Keep(main2.dbMainSession(), QStringLiteral("MailBoxCannedMes"),
                     QStringLiteral("\"EmailTypeID\" = ?"), {layoutID}, {kID}, true);
-    shown_ = true;
 
     ui->grdLayouts->setColumnFields({QStringLiteral("TemplateName")});
     ui->grdLayouts->setColumnTitle(QStringLiteral("TemplateName"), tr("Available Layouts"));

@@ -211,6 +211,42 @@ private slots:
         QCOMPARE(offered, names);
     }
 
+    void columnSwitches_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("description")
+            << QStringLiteral("Description")
+            << QStringLiteral("Description column is mandatory. Cannot disable");
+        QTest::newRow("amount") << QStringLiteral("Amount")
+                                << QStringLiteral("Amount column is mandatory. Cannot disable");
+        QTest::newRow("quantity") << QStringLiteral("Qty") << QString();
+    }
+    void columnSwitches()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, refusal);
+        LAYOUTS_FIXTURE(f);
+        auto w = f.dialog();
+        db::Query& body = f.docs->qDocBodySpec;
+        QVERIFY(body.locate({QStringLiteral("ColumnName")}, {column}));
+        body.edit();
+        QString message;
+        try {
+            body.setValue(QStringLiteral("Enable"), false);
+        } catch (const db::EngineError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, refusal);
+        QCOMPARE(body.value(QStringLiteral("Enable")).toBool(), !refusal.isEmpty());
+        w->btnOKClick();
+        QCOMPARE(f.stored(QStringLiteral("SELECT \"Enable\" FROM \"DocBodySpec\" WHERE "
+                                         "\"ColumnName\" = ?"),
+                          {column})
+                     .toBool(),
+                 !refusal.isEmpty());
+    }
+
     // A prefix of three letters and a dash, 1000 and a suffix: the sample joins the three, the
     // next invoice after OK is 1001 between them.
     void numberSampleAndNextNumber()
