@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UdmodMain2.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/RecordView.h"
@@ -36,7 +37,7 @@ TdgCustomDocs::TdgCustomDocs(TdmodRecordLists& lists, QWidget* parent)
     rgSendTo->setDataSource(dsrcForm);
     rgSendTo->setDataField(QStringLiteral("RecipType"));
     btnEditSendTo = ui->btnEditSendTo;
-    btnEditSendTo->setIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
+    btnEditSendTo->setIcon(ui::themeIcon(QStringLiteral("document-properties")));
     btnEditSendTo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     static_cast<QVBoxLayout*>(tshtMain->layout())->addWidget(row);
     static_cast<QVBoxLayout*>(tshtMain->layout())->addStretch(1);

@@ -25,6 +25,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -290,7 +291,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     cbxLayout->setObjectName(QStringLiteral("cbxLayout"));
     cbxLayout->setMinimumContentsLength(20);
     cbxLayout->setToolTip(tr("The layout that Preview shows"));
-    btnPreview2 = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print-preview")),
+    btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
                                   tr("Pre&view"), pnlBase);
     btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
     btnPreview2->setToolTip(tr("Preview the current document with this layout"));
@@ -317,13 +318,13 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
         QPushButton* button;
         const char* icon;
     } icons[] = {{ui->btnPreview, "document-print-preview"},
-                 {ui->btnDesign, "document-edit"},
-                 {ui->btnImport, "document-import"},
+                 {ui->btnDesign, "document-properties"},
+                 {ui->btnImport, "document-open"},
                  {ui->btnSaveToFile, "document-save-as"},
                  {ui->btnAddNew, "document-new"},
-                 {ui->btnRestoreDefault, "edit-undo"},
+                 {ui->btnRestoreDefault, "document-revert"},
                  {ui->btnDelete, "edit-delete"},
-                 {ui->btnLoadLogo, "document-open"},
+                 {ui->btnLoadLogo, "insert-image"},
                  {ui->btnClearLogo, "edit-clear"},
                  {ui->btnCopyLogo, "edit-copy"},
                  {ui->btnPasteLogo, "edit-paste"},
@@ -332,7 +333,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
                  {ui->btnInsertFieldPlain, "insert-text"},
                  {ui->btnPaypal, "insert-link"}};
     for (const auto& i : icons)
-        i.button->setIcon(QIcon::fromTheme(QLatin1String(i.icon)));
+        i.button->setIcon(ui::themeIcon(QLatin1String(i.icon)));
 
     Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
     EditHtmlText = [this](const QString& caption, const QString& html) {

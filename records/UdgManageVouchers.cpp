@@ -21,6 +21,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -114,7 +115,7 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
     cbxLayout->setObjectName(QStringLiteral("cbxLayout"));
     cbxLayout->setMinimumContentsLength(20);
     cbxLayout->setToolTip(tr("The layout that Preview shows"));
-    btnPreview2 = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print-preview")),
+    btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
                                   tr("Pre&view"), pnlBase);
     btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
     bar->insertWidget(0, cbxLayout);
@@ -138,13 +139,13 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
         QPushButton* button;
         const char* icon;
     } icons[] = {{ui->btnPreview, "document-print-preview"},
-                 {ui->btnDesign, "document-edit"},
-                 {ui->btnImport, "document-import"},
+                 {ui->btnDesign, "document-properties"},
+                 {ui->btnImport, "document-open"},
                  {ui->btnSaveToFile, "document-save-as"},
                  {ui->btnAddNew, "document-new"},
-                 {ui->btnRestoreDefault, "edit-undo"},
+                 {ui->btnRestoreDefault, "document-revert"},
                  {ui->btnDelete, "edit-delete"},
-                 {ui->btnLoadLogo, "document-open"},
+                 {ui->btnLoadLogo, "insert-image"},
                  {ui->btnClearLogo, "edit-clear"},
                  {ui->btnCopyLogo, "edit-copy"},
                  {ui->btnPasteLogo, "edit-paste"},
@@ -152,7 +153,7 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
                  {ui->btnInsertFieldHtml, "insert-text"},
                  {ui->btnInsertFieldPlain, "insert-text"}};
     for (const auto& i : icons)
-        i.button->setIcon(QIcon::fromTheme(QLatin1String(i.icon)));
+        i.button->setIcon(ui::themeIcon(QLatin1String(i.icon)));
 
     EditHtmlText = [this](const QString& caption, const QString& html) {
         return EditHtmlInPlace(this, caption, html);
