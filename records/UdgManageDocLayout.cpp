@@ -292,7 +292,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     cbxLayout->setMinimumContentsLength(20);
     cbxLayout->setToolTip(tr("The layout that Preview shows"));
     btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
-                                  tr("Pre&view"), pnlBase);
+                                  tr("Previe&w"), pnlBase);
     btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
     btnPreview2->setToolTip(tr("Preview the current document with this layout"));
     bar->insertWidget(0, cbxLayout);

@@ -116,7 +116,7 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
     cbxLayout->setMinimumContentsLength(20);
     cbxLayout->setToolTip(tr("The layout that Preview shows"));
     btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
-                                  tr("Pre&view"), pnlBase);
+                                  tr("Previe&w"), pnlBase);
     btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
     bar->insertWidget(0, cbxLayout);
     bar->insertWidget(1, btnPreview2);
