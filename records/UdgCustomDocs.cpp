@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdgCustomDocs.h"
 
-#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/UdmodMain2.h"
+#include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/RecordView.h"
@@ -14,11 +14,13 @@
 #include "records/UdlgCreateNewDoc.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecordLists.h"
+#include "ui_UdgCustomDocs.h"
 
 TdgCustomDocs::TdgCustomDocs(TdmodRecordLists& lists, QWidget* parent)
     : TdgRecordListBase(
           lists, lists.docs().qCustomDocs,
           [&lists] { return lists.DeleteCustomDocType(lists.docs().qCustomDocs, false); }, parent)
+    , ui(std::make_unique<Ui::TdgCustomDocs>())
 {
     setObjectName(QStringLiteral("dgCustomDocs"));
     setWindowTitle(tr("Custom Documents"));
@@ -29,21 +31,14 @@ TdgCustomDocs::TdgCustomDocs(TdmodRecordLists& lists, QWidget* parent)
 
     // "Send To" below the name, read-only until the user asks to change it.
     auto* row = new QWidget(tshtMain);
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rgSendTo = new ui::BoundRadioGroup(row);
-    rgSendTo->setObjectName(QStringLiteral("rgSendTo"));
-    rgSendTo->setTitle(tr("Send To"));
+    ui->setupUi(row);
+    rgSendTo = ui->rgSendTo;
     rgSendTo->setItems({{tr("Customers"), 0}, {tr("Vendors"), 1}});
     rgSendTo->setDataSource(dsrcForm);
     rgSendTo->setDataField(QStringLiteral("RecipType"));
-    rgSendTo->setEnabled(false);
-    btnEditSendTo = new QToolButton(row);
-    btnEditSendTo->setObjectName(QStringLiteral("btnEditSendTo"));
-    btnEditSendTo->setText(tr("Edit"));
-    btnEditSendTo->setToolTip(tr("Edit Send To Field"));
-    rowLayout->addWidget(rgSendTo, 1);
-    rowLayout->addWidget(btnEditSendTo, 0, Qt::AlignBottom);
+    btnEditSendTo = ui->btnEditSendTo;
+    btnEditSendTo->setIcon(ui::themeIcon(QStringLiteral("document-properties")));
+    btnEditSendTo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     static_cast<QVBoxLayout*>(tshtMain->layout())->addWidget(row);
     static_cast<QVBoxLayout*>(tshtMain->layout())->addStretch(1);
     connect(btnEditSendTo, &QToolButton::clicked, this,
@@ -51,6 +46,8 @@ TdgCustomDocs::TdgCustomDocs(TdmodRecordLists& lists, QWidget* parent)
 
     CreateDocType = [this] { return TdlgCreateNewDoc::CreateCustomDocType(lists_, this); };
 }
+
+TdgCustomDocs::~TdgCustomDocs() = default;
 
 int TdgCustomDocs::Execute(TdmodRecordLists& lists, QWidget* parent)
 {
@@ -64,6 +61,8 @@ void TdgCustomDocs::FormCreate()
     TdgRecordListBase::FormCreate();
     grdList->setColumnFields({QStringLiteral("Name"), QStringLiteral("Prefix"),
                               QStringLiteral("Counter"), QStringLiteral("Subfix")});
+    grdList->setColumnTitle(QStringLiteral("Counter"), tr("Start Number"));
+    grdList->setColumnTitle(QStringLiteral("Subfix"), tr("Suffix"));
     rvpMain->setFields({QStringLiteral("Name")});
     rvpMain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

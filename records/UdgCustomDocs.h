@@ -3,10 +3,16 @@
 // document of the type exists.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "records/UdgRecordListBase.h"
 
 class QToolButton;
 class TdmodRecordLists;
+namespace Ui {
+class TdgCustomDocs;
+}
 namespace ui {
 class BoundRadioGroup;
 }
@@ -17,6 +23,7 @@ class TdgCustomDocs : public TdgRecordListBase {
 
 public:
     explicit TdgCustomDocs(TdmodRecordLists& lists, QWidget* parent = nullptr);
+    ~TdgCustomDocs() override;
     // The command "Create/ Manage Custom Document Types": Full on custom documents only.
     static int Execute(TdmodRecordLists& lists, QWidget* parent = nullptr);
 
@@ -29,4 +36,5 @@ public:
     QToolButton* btnEditSendTo = nullptr;
     // "New" asks for a type through this; by default the dialog of the main window's command.
     std::function<int()> CreateDocType;
+    std::unique_ptr<Ui::TdgCustomDocs> ui;
 };

@@ -2,8 +2,6 @@
 #include "records/UdgJobs.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +16,7 @@
 #include "records/URecordListParts.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecordLists.h"
+#include "ui_UdgJobs.h"
 
 namespace {
 const QString kID = QStringLiteral("ID");
@@ -26,6 +25,7 @@ const QString kID = QStringLiteral("ID");
 TdgJobs::TdgJobs(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* parent)
     : TdgRecordListBase(
           lists, lists.qJobs, [&lists] { return lists.DeleteJob(); }, parent)
+    , ui(std::make_unique<Ui::TdgJobs>())
     , output_(std::move(output))
 {
     setObjectName(QStringLiteral("dgJobs"));
@@ -36,24 +36,12 @@ TdgJobs::TdgJobs(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* paren
 
     // The output bar below the list: the job sheet layout and what to do with the sheet.
     pnlOutput = new QWidget(this);
-    pnlOutput->setObjectName(QStringLiteral("pnlOutput"));
-    auto* bar = new QHBoxLayout(pnlOutput);
-    bar->setContentsMargins(0, 0, 0, 0);
-    cbxTemplate = new QComboBox(pnlOutput);
-    cbxTemplate->setObjectName(QStringLiteral("cbxTemplate"));
-    cbxTemplate->setMinimumContentsLength(24);
-    auto* caption = new QLabel(tr("Template Name"), pnlOutput);
-    caption->setBuddy(cbxTemplate);
-    bar->addWidget(caption);
-    bar->addWidget(cbxTemplate);
+    ui->setupUi(pnlOutput);
+    cbxTemplate = ui->cbxTemplate;
     const auto action = [this](const char* name, const QString& text, const QString& hint,
                                void (TdgJobs::*handler)(), const char* icon) {
         ui::Action* a = MakeWindowAction(this, name, text, hint, handler);
         a->setThemeIcon(QLatin1String(icon));
-        auto* b = new QToolButton(pnlOutput);
-        b->setDefaultAction(a);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        pnlOutput->layout()->addWidget(b);
         return a;
     };
     aPreview = action("aPreview", tr("&Preview"), tr("Preview the selected document"),
@@ -66,7 +54,10 @@ TdgJobs::TdgJobs(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* paren
                       tr("Add logo, customize layouts, add new layouts, change display labels, "
                          "add optional fields etc."),
                       &TdgJobs::aOptionsExecute, "preferences-other");
-    bar->addStretch(1);
+    ui->btnPreview->setDefaultAction(aPreview);
+    ui->btnPrint->setDefaultAction(aPrint);
+    ui->btnEmail->setDefaultAction(aEmail);
+    ui->btnOptions->setDefaultAction(aOptions);
     aPreview->setEnabled(bool(output_.Preview));
     aPrint->setEnabled(bool(output_.Print));
     aEmail->setEnabled(bool(output_.Email));
@@ -77,6 +68,8 @@ TdgJobs::TdgJobs(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* paren
     connect(dsrcForm, &ui::DataSource::scrolled, this, [this] { showJobNoState(); });
     connect(dsrcForm, &ui::DataSource::stateChanged, this, [this] { showJobNoState(); });
 }
+
+TdgJobs::~TdgJobs() = default;
 
 int TdgJobs::Execute(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* parent)
 {

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "records/UdgRecordListBase.h"
 
 class QComboBox;
 class TdmodRecordLists;
+namespace Ui {
+class TdgJobs;
+}
 
 // How the jobs window hands a job sheet to the document output: the current job is the current
 // row of TdmodRecordLists::qJobs, the layout the DocTemplates ID chosen. A missing routine
@@ -26,6 +30,7 @@ class TdgJobs : public TdgRecordListBase {
 
 public:
     TdgJobs(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* parent = nullptr);
+    ~TdgJobs() override;
     // Opens the window modally with the user's level for jobs.
     static int Execute(TdmodRecordLists& lists, TJobSheetOutput output, QWidget* parent = nullptr);
 
@@ -45,6 +50,7 @@ public:
     ui::Action* aPrint = nullptr;
     ui::Action* aEmail = nullptr;
     ui::Action* aOptions = nullptr;
+    std::unique_ptr<Ui::TdgJobs> ui;
 
 private:
     // The job number can be typed over only when the program did not give it.

@@ -2,6 +2,8 @@
 // "Create A New Document Type": the name, code, recipients and numbering of a custom type.
 #pragma once
 
+#include <memory>
+
 #include "app/UdlgBase.h"
 #include "records/UdmodRecordLists.h"
 
@@ -9,6 +11,9 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+namespace Ui {
+class TdlgCreateNewDoc;
+}
 
 class TdlgCreateNewDoc : public TdlgBase {
     Q_OBJECT
@@ -16,6 +21,7 @@ class TdlgCreateNewDoc : public TdlgBase {
 
 public:
     explicit TdlgCreateNewDoc(QWidget* parent = nullptr);
+    ~TdlgCreateNewDoc() override;
 
     // The command "Create Custom Document Type ...": refuses users below Full on custom
     // documents, asks for the type and stores it. The new type's ID, or -1 on Cancel.
@@ -34,6 +40,7 @@ public:
     QSpinBox* speCounter = nullptr;
     QLineEdit* edtSubfix = nullptr;
     QLabel* lblDisplay = nullptr;
+    std::unique_ptr<Ui::TdlgCreateNewDoc> ui;
 
 private:
     void showDisplay();

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain2.h"
@@ -14,9 +13,11 @@
 #include "records/UDocument.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecordLists.h"
+#include "ui_UdlgGetDocID.h"
 
 TdlgGetDocID::TdlgGetDocID(TdmodRecordLists& lists, db::Dataset& types, QWidget* parent)
     : TdlgBase(parent)
+    , ui(std::make_unique<Ui::TdlgGetDocID>())
     , lists_(lists)
     , types_(types)
 {
@@ -26,16 +27,13 @@ TdlgGetDocID::TdlgGetDocID(TdmodRecordLists& lists, db::Dataset& types, QWidget*
     ConnectToProgram(*dsrcDocTypes, lists.main2());
     dsrcDocTypes->setDataset(&types);
     dsrcDocTypes->setAutoEdit(false);
-    auto* layout = new QVBoxLayout(Panel1);
-    grdDocTypes = new ui::DataGrid(Panel1);
-    grdDocTypes->setObjectName(QStringLiteral("grdDocTypes"));
+    ui->setupUi(Panel1);
+    grdDocTypes = ui->grdDocTypes;
     grdDocTypes->setReadOnly(true);
     grdDocTypes->setRowSelect(true);
     grdDocTypes->setKeyboardInsert(false);
     grdDocTypes->setDataSource(dsrcDocTypes);
     grdDocTypes->setColumnFields({QStringLiteral("Name")});
-    grdDocTypes->setToolTip(tr("Double Click a document to select it"));
-    layout->addWidget(grdDocTypes);
     btnDelete = new QPushButton(tr("&Delete"), pnlBase);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     static_cast<QHBoxLayout*>(pnlBase->layout())->insertWidget(0, btnDelete);
@@ -49,6 +47,8 @@ TdlgGetDocID::TdlgGetDocID(TdmodRecordLists& lists, db::Dataset& types, QWidget*
     connect(grdDocTypes, &ui::DataGrid::recordDoubleClicked, this,
             [this] { grdDocTypesDblClick(); });
 }
+
+TdlgGetDocID::~TdlgGetDocID() = default;
 
 void TdlgGetDocID::grdDocTypesDblClick()
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/UdlgBase.h"
 
@@ -11,6 +12,9 @@ class QPushButton;
 class TdmodRecordLists;
 namespace db {
 class Dataset;
+}
+namespace Ui {
+class TdlgGetDocID;
 }
 namespace ui {
 class DataGrid;
@@ -24,6 +28,7 @@ class TdlgGetDocID : public TdlgBase {
 public:
     // `types` is the list shown; its current row is the choice.
     TdlgGetDocID(TdmodRecordLists& lists, db::Dataset& types, QWidget* parent = nullptr);
+    ~TdlgGetDocID() override;
 
     // The main window's routine: the custom types to choose from; the chosen type's ID (its
     // name goes to the report criteria's extraction text), or -1 on Cancel or with no type.
@@ -37,6 +42,7 @@ public:
     ui::DataGrid* grdDocTypes = nullptr;
     ui::DataSource* dsrcDocTypes = nullptr;
     QPushButton* btnDelete = nullptr;
+    std::unique_ptr<Ui::TdlgGetDocID> ui;
 
 private:
     TdmodRecordLists& lists_;

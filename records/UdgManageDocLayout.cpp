@@ -1,0 +1,1024 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "records/UdgManageDocLayout.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/UDBWindowParts.h"
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
+#include "platform/db/EngineError.h"
+#include "platform/settings/RegistrySettings.h"
+#include "platform/shell/FileHelpers.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/BoundControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/Guards.h"
+#include "platform/ui/Prompt.h"
+#include "records/UDocOperations.h"
+#include "records/UDocument.h"
+#include "records/UdgOptions.h"
+#include "records/UdlgImportDocLayout.h"
+#include "records/UdmodDocData.h"
+#include "records/UdmodDocuments.h"
+#include "ui_UdgManageDocLayout.h"
+
+namespace {
+
+const QString kID = QStringLiteral("ID");
+const QString kBarCode = QStringLiteral("BarCode");
+
+[[noreturn]] void refuse(const QString& message)
+{
+    throw db::EngineError(db::err::General, message);
+}
+
+QString q(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+} // namespace
+
+std::optional<QString> EditHtmlInPlace(QWidget* parent, const QString& caption, const QString& html)
+{
+    QDialog d(parent);
+    d.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&d);
+    auto* edit = new QTextEdit(&d);
+    edit->setHtml(html);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    layout->addWidget(buttons);
+    d.resize(640, 480);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->toHtml();
+}
+
+// --- snapshot ------------------------------------------------------------------------------------
+
+TDocLayoutSnapshot::TDocLayoutSnapshot(db::Session& s, int docTypeID)
+    : docTypeID_(docTypeID)
+{
+    const QVariant serial = s.selectValue(
+        QStringLiteral("SELECT \"SerialNo\" FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = ?"),
+        {docTypeID});
+    const bool hasRow =
+        s.select(QStringLiteral("SELECT 1 FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = ?"),
+                 {docTypeID})
+            .size() > 0;
+    if (hasRow)
+        serialNo_ = serial.isValid() ? serial.toInt() : 0;
+
+    const auto rows = [](const char* table, const char* scope, QVariantList params,
+                         QStringList keys, QStringList columns, bool addAndDelete) {
+        Rows r;
+        r.table = QLatin1String(table);
+        r.scope = QLatin1String(scope);
+        r.scopeParams = std::move(params);
+        r.keys = std::move(keys);
+        r.columns = std::move(columns);
+        r.addAndDelete = addAndDelete;
+        return r;
+    };
+    const QString recordID = QStringLiteral("RecordID");
+    read(s, rows("Company", "", {}, {recordID},
+                 {QStringLiteral("Name"), QStringLiteral("Letterhead"), QStringLiteral("Logo")},
+                 false));
+    read(s, rows("DocHdrFtrSpec", "", {}, {recordID}, {}, false));
+    read(s, rows("DocBodySpec", "", {}, {kID}, {}, false));
+    read(s, rows("DocTypes", "\"ID\" = ?", {docTypeID}, {kID}, {}, false));
+    read(s, rows("DocTemplates", "\"MainID\" = ?", {docTypeID}, {kID}, {}, true));
+}
+
+void TDocLayoutSnapshot::Keep(db::Session& s, const QString& table, const QString& scope,
+                              const QVariantList& scopeParams, const QStringList& keys,
+                              bool addAndDelete)
+{
+    Rows r;
+    r.table = table;
+    r.scope = scope;
+    r.scopeParams = scopeParams;
+    r.keys = keys;
+    r.addAndDelete = addAndDelete;
+    read(s, std::move(r));
+}
+
+void TDocLayoutSnapshot::read(db::Session& s, Rows r)
+{
+    QString sql;
+    if (r.columns.isEmpty()) {
+        sql = QStringLiteral("SELECT * FROM %1").arg(q(r.table));
+    } else {
+        QStringList all;
+        for (const QString& c : r.keys + r.columns)
+            all << q(c);
+        sql = QStringLiteral("SELECT %1 FROM %2").arg(all.join(QStringLiteral(", ")), q(r.table));
+    }
+    if (!r.scope.isEmpty())
+        sql += QStringLiteral(" WHERE ") + r.scope;
+    db::Params params;
+    for (const QVariant& v : r.scopeParams)
+        params.add(v);
+    db::Result result = s.select(sql, params);
+    if (r.columns.isEmpty())
+        for (const auto& c : result.columns)
+            if (!r.keys.contains(c.name, Qt::CaseInsensitive))
+                r.columns << c.name;
+    for (const auto& row : result.rows) {
+        std::vector<QVariant> values;
+        for (const QString& c : r.keys + r.columns)
+            values.push_back(row.at(static_cast<std::size_t>(result.columnIndex(c))));
+        r.rows.push_back(std::move(values));
+    }
+    tables_.push_back(std::move(r));
+}
+
+void TDocLayoutSnapshot::restore(db::Session& s, const Rows& r) const
+{
+    const QStringList names = r.keys + r.columns;
+    QStringList keyTest;
+    for (const QString& k : r.keys)
+        keyTest << q(k) + QStringLiteral(" = ?");
+    const QString keyWhere = keyTest.join(QStringLiteral(" AND "));
+    const auto keyParams = [&](const std::vector<QVariant>& row) {
+        db::Params p;
+        for (int i = 0; i < r.keys.size(); ++i)
+            p.add(row.at(static_cast<std::size_t>(i)));
+        return p;
+    };
+
+    if (r.addAndDelete) {
+        // Rows that were not there at the start go.
+        QStringList keyList;
+        for (const QString& k : r.keys)
+            keyList << q(k);
+        QString sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(keyList.join(QStringLiteral(", ")), q(r.table));
+        if (!r.scope.isEmpty())
+            sql += QStringLiteral(" WHERE ") + r.scope;
+        db::Params params;
+        for (const QVariant& v : r.scopeParams)
+            params.add(v);
+        const db::Result now = s.select(sql, params);
+        for (const auto& current : now.rows) {
+            const bool kept = std::any_of(r.rows.begin(), r.rows.end(), [&](const auto& row) {
+                for (int i = 0; i < r.keys.size(); ++i)
+                    if (row.at(static_cast<std::size_t>(i)) !=
+                        current.at(static_cast<std::size_t>(i)))
+                        return false;
+                return true;
+            });
+            if (!kept)
+                s.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(r.table), keyWhere),
+                          keyParams(current));
+        }
+    }
+
+    QStringList assignments;
+    for (const QString& c : r.columns)
+        assignments << q(c) + QStringLiteral(" = ?");
+    for (const auto& row : r.rows) {
+        db::Params p;
+        for (int i = static_cast<int>(r.keys.size()); i < names.size(); ++i)
+            p.add(row.at(static_cast<std::size_t>(i)));
+        for (int i = 0; i < r.keys.size(); ++i)
+            p.add(row.at(static_cast<std::size_t>(i)));
+        const qint64 changed =
+            assignments.isEmpty()
+                ? 1
+                : s.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(q(r.table), assignments.join(QStringLiteral(", ")), keyWhere),
+                            p);
+        if (changed == 0 && r.addAndDelete) {
+            QStringList columns;
+            QStringList marks;
+            db::Params values;
+            for (int i = 0; i < names.size(); ++i) {
+                columns << q(names.at(i));
+                marks << QStringLiteral("?");
+                values.add(row.at(static_cast<std::size_t>(i)));
+            }
+            s.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(q(r.table), columns.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", "))),
+                      values);
+        }
+    }
+}
+
+void TDocLayoutSnapshot::Restore(db::Session& s, const std::optional<int>& storedSerialNo) const
+{
+    db::Transaction tx(s);
+    for (const Rows& r : tables_)
+        restore(s, r);
+    if (storedSerialNo) {
+        if (serialNo_)
+            s.execute(QStringLiteral("UPDATE \"DocSNoCounter\" SET \"SerialNo\" = ? WHERE "
+                                     "\"DocTypeID\" = ? AND \"SerialNo\" = ?"),
+                      {*serialNo_, docTypeID_, *storedSerialNo});
+        else
+            s.execute(QStringLiteral("DELETE FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = ? AND "
+                                     "\"SerialNo\" = ?"),
+                      {docTypeID_, *storedSerialNo});
+    }
+    tx.commit();
+}
+
+// --- window
+// ---------------------------------------------------------------------------------------
+
+TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& operations,
+                                       TdmodDocuments& output, TdModMain& main, QWidget* parent)
+    : TdlgBase(parent)
+    , Layouts(docs, operations, output, main, this)
+    , ui(std::make_unique<Ui::TdgManageDocLayout>())
+    , qDocSNoCounter(docs.main2().dbMainSession(), this)
+    , docs_(docs)
+    , operations_(operations)
+    , output_(output)
+    , main_(main)
+{
+    setObjectName(QStringLiteral("dgManageDocLayout"));
+    setWindowTitle(tr("Customize Document Field Display Labels and Layouts"));
+    ui->setupUi(Panel1);
+    qDocSNoCounter.setObjectName(QStringLiteral("qDocSNoCounter"));
+    qDocSNoCounter.setSql(
+        QStringLiteral("SELECT * FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = :DocTypeID"));
+    qDocSNoCounter.onNewRecord = [this](db::Dataset& d) {
+        d.setValue(QStringLiteral("DocTypeID"), docTypeID());
+    };
+    qDocSNoCounter.afterPost = [this](db::Dataset& d) {
+        storedSerialNo_ = d.value(QStringLiteral("SerialNo")).toInt();
+    };
+
+    TdmodMain2& main2 = docs_.main2();
+    const auto source = [this, &main2](db::Dataset& d) {
+        auto* s = new ui::DataSource(this);
+        ConnectToProgram(*s, main2);
+        s->setDataset(&d);
+        return s;
+    };
+    dsrcCompany = source(main2.qCompany);
+    dsrcHdrFtrSpec = source(docs_.qDocHdrFtrSpec);
+    dsrcBodySpec = source(docs_.qDocBodySpec);
+    dsrcDocTypes = source(docs_.qDocTypes);
+    dsrcDocSNoCounter = source(qDocSNoCounter);
+    dsrcDocTemplates = source(docs_.qDocTemplates);
+
+    // The bottom bar: the layout that the second Preview shows.
+    auto* bar = static_cast<QHBoxLayout*>(pnlBase->layout());
+    cbxLayout = new QComboBox(pnlBase);
+    cbxLayout->setObjectName(QStringLiteral("cbxLayout"));
+    cbxLayout->setMinimumContentsLength(20);
+    cbxLayout->setToolTip(tr("The layout that Preview shows"));
+    btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
+                                  tr("Previe&w"), pnlBase);
+    btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
+    btnPreview2->setToolTip(tr("Preview the current document with this layout"));
+    bar->insertWidget(0, cbxLayout);
+    bar->insertWidget(1, btnPreview2);
+
+    mnuInsertField = new QMenu(this);
+    mnuInsertField->setObjectName(QStringLiteral("mnuInsertField"));
+    const std::pair<QString, QString> fields[] = {
+        {tr("Document &Name"), QStringLiteral("%DocName%")},
+        {tr("Document N&umber"), QStringLiteral("%DocNumber%")},
+        {tr("&Customer Name"), QStringLiteral("%CustomerName%")},
+        {tr("C&ontact Name"), QStringLiteral("%ContactName%")}};
+    for (const auto& [caption, placeholder] : fields)
+        mnuInsertField->addAction(caption, this,
+                                  [this, p = placeholder] { run([this, p] { InsertField(p); }); });
+    ui->btnInsertFieldHtml->setMenu(mnuInsertField);
+    ui->btnInsertFieldPlain->setMenu(mnuInsertField);
+
+    for (const char* key : {"F7", "F8", "F9", "F10"})
+        ui->cbxPrefixKey->addItem(QLatin1String(key));
+
+    const struct {
+        QPushButton* button;
+        const char* icon;
+    } icons[] = {{ui->btnPreview, "document-print-preview"},
+                 {ui->btnDesign, "document-properties"},
+                 {ui->btnImport, "document-open"},
+                 {ui->btnSaveToFile, "document-save-as"},
+                 {ui->btnAddNew, "document-new"},
+                 {ui->btnRestoreDefault, "document-revert"},
+                 {ui->btnDelete, "edit-delete"},
+                 {ui->btnLoadLogo, "insert-image"},
+                 {ui->btnClearLogo, "edit-clear"},
+                 {ui->btnCopyLogo, "edit-copy"},
+                 {ui->btnPasteLogo, "edit-paste"},
+                 {ui->btnFormatLinks, "format-text-bold"},
+                 {ui->btnInsertFieldHtml, "insert-text"},
+                 {ui->btnInsertFieldPlain, "insert-text"},
+                 {ui->btnPaypal, "insert-link"}};
+    for (const auto& i : icons)
+        i.button->setIcon(ui::themeIcon(QLatin1String(i.icon)));
+
+    Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
+    EditHtmlText = [this](const QString& caption, const QString& html) {
+        return EditHtmlInPlace(this, caption, html);
+    };
+    EmailMethodIsMAPI = [this] { return ::EmailMethodIsMAPI(main_); };
+
+    bindControls();
+    connectControls();
+    resize(820, 600);
+}
+
+TdgManageDocLayout::~TdgManageDocLayout()
+{
+    // The counter query goes before the controls that show it.
+    dsrcDocSNoCounter->setDataset(nullptr);
+    // A dialog destroyed without OK or Cancel (the database closing) leaves the layouts list
+    // as other windows expect it.
+    if (shown_ && !closed_) {
+        docs_.qDocTemplates.onFilterRecord = earlierTemplateFilter_;
+        docs_.qDocTemplates.setFiltered(templatesWereFiltered_);
+    }
+}
+
+int TdgManageDocLayout::Execute(TdmodDocData& docs, TDocOperations& operations,
+                                TdmodDocuments& output, TdModMain& main, QWidget* parent)
+{
+    TdgManageDocLayout dialog(docs, operations, output, main, parent);
+    return dialog.exec();
+}
+
+void TdgManageDocLayout::bindControls()
+{
+    const auto bind = [](auto* control, ui::DataSource* source, const char* field) {
+        control->setDataSource(source);
+        control->setDataField(QLatin1String(field));
+    };
+    bind(ui->dbeBizName, dsrcCompany, "Name");
+    bind(ui->dbmLetterhead, dsrcCompany, "Letterhead");
+    ui->dbmLetterhead->setVisibleLines(6);
+    bind(ui->dbiLogo, dsrcCompany, "Logo");
+
+    bind(ui->dbeHDate, dsrcHdrFtrSpec, "HDate");
+    bind(ui->dbeHYourRef, dsrcHdrFtrSpec, "HYourRef");
+    bind(ui->dbeHOurRef, dsrcHdrFtrSpec, "HOurRef");
+    bind(ui->dbeHTerms, dsrcHdrFtrSpec, "HTerms");
+    bind(ui->dbeHSalesperson, dsrcHdrFtrSpec, "HSalesperson");
+    bind(ui->dbeHJobCode, dsrcHdrFtrSpec, "HJobCode");
+    bind(ui->dbcHMemo1E, dsrcHdrFtrSpec, "HMemo1E");
+    bind(ui->dbeHMemo1, dsrcHdrFtrSpec, "HMemo1");
+    bind(ui->dbcHMemo2E, dsrcHdrFtrSpec, "HMemo2E");
+    bind(ui->dbeHMemo2, dsrcHdrFtrSpec, "HMemo2");
+    bind(ui->dbcShowShipTo, dsrcHdrFtrSpec, "HShowShipToAddr");
+    bind(ui->cbxDocName, dsrcDocTypes, "Name");
+    ui->cbxDocName->setFreeText(true);
+    bind(ui->dbePrefix, dsrcDocTypes, "Prefix");
+    bind(ui->dbeSubfix, dsrcDocTypes, "Subfix");
+    bind(ui->dbeSerialNo, dsrcDocSNoCounter, "SerialNo");
+
+    bind(ui->dbeFTotBefTax, dsrcHdrFtrSpec, "FTotBefTax");
+    bind(ui->dbeFTotTax, dsrcHdrFtrSpec, "FTotTax");
+    bind(ui->dbeFTotTax2, dsrcHdrFtrSpec, "FTotTax2");
+    bind(ui->dbeFTotAftTax, dsrcHdrFtrSpec, "FTotAftTax");
+    bind(ui->dbeFAmountPaid, dsrcHdrFtrSpec, "FAmountPaid");
+    bind(ui->dbeFBalanceDue, dsrcHdrFtrSpec, "FBalanceDue");
+    bind(ui->dbeFComments, dsrcHdrFtrSpec, "FComments");
+    bind(ui->dbcFMemo1E, dsrcHdrFtrSpec, "FMemo1E");
+    bind(ui->dbeFMemo1, dsrcHdrFtrSpec, "FMemo1");
+    bind(ui->dbcFMemo2E, dsrcHdrFtrSpec, "FMemo2E");
+    bind(ui->dbeFMemo2, dsrcHdrFtrSpec, "FMemo2");
+    bind(ui->dbcAlignTotToBtm, dsrcHdrFtrSpec, "AlignTotToBtm");
+    bind(ui->dbcShowPymtAdv, dsrcHdrFtrSpec, "ShowPymtAdv");
+    bind(ui->dbmTerms, dsrcDocTypes, "TermsNConditions");
+    ui->dbmTerms->setVisibleLines(5);
+    bind(ui->dbmPlain, dsrcDocTypes, "EmailBodyPlain");
+
+    ui->grdBodySpec->setDataSource(dsrcBodySpec);
+    ui->grdBodySpec->setKeyboardInsert(false);
+    ui->grdLayouts->setDataSource(dsrcDocTemplates);
+    ui->grdLayouts->setKeyboardInsert(false);
+}
+
+void TdgManageDocLayout::setupGrids()
+{
+    // Once the rows are read, so that the columns take the width of what they show.
+    ui->grdBodySpec->setColumnFields(
+        {QStringLiteral("ColumnName"), QStringLiteral("Enable"), QStringLiteral("DisplayName")});
+    ui->grdBodySpec->setColumnTitle(QStringLiteral("ColumnName"), tr("Column Name"));
+    ui->grdBodySpec->setColumnTitle(QStringLiteral("DisplayName"), tr("Display Label"));
+    ui->grdBodySpec->setColumnReadOnly(QStringLiteral("ColumnName"), true, true);
+    ui->grdLayouts->setColumnFields({QStringLiteral("TemplateName")});
+    ui->grdLayouts->setColumnTitle(QStringLiteral("TemplateName"), tr("Available Layouts"));
+}
+
+void TdgManageDocLayout::connectControls()
+{
+    const auto click = [this](QPushButton* b, void (TdgManageDocLayout::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { run([this, handler] { (this->*handler)(); }); });
+    };
+    click(ui->btnPreview, &TdgManageDocLayout::btnPreviewClick);
+    click(btnPreview2, &TdgManageDocLayout::btnPreview2Click);
+    click(ui->btnDesign, &TdgManageDocLayout::btnDesignClick);
+    click(ui->btnImport, &TdgManageDocLayout::btnImportClick);
+    click(ui->btnSaveToFile, &TdgManageDocLayout::btnSaveToFileClick);
+    click(ui->btnAddNew, &TdgManageDocLayout::btnAddNewClick);
+    click(ui->btnRestoreDefault, &TdgManageDocLayout::btnRestoreDefaultClick);
+    click(ui->btnDelete, &TdgManageDocLayout::btnDeleteClick);
+    click(ui->btnLoadLogo, &TdgManageDocLayout::btnLoadLogoClick);
+    click(ui->btnFormatLinks, &TdgManageDocLayout::btnFormatLinksClick);
+    click(ui->btnPaypal, &TdgManageDocLayout::btnPaypalClick);
+    connect(ui->btnClearLogo, &QPushButton::clicked, this, [this] {
+        if (dsrcCompany->edit())
+            ui->dbiLogo->clearImage();
+    });
+    connect(ui->btnCopyLogo, &QPushButton::clicked, this,
+            [this] { ui->dbiLogo->copyToClipboard(); });
+    connect(ui->btnPasteLogo, &QPushButton::clicked, this, [this] {
+        if (dsrcCompany->edit())
+            ui->dbiLogo->pasteFromClipboard();
+    });
+
+    connect(ui->dbePrefix, &QLineEdit::textChanged, this, [this] { UpdateNumberSample(); });
+    connect(ui->dbeSubfix, &QLineEdit::textChanged, this, [this] { UpdateNumberSample(); });
+    connect(ui->dbeSerialNo, &QLineEdit::textChanged, this, [this] { UpdateNumberSample(); });
+    connect(ui->chkBarcode, &QCheckBox::toggled, this, [this] { showBarcodeState(); });
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (ui->PageControl1->currentWidget() == ui->tshtBody)
+            run([this] { tshtBodyShow(); });
+    });
+
+    connect(ui->rbStandard, &QRadioButton::clicked, this,
+            [this] { run([this] { setLayoutType(0); }); });
+    connect(ui->rbCustom, &QRadioButton::clicked, this,
+            [this] { run([this] { setLayoutType(1); }); });
+    connect(dsrcDocTypes, &ui::DataSource::dataChanged, this, [this](const db::Field* f) {
+        if (!f || f->name().compare(QLatin1String("EmailBodyHTML"), Qt::CaseInsensitive) == 0)
+            showEmailHtml();
+        if (!f || f->name().compare(QLatin1String("LayoutType"), Qt::CaseInsensitive) == 0)
+            showLayoutType();
+    });
+    connect(ui->edtHtml, &QTextEdit::textChanged, this, [this] {
+        if (!loadingHtml_)
+            storeEmailHtml();
+    });
+
+    // The layout lists follow the rows: names typed in the grid, layouts added or deleted.
+    connect(dsrcDocTemplates, &ui::DataSource::dataChanged, this, [this] {
+        if (shown_ && !docs_.qDocTemplates.isEditing())
+            listLayouts();
+    });
+    connect(dsrcDocTemplates, &ui::DataSource::scrolled, this, [this] { showLayoutInfo(); });
+    connect(dsrcDocTemplates, &ui::DataSource::stateChanged, this, [this] {
+        // Any change of the layouts' state counts as a change of the layouts.
+        if (shown_)
+            docs_.qDocTemplatesChanged = true;
+        showLayoutInfo();
+    });
+    connect(dsrcBodySpec, &ui::DataSource::scrolled, this, [this] {
+        db::Dataset& d = docs_.qDocBodySpec;
+        ui->lblRemarks->setText(d.isActive() && !d.isEmpty()
+                                    ? d.value(QStringLiteral("Remarks")).toString()
+                                    : QString());
+    });
+    connect(ui->cbxDefaultLayout, &QComboBox::activated, this, [this] {
+        run([this] {
+            if (!dsrcDocTypes->edit())
+                return;
+            docs_.qDocTypes.setValue(QStringLiteral("DefaultTemplateID"),
+                                     ui->cbxDefaultLayout->currentData());
+        });
+    });
+}
+
+void TdgManageDocLayout::run(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        docs_.main2().Prompt().error(ErrorText(e));
+    }
+}
+
+int TdgManageDocLayout::docTypeID() const
+{
+    return docs_.CurrentDocument.DocTypeID;
+}
+
+QString TdgManageDocLayout::typeName() const
+{
+    db::Query& t = docs_.qDocTypes;
+    if (t.isActive() && !t.isEmpty() && t.value(kID).toInt() == docTypeID())
+        return t.value(QStringLiteral("Name")).toString().trimmed();
+    return docs_.CurrentDocument.DocTypeName;
+}
+
+void TdgManageDocLayout::showEvent(QShowEvent* event)
+{
+    TdlgBase::showEvent(event);
+    if (!shown_)
+        run([this] { FormShow(); });
+}
+
+void TdgManageDocLayout::FormShow()
+{
+    if (shown_)
+        return;
+    TdmodMain2& main2 = docs_.main2();
+    const int type = docTypeID();
+
+    docs_.qDocTemplatesChanged = false;
+    docs_.qDocTypesChanged = false;
+    docs_.qDocHdrFtrSpecChanged = false;
+    docs_.qDocBodySpecChanged = false;
+
+    for (db::Dataset* d : {static_cast<db::Dataset*>(&docs_.qDocTypes),
+                           static_cast<db::Dataset*>(&docs_.qDocBodySpec),
+                           static_cast<db::Dataset*>(&docs_.qDocHdrFtrSpec),
+                           static_cast<db::Dataset*>(&docs_.qDocTemplates),
+                           static_cast<db::Dataset*>(&main2.qCompany)})
+        if (!d->isActive())
+            main2.OpenDataSet(*d);
+    if (!docs_.qDocTypes.locate({kID}, {type}))
+        refuse(QStringLiteral("Document type %1 does not exist").arg(type));
+    qDocSNoCounter.close();
+    qDocSNoCounter.setParam(QStringLiteral("DocTypeID"), type);
+    main2.OpenDataSet(qDocSNoCounter);
+
+    // Only the layouts of this type are managed here.
+    db::Query& templates = docs_.qDocTemplates;
+    earlierTemplateFilter_ = templates.onFilterRecord;
+    templatesWereFiltered_ = templates.isFiltered();
+    templates.onFilterRecord = [type](db::Dataset& d) {
+        return d.value(QStringLiteral("MainID")).toInt() == type;
+    };
+    templates.setFiltered(false);
+    templates.setFiltered(true);
+    templates.first();
+    shown_ = true; // from here on closing puts the earlier filter back
+
+    // Everything is as it was when the window opened, whatever Cancel has to undo later.
+    snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), type);
+    setupGrids();
+
+    const QString name = typeName();
+    ui->grpLayoutType->setTitle(tr("Layout Type For : %1").arg(name));
+    ui->grpLayouts->setTitle(tr("Customize Layouts For : %1").arg(name));
+    ui->grpNumbering->setTitle(tr("Serial No# For : %1").arg(name));
+    ui->grpTerms->setTitle(tr("Terms && Conditions For Document Type : %1").arg(name));
+    ui->lblEmailFor->setText(tr("Default Email Body Text For : %1").arg(name));
+
+    ArrangeFooterCaptions(main2.CurrentCompany.TaxTypeID);
+    FillDocumentNames();
+    showLayoutType();
+    listLayouts();
+    showLayoutInfo();
+    showEmailHtml();
+
+    const bool mapi = EmailMethodIsMAPI && EmailMethodIsMAPI();
+    ui->pcEmail->setTabVisible(ui->pcEmail->indexOf(ui->tshtPlain), mapi);
+    ui->pcEmail->setTabVisible(ui->pcEmail->indexOf(ui->tshtHtml), !mapi);
+    ui->pcEmail->setCurrentWidget(mapi ? ui->tshtPlain : ui->tshtHtml);
+    ui->btnPaypal->setEnabled(bool(EditPaypalLinkOptions));
+    ui->btnFormatLinks->setEnabled(bool(EditHtmlText));
+
+    settings::RegistrySettings& reg = main_.RegSettings();
+    ui->chkBarcode->setChecked(reg.readBool(kBarCode, QStringLiteral("Enabled"), false));
+    const int key = ui->cbxPrefixKey->findText(
+        reg.readString(kBarCode, QStringLiteral("Prefix"), QStringLiteral("F7")));
+    ui->cbxPrefixKey->setCurrentIndex(key < 0 ? 0 : key);
+    showBarcodeState();
+    UpdateNumberSample();
+    if (ui->PageControl1->currentWidget() == ui->tshtBody)
+        tshtBodyShow();
+}
+
+void TdgManageDocLayout::ArrangeFooterCaptions(int taxType)
+{
+    auto* grid = ui->layFooterCaptions;
+    const bool tax2 = taxType >= 2;
+    const bool tax1 = taxType >= 1;
+    ui->lblFTotTax->setText(tax2 ? tr("Total Tax&1") : tr("Total &Tax"));
+    ui->lblFTotAftTax->setText(tax1 ? tr("Total &Aft Tax") : tr("&Doc. Total"));
+    // Rows that are hidden leave no gap: the rows below move up.
+    struct Row {
+        QWidget* label;
+        QWidget* edit;
+        bool shown;
+    };
+    const Row rows[] = {{ui->lblFTotBefTax, ui->dbeFTotBefTax, tax1},
+                        {ui->lblFTotTax, ui->dbeFTotTax, tax1},
+                        {ui->lblFTotTax2, ui->dbeFTotTax2, tax2},
+                        {ui->lblFTotAftTax, ui->dbeFTotAftTax, true},
+                        {ui->lblFAmountPaid, ui->dbeFAmountPaid, true},
+                        {ui->lblFBalanceDue, ui->dbeFBalanceDue, true},
+                        {ui->lblFComments, ui->dbeFComments, true}};
+    for (const Row& r : rows) {
+        grid->removeWidget(r.label);
+        grid->removeWidget(r.edit);
+    }
+    int at = 0;
+    for (const Row& r : rows) {
+        r.label->setVisible(r.shown);
+        r.edit->setVisible(r.shown);
+        if (!r.shown)
+            continue;
+        grid->addWidget(r.label, at, 0);
+        grid->addWidget(r.edit, at, 1);
+        ++at;
+    }
+    // The rows keep together at the top of the group.
+    for (int row = 0; row <= static_cast<int>(std::size(rows)); ++row)
+        grid->setRowStretch(row, row == at ? 1 : 0);
+}
+
+void TdgManageDocLayout::FillDocumentNames()
+{
+    QStringList names;
+    switch (docTypeID()) {
+    case doctype::Invoice:
+        names = {QStringLiteral("Invoice"), QStringLiteral("Tax Invoice"), QStringLiteral("Bill")};
+        break;
+    case doctype::CreditNote:
+        names = {QStringLiteral("Credit Note"), QStringLiteral("Credit Memo")};
+        break;
+    case doctype::DebitNote:
+        names = {QStringLiteral("Debit Note"), QStringLiteral("Debit Memo")};
+        break;
+    case doctype::Quotation:
+        names = {QStringLiteral("Quote"), QStringLiteral("Quotation"), QStringLiteral("Estimate"),
+                 QStringLiteral("Bid"),   QStringLiteral("Proposal"),  QStringLiteral("Tender")};
+        break;
+    default:
+        break;
+    }
+    const QString current = typeName();
+    if (!names.contains(current))
+        names.prepend(current);
+    ui->cbxDocName->setTextItems(names);
+    // A type without other names keeps the one it has.
+    ui->cbxDocName->setEnabled(names.size() > 1);
+}
+
+void TdgManageDocLayout::UpdateNumberSample()
+{
+    const QString prefix = ui->dbePrefix->text();
+    const QString serial = ui->dbeSerialNo->text();
+    const QString suffix = ui->dbeSubfix->text();
+    ui->lblSample->setText(prefix + serial + suffix);
+    bool ok = false;
+    const int last = serial.trimmed().toInt(&ok);
+    const int next = serial.trimmed().isEmpty() ? 1000 : last + 1;
+    ui->lblNextNumber->setText(
+        ok || serial.trimmed().isEmpty()
+            ? tr("The next document is numbered %1").arg(prefix + QString::number(next) + suffix)
+            : QString());
+}
+
+std::vector<db::Dataset*> TdgManageDocLayout::editedDatasets() const
+{
+    return {&docs_.qDocTypes,    &docs_.qDocTemplates,  &docs_.main2().qCompany,
+            &docs_.qDocBodySpec, &docs_.qDocHdrFtrSpec, const_cast<db::Query*>(&qDocSNoCounter)};
+}
+
+void TdgManageDocLayout::PostPendingEdits()
+{
+    for (ui::DataSource* s : {dsrcDocTypes, dsrcDocTemplates, dsrcCompany, dsrcBodySpec,
+                              dsrcHdrFtrSpec, dsrcDocSNoCounter})
+        s->commitControls();
+    for (db::Dataset* d : editedDatasets())
+        if (d->isActive())
+            PostIfEditing(*d, d == &qDocSNoCounter);
+}
+
+QString TdgManageDocLayout::LayoutFileName() const
+{
+    db::Query& t = docs_.qDocTemplates;
+    const QString layout = t.isActive() && !t.isEmpty()
+                               ? t.value(QStringLiteral("TemplateName")).toString().trimmed()
+                               : QString();
+    return shell::MakeSafeFileName(typeName() + QLatin1Char('-') + layout);
+}
+
+void TdgManageDocLayout::tshtBodyShow()
+{
+    if (UnitPriceDecimals >= 0)
+        return;
+    const QString text =
+        docs_.main2().ReadSetting(QStringLiteral("UPDecPlaces"), QStringLiteral("2"));
+    bool ok = false;
+    const double decimals = text.trimmed().toDouble(&ok);
+    UnitPriceDecimals = ok ? qRound(decimals) : 2;
+    ui->speDecimals->setValue(UnitPriceDecimals);
+}
+
+// --- layout kind and the stored layouts -------------------------------------------------------
+
+void TdgManageDocLayout::setLayoutType(int type)
+{
+    if (!dsrcDocTypes->edit()) {
+        showLayoutType();
+        return;
+    }
+    docs_.qDocTypes.setValue(QStringLiteral("LayoutType"), type);
+    showLayoutType();
+}
+
+void TdgManageDocLayout::showLayoutType()
+{
+    db::Query& t = docs_.qDocTypes;
+    const bool custom =
+        t.isActive() && !t.isEmpty() && t.value(QStringLiteral("LayoutType")).toInt() == 1;
+    ui->rbCustom->setChecked(custom);
+    ui->rbStandard->setChecked(!custom);
+    ui->grpLayouts->setVisible(custom);
+    ui->pnlStandardInfo->setVisible(!custom);
+    if (shown_)
+        listLayouts();
+}
+
+void TdgManageDocLayout::listLayouts()
+{
+    if (listingLayouts_)
+        return;
+    listingLayouts_ = true;
+    const auto done = qScopeGuard([this] { listingLayouts_ = false; });
+    db::Query& t = docs_.qDocTemplates;
+    db::Query& types = docs_.qDocTypes;
+    const bool custom = types.isActive() && !types.isEmpty() &&
+                        types.value(QStringLiteral("LayoutType")).toInt() == 1;
+    const QVariant chosen = cbxLayout->currentData();
+    const QVariant defaultID = types.isActive() && !types.isEmpty()
+                                   ? types.value(QStringLiteral("DefaultTemplateID"))
+                                   : QVariant();
+    ui->cbxDefaultLayout->clear();
+    cbxLayout->clear();
+    if (t.isActive()) {
+        const db::Field& id = t.fieldByName(kID);
+        const db::Field& name = t.fieldByName(QStringLiteral("TemplateName"));
+        for (int row = 0; row < t.recordCount(); ++row) {
+            const QString text = t.valueAt(row, name).toString().trimmed();
+            ui->cbxDefaultLayout->addItem(text, t.valueAt(row, id));
+            if (custom)
+                cbxLayout->addItem(text, t.valueAt(row, id));
+        }
+    }
+    ui->cbxDefaultLayout->setCurrentIndex(ui->cbxDefaultLayout->findData(defaultID));
+    if (!custom) {
+        cbxLayout->addItem(tr("Standard (Basic)"));
+    } else {
+        int at = cbxLayout->findData(chosen);
+        if (at < 0)
+            at = cbxLayout->findData(defaultID);
+        cbxLayout->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    cbxLayout->setEnabled(custom);
+}
+
+void TdgManageDocLayout::showLayoutInfo()
+{
+    db::Query& t = docs_.qDocTemplates;
+    const bool any = t.isActive() && !t.isEmpty();
+    ui->lblCreatedByValue->setText(any ? t.value(QStringLiteral("CreatedBy")).toString()
+                                       : QString());
+    ui->lblLastEditedByValue->setText(any ? t.value(QStringLiteral("LastEditedBy")).toString()
+                                          : QString());
+    for (QPushButton* b : {ui->btnPreview, ui->btnDesign, ui->btnImport, ui->btnSaveToFile,
+                           ui->btnRestoreDefault, ui->btnDelete})
+        b->setEnabled(any);
+}
+
+void TdgManageDocLayout::btnPreviewClick()
+{
+    Layouts.Preview(Layouts.SelectedTemplateID());
+}
+
+void TdgManageDocLayout::btnPreview2Click()
+{
+    Layouts.Preview(cbxLayout->currentData().toString());
+}
+
+void TdgManageDocLayout::btnDesignClick()
+{
+    Layouts.Design(LayoutFileName());
+    showLayoutInfo();
+}
+
+void TdgManageDocLayout::btnSaveToFileClick()
+{
+    Layouts.SaveToFile(LayoutFileName());
+}
+
+void TdgManageDocLayout::btnImportClick()
+{
+    Layouts.Import(docTypeID());
+    showLayoutInfo();
+}
+
+void TdgManageDocLayout::btnAddNewClick()
+{
+    if (!Layouts.AddNew(docTypeID()))
+        return;
+    listLayouts();
+    showLayoutInfo();
+}
+
+void TdgManageDocLayout::btnRestoreDefaultClick()
+{
+    // Custom types have no file of their own: they start from the invoice's.
+    const int type = docTypeID() >= doctype::FirstCustom ? int(doctype::Invoice) : docTypeID();
+    if (Layouts.RestoreDefault(type))
+        showLayoutInfo();
+}
+
+void TdgManageDocLayout::btnDeleteClick()
+{
+    if (!Layouts.Delete())
+        return;
+    listLayouts();
+    showLayoutInfo();
+}
+
+// --- letterhead, e-mail text, bar code -----------------------------------------------------
+
+void TdgManageDocLayout::btnLoadLogoClick()
+{
+    const QString file =
+        Layouts.AskOpenFile(tr("Load Logo"), tr("Pictures (*.png *.jpg *.jpeg *.bmp)"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).size() > kMaxLogoFileSize)
+        refuse(QStringLiteral(
+            "Cannot load. File size is too big. For best performance, logo file size should be "
+            "400kb or less (png or jpg). Try using your graphic software to resize or scale down "
+            "your logo first"));
+    if (dsrcCompany->edit() && !ui->dbiLogo->loadFromFile(file))
+        refuse(QStringLiteral("%1 is not a picture that can be loaded")
+                   .arg(QFileInfo(file).fileName()));
+}
+
+void TdgManageDocLayout::showEmailHtml()
+{
+    db::Query& t = docs_.qDocTypes;
+    const QString html = t.isActive() && !t.isEmpty()
+                             ? t.value(QStringLiteral("EmailBodyHTML")).toString()
+                             : QString();
+    if (html == ui->edtHtml->toHtml())
+        return;
+    loadingHtml_ = true;
+    ui->edtHtml->setHtml(html);
+    loadingHtml_ = false;
+}
+
+void TdgManageDocLayout::storeEmailHtml()
+{
+    if (!dsrcDocTypes->edit())
+        return;
+    loadingHtml_ = true;
+    const auto done = qScopeGuard([this] { loadingHtml_ = false; });
+    docs_.qDocTypes.setValue(QStringLiteral("EmailBodyHTML"), ui->edtHtml->toHtml());
+}
+
+void TdgManageDocLayout::btnFormatLinksClick()
+{
+    db::Query& t = docs_.qDocTypes;
+    PostIfEditing(t);
+    const std::optional<QString> html = EditHtmlText(
+        tr("Edit Email Cover Page Template"), t.value(QStringLiteral("EmailBodyHTML")).toString());
+    if (!html)
+        return;
+    t.edit();
+    t.setValue(QStringLiteral("EmailBodyHTML"), *html);
+    t.post();
+    showEmailHtml();
+}
+
+void TdgManageDocLayout::InsertField(const QString& placeholder)
+{
+    if (ui->pcEmail->currentWidget() == ui->tshtPlain) {
+        if (!dsrcDocTypes->edit())
+            return;
+        ui->dbmPlain->insertPlainText(placeholder);
+        ui->dbmPlain->commit();
+        return;
+    }
+    ui->edtHtml->insertPlainText(placeholder);
+}
+
+void TdgManageDocLayout::btnPaypalClick()
+{
+    TPaypalLinkOptions options;
+    operations_.GetPaypalLinkOptions(options);
+    options.Amount = db::Currency();
+    if (!EditPaypalLinkOptions || !EditPaypalLinkOptions(options))
+        return;
+    ui->edtHtml->insertPlainText(QStringLiteral("%PaypalLink%"));
+}
+
+void TdgManageDocLayout::showBarcodeState()
+{
+    const bool on = ui->chkBarcode->isChecked();
+    ui->lblPrefixKey->setEnabled(on);
+    ui->cbxPrefixKey->setEnabled(on);
+}
+
+// --- OK, Cancel, close
+// ------------------------------------------------------------------------------
+
+void TdgManageDocLayout::saveIfCached(db::Dataset& d)
+{
+    if (d.isActive() && d.cachedUpdates() && d.hasPendingUpdates())
+        docs_.main2().SaveDataSet(d, true, false);
+}
+
+void TdgManageDocLayout::btnOKClick()
+{
+    run([this] {
+        PostPendingEdits();
+        TdmodMain2& main2 = docs_.main2();
+        for (db::Dataset* d : editedDatasets())
+            saveIfCached(*d);
+        settings::RegistrySettings& reg = main_.RegSettings();
+        main2.BarCodeEnabled = ui->chkBarcode->isChecked();
+        reg.writeBool(kBarCode, QStringLiteral("Enabled"), main2.BarCodeEnabled);
+        reg.writeString(kBarCode, QStringLiteral("Prefix"), ui->cbxPrefixKey->currentText());
+        if (UnitPriceDecimals >= 0 && ui->speDecimals->value() != UnitPriceDecimals) {
+            main2.WriteSetting(QStringLiteral("UPDecPlaces"),
+                               QString::number(ui->speDecimals->value()));
+            docs_.ApplyUnitPriceFormat();
+        }
+        docs_.qDocTemplatesChanged = false;
+        docs_.qDocTypesChanged = false;
+        docs_.qDocHdrFtrSpecChanged = false;
+        docs_.qDocBodySpecChanged = false;
+        closeDialog(true);
+    });
+}
+
+void TdgManageDocLayout::btnCancelClick()
+{
+    TdlgBase::btnCancelClick();
+}
+
+void TdgManageDocLayout::reject()
+{
+    if (closed_) {
+        TdlgBase::reject();
+        return;
+    }
+    run([this] {
+        for (db::Dataset* d : editedDatasets()) {
+            if (!d->isActive())
+                continue;
+            if (d->isEditing())
+                d->cancel();
+            if (d->cachedUpdates())
+                d->cancelUpdates();
+        }
+        // What was stored meanwhile goes back too; the decimals were never written.
+        if (snapshot_) {
+            ui::WaitCursor wait;
+            snapshot_->Restore(docs_.main2().dbMainSession(), storedSerialNo_);
+            for (db::Dataset* d : editedDatasets())
+                if (d->isActive())
+                    d->refresh();
+        }
+        docs_.qDocTemplatesChanged = false;
+        docs_.qDocTypesChanged = false;
+        docs_.qDocHdrFtrSpecChanged = false;
+        docs_.qDocBodySpecChanged = false;
+    });
+    closeDialog(false);
+}
+
+void TdgManageDocLayout::closeDialog(bool accepted)
+{
+    closed_ = true;
+    if (shown_) {
+        db::Query& templates = docs_.qDocTemplates;
+        templates.onFilterRecord = earlierTemplateFilter_;
+        templates.setFiltered(false);
+        templates.setFiltered(templatesWereFiltered_);
+    }
+    if (accepted)
+        accept();
+    else
+        TdlgBase::reject();
+}
