@@ -1,0 +1,505 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The body tools of the document window on both engines: bar-code entry and its prefix key,
+// inserting a row with renumbering, deleting every row, the discount row on the total, the
+// lines' CSV file per tax type, the saved grid layout with a column it did not know, and the
+// line description and ship-to dialogs.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/UdmodMain.h"
+#include "app/UdmodMain2.h"
+#include "platform/db/Currency.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/RegistrySettings.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/LookupComboBox.h"
+#include "records/UDocLineTools.h"
+#include "records/UDocOperations.h"
+#include "records/UDocTools.h"
+#include "records/UDocument.h"
+#include "records/UdgDocument.h"
+#include "records/UdgInsertShippingAddr.h"
+#include "records/UdlgBodyDescription.h"
+#include "records/UdmodDocData.h"
+#include "tests/support/CompanyFixture.h"
+
+using testsupport::CompanyFixture;
+
+namespace {
+
+QString money(const QVariant& v)
+{
+    return v.isValid() ? v.value<db::Currency>().toString(2) : QStringLiteral("(empty)");
+}
+
+} // namespace
+
+class TestDocTools : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CompanyFixture> f_;
+    std::unique_ptr<TdmodDocData> d_;
+    std::unique_ptr<TDocOperations> ops_;
+    std::unique_ptr<TdgDocument> w_;
+
+    db::Session& session() { return f_->module->dbMainSession(); }
+    settings::RegistrySettings& registry() { return f_->main->RegSettings(); }
+    db::Table& lines() { return d_->tDocDet; }
+
+    void setTaxType(int taxType, bool inclusive = false)
+    {
+        session().execute(QStringLiteral("UPDATE \"Company\" SET \"TaxTypeID\" = ?, "
+                                         "\"TaxInclusive\" = ?, \"Tax1Acronym\" = 'GST', "
+                                         "\"Tax2Acronym\" = 'PST'"),
+                          {taxType, inclusive});
+        f_->module->qCompany.refresh();
+        f_->module->CurrentCompany.TaxTypeID = static_cast<qint16>(taxType);
+    }
+
+    // A new invoice for customer C1 in a window shown (not modally) with the tools wired.
+    TdgDocument& newInvoice()
+    {
+        w_.reset();
+        d_->NewDocument(doctype::Invoice);
+        w_ = std::make_unique<TdgDocument>(*d_);
+        w_->Tools->Services.Main = f_->main.get();
+        w_->Tools->Services.Operations = ops_.get();
+        w_->IsNewDocument = true;
+        w_->Permissions = dpmFull;
+        w_->TaxWarningShown = true;
+        w_->show();
+        ui::LookupComboBox& r = *w_->lkupRecipients;
+        r.listDataset()->locate({"ID"}, {QStringLiteral("C1")});
+        r.choose(r.listDataset()->recNo() - 1);
+        return *w_;
+    }
+    void addLine(const QVariant& item, const QVariant& serial, const QString& description,
+                 double qty, double price)
+    {
+        lines().append();
+        if (item.isValid()) {
+            lines().setValue("InvtItemID", item);
+            lines().setValue("ProductID", item);
+        }
+        lines().setValue("SerialNo", serial);
+        lines().setValue("Description", description);
+        lines().setValue("Qty", qty);
+        lines().setValue("UnitPrice", price);
+        lines().post();
+    }
+    QString column(const char* field)
+    {
+        QStringList out;
+        const int at = lines().recNo();
+        for (lines().first(); !lines().eof(); lines().next())
+            out << (lines().value(QLatin1String(field)).isValid()
+                        ? lines().value(QLatin1String(field)).toString()
+                        : QStringLiteral("-"));
+        if (at > 0)
+            lines().setRecNo(at);
+        return out.join(QLatin1Char(','));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (testsupport::backend() == testsupport::Backend::Postgres)
+            ZOLVO_REQUIRE_SERVER();
+        try {
+            f_ = std::make_unique<CompanyFixture>();
+            QVERIFY(f_->isValid());
+            f_->openAsOwner();
+            f_->seedDocumentTypes();
+            // DUP and Dup share a code once letter case is ignored.
+            session().execute(QStringLiteral(
+                "INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"UM\", "
+                "\"SellingPrice\", \"TaxID\", \"Tax2ID\") VALUES ('STK', 'STK', 'Stocked', 'ea', 10, 1, 1), "
+                "('STK2', 'STK2', 'Also stocked', 'box', 4.5, 1, 1), "
+                "('DUP1', 'DUP', 'One', 'ea', 1, 1, 1), ('DUP2', 'Dup', 'Two', 'ea', 2, 1, 1)"));
+            session().execute(QStringLiteral(
+                "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"ContactName\", "
+                "\"Address\", \"Tel\", \"ShipToName\", \"ShipToAddress\", \"ShipToTel\") VALUES "
+                "('C1', 1, 'Cust', 'Ann Lee', '1 High St', '555', 'Depot', '9 Dock Rd', "
+                "'556'), ('C2', 1, 'Bare', 'Bo', '2 Low St', '', NULL, NULL, NULL)"));
+            session().execute(QStringLiteral("INSERT INTO \"Tax\" (\"ID\", \"TaxType\", \"TaxCode\", "
+                                             "\"TaxRate\") VALUES (1, 'S', 'G10', 10)"));
+            session().execute(QStringLiteral("INSERT INTO \"Tax2\" (\"ID\", \"TaxType\", \"TaxCode\", "
+                                             "\"TaxRate\") VALUES (1, 'S', 'P8', 8)"));
+            setTaxType(1);
+            d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
+            d_->DatabaseOpened();
+            ops_ = std::make_unique<TDocOperations>(*d_, *f_->main, f_->prompt, f_->services);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        w_.reset();
+        ops_.reset();
+        d_.reset();
+        f_.reset();
+    }
+
+    void cleanup()
+    {
+        if (w_) {
+            w_->aSave->setEnabled(false);
+            d_->tDocDet.cancelUpdates();
+            d_->tDocMain.cancelUpdates();
+            w_.reset();
+        }
+        f_->module->BarCodeEnabled = false;
+        setTaxType(1);
+        QCOMPARE(f_->prompt.replies.size(), std::size_t(0));
+        f_->prompt.errors.clear();
+        f_->prompt.shown.clear();
+    }
+
+    // --- bar codes ------------------------------------------------------------------------------
+
+    void scanning_data()
+    {
+        QTest::addColumn<QStringList>("scans");
+        QTest::addColumn<QString>("items");      // InvtItemID of each line
+        QTest::addColumn<QString>("quantities"); // Qty of each line
+        QTest::addColumn<QString>("boxAfter");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the same item twice") << QStringList{"STK", "stk"} << "STK" << "2" << ""
+                                             << "";
+        QTest::newRow("another item adds a line")
+            << QStringList{"STK", "STK2", "STK2"} << "STK,STK2" << "1,2" << "" << "";
+        QTest::newRow("a code of two items adds nothing")
+            << QStringList{"dup"} << "" << "" << "dup" << "";
+        QTest::newRow("unknown code") << QStringList{"NOPE"} << "" << "" << ""
+                                      << "ItemID \"NOPE\" not found in inventory";
+        QTest::newRow("quote in the code stays a value")
+            << QStringList{"S' OR '1'='1"} << "" << "" << ""
+            << "ItemID \"S' OR '1'='1\" not found in inventory";
+        QTest::newRow("empty box") << QStringList{""} << "" << "" << ""
+                                   << "ProductID cannot be left blank";
+    }
+
+    void scanning()
+    {
+        QFETCH(QStringList, scans);
+        QFETCH(QString, items);
+        QFETCH(QString, quantities);
+        QFETCH(QString, boxAfter);
+        QFETCH(QString, error);
+        f_->module->BarCodeEnabled = true;
+        TdgDocument& w = newInvoice();
+        QVERIFY(w.Tools->edtBarcode->isVisible());
+        for (const QString& code : scans) {
+            w.Tools->edtBarcode->setText(code);
+            QTest::keyClick(w.Tools->edtBarcode, Qt::Key_Return);
+        }
+        QCOMPARE(column("InvtItemID").remove(QLatin1Char('-')), items);
+        QCOMPARE(column("Qty").remove(QLatin1Char('-')), quantities);
+        QCOMPARE(w.Tools->edtBarcode->text(), boxAfter);
+        QCOMPARE(f_->prompt.errors.join(QLatin1Char('|')), error);
+        // The whole inventory list is back for the line rules.
+        QVERIFY(!d_->qInvtList.isActive() || !d_->qInvtList.isFiltered());
+    }
+
+    void prefixKey_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("toBox");
+        QTest::newRow("F9 with prefix F9") << "F9" << int(Qt::Key_F9) << true;
+        QTest::newRow("F7 with prefix F9") << "F9" << int(Qt::Key_F7) << false;
+        QTest::newRow("F7 by default") << "" << int(Qt::Key_F7) << true;
+        QTest::newRow("F10 with prefix F10") << "F10" << int(Qt::Key_F10) << true;
+    }
+
+    void prefixKey()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(int, key);
+        QFETCH(bool, toBox);
+        if (prefix.isEmpty())
+            registry().deleteKey(QStringLiteral("BarCode"), QStringLiteral("Prefix"));
+        else
+            registry().writeString(QStringLiteral("BarCode"), QStringLiteral("Prefix"), prefix);
+        f_->module->BarCodeEnabled = true;
+        TdgDocument& w = newInvoice();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.grdLines->setFocus();
+        QCOMPARE(w.Tools->lblBarcode->text(),
+                 QStringLiteral("Press [%1] To Start Scan").arg(prefix.isEmpty() ? "F7" : prefix));
+        QTest::keyClick(w.grdLines, Qt::Key(key));
+        QCOMPARE(w.Tools->edtBarcode->hasFocus(), toBox);
+        QCOMPARE(w.Tools->lblBarcode->text() == QStringLiteral("Ready To Scan"), toBox);
+    }
+
+    // --- rows ----------------------------------------------------------------------------------
+
+    void insertBeforeFirst_data()
+    {
+        QTest::addColumn<bool>("autoSerial");
+        QTest::addColumn<QString>("serials");
+        QTest::newRow("auto serial on") << true << "1,2,3,4";
+        QTest::newRow("auto serial off") << false << "-,1,2,3";
+    }
+
+    void insertBeforeFirst()
+    {
+        QFETCH(bool, autoSerial);
+        QFETCH(QString, serials);
+        TdgDocument& w = newInvoice();
+        for (int i = 1; i <= 3; ++i)
+            addLine({}, i, QStringLiteral("L%1").arg(i), 1, 1);
+        w.chkAutoSerialNo->setChecked(autoSerial);
+        lines().first();
+        w.Tools->aInsertRow->trigger();
+        QCOMPARE(column("DetailID"), QStringLiteral("1,2,3,4"));
+        QCOMPARE(column("Description"), QStringLiteral("-,L1,L2,L3"));
+        QCOMPARE(column("SerialNo"), serials);
+        QCOMPARE(lines().recNo(), 1); // on the new line
+        QVERIFY(f_->prompt.errors.isEmpty());
+    }
+
+    void deleteAllRecalculatesOnce()
+    {
+        TdgDocument& w = newInvoice();
+        addLine(QStringLiteral("STK"), 1, QStringLiteral("a"), 2, 10);
+        addLine(QStringLiteral("STK2"), 2, QStringLiteral("b"), 1, 5);
+        QCOMPARE(money(d_->tDocMain.value("TotBefTax")), QStringLiteral("25.00"));
+        f_->prompt.answer(ui::Answer::Yes);
+        w.Tools->aDeleteAll->trigger();
+        QCOMPARE(f_->prompt.asked.last(), QStringLiteral("Delete ALL rows in the document body ?"));
+        QCOMPARE(lines().recordCount(), 0);
+        QCOMPARE(money(d_->tDocMain.value("TotBefTax")), QStringLiteral("0.00"));
+        QCOMPARE(money(d_->tDocMain.value("TotAftTax")), QStringLiteral("0.00"));
+        QVERIFY(d_->RecalcEnabled);
+    }
+
+    void totalDiscount_data()
+    {
+        QTest::addColumn<bool>("inclusive");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<int>("rowsAdded");
+        QTest::addColumn<QString>("amount"); // of the last line
+        QTest::addColumn<QString>("error");
+        // 250.00 before tax, 275.00 after; with tax-inclusive prices 250.00 is the total.
+        QTest::newRow("10 % on 250.00") << false << "10" << 2 << "-25.00" << "";
+        QTest::newRow("halves to even") << false << "0.05" << 2 << "-0.12" << "";
+        QTest::newRow("tax inclusive takes the total") << true << "10" << 2 << "-25.00" << "";
+        QTest::newRow("not a number") << false << "ten" << 0 << "250.00"
+                                      << "Invalid discount value";
+    }
+
+    void totalDiscount()
+    {
+        QFETCH(bool, inclusive);
+        QFETCH(QString, percent);
+        QFETCH(int, rowsAdded);
+        QFETCH(QString, amount);
+        QFETCH(QString, error);
+        setTaxType(1, inclusive);
+        TdgDocument& w = newInvoice();
+        w.chkAutoSerialNo->setChecked(true);
+        addLine({}, 1, QStringLiteral("Work"), 1, 250);
+        f_->prompt.answerText(percent);
+        w.Tools->aDiscount->trigger();
+        QCOMPARE(f_->prompt.errors.join(QLatin1Char('|')), error);
+        QCOMPARE(lines().recordCount(), 1 + rowsAdded);
+        lines().last();
+        QCOMPARE(money(lines().value("Amount")), amount);
+        QVERIFY(w.chkAutoSerialNo->isChecked());
+        QVERIFY(d_->AutoSerialNo);
+        if (rowsAdded) {
+            QCOMPARE(lines().value("Description").toString(), percent + "% Discount On Total");
+            QCOMPARE(column("SerialNo"), QStringLiteral("1,-,-"));
+            QCOMPARE(column("Description"),
+                     QStringLiteral("Work,-,%1% Discount On Total").arg(percent));
+            QCOMPARE(registry().readString("Documents", "Discount", "10"), percent);
+        }
+    }
+
+    // --- CSV -----------------------------------------------------------------------------------
+
+    void csvPerTaxType_data()
+    {
+        QTest::addColumn<int>("taxType");
+        QTest::newRow("no taxes") << 0;
+        QTest::newRow("one tax") << 1;
+        QTest::newRow("two taxes") << 2;
+    }
+
+    // The file as written, byte for byte: visible fields in table order, texts quoted, a text
+    // that would run as a formula defused, Windows-1252 characters.
+    void csvPerTaxType()
+    {
+        QFETCH(int, taxType);
+        setTaxType(taxType);
+        TdgDocument& w = newInvoice();
+        addLine(QStringLiteral("STK"), 1, QStringLiteral("Bolt \"M8\", zinc"), 2.5, 12.5);
+        addLine({}, QVariant(), QString::fromUtf8("=SUM(A1) caf\u00e9 \u20ac"), 0, 0);
+        QTemporaryDir dir;
+        QString asked;
+        w.Tools->Services.AskSaveFileName = [&](QWidget*, const QString& suggested) {
+            asked = suggested;
+            return dir.filePath(QStringLiteral("out.csv"));
+        };
+        w.Tools->aExport->trigger();
+        QVERIFY2(f_->prompt.errors.isEmpty(), qPrintable(f_->prompt.errors.join('|')));
+        QCOMPARE(asked, d_->tDocMain.value("DocNo").toString());
+        QFile written(dir.filePath(QStringLiteral("out.csv")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile golden(QStringLiteral(ZOLVO_SOURCE_DIR "/tests/records/data/lines_tax%1.csv")
+                         .arg(taxType));
+        const QByteArray bytes = written.readAll();
+        if (!golden.open(QIODevice::ReadOnly) || golden.readAll() != bytes) {
+            // What was written, beside the test, to compare with the golden file.
+            QFile actual(QFileInfo(golden.fileName()).fileName() + QStringLiteral(".actual"));
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(bytes);
+            QFAIL(qPrintable(QStringLiteral("differs from %1; written to %2")
+                                 .arg(golden.fileName(), actual.fileName())));
+        }
+    }
+
+    // --- grid layout ---------------------------------------------------------------------------
+
+    // Order, widths and titles come back per document type; a column the stored layout does
+    // not know takes its place after the column it follows by default.
+    void gridLayoutRoundTrip()
+    {
+        registry().writeBool("Screen", "DocFormSaveSetting", true);
+        const auto off = qScopeGuard(
+            [this] { registry().writeBool("Screen", "DocFormSaveSetting", false); });
+        {
+            TdgDocument& w = newInvoice();
+            QVERIFY(w.Tools->chkSaveFormSize->isChecked());
+            w.grdLines->setFieldWidth(QStringLiteral("Qty"), 77);
+            w.grdLines->setColumnTitle(QStringLiteral("Qty"), QStringLiteral("Quantity"));
+            w.resize(900, 640);
+            w.close();
+            w_.reset();
+        }
+        QCOMPARE(registry().readInteger("Screen", "DocFormHSize", 0), 900);
+        const QString file = QDir(f_->main->AppDataFolder())
+                                 .filePath(f_->module->ConnectionName + "/GridSettings.ini");
+        {
+            // As if the layout was stored before the unit column existed, and with the
+            // description moved to the front.
+            settings::IniFile ini(file);
+            QVERIFY(ini.sectionExists(QStringLiteral("DocType1")));
+            QVERIFY(ini.valueExists("DocType1", "UI"));
+            ini.deleteKey("DocType1", "UI");
+            const auto moveTo = [&ini](const char* field, const char* position) {
+                const QStringList parts = ini.readString("DocType1", field, {}).split(";;");
+                ini.writeString("DocType1", field,
+                                QStringList{position}.join(";;") + ";;" + parts.mid(1).join(";;"));
+            };
+            moveTo("Description", "0");
+            moveTo("SerialNo", "1");
+        }
+        TdgDocument& w = newInvoice();
+        QCOMPARE(w.size(), QSize(900, 640));
+        QStringList order;
+        for (const ui::GridColumn& c : w.grdLines->columns())
+            order << c.fieldName;
+        QCOMPARE(order.mid(0, 6).join(','),
+                 QStringLiteral("Description,SerialNo,ProductID,Qty,UI,UnitPrice"));
+        QCOMPARE(w.grdLines->fieldWidth(QStringLiteral("Qty")), 77);
+        const auto& columns = w.grdLines->columns();
+        const auto qty = std::find_if(columns.begin(), columns.end(),
+                                      [](const ui::GridColumn& c) { return c.fieldName == "Qty"; });
+        QCOMPARE(qty->title, QStringLiteral("Quantity"));
+    }
+
+    // --- dialogs -------------------------------------------------------------------------------
+
+    void shipToTelephone_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number") << "555 1234" << "Tel : 555 1234";
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("already prefixed") << "Tel : 555" << "Tel : 555";
+    }
+
+    void shipToTelephone()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, expected);
+        QCOMPARE(ShipToTelText(tel), expected);
+    }
+
+    void insertShipTo_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<bool>("shipping");
+        QTest::addColumn<QStringList>("expected"); // name, address, tel, attention
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("billing") << "C1" << false
+                                 << QStringList{"Cust", "1 High St", "Tel : 555", "Ann Lee"}
+                                 << true;
+        QTest::newRow("shipping") << "C1" << true
+                                  << QStringList{"Depot", "9 Dock Rd", "Tel : 556", "Ann Lee"}
+                                  << false;
+        QTest::newRow("shipping without ship-to data")
+            << "C2" << true << QStringList{"", "", "", "Bo"} << false;
+    }
+
+    // The telephone has the form that choosing the recipient gives it.
+    void insertShipTo()
+    {
+        QFETCH(QString, customer);
+        QFETCH(bool, shipping);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, posted);
+        newInvoice();
+        QCOMPARE(d_->tDocMain.value("ShipToTel").toString(), QStringLiteral("Tel : 556"));
+        d_->tDocMain.post();
+        QVERIFY(d_->qCustomers.locate({"ID"}, {customer}));
+        TdgInsertShippingAddr dialog(d_->qCustomers, d_->tDocMain);
+        dialog.SetSource(shipping ? TShipToSource::Shipping : TShipToSource::Billing);
+        dialog.btnOK->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QStringList got;
+        for (const char* f : {"ShipToName", "ShipToAddress", "ShipToTel", "ShipToAttnTo"})
+            got << d_->tDocMain.value(QLatin1String(f)).toString();
+        QCOMPARE(got, expected);
+        QCOMPARE(!d_->tDocMain.isEditing(), posted);
+    }
+
+    // Every keystroke reaches the line; past 250 characters nothing more is taken; Cancel
+    // leaves the change pending on the line.
+    void descriptionMemo()
+    {
+        newInvoice();
+        addLine({}, 1, QStringLiteral("Short"), 1, 1);
+        TdlgBodyDescription dialog(lines());
+        QCOMPARE(dialog.CharactersLeftText(), QStringLiteral("245 characters left"));
+        dialog.SetText(QStringLiteral("Longer text"));
+        QCOMPARE(dialog.CharactersLeftText(), QStringLiteral("239 characters left"));
+        QVERIFY(lines().isEditing());
+        QCOMPARE(lines().value("Description").toString(), QStringLiteral("Longer text"));
+        dialog.SetText(QString(300, QLatin1Char('x')));
+        QCOMPARE(dialog.Text().size(), 250);
+        QCOMPARE(dialog.CharactersLeftText(), QStringLiteral("0 characters left"));
+        QCOMPARE(lines().value("Description").toString().size(), 250);
+        dialog.btnCancel->click();
+        QVERIFY(lines().isEditing());
+    }
+};
+
+QTEST_MAIN(TestDocTools)
+
+#include "tst_doctools.moc"
