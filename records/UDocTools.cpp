@@ -93,6 +93,7 @@ TDocumentTools::TDocumentTools(TdgDocument& window, TdmodDocData& docs)
     attachHeaderButtons();
     w_.installEventFilter(this);
     w_.grdLines->viewport()->installEventFilter(this);
+    w_.grdLines->installEventFilter(this);
     EditRightsApplied(true);
 }
 
@@ -131,7 +132,7 @@ void TDocumentTools::buildToolBar()
     aAppendRow = make("aAppendRow", tr("Append Row"), "list-add",
                       tr("Insert a new row after the last row"), ctrlShift(Qt::Key_A),
                       &TDocumentTools::AppendRow);
-    aInsertRow = make("aInsertRow", tr("Insert Row"), "insert-object",
+    aInsertRow = make("aInsertRow", tr("Insert Row"), "insert-text",
                       tr("Insert a new row at the current location"), ctrlShift(Qt::Key_I),
                       &TDocumentTools::InsertRow);
     aInventory = make("aInventory", tr("Inventory"), "system-search",
@@ -154,19 +155,19 @@ void TDocumentTools::buildToolBar()
                      &TDocumentTools::PasteRow);
     aPasteRow->setEnabled(false);
     tbarBody->addSeparator();
-    aImportBody = make("aImportBody", tr("Import Body"), "document-open",
+    aImportBody = make("aImportBody", tr("Import Body"), "x-office-document",
                        tr("Import body contents from another document"), ctrlShift(Qt::Key_B),
                        &TDocumentTools::ImportBody);
     aDiscount = make("aDiscount", tr("Total Discount"), "accessories-calculator",
                      tr("Insert a discount on the document total"), ctrlShift(Qt::Key_T),
                      &TDocumentTools::InsertTotalDiscount);
-    aEditDescription = make("aEditDescription", tr("Description"), "document-edit",
+    aEditDescription = make("aEditDescription", tr("Description"), "accessories-text-editor",
                             tr("Edit Description Column (double click description column)"),
                             ctrlShift(Qt::Key_E), &TDocumentTools::EditLineDescription);
     tbarBody->addSeparator();
     aExport = make("aExport", tr("Export"), "document-save-as", tr("Export contents to CSV file"),
                    K(Qt::CTRL | Qt::Key_E), &TDocumentTools::ExportToCSV);
-    aImport = make("aImport", tr("Import"), "insert-text", tr("Import contents from CSV file"),
+    aImport = make("aImport", tr("Import"), "document-open", tr("Import contents from CSV file"),
                    ctrlShift(Qt::Key_O), &TDocumentTools::ImportFromCSV);
     // Export and Import are read best as words beside their icons.
     for (ui::Action* a : {aExport, aImport})
@@ -372,9 +373,17 @@ void TDocumentTools::fitDescriptionColumn()
         return;
     int others = 0;
     const auto& columns = grid.columns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].fieldName != description && !grid.isColumnHidden(int(i)))
-            others += grid.columnWidth(int(i));
+    int last = -1; // the grid gives the last column the room left: it counts at its own width
+    for (int i = int(columns.size()) - 1; i >= 0 && last < 0; --i)
+        if (!grid.isColumnHidden(i))
+            last = i;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int c = int(i);
+        if (columns[i].fieldName == description || grid.isColumnHidden(c))
+            continue;
+        others += c == last ? grid.horizontalHeader()->sectionSizeHint(c) + 8
+                            : grid.columnWidth(c);
+    }
     const int room = grid.viewport()->width() - 50 - others;
     grid.setFieldWidth(description, std::max(room, grid.fontMetrics().averageCharWidth() * 20));
 }
@@ -444,6 +453,10 @@ bool TDocumentTools::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == &w_ && type == QEvent::Show) {
         applySavedFormSize();
+    } else if (watched == w_.grdLines && type == QEvent::Resize) {
+        // Without a saved layout the description keeps taking the room the grid has.
+        if (FitDescriptionColumn && !layoutPersistent_)
+            fitDescriptionColumn();
     } else if (watched == w_.grdLines->viewport() && type == QEvent::MouseButtonDblClick) {
         if (readOnly_)
             return false;

@@ -27,6 +27,7 @@
 #include "records/UDocTools.h"
 #include "records/UDocument.h"
 #include "records/UdgDocument.h"
+#include "records/UdgAttnToText.h"
 #include "records/UdgInsertShippingAddr.h"
 #include "records/UdlgBodyDescription.h"
 #include "records/UdmodDocData.h"
@@ -497,6 +498,31 @@ private slots:
         QCOMPARE(lines().value("Description").toString().size(), 250);
         dialog.btnCancel->click();
         QVERIFY(lines().isEditing());
+    }
+
+    // With ZOLVO_SCREENSHOT_DIR set: the window with its tools and the dialogs, as PNG files.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("ZOLVO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("ZOLVO_SCREENSHOT_DIR not set");
+        f_->module->BarCodeEnabled = true;
+        TdgDocument& w = newInvoice();
+        w.resize(1280, 800);
+        addLine(QStringLiteral("STK"), 1, QStringLiteral("Stocked"), 2, 10);
+        addLine(QStringLiteral("STK2"), 2, QStringLiteral("Also stocked"), 1, 4.5);
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(dir + QStringLiteral("/doctools_window.png")));
+        TdlgBodyDescription memo(lines(), &w);
+        memo.show();
+        QVERIFY(memo.grab().save(dir + QStringLiteral("/doctools_description.png")));
+        QVERIFY(d_->qCustomers.locate({"ID"}, {QStringLiteral("C1")}));
+        TdgInsertShippingAddr ship(d_->qCustomers, d_->tDocMain, &w);
+        ship.show();
+        QVERIFY(ship.grab().save(dir + QStringLiteral("/doctools_shipto.png")));
+        TdgAttnToText attn(QStringLiteral("Attn. : "), &w);
+        attn.show();
+        QVERIFY(attn.grab().save(dir + QStringLiteral("/doctools_attention.png")));
     }
 };
 
