@@ -93,7 +93,6 @@ TDocumentTools::TDocumentTools(TdgDocument& window, TdmodDocData& docs)
     attachHeaderButtons();
     w_.installEventFilter(this);
     w_.grdLines->viewport()->installEventFilter(this);
-    w_.grdLines->installEventFilter(this);
     EditRightsApplied(true);
 }
 
@@ -453,7 +452,7 @@ bool TDocumentTools::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == &w_ && type == QEvent::Show) {
         applySavedFormSize();
-    } else if (watched == w_.grdLines && type == QEvent::Resize) {
+    } else if (watched == w_.grdLines->viewport() && type == QEvent::Resize) {
         // Without a saved layout the description keeps taking the room the grid has.
         if (FitDescriptionColumn && !layoutPersistent_)
             fitDescriptionColumn();
