@@ -17,6 +17,8 @@ TdgAttnToText::TdgAttnToText(const QString& current, QWidget* parent)
     setWindowTitle(tr("Customize Attntion To"));
     setWindowIcon(ui::themeIcon(QStringLiteral("contact-new")));
     btnHelp->hide();
+    // A text of one blank would not survive the form file: it is added here.
+    ui_->cbxAttnTo->addItem(QStringLiteral(" "));
     SetText(current);
 }
 

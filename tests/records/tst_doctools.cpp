@@ -5,6 +5,7 @@
 // line description and ship-to dialogs.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -330,6 +331,114 @@ private slots:
         }
     }
 
+    // Copy and cut keep the line in memory; paste puts it on another line, which keeps its
+    // own serial number.
+    void lineClipboard()
+    {
+        TdgDocument& w = newInvoice();
+        QVERIFY(!w.Tools->aPasteRow->isEnabled());
+        addLine(QStringLiteral("STK"), 1, QStringLiteral("Stocked"), 2, 10);
+        addLine({}, 2, QStringLiteral("Note"), 0, 0);
+        lines().first();
+        w.Tools->aCopyRow->trigger();
+        QVERIFY(w.Tools->aPasteRow->isEnabled());
+        lines().last();
+        w.Tools->aPasteRow->trigger();
+        lines().post();
+        QCOMPARE(column("ProductID"), QStringLiteral("STK,STK"));
+        QCOMPARE(column("Description"), QStringLiteral("Stocked,Stocked"));
+        QCOMPARE(column("SerialNo"), QStringLiteral("1,2"));
+        QCOMPARE(money(d_->tDocMain.value("TotBefTax")), QStringLiteral("40.00"));
+        lines().first();
+        w.Tools->aCutRow->trigger();
+        lines().post();
+        QCOMPARE(lines().recordCount(), 2); // the row stays, emptied
+        QCOMPARE(column("ProductID"), QStringLiteral("-,STK"));
+        QCOMPARE(money(d_->tDocMain.value("TotBefTax")), QStringLiteral("20.00"));
+        QVERIFY(f_->prompt.errors.isEmpty());
+    }
+
+    void importBody_data()
+    {
+        QTest::addColumn<int>("pickerResult");
+        QTest::addColumn<bool>("sameDocument");
+        QTest::addColumn<QString>("descriptions");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("picker cancelled") << 2 << false << "Own" << "";
+        QTest::newRow("the same document")
+            << 1 << true << "Own" << "Cannot import contents from the same document";
+        QTest::newRow("another document") << 1 << false << "Own,First,Second" << "";
+    }
+
+    void importBody()
+    {
+        QFETCH(int, pickerResult);
+        QFETCH(bool, sameDocument);
+        QFETCH(QString, descriptions);
+        QFETCH(QString, error);
+        session().execute(QStringLiteral("DELETE FROM \"DocDet\" WHERE \"MainID\" = 'SRC'"));
+        session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"ID\" = 'SRC'"));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", \"CustomerID\") "
+            "VALUES ('SRC', 4, 'DO1', 'C1')"));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", \"SerialNo\", "
+            "\"Description\", \"Qty\", \"UnitPrice\", \"Amount\") VALUES "
+            "('SRC1', 'SRC', 1, 1, 'First', 1, 3, 3), ('SRC2', 'SRC', 2, 2, 'Second', 2, 1, 2)"));
+        TdgDocument& w = newInvoice();
+        addLine({}, 1, QStringLiteral("Own"), 1, 1);
+        QVERIFY(w.SaveAction());
+        int presetType = 0;
+        QString caption;
+        w.Tools->Services.SelectSourceDocument = [&](int type, const QString& text,
+                                                     TDocument& chosen) {
+            presetType = type;
+            caption = text;
+            chosen.DocID = sameDocument ? d_->tDocMain.value("ID").toString()
+                                        : QStringLiteral("SRC");
+            chosen.DocNo = QStringLiteral("DO1");
+            return pickerResult;
+        };
+        w.Tools->EditRightsApplied(false);
+        QVERIFY(w.Tools->aImportBody->isEnabled());
+        w.Tools->aImportBody->trigger();
+        QCOMPARE(presetType, int(doctype::Quotation));
+        QCOMPARE(caption, QStringLiteral("Select Source Document To Import Contents From"));
+        QCOMPARE(f_->prompt.errors.join(QLatin1Char('|')), error);
+        QCOMPARE(column("Description"), descriptions);
+        QCOMPARE(w.aSave->isEnabled(), descriptions.contains(QLatin1String("First")));
+    }
+
+    // The switch comes from the user's settings and goes back there; a hidden serial number
+    // column hides and clears it.
+    void autoSerialSwitch()
+    {
+        registry().writeBool("Screen", "DocAutoSerialNo", false);
+        {
+            TdgDocument& w = newInvoice();
+            QVERIFY(!w.chkAutoSerialNo->isChecked());
+            QVERIFY(!d_->AutoSerialNo);
+            w.chkAutoSerialNo->setChecked(true);
+            QVERIFY(d_->AutoSerialNo);
+            w.close();
+            w_.reset();
+        }
+        QVERIFY(registry().readBool("Screen", "DocAutoSerialNo", false));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"DocBodySpec\" (\"Type\", \"ColumnName\", \"DisplayName\", "
+            "\"Enable\") VALUES (1, 'SerialNo', 'No.', FALSE)"));
+        const auto drop = qScopeGuard([this] {
+            session().execute(QStringLiteral("DELETE FROM \"DocBodySpec\""));
+            d_->qDocBodySpec.close();
+        });
+        d_->qDocBodySpec.close();
+        TdgDocument& w = newInvoice();
+        QVERIFY(!w.grdLines->isColumnVisible(QStringLiteral("SerialNo")));
+        QVERIFY(w.chkAutoSerialNo->isHidden());
+        QVERIFY(!w.chkAutoSerialNo->isChecked());
+        QVERIFY(!d_->AutoSerialNo);
+    }
+
     // --- CSV -----------------------------------------------------------------------------------
 
     void csvPerTaxType_data()
@@ -478,6 +587,26 @@ private slots:
             got << d_->tDocMain.value(QLatin1String(f)).toString();
         QCOMPARE(got, expected);
         QCOMPARE(!d_->tDocMain.isEditing(), posted);
+    }
+
+    void attentionText_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("index");
+        QTest::newRow("an entry of the list") << "To : " << 2;
+        QTest::newRow("the single blank") << " " << 3;
+        QTest::newRow("a text of the user's") << "Dear " << -1;
+    }
+
+    // The current setting is preset, spaces and all.
+    void attentionText()
+    {
+        QFETCH(QString, current);
+        QFETCH(int, index);
+        TdgAttnToText dialog(current);
+        QCOMPARE(dialog.Text(), current);
+        QCOMPARE(dialog.findChild<QComboBox*>("cbxAttnTo")->currentIndex() == index, index >= 0);
+        QVERIFY(dialog.btnHelp->isHidden());
     }
 
     // Every keystroke reaches the line; past 250 characters nothing more is taken; Cancel
