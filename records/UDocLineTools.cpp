@@ -245,23 +245,22 @@ QString GridLayoutSection(int docTypeID)
     return QStringLiteral("DocType%1").arg(docTypeID);
 }
 
-void SaveGridLayout(const ui::DataGrid& grid, settings::IniFile& file, const QString& section)
+QHash<QString, QString> GridLayoutOf(const ui::DataGrid& grid)
 {
-    file.eraseSection(section);
+    QHash<QString, QString> layout;
     const auto& columns = grid.columns();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int c = static_cast<int>(i);
         const int width = grid.isColumnHidden(c) ? columns[i].width : grid.columnWidth(c);
-        file.writeString(section, columns[i].fieldName,
-                         QStringList{QString::number(c), QString::number(width), columns[i].title}
-                             .join(kItemDelimiter));
+        layout.insert(columns[i].fieldName,
+                      QStringList{QString::number(c), QString::number(width), columns[i].title}
+                          .join(kItemDelimiter));
     }
+    return layout;
 }
 
-bool RestoreGridLayout(ui::DataGrid& grid, const settings::IniFile& file, const QString& section)
+void ApplyGridLayout(ui::DataGrid& grid, const QHash<QString, QString>& layout)
 {
-    if (!file.sectionExists(section))
-        return false;
     struct Placed {
         ui::GridColumn column;
         int position;
@@ -271,8 +270,7 @@ bool RestoreGridLayout(ui::DataGrid& grid, const settings::IniFile& file, const 
     const auto& columns = grid.columns();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         ui::GridColumn c = columns[i];
-        const QStringList parts =
-            file.readString(section, c.fieldName, QString()).split(kItemDelimiter);
+        const QStringList parts = layout.value(c.fieldName).split(kItemDelimiter);
         bool okPosition = false;
         bool okWidth = false;
         const int position = parts.value(0).toInt(&okPosition);
@@ -305,6 +303,26 @@ bool RestoreGridLayout(ui::DataGrid& grid, const settings::IniFile& file, const 
         ordered.insert(at, std::move(column));
     }
     grid.setColumns(std::move(ordered));
+}
+
+void SaveGridLayout(const ui::DataGrid& grid, settings::IniFile& file, const QString& section)
+{
+    file.eraseSection(section);
+    const QHash<QString, QString> layout = GridLayoutOf(grid);
+    // In the grid's order, so that the file reads as the grid looks.
+    for (const ui::GridColumn& c : grid.columns())
+        file.writeString(section, c.fieldName, layout.value(c.fieldName));
+}
+
+bool RestoreGridLayout(ui::DataGrid& grid, const settings::IniFile& file, const QString& section)
+{
+    if (!file.sectionExists(section))
+        return false;
+    QHash<QString, QString> layout;
+    for (const ui::GridColumn& c : grid.columns())
+        if (file.valueExists(section, c.fieldName))
+            layout.insert(c.fieldName, file.readString(section, c.fieldName, QString()));
+    ApplyGridLayout(grid, layout);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,10 @@ void WriteLinesCsv(db::Dataset& lines, const QStringList& fields, const QString&
 // "DocType<n>": the section of a document type in the grid layout file.
 QString GridLayoutSection(int docTypeID);
 // Order, width and title of every column, one value per field ("position;;width;;title").
+QHash<QString, QString> GridLayoutOf(const ui::DataGrid& grid);
+// Applies such values; a column without one keeps its place after the column it follows by
+// default. Visibility stays as the column switches set it.
+void ApplyGridLayout(ui::DataGrid& grid, const QHash<QString, QString>& layout);
 void SaveGridLayout(const ui::DataGrid& grid, settings::IniFile& file, const QString& section);
 // Applies a saved layout; a column the layout does not know yet keeps its place after the
 // column it follows by default. Visibility stays as the column switches set it. False when the

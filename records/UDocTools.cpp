@@ -93,6 +93,16 @@ TDocumentTools::TDocumentTools(TdgDocument& window, TdmodDocData& docs)
     attachHeaderButtons();
     w_.installEventFilter(this);
     w_.grdLines->viewport()->installEventFilter(this);
+    // The columns are about to be set again: what the user made of them is kept for after.
+    connect(w_.grdLines->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (layoutPersistent_ && !restoringLayout_ && !w_.grdLines->columns().empty()) {
+            liveLayout_ = doclines::GridLayoutOf(*w_.grdLines);
+            // Titles follow the column switches, which may just have been changed.
+            for (QString& value : liveLayout_)
+                value = value.section(QStringLiteral(";;"), 0, 1) + QStringLiteral(";;");
+            hasLiveLayout_ = true;
+        }
+    });
     EditRightsApplied(true);
 }
 
@@ -334,7 +344,13 @@ void TDocumentTools::LineColumnsApplied()
     if (restoringLayout_)
         return;
     if (layoutPersistent_) {
-        restoreGridLayout();
+        if (!hasLiveLayout_) {
+            restoreGridLayout();
+            return;
+        }
+        restoringLayout_ = true;
+        const auto done = qScopeGuard([this] { restoringLayout_ = false; });
+        doclines::ApplyGridLayout(grid, liveLayout_);
         return;
     }
     if (FitDescriptionColumn)
@@ -351,6 +367,7 @@ void TDocumentTools::restoreGridLayout()
 {
     FitDescriptionColumn = true;
     layoutPersistent_ = false;
+    hasLiveLayout_ = false;
     if (Services.Main && chkSaveFormSize && chkSaveFormSize->isChecked()) {
         restoringLayout_ = true;
         const auto done = qScopeGuard([this] { restoringLayout_ = false; });

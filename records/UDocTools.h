@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -127,4 +128,7 @@ private:
     bool layoutPersistent_ = false;
     bool keyPreview_ = false;
     bool restoringLayout_ = false;
+    // The layout as the user left it before the columns were set again (Add, layouts).
+    QHash<QString, QString> liveLayout_;
+    bool hasLiveLayout_ = false;
 };

@@ -30,8 +30,10 @@
 #include "records/UdgDocument.h"
 #include "records/UdgAttnToText.h"
 #include "records/UdgInsertShippingAddr.h"
+#include "records/UdgInventoryList.h"
 #include "records/UdlgBodyDescription.h"
 #include "records/UdmodDocData.h"
+#include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
 
 using testsupport::CompanyFixture;
@@ -530,6 +532,55 @@ private slots:
         const auto qty = std::find_if(columns.begin(), columns.end(),
                                       [](const ui::GridColumn& c) { return c.fieldName == "Qty"; });
         QCOMPARE(qty->title, QStringLiteral("Quantity"));
+
+        // Add sets the columns again: the layout stays as the user has just left it.
+        w.grdLines->setFieldWidth(QStringLiteral("Qty"), 88);
+        w.aAddExecute();
+        QVERIFY(f_->prompt.errors.isEmpty());
+        order.clear();
+        for (const ui::GridColumn& c : w.grdLines->columns())
+            order << c.fieldName;
+        QCOMPARE(order.mid(0, 3).join(','), QStringLiteral("Description,SerialNo,ProductID"));
+        QCOMPARE(w.grdLines->fieldWidth(QStringLiteral("Qty")), 88);
+        ui::LookupComboBox& r = *w.lkupRecipients;
+        QVERIFY(r.listDataset()->locate({"ID"}, {QStringLiteral("C1")}));
+        QVERIFY(r.choose(r.listDataset()->recNo() - 1));
+        w.close();
+        w_.reset();
+        QVERIFY(settings::IniFile(file).readString("DocType1", "Qty", {}).startsWith("3;;88;;"));
+    }
+
+    // The inventory picker opens beside the window, without blocking it, from the tool bar or
+    // a double click on a product ID; once open, it is brought forward instead of a second one.
+    void inventoryPicker()
+    {
+        TdmodRecords records(*f_->module, *d_);
+        TdgDocument& w = newInvoice();
+        w.Tools->Services.Records = &records;
+        addLine(QStringLiteral("STK2"), 1, QStringLiteral("Also stocked"), 1, 4.5);
+        w.Tools->EditRightsApplied(false);
+        QVERIFY(w.Tools->aInventory->isEnabled());
+        const int column = [&w] {
+            const auto& c = w.grdLines->columns();
+            for (std::size_t i = 0; i < c.size(); ++i)
+                if (c[i].fieldName == QLatin1String("ProductID"))
+                    return int(i);
+            return -1;
+        }();
+        const QRect cell = w.grdLines->visualRect(w.grdLines->model()->index(0, column));
+        QTest::mouseDClick(w.grdLines->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY2(w.Tools->Picker(), qPrintable(f_->prompt.errors.join('|')));
+        TdgInventoryList* picker = w.Tools->Picker();
+        QCOMPARE(picker->Mode(), TInventoryMode::Picker);
+        QVERIFY(picker->isVisible());
+        QVERIFY(!picker->isModal());
+        QCOMPARE(records.qInvtList.value("ID").toString(), QStringLiteral("STK2"));
+        w.Tools->aInventory->trigger();
+        QCOMPARE(w.Tools->Picker(), picker);
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w.close();
+        w_.reset();
     }
 
     // --- dialogs -------------------------------------------------------------------------------
