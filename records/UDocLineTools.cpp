@@ -62,8 +62,7 @@ QString numberText(const db::Field& field)
 
 // --- bar-code entry ----------------------------------------------------------------------------
 
-TScanResult AddScannedItem(TdmodDocData& docs, TDocOperations& operations,
-                           const QString& productID)
+TScanResult AddScannedItem(TdmodDocData& docs, TDocOperations& operations, const QString& productID)
 {
     if (productID.trimmed().isEmpty())
         return TScanResult::Blank;
@@ -191,11 +190,11 @@ void AddTotalDiscount(TdmodDocData& docs, const QString& percentText)
 const QStringList& ExportableLineFields()
 {
     static const QStringList fields{
-        QStringLiteral("SerialNo"),   QStringLiteral("ProductID"),   QStringLiteral("Description"),
-        QStringLiteral("Qty"),        QStringLiteral("UI"),          QStringLiteral("UnitPrice"),
-        QStringLiteral("Discount"),   QStringLiteral("DiscountAmt"), QStringLiteral("Amount"),
-        QStringLiteral("TaxID"),      QStringLiteral("TaxRate"),     QStringLiteral("Tax2ID"),
-        QStringLiteral("Tax2Rate"),   QStringLiteral("TextField1"),  QStringLiteral("TextField2"),
+        QStringLiteral("SerialNo"),  QStringLiteral("ProductID"),   QStringLiteral("Description"),
+        QStringLiteral("Qty"),       QStringLiteral("UI"),          QStringLiteral("UnitPrice"),
+        QStringLiteral("Discount"),  QStringLiteral("DiscountAmt"), QStringLiteral("Amount"),
+        QStringLiteral("TaxID"),     QStringLiteral("TaxRate"),     QStringLiteral("Tax2ID"),
+        QStringLiteral("Tax2Rate"),  QStringLiteral("TextField1"),  QStringLiteral("TextField2"),
         QStringLiteral("TextField3")};
     return fields;
 }
@@ -252,9 +251,10 @@ QHash<QString, QString> GridLayoutOf(const ui::DataGrid& grid)
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int c = static_cast<int>(i);
         const int width = grid.isColumnHidden(c) ? columns[i].width : grid.columnWidth(c);
-        layout.insert(columns[i].fieldName,
-                      QStringList{QString::number(c), QString::number(width), columns[i].title}
-                          .join(kItemDelimiter));
+        layout.insert(
+            columns[i].fieldName,
+            QStringList{QString::number(c), QString::number(width), columns[i].title}.join(
+                kItemDelimiter));
     }
     return layout;
 }

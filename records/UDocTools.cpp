@@ -126,21 +126,23 @@ void TDocumentTools::buildToolBar()
     tbarBody->setIconSize(QSize(16, 16));
     tbarBody->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto make = [this](const char* name, const QString& caption, const char* icon,
-                             const QString& hint, QKeySequence key, void (TDocumentTools::*slot)()) {
+                             const QString& hint, QKeySequence key,
+                             void (TDocumentTools::*slot)()) {
         auto* a = new ui::Action(caption, hint, this);
         a->setObjectName(QLatin1String(name));
         a->setThemeIcon(QLatin1String(icon));
         a->setKeys({key});
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, [this, slot] { run([this, slot] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, slot] { run([this, slot] { (this->*slot)(); }); });
         tbarBody->addAction(a);
         return a;
     };
     using K = QKeySequence;
     const auto ctrlShift = [](Qt::Key k) { return K(Qt::CTRL | Qt::SHIFT | k); };
-    aAppendRow = make("aAppendRow", tr("Append Row"), "list-add",
-                      tr("Insert a new row after the last row"), ctrlShift(Qt::Key_A),
-                      &TDocumentTools::AppendRow);
+    aAppendRow =
+        make("aAppendRow", tr("Append Row"), "list-add", tr("Insert a new row after the last row"),
+             ctrlShift(Qt::Key_A), &TDocumentTools::AppendRow);
     aInsertRow = make("aInsertRow", tr("Insert Row"), "insert-text",
                       tr("Insert a new row at the current location"), ctrlShift(Qt::Key_I),
                       &TDocumentTools::InsertRow);
@@ -148,9 +150,8 @@ void TDocumentTools::buildToolBar()
                       tr("Add from Inventory (double click ProductID)"), K(Qt::CTRL | Qt::Key_I),
                       &TDocumentTools::ShowInventory);
     tbarBody->addSeparator();
-    aDeleteRow = make("aDeleteRow", tr("Delete Row"), "list-remove",
-                      tr("Delete the current row"), ctrlShift(Qt::Key_D),
-                      &TDocumentTools::DeleteRow);
+    aDeleteRow = make("aDeleteRow", tr("Delete Row"), "list-remove", tr("Delete the current row"),
+                      ctrlShift(Qt::Key_D), &TDocumentTools::DeleteRow);
     aDeleteAll = make("aDeleteAll", tr("Delete All Rows"), "edit-clear-all",
                       tr("Delete the entire body contents"), ctrlShift(Qt::Key_Delete),
                       &TDocumentTools::DeleteAllRows);
@@ -189,7 +190,7 @@ void TDocumentTools::buildToolBar()
     serial->setToolTip(tr("Enable or disable Auto Serial Number for each row"));
     serial->setShortcut(ctrlShift(Qt::Key_R));
     serial->setToolTip(serial->toolTip() + QStringLiteral(" (%1)").arg(serial->shortcut().toString(
-                                                QKeySequence::NativeText)));
+                                               QKeySequence::NativeText)));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -397,8 +398,7 @@ void TDocumentTools::fitDescriptionColumn()
         const int c = int(i);
         if (columns[i].fieldName == description || grid.isColumnHidden(c))
             continue;
-        others += c == last ? grid.horizontalHeader()->sectionSizeHint(c) + 8
-                            : grid.columnWidth(c);
+        others += c == last ? grid.horizontalHeader()->sectionSizeHint(c) + 8 : grid.columnWidth(c);
     }
     const int room = grid.viewport()->width() - 50 - others;
     grid.setFieldWidth(description, std::max(room, grid.fontMetrics().averageCharWidth() * 20));
@@ -422,8 +422,8 @@ QString TDocumentTools::GridSettingsFile() const
 
 QString TDocumentTools::BarcodePrefix() const
 {
-    return Services.Main ? Services.Main->RegSettings().readString(kBarCode, QStringLiteral("Prefix"),
-                                                                   QStringLiteral("F7"))
+    return Services.Main ? Services.Main->RegSettings().readString(
+                               kBarCode, QStringLiteral("Prefix"), QStringLiteral("F7"))
                          : QStringLiteral("F7");
 }
 
@@ -602,9 +602,9 @@ void TDocumentTools::ImportBody()
     if (!Services.Operations || !Services.SelectSourceDocument)
         return;
     TDocument chosen;
-    if (Services.SelectSourceDocument(doctype::Quotation,
-                                      QStringLiteral("Select Source Document To Import Contents From"),
-                                      chosen) != 1)
+    if (Services.SelectSourceDocument(
+            doctype::Quotation, QStringLiteral("Select Source Document To Import Contents From"),
+            chosen) != 1)
         return;
     const QString current = docs_.tDocMain.value(QStringLiteral("ID")).toString();
     if (chosen.DocID == current || chosen.DocID == docs_.CurrentDocument.DocID)
@@ -621,11 +621,11 @@ void TDocumentTools::InsertTotalDiscount()
     if (!linesUsable())
         return;
     w_.grdLines->commitEditor();
-    const QString last =
-        Services.Main ? Services.Main->RegSettings().readString(QStringLiteral("Documents"),
-                                                                QStringLiteral("Discount"),
-                                                                QStringLiteral("10"))
-                      : QStringLiteral("10");
+    const QString last = Services.Main
+                             ? Services.Main->RegSettings().readString(QStringLiteral("Documents"),
+                                                                       QStringLiteral("Discount"),
+                                                                       QStringLiteral("10"))
+                             : QStringLiteral("10");
     const std::optional<QString> text = docs_.main2().Prompt().input(
         QStringLiteral("Insert a total discount"),
         QStringLiteral("Enter a discount value as a percentage (%)"), last);
@@ -668,8 +668,7 @@ void TDocumentTools::ShowInventory()
                              ? lines.value(QStringLiteral("InvtItemID")).toString()
                              : QString();
     picker_ = TdgInventoryList::ShowPicker(
-        *Services.Records, &w_, docs_.main2().UserPermission(QStringLiteral("PidInventory")),
-        item);
+        *Services.Records, &w_, docs_.main2().UserPermission(QStringLiteral("PidInventory")), item);
 }
 
 void TDocumentTools::ExportToCSV()

@@ -32,9 +32,9 @@ class Action;
 
 // What the tools need besides the window; a command whose part is missing stays disabled.
 struct TDocToolServices {
-    TdModMain* Main = nullptr;             // the user's settings and folders
-    TDocOperations* Operations = nullptr;  // line clipboard, copying lines, item look-up
-    TdmodRecords* Records = nullptr;       // the inventory picker and the customers window
+    TdModMain* Main = nullptr;            // the user's settings and folders
+    TDocOperations* Operations = nullptr; // line clipboard, copying lines, item look-up
+    TdmodRecords* Records = nullptr;      // the inventory picker and the customers window
     // The document picker: preset type, caption, the chosen document; 1 for OK.
     std::function<int(int docTypeID, const QString& caption, TDocument& chosen)>
         SelectSourceDocument;

@@ -27,8 +27,8 @@
 #include "records/UDocOperations.h"
 #include "records/UDocTools.h"
 #include "records/UDocument.h"
-#include "records/UdgDocument.h"
 #include "records/UdgAttnToText.h"
+#include "records/UdgDocument.h"
 #include "records/UdgInsertShippingAddr.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdlgBodyDescription.h"
@@ -126,7 +126,8 @@ private slots:
             // DUP and Dup share a code once letter case is ignored.
             session().execute(QStringLiteral(
                 "INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"UM\", "
-                "\"SellingPrice\", \"TaxID\", \"Tax2ID\") VALUES ('STK', 'STK', 'Stocked', 'ea', 10, 1, 1), "
+                "\"SellingPrice\", \"TaxID\", \"Tax2ID\") VALUES ('STK', 'STK', 'Stocked', 'ea', "
+                "10, 1, 1), "
                 "('STK2', 'STK2', 'Also stocked', 'box', 4.5, 1, 1), "
                 "('DUP1', 'DUP', 'One', 'ea', 1, 1, 1), ('DUP2', 'Dup', 'Two', 'ea', 2, 1, 1)"));
             session().execute(QStringLiteral(
@@ -134,10 +135,12 @@ private slots:
                 "\"Address\", \"Tel\", \"ShipToName\", \"ShipToAddress\", \"ShipToTel\") VALUES "
                 "('C1', 1, 'Cust', 'Ann Lee', '1 High St', '555', 'Depot', '9 Dock Rd', "
                 "'556'), ('C2', 1, 'Bare', 'Bo', '2 Low St', '', NULL, NULL, NULL)"));
-            session().execute(QStringLiteral("INSERT INTO \"Tax\" (\"ID\", \"TaxType\", \"TaxCode\", "
-                                             "\"TaxRate\") VALUES (1, 'S', 'G10', 10)"));
-            session().execute(QStringLiteral("INSERT INTO \"Tax2\" (\"ID\", \"TaxType\", \"TaxCode\", "
-                                             "\"TaxRate\") VALUES (1, 'S', 'P8', 8)"));
+            session().execute(
+                QStringLiteral("INSERT INTO \"Tax\" (\"ID\", \"TaxType\", \"TaxCode\", "
+                               "\"TaxRate\") VALUES (1, 'S', 'G10', 10)"));
+            session().execute(
+                QStringLiteral("INSERT INTO \"Tax2\" (\"ID\", \"TaxType\", \"TaxCode\", "
+                               "\"TaxRate\") VALUES (1, 'S', 'P8', 8)"));
             setTaxType(1);
             d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
             d_->DatabaseOpened();
@@ -179,18 +182,31 @@ private slots:
         QTest::addColumn<QString>("quantities"); // Qty of each line
         QTest::addColumn<QString>("boxAfter");
         QTest::addColumn<QString>("error");
-        QTest::newRow("the same item twice") << QStringList{"STK", "stk"} << "STK" << "2" << ""
+        QTest::newRow("the same item twice") << QStringList{"STK", "stk"} << "STK"
+                                             << "2"
+                                             << ""
                                              << "";
         QTest::newRow("another item adds a line")
-            << QStringList{"STK", "STK2", "STK2"} << "STK,STK2" << "1,2" << "" << "";
-        QTest::newRow("a code of two items adds nothing")
-            << QStringList{"dup"} << "" << "" << "dup" << "";
-        QTest::newRow("unknown code") << QStringList{"NOPE"} << "" << "" << ""
+            << QStringList{"STK", "STK2", "STK2"} << "STK,STK2"
+            << "1,2"
+            << ""
+            << "";
+        QTest::newRow("a code of two items adds nothing") << QStringList{"dup"} << ""
+                                                          << ""
+                                                          << "dup"
+                                                          << "";
+        QTest::newRow("unknown code") << QStringList{"NOPE"} << ""
+                                      << ""
+                                      << ""
                                       << "ItemID \"NOPE\" not found in inventory";
         QTest::newRow("quote in the code stays a value")
-            << QStringList{"S' OR '1'='1"} << "" << "" << ""
+            << QStringList{"S' OR '1'='1"} << ""
+            << ""
+            << ""
             << "ItemID \"S' OR '1'='1\" not found in inventory";
-        QTest::newRow("empty box") << QStringList{""} << "" << "" << ""
+        QTest::newRow("empty box") << QStringList{""} << ""
+                                   << ""
+                                   << ""
                                    << "ProductID cannot be left blank";
     }
 
@@ -298,9 +314,12 @@ private slots:
         QTest::addColumn<QString>("amount"); // of the last line
         QTest::addColumn<QString>("error");
         // 250.00 before tax, 275.00 after; with tax-inclusive prices 250.00 is the total.
-        QTest::newRow("10 % on 250.00") << false << "10" << 2 << "-25.00" << "";
-        QTest::newRow("halves to even") << false << "0.05" << 2 << "-0.12" << "";
-        QTest::newRow("tax inclusive takes the total") << true << "10" << 2 << "-25.00" << "";
+        QTest::newRow("10 % on 250.00") << false << "10" << 2 << "-25.00"
+                                        << "";
+        QTest::newRow("halves to even") << false << "0.05" << 2 << "-0.12"
+                                        << "";
+        QTest::newRow("tax inclusive takes the total") << true << "10" << 2 << "-25.00"
+                                                       << "";
         QTest::newRow("not a number") << false << "ten" << 0 << "250.00"
                                       << "Invalid discount value";
     }
@@ -366,10 +385,12 @@ private slots:
         QTest::addColumn<bool>("sameDocument");
         QTest::addColumn<QString>("descriptions");
         QTest::addColumn<QString>("error");
-        QTest::newRow("picker cancelled") << 2 << false << "Own" << "";
-        QTest::newRow("the same document")
-            << 1 << true << "Own" << "Cannot import contents from the same document";
-        QTest::newRow("another document") << 1 << false << "Own,First,Second" << "";
+        QTest::newRow("picker cancelled") << 2 << false << "Own"
+                                          << "";
+        QTest::newRow("the same document") << 1 << true << "Own"
+                                           << "Cannot import contents from the same document";
+        QTest::newRow("another document") << 1 << false << "Own,First,Second"
+                                          << "";
     }
 
     void importBody()
@@ -396,8 +417,8 @@ private slots:
                                                      TDocument& chosen) {
             presetType = type;
             caption = text;
-            chosen.DocID = sameDocument ? d_->tDocMain.value("ID").toString()
-                                        : QStringLiteral("SRC");
+            chosen.DocID =
+                sameDocument ? d_->tDocMain.value("ID").toString() : QStringLiteral("SRC");
             chosen.DocNo = QStringLiteral("DO1");
             return pickerResult;
         };
@@ -471,8 +492,8 @@ private slots:
         QCOMPARE(asked, d_->tDocMain.value("DocNo").toString());
         QFile written(dir.filePath(QStringLiteral("out.csv")));
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile golden(QStringLiteral(ZOLVO_SOURCE_DIR "/tests/records/data/lines_tax%1.csv")
-                         .arg(taxType));
+        QFile golden(
+            QStringLiteral(ZOLVO_SOURCE_DIR "/tests/records/data/lines_tax%1.csv").arg(taxType));
         const QByteArray bytes = written.readAll();
         if (!golden.open(QIODevice::ReadOnly) || golden.readAll() != bytes) {
             // What was written, beside the test, to compare with the golden file.
@@ -491,8 +512,8 @@ private slots:
     void gridLayoutRoundTrip()
     {
         registry().writeBool("Screen", "DocFormSaveSetting", true);
-        const auto off = qScopeGuard(
-            [this] { registry().writeBool("Screen", "DocFormSaveSetting", false); });
+        const auto off =
+            qScopeGuard([this] { registry().writeBool("Screen", "DocFormSaveSetting", false); });
         {
             TdgDocument& w = newInvoice();
             QVERIFY(w.Tools->chkSaveFormSize->isChecked());
@@ -589,10 +610,14 @@ private slots:
     {
         QTest::addColumn<QString>("tel");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number") << "555 1234" << "Tel : 555 1234";
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("blank") << "  " << "";
-        QTest::newRow("already prefixed") << "Tel : 555" << "Tel : 555";
+        QTest::newRow("number") << "555 1234"
+                                << "Tel : 555 1234";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("blank") << "  "
+                               << "";
+        QTest::newRow("already prefixed") << "Tel : 555"
+                                          << "Tel : 555";
     }
 
     void shipToTelephone()
