@@ -16,7 +16,6 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "records/UDocArithmetic.h"
-#include "records/UDocOperations.h"
 #include "records/UdmodDocData.h"
 
 namespace doclines {
@@ -62,17 +61,17 @@ QString numberText(const db::Field& field)
 
 // --- bar-code entry ----------------------------------------------------------------------------
 
-TScanResult AddScannedItem(TdmodDocData& docs, TDocOperations& operations, const QString& productID)
+TScanResult AddScannedItem(TdmodDocData& docs, const QString& productID)
 {
     if (productID.trimmed().isEmpty())
         return TScanResult::Blank;
     db::Query& items = docs.qInvtList;
-    // The look-ups of the line rules read the whole list: the filter goes when this is done.
-    const auto unfilter = qScopeGuard([&items] {
-        if (items.isActive())
-            items.setFiltered(false);
-    });
-    const int matches = operations.FilterInventoryByProductID(productID);
+    if (!items.isActive())
+        docs.main2().OpenDataSet(items);
+    // Through the list's look-up index, not a filter over every item: a scan costs the same in
+    // a large inventory as in a small one. The text is a key value, never filter syntax.
+    const int matches =
+        items.locateCount({QStringLiteral("ProductID")}, {productID}, {.caseInsensitive = true});
     if (matches == 0)
         return TScanResult::NotFound;
     if (matches > 1)

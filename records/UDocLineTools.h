@@ -12,7 +12,6 @@
 #include <QStringList>
 
 class TdmodDocData;
-class TDocOperations;
 namespace db {
 class Dataset;
 }
@@ -34,8 +33,7 @@ enum class TScanResult {
     Ambiguous       // several items share it: nothing done
 };
 // One scanned (or typed) product ID, matched ignoring letter case.
-TScanResult AddScannedItem(TdmodDocData& docs, TDocOperations& operations,
-                           const QString& productID);
+TScanResult AddScannedItem(TdmodDocData& docs, const QString& productID);
 // The message a result shows the user; empty when it shows none.
 QString ScanMessage(TScanResult result, const QString& productID);
 

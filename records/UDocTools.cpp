@@ -455,8 +455,8 @@ void TDocumentTools::updateCommands()
         aPasteRow->setEnabled(false);
     aImportBody->setEnabled(ops && static_cast<bool>(Services.SelectSourceDocument));
     aImport->setEnabled(static_cast<bool>(Services.ImportLinesFromCSV));
-    edtBarcode->setEnabled(editable && ops);
-    btnAddItem->setEnabled(editable && ops);
+    edtBarcode->setEnabled(editable);
+    btnAddItem->setEnabled(editable);
     btnAttnTo->setEnabled(editable);
     if (w_.btnShipTo)
         w_.btnShipTo->setEnabled(editable && Services.Records != nullptr);
@@ -517,11 +517,10 @@ bool TDocumentTools::eventFilter(QObject* watched, QEvent* event)
 
 void TDocumentTools::AddScannedItem()
 {
-    if (!Services.Operations)
+    if (readOnly_ || !linesUsable())
         return;
     const QString text = edtBarcode->text();
-    const doclines::TScanResult result =
-        doclines::AddScannedItem(docs_, *Services.Operations, text);
+    const doclines::TScanResult result = doclines::AddScannedItem(docs_, text);
     if (result != doclines::TScanResult::Ambiguous && result != doclines::TScanResult::Blank)
         edtBarcode->clear();
     const QString message = doclines::ScanMessage(result, text);
