@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -663,6 +664,33 @@ private slots:
             got << d_->tDocMain.value(QLatin1String(f)).toString();
         QCOMPARE(got, expected);
         QCOMPARE(!d_->tDocMain.isEditing(), posted);
+    }
+
+    // A double click on a description opens the memo on that line; OK posts what was typed.
+    void descriptionByDoubleClick()
+    {
+        TdgDocument& w = newInvoice();
+        addLine({}, 1, QStringLiteral("First"), 1, 1);
+        addLine({}, 2, QStringLiteral("Second"), 1, 1);
+        int description = -1;
+        for (std::size_t i = 0; i < w.grdLines->columns().size(); ++i)
+            if (w.grdLines->columns()[i].fieldName == QLatin1String("Description"))
+                description = int(i);
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            auto* memo = qobject_cast<TdlgBodyDescription*>(QApplication::activeModalWidget());
+            if (!memo)
+                return;
+            shown = memo->Text();
+            memo->SetText(QStringLiteral("Typed in the memo"));
+            memo->btnOK->click();
+        });
+        const QRect cell = w.grdLines->visualRect(w.grdLines->model()->index(0, description));
+        QTest::mouseClick(w.grdLines->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w.grdLines->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(shown, QStringLiteral("First"));
+        QVERIFY(!lines().isEditing());
+        QCOMPARE(column("Description"), QStringLiteral("Typed in the memo,Second"));
     }
 
     void attentionText_data()
