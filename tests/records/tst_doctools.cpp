@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
@@ -29,6 +30,7 @@
 #include "records/UDocTools.h"
 #include "records/UDocument.h"
 #include "records/UdgAttnToText.h"
+#include "records/UdgCustomers.h"
 #include "records/UdgDocument.h"
 #include "records/UdgInsertShippingAddr.h"
 #include "records/UdgInventoryList.h"
@@ -711,6 +713,44 @@ private slots:
         QCOMPARE(dialog.Text(), current);
         QCOMPARE(dialog.findChild<QComboBox*>("cbxAttnTo")->currentIndex() == index, index >= 0);
         QVERIFY(dialog.btnHelp->isHidden());
+    }
+
+    // The ship-to "..." opens the customers on the document's customer; Insert there asks
+    // which address, and the chosen one fills the ship-to fields.
+    void shipToFromCustomers()
+    {
+        TdmodRecords records(*f_->module, *d_);
+        TdgDocument& w = newInvoice();
+        w.Tools->Services.Records = &records;
+        w.Tools->EditRightsApplied(false);
+        QVERIFY(w.btnShipTo->isEnabled());
+        d_->tDocMain.setValue("ShipToTel", QString());
+        QString customer;
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* list = qobject_cast<TdgCustomers*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            customer = list->dsrcForm->dataset()->value("ID").toString();
+            QTimer::singleShot(0, this, [&] {
+                auto* dialog =
+                    qobject_cast<TdgInsertShippingAddr*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                asked = true;
+                dialog->SetSource(TShipToSource::Billing);
+                dialog->btnOK->click();
+            });
+            list->aInsert->trigger();
+            if (list->isVisible())
+                list->close();
+        });
+        w.btnShipTo->click();
+        QVERIFY2(f_->prompt.errors.isEmpty(), qPrintable(f_->prompt.errors.join('|')));
+        QCOMPARE(customer, QStringLiteral("C1"));
+        QVERIFY(asked);
+        QCOMPARE(d_->tDocMain.value("ShipToName").toString(), QStringLiteral("Cust"));
+        QCOMPARE(d_->tDocMain.value("ShipToTel").toString(), QStringLiteral("Tel : 555"));
     }
 
     // Every keystroke reaches the line; past 250 characters nothing more is taken; Cancel
