@@ -46,3 +46,14 @@ QString DeliveryStatusName(int id)
         return QStringLiteral("Printed & Emailed");
     }
 }
+
+QString ShipToTelText(const QString& tel)
+{
+    const QString prefix = QStringLiteral("Tel : ");
+    const QString number = tel.trimmed();
+    if (number.isEmpty())
+        return {};
+    if (number.startsWith(prefix.trimmed(), Qt::CaseInsensitive))
+        return number;
+    return prefix + number;
+}

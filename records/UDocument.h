@@ -44,3 +44,7 @@ QString DeliveryStatusName(int deliveryStatusID);
 
 // The longest document number text the header can hold.
 constexpr int kDocNoSize = 15;
+
+// The ship-to telephone as documents carry it: "Tel : " before the number, nothing for none.
+// A number that already has the prefix keeps its one.
+QString ShipToTelText(const QString& tel);

@@ -25,6 +25,7 @@
 #include "platform/ui/Guards.h"
 #include "platform/ui/LookupComboBox.h"
 #include "platform/ui/Prompt.h"
+#include "records/UDocTools.h"
 #include "records/UDocument.h"
 #include "records/UStock.h"
 #include "records/UdmodDocData.h"
@@ -95,6 +96,7 @@ TdgDocument::TdgDocument(TdmodDocData& docs, QWidget* parent)
 
     buildMainPage();
     buildMorePage();
+    Tools = new TDocumentTools(*this, docs_);
 }
 
 TdgDocument::~TdgDocument() = default;
@@ -451,6 +453,7 @@ void TdgDocument::FormShow()
     docs_.DocumentWindowOpen = true;
     lkupRecipients->comboBox()->setFocus();
     setStatusPanel(0, QString());
+    Tools->WindowShown();
 }
 
 void TdgDocument::ApplyEditRights()
@@ -469,6 +472,7 @@ void TdgDocument::ApplyEditRights()
     cbxStatus->setEnabled(!readOnly_);
     cbxDeliveryStatus->setEnabled(!readOnly_);
     chkAutoSerialNo->setEnabled(!readOnly_);
+    Tools->EditRightsApplied(readOnly_);
 }
 
 void TdgDocument::UpdateCaption()
@@ -556,6 +560,7 @@ void TdgDocument::ApplyLineColumns()
     grdLines->setColumns(std::move(columns));
     // No saved layout yet: the description takes the room that the numbers leave.
     grdLines->setFieldWidth(QStringLiteral("Description"), 320);
+    Tools->LineColumnsApplied();
 }
 
 void TdgDocument::ArrangeTotals()
@@ -769,6 +774,7 @@ void TdgDocument::aAddExecute()
 void TdgDocument::FormClose()
 {
     TdgDBBase::FormClose();
+    Tools->WindowClosing();
     docs_.ManualTaxEdit = false;
     grdLines->commitEditor();
     dsrcForm->commitControls();

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TDocumentTools;
 class TdmodDocData;
 namespace ui {
 class BoundComboBox;
@@ -50,6 +51,9 @@ public:
     TDocSave& Saver() { return save_; }
 
     TDocumentOutput Output;
+    // The body tools: tool bar over the lines, bar codes, clipboard, CSV, saved layouts.
+    TDocumentTools* Tools = nullptr;
+    void WarnNoRecipientTax();
     bool IsNewDocument = false;
     bool TaxWarningShown = false;
 
@@ -130,7 +134,6 @@ private:
     void UpdateCurrencyPanel();
     void RecipientChosen();
     void ApplyRecipientCurrency(db::Dataset& recipient);
-    void WarnNoRecipientTax();
     // The current document as document output reads it, from the header.
     void LoadCurrentDocumentState();
     void StartCaching();

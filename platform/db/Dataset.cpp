@@ -927,22 +927,27 @@ PackedRow Dataset::packKey(const std::vector<const Field*>& fields, const QVaria
 
 namespace {
 
+// A row's columns against a key: below 0, 0 or above 0.
+int compareKey(const Row* r, const std::vector<int>& columns, const PackedRow& key, bool ci,
+               bool partial)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int k = static_cast<int>(i);
+        const int c = partial && i + 1 == columns.size()
+                          ? PackedRow::comparePrefix(r->values, columns[i], key, k, ci)
+                          : PackedRow::compare(r->values, columns[i], key, k, ci);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
 // Position of the first row of `list` whose columns equal the key, or npos.
 template <class List>
 std::size_t findFirst(const List& list, const std::vector<int>& columns, const PackedRow& key,
                       bool ci, bool partial)
 {
-    const auto cmp = [&](const Row* r) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const int k = static_cast<int>(i);
-            const int c = partial && i + 1 == columns.size()
-                              ? PackedRow::comparePrefix(r->values, columns[i], key, k, ci)
-                              : PackedRow::compare(r->values, columns[i], key, k, ci);
-            if (c != 0)
-                return c;
-        }
-        return 0;
-    };
+    const auto cmp = [&](const Row* r) { return compareKey(r, columns, key, ci, partial); };
     const std::size_t p = list.partitionPoint([&](const Row* r) { return cmp(r) < 0; });
     return p < list.size() && cmp(list.at(p)) == 0 ? p : Dataset::npos;
 }
@@ -950,6 +955,18 @@ std::size_t findFirst(const List& list, const std::vector<int>& columns, const P
 } // namespace
 
 bool Dataset::locate(const QStringList& fields, const QVariantList& values, LocateOptions options)
+{
+    return locateUpTo(fields, values, options, 1) > 0;
+}
+
+int Dataset::locateCount(const QStringList& fields, const QVariantList& values,
+                         LocateOptions options)
+{
+    return locateUpTo(fields, values, options, std::numeric_limits<int>::max());
+}
+
+int Dataset::locateUpTo(const QStringList& fields, const QVariantList& values,
+                        LocateOptions options, int most)
 {
     requireActive();
     checkBrowseMode();
@@ -970,14 +987,21 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
     const std::size_t i =
         findFirst(l.rows, l.columns, key, options.caseInsensitive, options.partialKey);
     if (i == npos)
-        return false;
+        return 0;
     const std::size_t p = viewPosition(l.rows.at(i));
     if (p == npos)
-        return false;
+        return 0;
+    // The matches follow one another in the index.
+    int count = 1;
+    for (std::size_t j = i + 1;
+         count < most && j < l.rows.size() &&
+         compareKey(l.rows.at(j), l.columns, key, options.caseInsensitive, options.partialKey) == 0;
+         ++j)
+        ++count;
     cursor_ = static_cast<int>(p);
     bof_ = eof_ = false;
     afterMove();
-    return true;
+    return count;
 }
 
 QVariant Dataset::lookupValue(const QStringList& fields, const QVariantList& values,

@@ -113,6 +113,10 @@ public:
 
     // Moves to the first row (under the filter) whose fields equal the values.
     bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {});
+    // As locate, and the number of rows that match (0: the cursor stays), found through the
+    // same look-up index, so that it costs no more in a large result than in a small one.
+    int locateCount(const QStringList& fields, const QVariantList& values,
+                    LocateOptions options = {});
     // The result field of the first matching row, without moving; invalid when none.
     QVariant lookupValue(const QStringList& fields, const QVariantList& values,
                          const QString& resultField);
@@ -281,6 +285,9 @@ private:
     QVariant rowValue(const Row& row, const Field& field) const;
     void clearRows();
     Lookup& lookup(const QStringList& fields, bool ci);
+    // locate, counting up to `most` matches.
+    int locateUpTo(const QStringList& fields, const QVariantList& values, LocateOptions options,
+                   int most);
     int compareLookup(const Lookup& l, const Row& a, const Row& b) const;
 
     DatasetState state_ = DatasetState::Inactive;

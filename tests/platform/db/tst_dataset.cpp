@@ -290,6 +290,46 @@ private slots:
         QVERIFY(!f.table.bookmarkValid(0));
     }
 
+    void locateCountsMatches_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("ignoring case") << "bolt" << true << "" << 3;
+        QTest::newRow("exact") << "Bolt" << false << "" << 1;
+        QTest::newRow("none") << "Screw" << true << "" << 0;
+        QTest::newRow("under a filter") << "BOLT" << true << "Qty > 1" << 2;
+    }
+
+    // The rows that share a key are counted, and the cursor goes to one of them or stays.
+    void locateCountsMatches()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QString, filter);
+        QFETCH(int, count);
+        Fixture f;
+        f.add("1", "Bolt", 1);
+        f.add("2", "Nut", 2);
+        f.add("3", "BOLT", 3);
+        f.add("4", "bolt", 4);
+        if (!filter.isEmpty()) {
+            f.table.setFilterText(filter);
+            f.table.setFiltered(true);
+        }
+        f.table.first();
+        const QString before = f.table.value("Code").toString();
+        QCOMPARE(f.table.locateCount({"Name"}, {name}, {.caseInsensitive = caseInsensitive}),
+                 count);
+        if (count == 0)
+            QCOMPARE(f.table.value("Code").toString(), before);
+        else
+            QCOMPARE(f.table.value("Name").toString().compare(
+                         name, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive),
+                     0);
+    }
+
     void overlongKeysMatchNothing()
     {
         Fixture f;
