@@ -307,7 +307,12 @@ void showNewDocument(TfrmMain& window, const TCommandModules& m, TDBPerm level)
 
 void AddNewDocument(TfrmMain& window, const TCommandModules& modules, int docTypeID, TDBPerm level)
 {
-    modules.records.docData().NewDocument(docTypeID);
+    {
+        // Making the document shows the please-wait panel and leaves it up for the window,
+        // which counts its own: it is switched off here, or it would stay over the window.
+        const auto hide = qScopeGuard([&window] { window.HidePleaseWait(); });
+        modules.records.docData().NewDocument(docTypeID);
+    }
     showNewDocument(window, modules, level);
 }
 

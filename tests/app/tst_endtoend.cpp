@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "platform/db/Currency.h"
+#include "platform/db/Session.h"
 #include "tests/support/TestBackend.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestHome.h"
@@ -114,6 +116,110 @@ private:
                                            QDir(folder).filePath(testsupport::backendName() + name +
                                                                  QStringLiteral(".png"))});
         p.waitForFinished(10000);
+    }
+
+    // A picture of one window as the user sees it, kept in the build folder to look at.
+    void windowShot(const QString& title, const QString& name)
+    {
+        const QString id = waitForWindow(title, 5000);
+        if (id.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+            return;
+        QDir().mkpath(QStringLiteral(ZOLVO_SHOTS_DIR));
+        QThread::msleep(400); // let it paint
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_->name());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("import"),
+                {QStringLiteral("-window"), id,
+                 QDir(QStringLiteral(ZOLVO_SHOTS_DIR))
+                     .filePath(testsupport::backendName() + QLatin1Char('-') + name +
+                               QStringLiteral(".png"))});
+        p.waitForFinished(10000);
+    }
+
+    // A session of the test's own on the company database, to see what the program stored.
+    std::unique_ptr<db::Session> companySession(const db::ConnectionParams& server) const
+    {
+        const db::ConnectionParams p =
+            testsupport::backend() == testsupport::Backend::Postgres
+                ? server
+                : db::ConnectionParams::local(home_->path(
+                      QStringLiteral("home/.local/share/Quorvane/Zolvo13/Data/") + kCompany));
+        auto session = std::make_unique<db::Session>(QStringLiteral("e2e"));
+        session->open(p);
+        return session;
+    }
+    // The rows of a query as text, "a|b" per row, for comparing with what a step expects.
+    QStringList rows(const db::ConnectionParams& server, const QString& sql)
+    {
+        const std::unique_ptr<db::Session> s = companySession(server);
+        const db::Result r = s->select(sql);
+        QStringList out;
+        for (const std::vector<QVariant>& row : r.rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.metaType().id() == qMetaTypeId<db::Currency>()
+                              ? QString::number(v.value<db::Currency>().toDouble(), 'f', 2)
+                              : v.toString().trimmed());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Whether `count` windows with the title are shown within the time.
+    bool waitForWindowCount(const QString& title, int count, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), title})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                    .size() >= count)
+                return true;
+            QThread::msleep(150);
+        }
+        return false;
+    }
+
+    static QString pdfText(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // A left click at a point of the window, in its own coordinates.
+    void clickAt(const QString& title, int x, int y)
+    {
+        const QString id = waitForWindow(title, 5000);
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+        QThread::msleep(250);
+    }
+
+    // Whether the query gives the rows that a step should have stored; a failure names the step
+    // and what was found instead.
+    bool expectRows(const db::ConnectionParams& server, const QString& step, const QString& sql,
+                    const QStringList& expected)
+    {
+        QStringList found;
+        QElapsedTimer t;
+        t.start();
+        // The program stores in its own time after the last key.
+        while (t.elapsed() < 10000) {
+            found = rows(server, sql);
+            if (found == expected)
+                return true;
+            QThread::msleep(250);
+        }
+        screenshot(step);
+        qWarning().noquote() << step << ": expected" << expected.join(QStringLiteral(" / "))
+                             << "but found" << found.join(QStringLiteral(" / "));
+        return false;
     }
 
     // Gives the window the keyboard and sends it keys or text.
@@ -304,6 +410,128 @@ private slots:
         QCOMPARE(state(QStringLiteral("Caption")), QStringLiteral("Zolvo 13 : ") + kCompany);
         QCOMPARE(state(QStringLiteral("Status2")),
                  kCompany + QStringLiteral(" | Permission level : Full"));
+
+        // The new company is set up in its options window first.
+        QVERIFY2(focus(QStringLiteral("^Zolvo 13$")),
+                 "company set-up: no word about the next dialog");
+        keys({QStringLiteral("Return")});
+        QVERIFY2(focus(QStringLiteral("^Company Info & Options$")),
+                 "company set-up: the options window did not open");
+        windowShot(QStringLiteral("^Company Info & Options$"), QStringLiteral("options"));
+        keys({QStringLiteral("Escape")});
+        windowShot(QStringLiteral("^Zolvo 13 : "), QStringLiteral("main"));
+
+        // A customer with a contact.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("c")});
+        QVERIFY2(focus(QStringLiteral("^Customers$")),
+                 "customer: the customers window did not open");
+        keys({QStringLiteral("ctrl+n")});
+        type(QStringLiteral("Bayside Cafe"));
+        keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+        type(QStringLiteral("Mia Chen"));
+        keys({QStringLiteral("ctrl+s")});
+        const QStringList customers = {QStringLiteral("Bayside Cafe|Mia Chen")};
+        QVERIFY(expectRows(server.params(), QStringLiteral("customer"),
+                           QStringLiteral("SELECT \"Name\", \"ContactName\" FROM \"Recipient\" "
+                                          "WHERE \"Type\" = 1"),
+                           customers));
+        windowShot(QStringLiteral("^Customers$"), QStringLiteral("customers"));
+        keys({QStringLiteral("Escape")});
+
+        // Two stock items.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("i"), QStringLiteral("l")});
+        QVERIFY2(focus(QStringLiteral("^Inventory List$")),
+                 "stock items: the inventory window did not open");
+        for (const auto& [product, description] :
+             {std::pair{"HOSE", "Garden hose"}, std::pair{"TAP", "Brass tap"}}) {
+            keys({QStringLiteral("ctrl+n")});
+            type(QLatin1String(product));
+            keys({QStringLiteral("Tab")});
+            type(QLatin1String(description));
+            keys({QStringLiteral("ctrl+s")});
+        }
+        const QStringList items = {QStringLiteral("HOSE|Garden hose"),
+                                   QStringLiteral("TAP|Brass tap")};
+        QVERIFY(expectRows(server.params(), QStringLiteral("stock items"),
+                           QStringLiteral("SELECT \"ProductID\", \"Description\" FROM "
+                                          "\"InvtList\" ORDER BY \"ProductID\""),
+                           items));
+        windowShot(QStringLiteral("^Inventory List$"), QStringLiteral("inventory"));
+        keys({QStringLiteral("Escape")});
+
+        // An invoice with three lines, two of them stock items.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+d"), QStringLiteral("i")});
+        QVERIFY2(focus(QStringLiteral("^Tax Invoice")),
+                 "invoice: the document window did not open");
+        type(QStringLiteral("Ba"));
+        clickAt(QStringLiteral("^Tax Invoice"), 300, 340); // the lines
+        for (const QStringList& line :
+             {QStringList{"HOSE", "", "3", "12.50"}, QStringList{"TAP", "", "2", "8"},
+              QStringList{"", "Delivery", "1", "5"}}) {
+            keys({QStringLiteral("Down"), QStringLiteral("Home"), QStringLiteral("Tab")});
+            const auto cell = [&](const QString& text) {
+                if (!text.isEmpty())
+                    type(text);
+                keys({QStringLiteral("Tab")});
+            };
+            cell(line[0]);   // product
+            cell(line[1]);   // description
+            cell(line[2]);   // quantity
+            cell(QString()); // unit of measure
+            cell(line[3]);   // unit price
+        }
+        keys({QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("ctrl+s")});
+        windowShot(QStringLiteral("^Tax Invoice"), QStringLiteral("invoice"));
+        QVERIFY(expectRows(server.params(), QStringLiteral("invoice lines"),
+                           QStringLiteral("SELECT l.\"ProductID\", l.\"Description\", l.\"Qty\", "
+                                          "l.\"Amount\" FROM \"DocDet\" l JOIN \"DocMain\" m ON "
+                                          "m.\"ID\" = l.\"MainID\" WHERE m.\"DocTypeID\" = 1 ORDER "
+                                          "BY l.\"SerialNo\""),
+                           {QStringLiteral("HOSE||3|37.50"), QStringLiteral("TAP||2|16.00"),
+                            QStringLiteral("|Delivery|1|5.00")}));
+        const QStringList totals =
+            rows(server.params(),
+                 QStringLiteral("SELECT \"DocNo\", \"TotBefTax\", \"TotTax\", "
+                                "\"TotAftTax\" FROM \"DocMain\" WHERE \"DocTypeID\" = 1"));
+        QCOMPARE(totals.size(), 1);
+        const QStringList invoice = totals.first().split(QLatin1Char('|'));
+        QCOMPARE(invoice.at(0), QStringLiteral("IN1001"));
+        QCOMPARE(invoice.at(1), QStringLiteral("58.50"));
+        QCOMPARE(QString::number(invoice.at(1).toDouble() + invoice.at(2).toDouble(), 'f', 2),
+                 invoice.at(3));
+
+        // Its preview, then its PDF: the e-mail writes it into the attachments folder before
+        // it asks the mail route, which this computer does not have yet.
+        keys({QStringLiteral("alt+p")});
+        QVERIFY2(waitForWindowCount(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 2),
+                 "invoice preview: no preview window");
+        windowShot(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), QStringLiteral("invoice-preview"));
+        keys({QStringLiteral("Escape")});
+        QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
+        clickAt(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 357, 66); // Email
+        const QString pdf =
+            home_->path(QStringLiteral("home/Documents/Quorvane/Zolvo13/Attachments/IN1001.pdf"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(pdf) && waited.elapsed() < 15000)
+            QThread::msleep(200);
+        QVERIFY2(QFile::exists(pdf), qPrintable(QStringLiteral("invoice PDF: no file ") + pdf));
+        if (focus(QStringLiteral("^Zolvo 13$")))
+            keys({QStringLiteral("Return")}); // no mail route yet
+        const QString text = pdfText(pdf);
+        for (const QString& expected :
+             {QStringLiteral("IN1001"), QStringLiteral("Bayside Cafe"), QStringLiteral("HOSE"),
+              QStringLiteral("TAP"), QStringLiteral("Delivery"), QStringLiteral("58.50"),
+              invoice.at(2), invoice.at(3)})
+            QVERIFY2(text.contains(expected),
+                     qPrintable(QStringLiteral("invoice PDF: no \"%1\" in: %2")
+                                    .arg(expected, text.simplified())));
+        QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
+        keys({QStringLiteral("alt+c")}); // Close
+
         quitProgram(first);
 
         // Second start: the stored connection is offered; OK and the login open it.
@@ -317,6 +545,17 @@ private slots:
                  qPrintable(QStringLiteral("status line: ") + state(QStringLiteral("Status1"))));
         QCOMPARE(state(QStringLiteral("Status2")),
                  kCompany + QStringLiteral(" | Permission level : Full"));
+        // What the first run stored is there after the restart.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("c")});
+        QVERIFY2(focus(QStringLiteral("^Customers$")),
+                 "restart: the customers window did not open");
+        windowShot(QStringLiteral("^Customers$"), QStringLiteral("customers-restart"));
+        keys({QStringLiteral("Escape")});
+        QVERIFY(expectRows(server.params(), QStringLiteral("restart"),
+                           QStringLiteral("SELECT \"Name\", \"ContactName\" FROM \"Recipient\" "
+                                          "WHERE \"Type\" = 1"),
+                           customers));
         quitProgram(second);
     }
 };
