@@ -13,6 +13,7 @@
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "app/UfrmPleaseWait.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
@@ -85,8 +86,9 @@ struct CommandsFixture {
     testsupport::CompanyFixture& company;
     TdmodClient client;
     TfrmMain window;
-    TdmodDocData docs{*company.module, company.prompt, company.services};
-    TDocOperations operations{docs, *company.main, company.prompt, company.services};
+    // The window's own please-wait panel and status bar, as the program has them.
+    TdmodDocData docs{*company.module, company.prompt, window};
+    TDocOperations operations{docs, *company.main, company.prompt, window};
     TdmodRecords records{*company.module, docs};
     TdmodRecordLists lists{*company.module, docs, operations};
 };
@@ -214,8 +216,8 @@ private slots:
         QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), message);
     }
 
-    // A new document is stored and current before its window shows; the window prints through
-    // an output module of its own.
+    // A new document is stored and current before its window shows, with no please-wait panel
+    // left over it; the window prints through an output module of its own.
     void newDocumentIsCurrentInItsWindow()
     {
         ZOLVO_COMPANY_FIXTURE(c);
@@ -224,8 +226,10 @@ private slots:
         CommandsFixture f(c);
         QString docNo;
         bool canPreview = false;
+        bool waiting = true;
         runModal([&] { f.window.RunCommand(QStringLiteral("actNewInvoice")); },
                  [&](QWidget* w) {
+                     waiting = f.window.findChild<TfrmPleaseWait*>()->isVisible();
                      docNo = f.docs.CurrentDocument.DocNo;
                      auto* preview = w->findChild<QWidget*>(QStringLiteral("btnPreview"));
                      canPreview = preview && preview->isEnabled();
@@ -233,6 +237,7 @@ private slots:
         QCOMPARE(f.docs.CurrentDocument.DocTypeID, qint16(1));
         QVERIFY(!docNo.isEmpty());
         QVERIFY(canPreview);
+        QVERIFY(!waiting);
         QCOMPARE(c.module->dbMainSession()
                      .selectValue(QStringLiteral("SELECT count(*) FROM \"DocMain\" WHERE "
                                                  "\"DocTypeID\" = 1 AND \"DocNo\" = ?"),
