@@ -443,6 +443,9 @@ void TfrmMain::createMenus()
     mnuReceipts_->setObjectName(QStringLiteral("mnuReceipts"));
     mnuReceipts_->addAction(a("actNewReceipt"));
     mnuReceipts_->addAction(a("actNewPayment"));
+    // The list is otherwise only on the toolbar and the task panel, out of the keyboard's reach.
+    mnuReceipts_->addSeparator();
+    mnuReceipts_->addAction(a("actRcptsPymts"));
 
     mnuGoTo_ = menuBar()->addMenu(tr("&Go To"));
     mnuGoTo_->setObjectName(QStringLiteral("mnuGoTo"));

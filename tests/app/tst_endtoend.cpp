@@ -192,12 +192,13 @@ private:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    // A left click at a point of the window, in its own coordinates.
-    void clickAt(const QString& title, int x, int y)
+    // Left clicks at a point of the window, in its own coordinates.
+    void clickAt(const QString& title, int x, int y, int clicks = 1)
     {
         const QString id = waitForWindow(title, 5000);
         xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(x),
-             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+             QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+             QString::number(clicks), QStringLiteral("1")});
         QThread::msleep(250);
     }
 
@@ -299,7 +300,7 @@ private:
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
         keys({QStringLiteral("alt+b"), QStringLiteral("x")});
         QVERIFY(focus(QStringLiteral("^Zolvo 13$")));
-        keys({QStringLiteral("alt+y")});
+        keys({QStringLiteral("alt+r"), QStringLiteral("y")});
         QVERIFY2(program.waitForFinished(30000), "the program did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -391,7 +392,7 @@ private slots:
         if (!remote) {
             // "The folder ... does not exist. Do you wish to create it ?"
             QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "no question about the new folder");
-            keys({QStringLiteral("alt+y")});
+            keys({QStringLiteral("alt+r"), QStringLiteral("y")});
         }
         // "New Database created successfully. You can login now ?"
         QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "no word that the database was made");
@@ -531,6 +532,34 @@ private slots:
                                     .arg(expected, text.simplified())));
         QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
         keys({QStringLiteral("alt+c")}); // Close
+
+        // A receipt of the full amount.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+r"), QStringLiteral("r")});
+        QVERIFY2(focus(QStringLiteral("^New Receipt From Customer$")),
+                 "receipt: the receipt window did not open");
+        type(QStringLiteral("Ba"));
+        // The date takes Tab for its own parts: the total is reached with the mouse.
+        clickAt(QStringLiteral("^New Receipt From Customer$"), 276, 81);
+        type(invoice.at(3));
+        keys({QStringLiteral("Tab")});
+        clickAt(QStringLiteral("^New Receipt From Customer$"), 40, 159, 2); // knock off IN1001
+        windowShot(QStringLiteral("^New Receipt From Customer$"), QStringLiteral("receipt"));
+        keys({QStringLiteral("alt+o")}); // Save && Close
+        QVERIFY(expectRows(server.params(), QStringLiteral("receipt"),
+                           QStringLiteral("SELECT r.\"Amount\", m.\"TotReceived\" FROM "
+                                          "\"Receipt\" r JOIN \"DocMain\" m ON m.\"ID\" = "
+                                          "r.\"MainID\""),
+                           {invoice.at(3) + QLatin1Char('|') + invoice.at(3)}));
+
+        // The receipts and payments list.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+r"), QStringLiteral("y")});
+        QVERIFY2(focus(QStringLiteral("^Receipts & Payments List$")),
+                 "receipts list: the list did not open");
+        keys({QStringLiteral("alt+a")}); // Show All
+        windowShot(QStringLiteral("^Receipts & Payments List$"), QStringLiteral("receipts"));
+        keys({QStringLiteral("Escape")});
 
         quitProgram(first);
 
