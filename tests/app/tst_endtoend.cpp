@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The program as a new user meets it: the real binary on a virtual X display with an empty home,
 // driven with keys. It creates a company with the New Database Wizard (a local folder on the
-// SQLite run, the test server's database on the PostgreSQL run), logs in, quits, and on a second
-// start picks the stored connection and logs in again.
+// SQLite run, the test server's database on the PostgreSQL run), closes its options window,
+// keeps a customer and two items, writes an invoice of three lines, previews it and reads its
+// PDF back, takes the full amount as a receipt, opens the receipts list, quits, and on a second
+// start picks the stored connection, logs in again and finds the same data. Each step checks
+// what the program stored through a session of the test's own; pictures of the windows go into
+// the build folder (e2e-shots).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +27,14 @@ namespace {
 const QString kCompany = QStringLiteral("Harbour Supplies");
 const QString kUser = QStringLiteral("ada");
 const QString kPassword = QStringLiteral("correct horse battery");
+
+const QString kInvoiceTotals =
+    QStringLiteral("SELECT \"DocNo\", \"TotBefTax\", \"TotTax\", \"TotAftTax\" FROM "
+                   "\"DocMain\" WHERE \"DocTypeID\" = 1");
+const QString kStock =
+    QStringLiteral("SELECT \"ProductID\", \"QtyOnHand\" FROM \"InvtList\" ORDER BY \"ProductID\"");
+const QString kReceipts = QStringLiteral("SELECT r.\"Amount\", m.\"TotReceived\" FROM \"Receipt\" "
+                                         "r JOIN \"DocMain\" m ON m.\"ID\" = r.\"MainID\"");
 
 // A virtual X server on a display number of its own choosing.
 class VirtualDisplay {
@@ -165,6 +177,38 @@ private:
             out << cells.join(QLatin1Char('|'));
         }
         return out;
+    }
+
+    // Steps that wait for windows still being built run when ZOLVO_E2E_PENDING names them
+    // ("itemlines,doclist").
+    static bool pendingStep(const QString& name)
+    {
+        return qEnvironmentVariable("ZOLVO_E2E_PENDING")
+            .split(QLatin1Char(','), Qt::SkipEmptyParts)
+            .contains(name);
+    }
+
+    // A line of a stock item in the document window: a double click on the line's product
+    // cell opens the inventory picker, where the item is found by its product ID and taken.
+    bool addItemLine(const QString& window, const QString& product, int quantity, int row)
+    {
+        clickAt(window, 300, 340);
+        keys({QStringLiteral("ctrl+End"), QStringLiteral("Down")});
+        clickAt(window, 90, 312 + 22 * row, 2);
+        if (!focus(QStringLiteral("^Inventory List$"))) {
+            qWarning().noquote() << "item line" << product << ": no inventory picker";
+            return false;
+        }
+        keys({QStringLiteral("ctrl+f")});
+        type(product);
+        keys({QStringLiteral("Return"), QStringLiteral("Return")});
+        if (!focus(window))
+            return false;
+        keys({QStringLiteral("Home"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+              QStringLiteral("Tab")});
+        type(QString::number(quantity));
+        keys({QStringLiteral("Tab")});
+        return true;
     }
 
     // Whether `count` windows with the title are shown within the time.
@@ -462,27 +506,49 @@ private slots:
         windowShot(QStringLiteral("^Inventory List$"), QStringLiteral("inventory"));
         keys({QStringLiteral("Escape")});
 
-        // An invoice with three lines, two of them stock items.
+        // Opening quantities through a stock receipt of the two items.
+        const bool itemLines = pendingStep(QStringLiteral("itemlines"));
+        if (itemLines) {
+            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+            keys({QStringLiteral("alt+d"), QStringLiteral("s")});
+            QVERIFY2(focus(QStringLiteral("^Stock Receipt")),
+                     "stock receipt: the document window did not open");
+            QVERIFY(addItemLine(QStringLiteral("^Stock Receipt"), QStringLiteral("HOSE"), 20, 0));
+            QVERIFY(addItemLine(QStringLiteral("^Stock Receipt"), QStringLiteral("TAP"), 10, 1));
+            keys({QStringLiteral("ctrl+s"), QStringLiteral("alt+c")});
+            QVERIFY(expectRows(server.params(), QStringLiteral("stock receipt"), kStock,
+                               {QStringLiteral("HOSE|20"), QStringLiteral("TAP|10")}));
+        }
+
+        // An invoice with three lines: two of the items (typed as text until the item lines are
+        // there) and a delivery charge.
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
         keys({QStringLiteral("alt+d"), QStringLiteral("i")});
         QVERIFY2(focus(QStringLiteral("^Tax Invoice")),
                  "invoice: the document window did not open");
         type(QStringLiteral("Ba"));
         clickAt(QStringLiteral("^Tax Invoice"), 300, 340); // the lines
+        const auto cell = [&](const QString& text) {
+            if (!text.isEmpty())
+                type(text);
+            keys({QStringLiteral("Tab")});
+        };
+        int row = 0;
         for (const QStringList& line :
              {QStringList{"HOSE", "", "3", "12.50"}, QStringList{"TAP", "", "2", "8"},
               QStringList{"", "Delivery", "1", "5"}}) {
-            keys({QStringLiteral("Down"), QStringLiteral("Home"), QStringLiteral("Tab")});
-            const auto cell = [&](const QString& text) {
-                if (!text.isEmpty())
-                    type(text);
-                keys({QStringLiteral("Tab")});
-            };
-            cell(line[0]);   // product
-            cell(line[1]);   // description
-            cell(line[2]);   // quantity
+            if (itemLines && !line[0].isEmpty()) {
+                // The item's line, then its price over the item's own.
+                QVERIFY(addItemLine(QStringLiteral("^Tax Invoice"), line[0], line[2].toInt(), row));
+            } else {
+                keys({QStringLiteral("Down"), QStringLiteral("Home"), QStringLiteral("Tab")});
+                cell(line[0]); // product
+                cell(line[1]); // description
+                cell(line[2]); // quantity
+            }
             cell(QString()); // unit of measure
             cell(line[3]);   // unit price
+            ++row;
         }
         keys({QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("ctrl+s")});
         windowShot(QStringLiteral("^Tax Invoice"), QStringLiteral("invoice"));
@@ -491,12 +557,16 @@ private slots:
                                           "l.\"Amount\" FROM \"DocDet\" l JOIN \"DocMain\" m ON "
                                           "m.\"ID\" = l.\"MainID\" WHERE m.\"DocTypeID\" = 1 ORDER "
                                           "BY l.\"SerialNo\""),
-                           {QStringLiteral("HOSE||3|37.50"), QStringLiteral("TAP||2|16.00"),
-                            QStringLiteral("|Delivery|1|5.00")}));
-        const QStringList totals =
-            rows(server.params(),
-                 QStringLiteral("SELECT \"DocNo\", \"TotBefTax\", \"TotTax\", "
-                                "\"TotAftTax\" FROM \"DocMain\" WHERE \"DocTypeID\" = 1"));
+                           itemLines ? QStringList{QStringLiteral("HOSE|Garden hose|3|37.50"),
+                                                   QStringLiteral("TAP|Brass tap|2|16.00"),
+                                                   QStringLiteral("|Delivery|1|5.00")}
+                                     : QStringList{QStringLiteral("HOSE||3|37.50"),
+                                                   QStringLiteral("TAP||2|16.00"),
+                                                   QStringLiteral("|Delivery|1|5.00")}));
+        if (itemLines)
+            QVERIFY(expectRows(server.params(), QStringLiteral("stock lowered"), kStock,
+                               {QStringLiteral("HOSE|17"), QStringLiteral("TAP|8")}));
+        const QStringList totals = rows(server.params(), kInvoiceTotals);
         QCOMPARE(totals.size(), 1);
         const QStringList invoice = totals.first().split(QLatin1Char('|'));
         QCOMPARE(invoice.at(0), QStringLiteral("IN1001"));
@@ -546,11 +616,8 @@ private slots:
         clickAt(QStringLiteral("^New Receipt From Customer$"), 40, 159, 2); // knock off IN1001
         windowShot(QStringLiteral("^New Receipt From Customer$"), QStringLiteral("receipt"));
         keys({QStringLiteral("alt+o")}); // Save && Close
-        QVERIFY(expectRows(server.params(), QStringLiteral("receipt"),
-                           QStringLiteral("SELECT r.\"Amount\", m.\"TotReceived\" FROM "
-                                          "\"Receipt\" r JOIN \"DocMain\" m ON m.\"ID\" = "
-                                          "r.\"MainID\""),
-                           {invoice.at(3) + QLatin1Char('|') + invoice.at(3)}));
+        const QStringList receipts = {invoice.at(3) + QLatin1Char('|') + invoice.at(3)};
+        QVERIFY(expectRows(server.params(), QStringLiteral("receipt"), kReceipts, receipts));
 
         // The receipts and payments list.
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
@@ -560,6 +627,18 @@ private slots:
         keys({QStringLiteral("alt+a")}); // Show All
         windowShot(QStringLiteral("^Receipts & Payments List$"), QStringLiteral("receipts"));
         keys({QStringLiteral("Escape")});
+
+        // The paid invoice leaves the document list's "With Balances Only" view.
+        if (pendingStep(QStringLiteral("doclist"))) {
+            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+            keys({QStringLiteral("alt+d"), QStringLiteral("e")});
+            QVERIFY2(focus(QStringLiteral("^Document List")), "document list: it did not open");
+            keys({QStringLiteral("alt+a")}); // Show All
+            windowShot(QStringLiteral("^Document List"), QStringLiteral("documents"));
+            keys({QStringLiteral("alt+w")}); // With Balances Only
+            windowShot(QStringLiteral("^Document List"), QStringLiteral("documents-balances"));
+            keys({QStringLiteral("Escape")});
+        }
 
         quitProgram(first);
 
@@ -585,6 +664,8 @@ private slots:
                            QStringLiteral("SELECT \"Name\", \"ContactName\" FROM \"Recipient\" "
                                           "WHERE \"Type\" = 1"),
                            customers));
+        QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kInvoiceTotals, totals));
+        QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kReceipts, receipts));
         quitProgram(second);
     }
 };
