@@ -324,7 +324,11 @@ bool NewDocumentFrom(TfrmMain& window, const TCommandModules& modules, int docTy
     const std::optional<TDocument> source = modules.SelectSourceDocument(presetType, caption);
     if (!source)
         return false;
-    modules.operations.CopyFromDocument(true, docTypeID, *source);
+    {
+        // As for a blank one: the panel that making the document leaves up goes.
+        const auto hide = qScopeGuard([&window] { window.HidePleaseWait(); });
+        modules.operations.CopyFromDocument(true, docTypeID, *source);
+    }
     showNewDocument(window, modules, level);
     return true;
 }

@@ -246,6 +246,63 @@ private slots:
                  1);
     }
 
+    // "From A Quotation": the picker is asked for a quotation; the invoice made from the one
+    // chosen opens in the document window, and a cancelled picker ends it all silently.
+    void invoiceFromAQuotation_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("picked") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void invoiceFromAQuotation()
+    {
+        QFETCH(bool, picked);
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        db::Session& s = c.module->dbMainSession();
+        s.execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") VALUES "
+                                 "('C1', 1, 'Bayside Cafe')"));
+        s.execute(QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", "
+                                 "\"CustomerID\") VALUES ('Q1', 5, 'QT1000', 'C1')"));
+        s.execute(QStringLiteral("INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", "
+                                 "\"Description\", \"Qty\", \"UnitPrice\", \"Amount\") VALUES "
+                                 "('L1', 'Q1', 1, 'Garden hose', 2, 10, 20)"));
+        CommandsFixture f(c);
+        QList<std::pair<int, QString>> asked;
+        WireWindowCommands(f.window,
+                           {f.records, f.lists, f.operations, *c.main, &f.client,
+                            [&](int preset, const QString& caption) -> std::optional<TDocument> {
+                                asked.append({preset, caption});
+                                if (!picked)
+                                    return std::nullopt;
+                                TDocument source;
+                                source.DocID = QStringLiteral("Q1");
+                                source.DocNo = QStringLiteral("QT1000");
+                                source.DocTypeID = 5;
+                                return source;
+                            }});
+        if (picked)
+            c.prompt.answer(ui::Answer::No); // the quotation stays as it is
+        const Opened opened = runModal([&] {
+            f.window.Command(QStringLiteral("actNewInvoiceFromQuote"))->trigger();
+            // A cancelled picker opens nothing: the poll has nothing to close.
+        });
+        QCOMPARE(asked, (QList<std::pair<int, QString>>{
+                            {5, QStringLiteral("Add A New Invoice From The Following :")}}));
+        QCOMPARE(c.prompt.errors, QStringList());
+        QCOMPARE(opened.window, picked ? QStringLiteral("TdgDocument") : QString());
+        const auto count = [&](const char* sql) {
+            return s.selectValue(QLatin1String(sql)).toInt();
+        };
+        QCOMPARE(count("SELECT count(*) FROM \"DocMain\" WHERE \"DocTypeID\" = 1"), picked ? 1 : 0);
+        QCOMPARE(count("SELECT count(*) FROM \"DocDet\" l JOIN \"DocMain\" m ON m.\"ID\" = "
+                       "l.\"MainID\" WHERE m.\"DocTypeID\" = 1"),
+                 picked ? 1 : 0);
+        QVERIFY(!f.window.findChild<TfrmPleaseWait*>()->isVisible());
+    }
+
     // Custom types are numbered from 100 in the order they are made; the first document of a
     // type takes the start number typed in the dialog.
     void customTypesTakeTheirIDsAndStartNumbers()
