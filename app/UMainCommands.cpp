@@ -4,18 +4,31 @@
 #include <QScopeGuard>
 
 #include "app/UEmailBuilders.h"
+#include "app/UdgUserAccounts.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
 #include "platform/db/Session.h"
 #include "records/UDocOperations.h"
+#include "records/UdgAccounts.h"
+#include "records/UdgCustomDocs.h"
 #include "records/UdgCustomers.h"
+#include "records/UdgDocument.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdgInvtSubGrp.h"
+#include "records/UdgJobs.h"
+#include "records/UdgNewRcptPymt.h"
+#include "records/UdgOptions.h"
+#include "records/UdgRcptPymtsList.h"
+#include "records/UdgSalesPerson.h"
+#include "records/UdgToDoList.h"
 #include "records/UdgUnitMeasure.h"
 #include "records/UdgVendors.h"
+#include "records/UdlgCreateNewDoc.h"
+#include "records/UdlgGetDocID.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodDocuments.h"
+#include "records/UdmodRecordLists.h"
 #include "records/UdmodRecords.h"
 
 namespace {
@@ -134,5 +147,283 @@ void WireDocumentEmails(TfrmMain& window, TdmodDocuments& documents, TdmodDocDat
         window.EmailBuilders().ComposeJobSheetEmail(file, cannedMessage(main2, 11),
                                                     main2.CurrentCompany.CompanyName, name,
                                                     docs.CurrentDocument.DocNo, mapi);
+    };
+}
+
+// --- document, voucher and job sheet output ------------------------------------------------------
+
+TDocumentOutput DocumentOutputOf(TdmodDocuments& documents)
+{
+    // The document window offers the layouts of the document's type; its type decides whether
+    // the row or the standard file is used.
+    TDocumentOutput output;
+    output.PreviewDocument = [&documents](const QVariant& layoutID) {
+        documents.PreviewDocument(layoutID.toString(), false);
+    };
+    output.PrintDocument = [&documents](const QVariant& layoutID) {
+        documents.PrintDocument(layoutID.toString(), true, false);
+    };
+    output.EmailDocument = [&documents](const QVariant& layoutID) {
+        documents.EmailDocument(layoutID.toString(), false);
+    };
+    return output;
+}
+
+namespace {
+
+constexpr int kReceiptVoucher = 40;
+constexpr int kPaymentVoucher = 42;
+
+QList<std::pair<QString, QString>> templatesOf(db::Session& session, int type)
+{
+    const db::Result r = session.select(
+        QStringLiteral("SELECT \"ID\", \"TemplateName\" FROM \"DocTemplates\" WHERE \"MainID\" = ? "
+                       "ORDER BY \"TemplateName\""),
+        {type});
+    QList<std::pair<QString, QString>> layouts;
+    for (std::size_t i = 0; i < r.size(); ++i)
+        layouts.append({r.value(i, QStringLiteral("ID")).toString(),
+                        r.value(i, QStringLiteral("TemplateName")).toString().trimmed()});
+    return layouts;
+}
+
+// The voucher layouts of a type, the company's default first. A company without any gets its
+// first one, which becomes the default.
+QList<std::pair<QString, QString>> voucherLayouts(TdmodDocData& docs, TDocOperations& operations,
+                                                  int type)
+{
+    TdmodMain2& main2 = docs.main2();
+    const QString setting =
+        type == kPaymentVoucher ? QStringLiteral("DefPymtVouID") : QStringLiteral("DefRcptVouID");
+    QList<std::pair<QString, QString>> layouts = templatesOf(main2.dbMainSession(), type);
+    if (layouts.isEmpty()) {
+        operations.AddDocTemplate(type, type == kPaymentVoucher
+                                            ? QStringLiteral("Payment Voucher")
+                                            : QStringLiteral("Official Receipt"));
+        db::Query& templates = docs.qDocTemplates;
+        const QString id = templates.value(QStringLiteral("ID")).toString();
+        if (templates.cachedUpdates())
+            main2.SaveDataSet(templates, true, true);
+        main2.WriteSetting(setting, id);
+        layouts = templatesOf(main2.dbMainSession(), type);
+    }
+    const QString chosen = main2.ReadSetting(setting, QString());
+    for (qsizetype i = 1; i < layouts.size(); ++i)
+        if (layouts.at(i).first == chosen)
+            layouts.move(i, 0);
+    // The output reads the rows through the module's templates query.
+    TdmodMain2::OpenOrRefresh(docs.qDocTemplates, true);
+    return layouts;
+}
+
+// Output of anything but the current document: the module's current document stands for it
+// while the output runs and is given back afterwards.
+template <class Fn> void withCurrentDocument(TdmodDocData& docs, const TDocument& stand, Fn&& fn)
+{
+    const TDocument saved = docs.CurrentDocument;
+    const auto restore = qScopeGuard([&docs, saved] { docs.CurrentDocument = saved; });
+    docs.CurrentDocument = stand;
+    fn();
+}
+
+} // namespace
+
+TVoucherOutput VoucherOutputOf(TdmodDocuments& documents, TdmodDocData& docs,
+                               TDocOperations& operations,
+                               const std::function<TDocument()>& currentVoucher)
+{
+    TVoucherOutput output;
+    output.Layouts = [&docs, &operations](int type) {
+        return voucherLayouts(docs, operations, type);
+    };
+    const auto run = [&documents, &docs, currentVoucher](const std::function<void()>& fn) {
+        const TDocument voucher = currentVoucher();
+        documents.VoucherRefNo = voucher.DocNo;
+        withCurrentDocument(docs, voucher, fn);
+    };
+    output.Preview = [&documents, run](const QString& layoutID) {
+        run([&] { documents.PreviewDocument(layoutID, true); });
+    };
+    output.Print = [&documents, run](const QString& layoutID) {
+        run([&] { documents.PrintDocument(layoutID, false, true); });
+    };
+    output.Email = [&documents, run](const QString& layoutID, bool payment) {
+        run([&] { documents.EmailVoucher(layoutID, payment); });
+    };
+    return output;
+}
+
+TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& lists)
+{
+    const auto run = [&documents, &lists](const std::function<void()>& fn) {
+        db::Query& jobs = lists.qJobs;
+        TDocument sheet;
+        sheet.DocID = jobs.value(QStringLiteral("ID")).toString();
+        sheet.DocTypeID = doctype::JobSheet;
+        sheet.DocTypeName = QStringLiteral("Job Sheet");
+        sheet.DocNo = jobs.value(QStringLiteral("JobNo")).toString().trimmed();
+        documents.JobID = sheet.DocID;
+        TdmodMain2::OpenOrRefresh(lists.docs().qDocTemplates, true);
+        withCurrentDocument(lists.docs(), sheet, fn);
+    };
+    TJobSheetOutput output;
+    output.Preview = [&documents, run](const QString& templateID) {
+        run([&] { documents.PreviewDocument(templateID, true); });
+    };
+    output.Print = [&documents, run](const QString& templateID) {
+        run([&] { documents.PrintDocument(templateID, false, true); });
+    };
+    output.Email = [&documents, run](const QString& templateID) {
+        run([&] { documents.EmailJobSheet(templateID); });
+    };
+    return output;
+}
+
+// --- documents ---------------------------------------------------------------------------------
+
+namespace {
+
+// The output module of one window, with the main window's e-mails; it lives as long as the
+// window that prints through it.
+struct TWindowOutput {
+    TWindowOutput(TfrmMain& window, const TCommandModules& m)
+        : documents(m.records.docData(), m.operations, m.main)
+    {
+        WireDocumentEmails(window, documents, m.records.docData(), m.operations, m.main);
+    }
+    TdmodDocuments documents;
+};
+
+void showNewDocument(TfrmMain& window, const TCommandModules& m, TDBPerm level)
+{
+    TWindowOutput output(window, m);
+    TdgDocument w(m.records.docData(), &window);
+    output.documents.DialogParent = &w;
+    w.Output = DocumentOutputOf(output.documents);
+    w.ShowDocument(level, true);
+}
+
+} // namespace
+
+void AddNewDocument(TfrmMain& window, const TCommandModules& modules, int docTypeID, TDBPerm level)
+{
+    {
+        // Making the document shows the please-wait panel and leaves it up for the window,
+        // which counts its own: it is switched off here, or it would stay over the window.
+        const auto hide = qScopeGuard([&window] { window.HidePleaseWait(); });
+        modules.records.docData().NewDocument(docTypeID);
+    }
+    showNewDocument(window, modules, level);
+}
+
+bool NewDocumentFrom(TfrmMain& window, const TCommandModules& modules, int docTypeID,
+                     int presetType, const QString& caption, TDBPerm level)
+{
+    if (!modules.SelectSourceDocument)
+        return false;
+    const std::optional<TDocument> source = modules.SelectSourceDocument(presetType, caption);
+    if (!source)
+        return false;
+    {
+        // As for a blank one: the panel that making the document leaves up goes.
+        const auto hide = qScopeGuard([&window] { window.HidePleaseWait(); });
+        modules.operations.CopyFromDocument(true, docTypeID, *source);
+    }
+    showNewDocument(window, modules, level);
+    return true;
+}
+
+// --- the commands --------------------------------------------------------------------------------
+
+void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
+{
+    const TCommandModules m = modules;
+    TdmodMain2& main2 = m.records.main2();
+    TdmodRecordLists& lists = m.lists;
+
+    const std::pair<const char*, int> newDocuments[] = {
+        {"actNewQuotation", doctype::Quotation},
+        {"actNewInvoice", doctype::Invoice},
+        {"actNewCreditNote", doctype::CreditNote},
+        {"actNewPurchaseOrder", doctype::PurchaseOrder},
+        {"actNewStockReceipt", doctype::StockReceipt},
+    };
+    for (const auto& [command, type] : newDocuments)
+        window.SetCommandHandler(QLatin1String(command), [&window, m, type = type](TDBPerm level) {
+            AddNewDocument(window, m, type, level);
+        });
+    window.SetCommandHandler(
+        QStringLiteral("actNewInvoiceFromQuote"),
+        m.SelectSourceDocument ? std::function<void(TDBPerm)>([&window, m](TDBPerm level) {
+            NewDocumentFrom(window, m, doctype::Invoice, doctype::Quotation,
+                            QStringLiteral("Add A New Invoice From The Following :"), level);
+        })
+                               : std::function<void(TDBPerm)>());
+
+    // Receipts and payments.
+    window.SetCommandHandler(QStringLiteral("actNewReceipt"), [&window, &main2] {
+        TdgNewRcptPymt::Execute(main2, rcptpymt::TKind::Receipt, &window);
+    });
+    window.SetCommandHandler(QStringLiteral("actNewPayment"), [&window, &main2] {
+        TdgNewRcptPymt::Execute(main2, rcptpymt::TKind::Payment, &window);
+    });
+    window.SetCommandHandler(QStringLiteral("actRcptsPymts"), [&window, m](TDBPerm level) {
+        TWindowOutput output(window, m);
+        TdgRcptPymtsList w(m.records.main2(), &window);
+        output.documents.DialogParent = &w;
+        w.VoucherOutput =
+            VoucherOutputOf(output.documents, m.records.docData(), m.operations, [&w] {
+                const TdgRcptPymtsList::TVoucherDocument v = w.CurrentVoucher();
+                TDocument d;
+                d.DocID = v.DocID;
+                d.DocNo = v.DocNo;
+                d.DocTypeName = v.DocTypeName;
+                d.DocTypeID = static_cast<qint16>(w.VoucherType());
+                return d;
+            });
+        w.ShowListWithPermission(level);
+    });
+
+    // The small master lists.
+    window.SetCommandHandler(QStringLiteral("actAccounts"), [&window, &lists](TDBPerm level) {
+        TdgAccounts w(lists, &window);
+        w.ShowWithPermission(level);
+    });
+    window.SetCommandHandler(QStringLiteral("actSalesPerson"), [&window, &lists](TDBPerm level) {
+        TdgSalesPerson w(lists, &window);
+        w.ShowWithPermission(level);
+    });
+    window.SetCommandHandler(QStringLiteral("actToDoList"), [&window, &lists](TDBPerm level) {
+        TdgToDoList w(lists, &window);
+        w.ShowWithPermission(level);
+    });
+    window.SetCommandHandler(QStringLiteral("actJobs"), [&window, m](TDBPerm level) {
+        TWindowOutput output(window, m);
+        TdgJobs w(m.lists, JobSheetOutputOf(output.documents, m.lists), &window);
+        output.documents.DialogParent = &w;
+        w.ShowWithPermission(level);
+    });
+
+    // Users and the company.
+    window.SetCommandHandler(QStringLiteral("actUserAccounts"), [&window, &main2](TDBPerm level) {
+        TdgUserAccounts w(main2, &window);
+        w.ShowWithPermission(level);
+    });
+    window.SetCommandHandler(QStringLiteral("actCompanyInfo"), [&window, m](TDBPerm level) {
+        TdgOptions w(m.records.docData(), m.main, m.client, &window);
+        w.GoToAccounts = [&window] { window.RunCommand(QStringLiteral("actAccounts")); };
+        w.ShowWithPermission(level);
+    });
+
+    // Custom document types.
+    window.SetCommandHandler(QStringLiteral("actCustomDocTypes"), [&window, &lists](TDBPerm level) {
+        TdgCustomDocs w(lists, &window);
+        w.ShowWithPermission(level);
+    });
+    window.SetCommandHandler(QStringLiteral("actCreateCustomDoc"), [&window, &lists] {
+        TdlgCreateNewDoc::CreateCustomDocType(lists, &window);
+    });
+    window.CustomDocTypeChooser = [&lists](QWidget* parent) {
+        return TdlgGetDocID::SelectCustomDocType(lists, parent);
     };
 }

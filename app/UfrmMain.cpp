@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
@@ -443,6 +445,9 @@ void TfrmMain::createMenus()
     mnuReceipts_->setObjectName(QStringLiteral("mnuReceipts"));
     mnuReceipts_->addAction(a("actNewReceipt"));
     mnuReceipts_->addAction(a("actNewPayment"));
+    // The list is otherwise only on the toolbar and the task panel, out of the keyboard's reach.
+    mnuReceipts_->addSeparator();
+    mnuReceipts_->addAction(a("actRcptsPymts"));
 
     mnuGoTo_ = menuBar()->addMenu(tr("&Go To"));
     mnuGoTo_->setObjectName(QStringLiteral("mnuGoTo"));
@@ -853,6 +858,15 @@ void TfrmMain::UpdateMainWindowState()
     // A link is greyed while its command is.
     for (const auto& [link, command] : taskLinks_) {
         link->setEnabled(Command(command)->isEnabled());
+        // The anchor carries its own colour: a link that cannot run is greyed like any other
+        // disabled text, not left in link blue.
+        static const QRegularExpression anchor(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>"));
+        const QString anchorOpen =
+            link->isEnabled()
+                ? QStringLiteral("<a href=\"\\1\">")
+                : QStringLiteral("<a href=\"\\1\" style=\"color: %1; text-decoration: none\">")
+                      .arg(link->palette().color(QPalette::Disabled, QPalette::WindowText).name());
+        link->setText(link->text().replace(anchor, anchorOpen));
         // The quotation links name the company's word for a quotation, whatever their state.
         if (link != lblAddNewQT_ && link != lblAddNewINFromDoc_)
             link->setToolTip(link->isEnabled() ? tips_[command] : kNotAvailable);

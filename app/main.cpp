@@ -13,7 +13,9 @@
 #include "platform/shell/Error.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Prompt.h"
+#include "records/UDocOperations.h"
 #include "records/UdmodDocData.h"
+#include "records/UdmodRecordLists.h"
 #include "records/UdmodRecords.h"
 
 int main(int argc, char* argv[])
@@ -35,6 +37,8 @@ int main(int argc, char* argv[])
         std::unique_ptr<TdmodMain2> main2;
         std::unique_ptr<TdmodDocData> docData;
         std::unique_ptr<TdmodRecords> records;
+        std::unique_ptr<TDocOperations> operations;
+        std::unique_ptr<TdmodRecordLists> lists;
         TfrmMain window(installation.terminalServerMode(), prompt);
         QString adminFolder;
         try {
@@ -48,9 +52,15 @@ int main(int argc, char* argv[])
         window.SetDataModules(*client, *main, *main2);
         docData = std::make_unique<TdmodDocData>(*main2, prompt, window);
         records = std::make_unique<TdmodRecords>(*main2, *docData);
+        operations = std::make_unique<TDocOperations>(*docData, *main, prompt, window);
+        lists = std::make_unique<TdmodRecordLists>(*main2, *docData, *operations);
+        records->Main = main.get();
         WireRecordCommands(window, *records);
+        WireWindowCommands(window, {*records, *lists, *operations, *main, client.get(), {}});
         window.show();
         const int result = QApplication::exec();
+        lists.reset();
+        operations.reset();
         records.reset();
         docData.reset();
         main2.reset();

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The program as a new user meets it: the real binary on a virtual X display with an empty home,
 // driven with keys. It creates a company with the New Database Wizard (a local folder on the
-// SQLite run, the test server's database on the PostgreSQL run), logs in, quits, and on a second
-// start picks the stored connection and logs in again.
+// SQLite run, the test server's database on the PostgreSQL run), closes its options window,
+// keeps a customer and two items, writes an invoice of three lines, previews it and reads its
+// PDF back, takes the full amount as a receipt, opens the receipts list, quits, and on a second
+// start picks the stored connection, logs in again and finds the same data. Each step checks
+// what the program stored through a session of the test's own; pictures of the windows go into
+// the build folder (e2e-shots).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +16,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "platform/db/Currency.h"
+#include "platform/db/Session.h"
 #include "tests/support/TestBackend.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestHome.h"
@@ -21,6 +27,14 @@ namespace {
 const QString kCompany = QStringLiteral("Harbour Supplies");
 const QString kUser = QStringLiteral("ada");
 const QString kPassword = QStringLiteral("correct horse battery");
+
+const QString kInvoiceTotals =
+    QStringLiteral("SELECT \"DocNo\", \"TotBefTax\", \"TotTax\", \"TotAftTax\" FROM "
+                   "\"DocMain\" WHERE \"DocTypeID\" = 1");
+const QString kStock =
+    QStringLiteral("SELECT \"ProductID\", \"QtyOnHand\" FROM \"InvtList\" ORDER BY \"ProductID\"");
+const QString kReceipts = QStringLiteral("SELECT r.\"Amount\", m.\"TotReceived\" FROM \"Receipt\" "
+                                         "r JOIN \"DocMain\" m ON m.\"ID\" = r.\"MainID\"");
 
 // A virtual X server on a display number of its own choosing.
 class VirtualDisplay {
@@ -116,6 +130,143 @@ private:
         p.waitForFinished(10000);
     }
 
+    // A picture of one window as the user sees it, kept in the build folder to look at.
+    void windowShot(const QString& title, const QString& name)
+    {
+        const QString id = waitForWindow(title, 5000);
+        if (id.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+            return;
+        QDir().mkpath(QStringLiteral(ZOLVO_SHOTS_DIR));
+        QThread::msleep(400); // let it paint
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_->name());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("import"),
+                {QStringLiteral("-window"), id,
+                 QDir(QStringLiteral(ZOLVO_SHOTS_DIR))
+                     .filePath(testsupport::backendName() + QLatin1Char('-') + name +
+                               QStringLiteral(".png"))});
+        p.waitForFinished(10000);
+    }
+
+    // A session of the test's own on the company database, to see what the program stored.
+    std::unique_ptr<db::Session> companySession(const db::ConnectionParams& server) const
+    {
+        const db::ConnectionParams p =
+            testsupport::backend() == testsupport::Backend::Postgres
+                ? server
+                : db::ConnectionParams::local(home_->path(
+                      QStringLiteral("home/.local/share/Quorvane/Zolvo13/Data/") + kCompany));
+        auto session = std::make_unique<db::Session>(QStringLiteral("e2e"));
+        session->open(p);
+        return session;
+    }
+    // The rows of a query as text, "a|b" per row, for comparing with what a step expects.
+    QStringList rows(const db::ConnectionParams& server, const QString& sql)
+    {
+        const std::unique_ptr<db::Session> s = companySession(server);
+        const db::Result r = s->select(sql);
+        QStringList out;
+        for (const std::vector<QVariant>& row : r.rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.metaType().id() == qMetaTypeId<db::Currency>()
+                              ? QString::number(v.value<db::Currency>().toDouble(), 'f', 2)
+                              : v.toString().trimmed());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Steps that wait for windows still being built run when ZOLVO_E2E_PENDING names them
+    // ("itemlines,doclist").
+    static bool pendingStep(const QString& name)
+    {
+        return qEnvironmentVariable("ZOLVO_E2E_PENDING")
+            .split(QLatin1Char(','), Qt::SkipEmptyParts)
+            .contains(name);
+    }
+
+    // A line of a stock item in the document window: a double click on the line's product
+    // cell opens the inventory picker, where the item is found by its product ID and taken.
+    bool addItemLine(const QString& window, const QString& product, int quantity, int row)
+    {
+        clickAt(window, 300, 340);
+        keys({QStringLiteral("ctrl+End"), QStringLiteral("Down")});
+        clickAt(window, 90, 312 + 22 * row, 2);
+        if (!focus(QStringLiteral("^Inventory List$"))) {
+            qWarning().noquote() << "item line" << product << ": no inventory picker";
+            return false;
+        }
+        keys({QStringLiteral("ctrl+f")});
+        type(product);
+        keys({QStringLiteral("Return"), QStringLiteral("Return")});
+        if (!focus(window))
+            return false;
+        keys({QStringLiteral("Home"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+              QStringLiteral("Tab")});
+        type(QString::number(quantity));
+        keys({QStringLiteral("Tab")});
+        return true;
+    }
+
+    // Whether `count` windows with the title are shown within the time.
+    bool waitForWindowCount(const QString& title, int count, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), title})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                    .size() >= count)
+                return true;
+            QThread::msleep(150);
+        }
+        return false;
+    }
+
+    static QString pdfText(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // Left clicks at a point of the window, in its own coordinates.
+    void clickAt(const QString& title, int x, int y, int clicks = 1)
+    {
+        const QString id = waitForWindow(title, 5000);
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+             QString::number(clicks), QStringLiteral("1")});
+        QThread::msleep(250);
+    }
+
+    // Whether the query gives the rows that a step should have stored; a failure names the step
+    // and what was found instead.
+    bool expectRows(const db::ConnectionParams& server, const QString& step, const QString& sql,
+                    const QStringList& expected)
+    {
+        QStringList found;
+        QElapsedTimer t;
+        t.start();
+        // The program stores in its own time after the last key.
+        while (t.elapsed() < 10000) {
+            found = rows(server, sql);
+            if (found == expected)
+                return true;
+            QThread::msleep(250);
+        }
+        screenshot(step);
+        qWarning().noquote() << step << ": expected" << expected.join(QStringLiteral(" / "))
+                             << "but found" << found.join(QStringLiteral(" / "));
+        return false;
+    }
+
     // Gives the window the keyboard and sends it keys or text.
     bool focus(const QString& title)
     {
@@ -193,7 +344,7 @@ private:
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
         keys({QStringLiteral("alt+b"), QStringLiteral("x")});
         QVERIFY(focus(QStringLiteral("^Zolvo 13$")));
-        keys({QStringLiteral("alt+y")});
+        keys({QStringLiteral("alt+r"), QStringLiteral("y")});
         QVERIFY2(program.waitForFinished(30000), "the program did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -285,7 +436,7 @@ private slots:
         if (!remote) {
             // "The folder ... does not exist. Do you wish to create it ?"
             QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "no question about the new folder");
-            keys({QStringLiteral("alt+y")});
+            keys({QStringLiteral("alt+r"), QStringLiteral("y")});
         }
         // "New Database created successfully. You can login now ?"
         QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "no word that the database was made");
@@ -304,6 +455,191 @@ private slots:
         QCOMPARE(state(QStringLiteral("Caption")), QStringLiteral("Zolvo 13 : ") + kCompany);
         QCOMPARE(state(QStringLiteral("Status2")),
                  kCompany + QStringLiteral(" | Permission level : Full"));
+
+        // The new company is set up in its options window first.
+        QVERIFY2(focus(QStringLiteral("^Zolvo 13$")),
+                 "company set-up: no word about the next dialog");
+        keys({QStringLiteral("Return")});
+        QVERIFY2(focus(QStringLiteral("^Company Info & Options$")),
+                 "company set-up: the options window did not open");
+        windowShot(QStringLiteral("^Company Info & Options$"), QStringLiteral("options"));
+        keys({QStringLiteral("Escape")});
+        windowShot(QStringLiteral("^Zolvo 13 : "), QStringLiteral("main"));
+
+        // A customer with a contact.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("c")});
+        QVERIFY2(focus(QStringLiteral("^Customers$")),
+                 "customer: the customers window did not open");
+        keys({QStringLiteral("ctrl+n")});
+        type(QStringLiteral("Bayside Cafe"));
+        keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+        type(QStringLiteral("Mia Chen"));
+        keys({QStringLiteral("ctrl+s")});
+        const QStringList customers = {QStringLiteral("Bayside Cafe|Mia Chen")};
+        QVERIFY(expectRows(server.params(), QStringLiteral("customer"),
+                           QStringLiteral("SELECT \"Name\", \"ContactName\" FROM \"Recipient\" "
+                                          "WHERE \"Type\" = 1"),
+                           customers));
+        windowShot(QStringLiteral("^Customers$"), QStringLiteral("customers"));
+        keys({QStringLiteral("Escape")});
+
+        // Two stock items.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("i"), QStringLiteral("l")});
+        QVERIFY2(focus(QStringLiteral("^Inventory List$")),
+                 "stock items: the inventory window did not open");
+        for (const auto& [product, description] :
+             {std::pair{"HOSE", "Garden hose"}, std::pair{"TAP", "Brass tap"}}) {
+            keys({QStringLiteral("ctrl+n")});
+            type(QLatin1String(product));
+            keys({QStringLiteral("Tab")});
+            type(QLatin1String(description));
+            keys({QStringLiteral("ctrl+s")});
+        }
+        const QStringList items = {QStringLiteral("HOSE|Garden hose"),
+                                   QStringLiteral("TAP|Brass tap")};
+        QVERIFY(expectRows(server.params(), QStringLiteral("stock items"),
+                           QStringLiteral("SELECT \"ProductID\", \"Description\" FROM "
+                                          "\"InvtList\" ORDER BY \"ProductID\""),
+                           items));
+        windowShot(QStringLiteral("^Inventory List$"), QStringLiteral("inventory"));
+        keys({QStringLiteral("Escape")});
+
+        // Opening quantities through a stock receipt of the two items.
+        const bool itemLines = pendingStep(QStringLiteral("itemlines"));
+        if (itemLines) {
+            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+            keys({QStringLiteral("alt+d"), QStringLiteral("s")});
+            QVERIFY2(focus(QStringLiteral("^Stock Receipt")),
+                     "stock receipt: the document window did not open");
+            QVERIFY(addItemLine(QStringLiteral("^Stock Receipt"), QStringLiteral("HOSE"), 20, 0));
+            QVERIFY(addItemLine(QStringLiteral("^Stock Receipt"), QStringLiteral("TAP"), 10, 1));
+            keys({QStringLiteral("ctrl+s"), QStringLiteral("alt+c")});
+            QVERIFY(expectRows(server.params(), QStringLiteral("stock receipt"), kStock,
+                               {QStringLiteral("HOSE|20"), QStringLiteral("TAP|10")}));
+        }
+
+        // An invoice with three lines: two of the items (typed as text until the item lines are
+        // there) and a delivery charge.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+d"), QStringLiteral("i")});
+        QVERIFY2(focus(QStringLiteral("^Tax Invoice")),
+                 "invoice: the document window did not open");
+        type(QStringLiteral("Ba"));
+        clickAt(QStringLiteral("^Tax Invoice"), 300, 340); // the lines
+        const auto cell = [&](const QString& text) {
+            if (!text.isEmpty())
+                type(text);
+            keys({QStringLiteral("Tab")});
+        };
+        int row = 0;
+        for (const QStringList& line :
+             {QStringList{"HOSE", "", "3", "12.50"}, QStringList{"TAP", "", "2", "8"},
+              QStringList{"", "Delivery", "1", "5"}}) {
+            if (itemLines && !line[0].isEmpty()) {
+                // The item's line, then its price over the item's own.
+                QVERIFY(addItemLine(QStringLiteral("^Tax Invoice"), line[0], line[2].toInt(), row));
+            } else {
+                keys({QStringLiteral("Down"), QStringLiteral("Home"), QStringLiteral("Tab")});
+                cell(line[0]); // product
+                cell(line[1]); // description
+                cell(line[2]); // quantity
+            }
+            cell(QString()); // unit of measure
+            cell(line[3]);   // unit price
+            ++row;
+        }
+        keys({QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("ctrl+s")});
+        windowShot(QStringLiteral("^Tax Invoice"), QStringLiteral("invoice"));
+        QVERIFY(expectRows(server.params(), QStringLiteral("invoice lines"),
+                           QStringLiteral("SELECT l.\"ProductID\", l.\"Description\", l.\"Qty\", "
+                                          "l.\"Amount\" FROM \"DocDet\" l JOIN \"DocMain\" m ON "
+                                          "m.\"ID\" = l.\"MainID\" WHERE m.\"DocTypeID\" = 1 ORDER "
+                                          "BY l.\"SerialNo\""),
+                           itemLines ? QStringList{QStringLiteral("HOSE|Garden hose|3|37.50"),
+                                                   QStringLiteral("TAP|Brass tap|2|16.00"),
+                                                   QStringLiteral("|Delivery|1|5.00")}
+                                     : QStringList{QStringLiteral("HOSE||3|37.50"),
+                                                   QStringLiteral("TAP||2|16.00"),
+                                                   QStringLiteral("|Delivery|1|5.00")}));
+        if (itemLines)
+            QVERIFY(expectRows(server.params(), QStringLiteral("stock lowered"), kStock,
+                               {QStringLiteral("HOSE|17"), QStringLiteral("TAP|8")}));
+        const QStringList totals = rows(server.params(), kInvoiceTotals);
+        QCOMPARE(totals.size(), 1);
+        const QStringList invoice = totals.first().split(QLatin1Char('|'));
+        QCOMPARE(invoice.at(0), QStringLiteral("IN1001"));
+        QCOMPARE(invoice.at(1), QStringLiteral("58.50"));
+        QCOMPARE(QString::number(invoice.at(1).toDouble() + invoice.at(2).toDouble(), 'f', 2),
+                 invoice.at(3));
+
+        // Its preview, then its PDF: the e-mail writes it into the attachments folder before
+        // it asks the mail route, which this computer does not have yet.
+        keys({QStringLiteral("alt+p")});
+        QVERIFY2(waitForWindowCount(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 2),
+                 "invoice preview: no preview window");
+        windowShot(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), QStringLiteral("invoice-preview"));
+        keys({QStringLiteral("Escape")});
+        QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
+        clickAt(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 357, 66); // Email
+        const QString pdf =
+            home_->path(QStringLiteral("home/Documents/Quorvane/Zolvo13/Attachments/IN1001.pdf"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(pdf) && waited.elapsed() < 15000)
+            QThread::msleep(200);
+        QVERIFY2(QFile::exists(pdf), qPrintable(QStringLiteral("invoice PDF: no file ") + pdf));
+        if (focus(QStringLiteral("^Zolvo 13$")))
+            keys({QStringLiteral("Return")}); // no mail route yet
+        const QString text = pdfText(pdf);
+        for (const QString& expected :
+             {QStringLiteral("IN1001"), QStringLiteral("Bayside Cafe"), QStringLiteral("HOSE"),
+              QStringLiteral("TAP"), QStringLiteral("Delivery"), QStringLiteral("58.50"),
+              invoice.at(2), invoice.at(3)})
+            QVERIFY2(text.contains(expected),
+                     qPrintable(QStringLiteral("invoice PDF: no \"%1\" in: %2")
+                                    .arg(expected, text.simplified())));
+        QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
+        keys({QStringLiteral("alt+c")}); // Close
+
+        // A receipt of the full amount.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+r"), QStringLiteral("r")});
+        QVERIFY2(focus(QStringLiteral("^New Receipt From Customer$")),
+                 "receipt: the receipt window did not open");
+        type(QStringLiteral("Ba"));
+        // The date takes Tab for its own parts: the total is reached with the mouse.
+        clickAt(QStringLiteral("^New Receipt From Customer$"), 276, 81);
+        type(invoice.at(3));
+        keys({QStringLiteral("Tab")});
+        clickAt(QStringLiteral("^New Receipt From Customer$"), 40, 159, 2); // knock off IN1001
+        windowShot(QStringLiteral("^New Receipt From Customer$"), QStringLiteral("receipt"));
+        keys({QStringLiteral("alt+o")}); // Save && Close
+        const QStringList receipts = {invoice.at(3) + QLatin1Char('|') + invoice.at(3)};
+        QVERIFY(expectRows(server.params(), QStringLiteral("receipt"), kReceipts, receipts));
+
+        // The receipts and payments list.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+r"), QStringLiteral("y")});
+        QVERIFY2(focus(QStringLiteral("^Receipts & Payments List$")),
+                 "receipts list: the list did not open");
+        keys({QStringLiteral("alt+a")}); // Show All
+        windowShot(QStringLiteral("^Receipts & Payments List$"), QStringLiteral("receipts"));
+        keys({QStringLiteral("Escape")});
+
+        // The paid invoice leaves the document list's "With Balances Only" view.
+        if (pendingStep(QStringLiteral("doclist"))) {
+            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+            keys({QStringLiteral("alt+d"), QStringLiteral("e")});
+            QVERIFY2(focus(QStringLiteral("^Document List")), "document list: it did not open");
+            keys({QStringLiteral("alt+a")}); // Show All
+            windowShot(QStringLiteral("^Document List"), QStringLiteral("documents"));
+            keys({QStringLiteral("alt+w")}); // With Balances Only
+            windowShot(QStringLiteral("^Document List"), QStringLiteral("documents-balances"));
+            keys({QStringLiteral("Escape")});
+        }
+
         quitProgram(first);
 
         // Second start: the stored connection is offered; OK and the login open it.
@@ -317,6 +653,19 @@ private slots:
                  qPrintable(QStringLiteral("status line: ") + state(QStringLiteral("Status1"))));
         QCOMPARE(state(QStringLiteral("Status2")),
                  kCompany + QStringLiteral(" | Permission level : Full"));
+        // What the first run stored is there after the restart.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("c")});
+        QVERIFY2(focus(QStringLiteral("^Customers$")),
+                 "restart: the customers window did not open");
+        windowShot(QStringLiteral("^Customers$"), QStringLiteral("customers-restart"));
+        keys({QStringLiteral("Escape")});
+        QVERIFY(expectRows(server.params(), QStringLiteral("restart"),
+                           QStringLiteral("SELECT \"Name\", \"ContactName\" FROM \"Recipient\" "
+                                          "WHERE \"Type\" = 1"),
+                           customers));
+        QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kInvoiceTotals, totals));
+        QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kReceipts, receipts));
         quitProgram(second);
     }
 };

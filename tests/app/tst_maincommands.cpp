@@ -1,16 +1,29 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include "app/UMainCommands.h"
+#include "app/UdgDBBase.h"
+#include "app/UdgDBListBase.h"
 #include "app/UdmodClient.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "app/UfrmPleaseWait.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
+#include "records/UdgJobs.h"
+#include "records/UdgRcptPymtsList.h"
+#include "records/UdlgCreateNewDoc.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodDocuments.h"
+#include "records/UdmodRecordLists.h"
+#include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
 
 namespace {
@@ -55,12 +68,334 @@ struct EmailFixture {
     TEmailProperties email;
 };
 
+// The main window with every command wired as the program wires it, over a test company.
+struct CommandsFixture {
+    explicit CommandsFixture(testsupport::CompanyFixture& c)
+        : company(c)
+        , client(c.main->AdminFolder(), settings::InstallationSettings(), c.prompt)
+        , window(false, c.prompt)
+    {
+        window.SetDataModules(client, *c.main, *c.module);
+        c.main->SetApplicationFolder(QStringLiteral(ZOLVO_PROGRAM_FOLDER));
+        WireRecordCommands(window, records);
+        WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
+        window.CurrentConnection = c.connection();
+        window.CurrentUser = c.module->CurrentUser;
+        window.UpdateMainWindowState();
+    }
+    testsupport::CompanyFixture& company;
+    TdmodClient client;
+    TfrmMain window;
+    // The window's own please-wait panel and status bar, as the program has them.
+    TdmodDocData docs{*company.module, company.prompt, window};
+    TDocOperations operations{docs, *company.main, company.prompt, window};
+    TdmodRecords records{*company.module, docs};
+    TdmodRecordLists lists{*company.module, docs, operations};
+};
+
+// What a command opened: the window's class and the level it was shown with (-1 for a window
+// that takes none).
+struct Opened {
+    QString window;
+    int level = -1;
+};
+
+// Runs `trigger` and ends the first modal window that it opens with `result`; `inspect` sees it
+// first.
+Opened runModal(const std::function<void()>& trigger,
+                const std::function<void(QWidget*)>& inspect = {}, int result = QDialog::Rejected)
+{
+    Opened opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !opened.window.isEmpty())
+            return;
+        opened.window = QString::fromLatin1(w->metaObject()->className());
+        if (auto* record = qobject_cast<TdgDBBase*>(w))
+            opened.level = int(record->Permissions);
+        else if (auto* list = qobject_cast<TdgDBListBase*>(w))
+            opened.level = int(list->Permissions);
+        if (inspect)
+            inspect(w);
+        // Straight out, past the windows' own close rules: only the opening is looked at.
+        dialog->QDialog::done(result);
+    });
+    poll.start();
+    trigger();
+    return opened;
+}
+
 } // namespace
 
 class TestMainCommands : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Zolvo 13")); }
+
+    // Each wired command opens its own window with the user's level for it, or refuses with its
+    // own words before anything opens.
+    void commandsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("levels");
+        QTest::addColumn<QString>("window"); // empty: refused
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("message");
+        const QString doc =
+            QStringLiteral("You do not have sufficient permissions for this operation.");
+        const QString base = QStringLiteral("You do not have permissions to access this data");
+        const auto add = [](const char* name, const char* command, const char* levels,
+                            const char* window, int level, const QString& message = {}) {
+            QTest::newRow(name) << QString::fromLatin1(command) << QString::fromLatin1(levels)
+                                << QString::fromLatin1(window) << level << message;
+        };
+        add("quotation add", "actNewQuotation", "PidQuotations=20", "TdgDocument", dpmAdd);
+        add("invoice missing value", "actNewInvoice", "PidInvoices=NULL", "TdgDocument", dpmFull);
+        add("invoice read only", "actNewInvoice", "PidInvoices=10", "", -1, doc);
+        add("credit note edit", "actNewCreditNote", "PidCreditNotes=30", "TdgDocument", dpmUpdate);
+        add("purchase order full", "actNewPurchaseOrder", "PidPurchaseOrd=50", "TdgDocument",
+            dpmFull);
+        add("stock receipt add", "actNewStockReceipt", "PidStockMvt=20", "TdgDocument", dpmAdd);
+        add("stock receipt none", "actNewStockReceipt", "PidStockMvt=0", "", -1, doc);
+        add("receipt add", "actNewReceipt", "PidReceipts=20", "TdgNewRcptPymt", -1);
+        add("payment read only", "actNewPayment", "PidReceipts=10", "", -1,
+            QStringLiteral("Unable to proceed. You need miminimum Add permissions to Receipts "
+                           "and Payments"));
+        add("receipts list read only", "actRcptsPymts", "PidReceipts=10", "TdgRcptPymtsList",
+            dpmReadOnly);
+        add("accounts edit", "actAccounts", "PidAccounts=30", "TdgAccounts", dpmUpdate);
+        add("sales persons read only", "actSalesPerson", "PidSalesPersons=10", "TdgSalesPerson",
+            dpmReadOnly);
+        add("jobs delete", "actJobs", "PidJobs=40", "TdgJobs", dpmChange);
+        add("jobs none", "actJobs", "PidJobs=0", "", -1, base);
+        add("to-do add", "actToDoList", "PidToDoList=20", "TdgToDoList", dpmAdd);
+        add("users full", "actUserAccounts", "PidUsers=50", "TdgUserAccounts", dpmFull);
+        add("company add", "actCompanyInfo", "PidSettings=20", "TdgOptions", dpmAdd);
+        add("company none", "actCompanyInfo", "PidSettings=0", "", -1, base);
+        add("custom types full", "actCustomDocTypes", "PidCustomDocs=50", "TdgCustomDocs", dpmFull);
+        add("custom types below full", "actCustomDocTypes", "PidCustomDocs=40", "", -1,
+            QStringLiteral("You must have full permissions to Custom Documents to access this "
+                           "feature"));
+        add("new custom type full", "actCreateCustomDoc", "PidCustomDocs=50", "TdlgCreateNewDoc",
+            -1);
+    }
+
+    void commandsOpenTheirWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, levels);
+        QFETCH(QString, window);
+        QFETCH(int, level);
+        QFETCH(QString, message);
+        ZOLVO_COMPANY_FIXTURE(c);
+        for (const QString& pair : levels.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList kv = pair.split(QLatin1Char('='));
+            c.database.openSession()->execute(
+                QStringLiteral("UPDATE \"User\" SET \"%1\" = %2").arg(kv[0], kv[1]));
+        }
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        // A refused command is run as another window runs it: the menu hides what the user
+        // may not open.
+        QAction* action = f.window.Command(command);
+        if (action && !window.isEmpty())
+            QVERIFY2(action->isEnabled(), qPrintable(action->toolTip()));
+        const Opened opened = runModal([&] {
+            if (action && action->isEnabled())
+                action->trigger();
+            else
+                f.window.RunCommand(command);
+        });
+        QCOMPARE(opened.window, window);
+        QCOMPARE(opened.level, level);
+        QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), message);
+    }
+
+    // A new document is stored and current before its window shows, with no please-wait panel
+    // left over it; the window prints through an output module of its own.
+    void newDocumentIsCurrentInItsWindow()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        QString docNo;
+        bool canPreview = false;
+        bool waiting = true;
+        runModal([&] { f.window.RunCommand(QStringLiteral("actNewInvoice")); },
+                 [&](QWidget* w) {
+                     waiting = f.window.findChild<TfrmPleaseWait*>()->isVisible();
+                     docNo = f.docs.CurrentDocument.DocNo;
+                     auto* preview = w->findChild<QWidget*>(QStringLiteral("btnPreview"));
+                     canPreview = preview && preview->isEnabled();
+                 });
+        QCOMPARE(f.docs.CurrentDocument.DocTypeID, qint16(1));
+        QVERIFY(!docNo.isEmpty());
+        QVERIFY(canPreview);
+        QVERIFY(!waiting);
+        QCOMPARE(c.module->dbMainSession()
+                     .selectValue(QStringLiteral("SELECT count(*) FROM \"DocMain\" WHERE "
+                                                 "\"DocTypeID\" = 1 AND \"DocNo\" = ?"),
+                                  {docNo})
+                     .toInt(),
+                 1);
+    }
+
+    // "From A Quotation": the picker is asked for a quotation; the invoice made from the one
+    // chosen opens in the document window, and a cancelled picker ends it all silently.
+    void invoiceFromAQuotation_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("picked") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void invoiceFromAQuotation()
+    {
+        QFETCH(bool, picked);
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        db::Session& s = c.module->dbMainSession();
+        s.execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") VALUES "
+                                 "('C1', 1, 'Bayside Cafe')"));
+        s.execute(QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", "
+                                 "\"CustomerID\") VALUES ('Q1', 5, 'QT1000', 'C1')"));
+        s.execute(QStringLiteral("INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", "
+                                 "\"Description\", \"Qty\", \"UnitPrice\", \"Amount\") VALUES "
+                                 "('L1', 'Q1', 1, 'Garden hose', 2, 10, 20)"));
+        CommandsFixture f(c);
+        QList<std::pair<int, QString>> asked;
+        WireWindowCommands(f.window,
+                           {f.records, f.lists, f.operations, *c.main, &f.client,
+                            [&](int preset, const QString& caption) -> std::optional<TDocument> {
+                                asked.append({preset, caption});
+                                if (!picked)
+                                    return std::nullopt;
+                                TDocument source;
+                                source.DocID = QStringLiteral("Q1");
+                                source.DocNo = QStringLiteral("QT1000");
+                                source.DocTypeID = 5;
+                                return source;
+                            }});
+        if (picked)
+            c.prompt.answer(ui::Answer::No); // the quotation stays as it is
+        const Opened opened = runModal([&] {
+            f.window.Command(QStringLiteral("actNewInvoiceFromQuote"))->trigger();
+            // A cancelled picker opens nothing: the poll has nothing to close.
+        });
+        QCOMPARE(asked, (QList<std::pair<int, QString>>{
+                            {5, QStringLiteral("Add A New Invoice From The Following :")}}));
+        QCOMPARE(c.prompt.errors, QStringList());
+        QCOMPARE(opened.window, picked ? QStringLiteral("TdgDocument") : QString());
+        const auto count = [&](const char* sql) {
+            return s.selectValue(QLatin1String(sql)).toInt();
+        };
+        QCOMPARE(count("SELECT count(*) FROM \"DocMain\" WHERE \"DocTypeID\" = 1"), picked ? 1 : 0);
+        QCOMPARE(count("SELECT count(*) FROM \"DocDet\" l JOIN \"DocMain\" m ON m.\"ID\" = "
+                       "l.\"MainID\" WHERE m.\"DocTypeID\" = 1"),
+                 picked ? 1 : 0);
+        QVERIFY(!f.window.findChild<TfrmPleaseWait*>()->isVisible());
+    }
+
+    // Custom types are numbered from 100 in the order they are made; the first document of a
+    // type takes the start number typed in the dialog.
+    void customTypesTakeTheirIDsAndStartNumbers()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        const auto create = [&](const QString& name, const QString& prefix, int start) {
+            runModal([&] { f.window.RunCommand(QStringLiteral("actCreateCustomDoc")); },
+                     [&](QWidget* w) {
+                         auto* d = qobject_cast<TdlgCreateNewDoc*>(w);
+                         QVERIFY(d);
+                         d->edtName->setText(name);
+                         d->edtPrefix->setText(prefix);
+                         d->speCounter->setValue(start);
+                         d->edtSubfix->setText(QStringLiteral("/A"));
+                     },
+                     QDialog::Accepted);
+        };
+        create(QStringLiteral("Work Order"), QStringLiteral("WO-"), 500);
+        create(QStringLiteral("Site Report"), QStringLiteral("SR-"), 1000);
+        QCOMPARE(c.prompt.errors, QStringList());
+        const db::Result types = c.module->dbMainSession().select(QStringLiteral(
+            "SELECT \"ID\", \"Name\" FROM \"DocTypes\" WHERE \"ID\" >= 100 ORDER BY \"ID\""));
+        QCOMPARE(types.size(), 2);
+        QCOMPARE(types.value(0, QStringLiteral("ID")).toInt(), 100);
+        QCOMPARE(types.value(0, QStringLiteral("Name")).toString().trimmed(),
+                 QStringLiteral("Work Order"));
+        QCOMPARE(types.value(1, QStringLiteral("ID")).toInt(), 101);
+        QString first;
+        runModal(
+            [&] {
+                AddNewDocument(f.window, {f.records, f.lists, f.operations, *c.main, &f.client, {}},
+                               100, dpmFull);
+            },
+            [&](QWidget*) { first = f.docs.CurrentDocument.DocNo.trimmed(); });
+        QCOMPARE(first, QStringLiteral("WO-500/A"));
+    }
+
+    // The first voucher output of a company without voucher layouts makes one and takes it as
+    // the default; the voucher stands for the current document only while it is output.
+    void voucherOutputMakesItsFirstLayout_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("receipt") << 40 << "Official Receipt"
+                                 << "DefRcptVouID"
+                                 << "Receipt Ref# (RC-7)";
+        QTest::newRow("payment") << 42 << "Payment Voucher"
+                                 << "DefPymtVouID"
+                                 << "Payment Ref# (RC-7)";
+    }
+
+    void voucherOutputMakesItsFirstLayout()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, layout);
+        QFETCH(QString, setting);
+        QFETCH(QString, title);
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        c.main->SetApplicationFolder(QStringLiteral(ZOLVO_PROGRAM_FOLDER));
+        EmailFixture f(c);
+        QString shown;
+        f.output.ShowPreview = [&](report::PreparedReport, const QString& t) { shown = t; };
+        const TVoucherOutput output = VoucherOutputOf(f.output, f.docs, f.operations, [type] {
+            TDocument d;
+            d.DocID = QStringLiteral("V1");
+            d.DocNo = QStringLiteral("RC-7");
+            d.DocTypeName =
+                type == 42 ? QStringLiteral("Payment Ref#") : QStringLiteral("Receipt Ref#");
+            d.DocTypeID = static_cast<qint16>(type);
+            return d;
+        });
+        const auto layouts = output.Layouts(type);
+        QCOMPARE(layouts.size(), 1);
+        QCOMPARE(layouts.first().second, layout);
+        QCOMPARE(c.module->ReadSetting(setting, QString()), layouts.first().first);
+        QCOMPARE(output.Layouts(type), layouts);
+
+        f.docs.CurrentDocument.DocNo = QStringLiteral("IN1001");
+        f.docs.CurrentDocument.DocTypeID = 1;
+        output.Preview(layouts.first().first);
+        QCOMPARE(shown, title);
+        QCOMPARE(f.output.VoucherRefNo, QStringLiteral("RC-7"));
+        QCOMPARE(f.docs.CurrentDocument.DocNo, QStringLiteral("IN1001"));
+        QCOMPARE(f.docs.CurrentDocument.DocTypeID, qint16(1));
+    }
+
     // The document type's body of the route, with the current document's values escaped in
     // HTML.
     void documentEmailFollowsTheRoute_data()
