@@ -59,14 +59,14 @@ void TDocSave::SaveDocument(bool closing)
     // What is stored has now moved its stock, also for a document made from another one. Inside
     // a caller's transaction that holds only once the caller commits; a rollback there leaves
     // the baseline as it was, so that the next save moves the same quantities again.
+    // The item list of the document rules is not read again: it serves the items' prices,
+    // units and taxes, which a save does not change, and reading all items again would make
+    // every save cost as much as the inventory is large.
     main2.dbMainSession().onCommit(
-        [this, alive = std::weak_ptr<int>(alive_), saved = std::move(saved),
-         refresh = InventoryChanged]() mutable {
+        [this, alive = std::weak_ptr<int>(alive_), saved = std::move(saved)]() mutable {
             if (alive.expired())
                 return;
             baseline_ = std::move(saved);
             docs_.CopyingToNewDocument = false;
-            if (refresh && docs_.qInvtList.isActive())
-                docs_.qInvtList.refresh();
         });
 }
