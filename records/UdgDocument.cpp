@@ -295,11 +295,9 @@ void TdgDocument::prepareControls()
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == tshtMore && lists_)
             runCommand([this] {
-                db::Query& accounts = lists_->qAccounts;
-                if (!accounts.isActive())
-                    docs_.main2().OpenDataSet(accounts);
-                if (!accounts.cachedUpdates())
-                    accounts.beginCachedUpdates();
+                // Opened as every list is: with its changes cached on a remote session.
+                if (!lists_->qAccounts.isActive())
+                    docs_.main2().OpenDataSet(lists_->qAccounts);
             });
     });
 
@@ -1367,4 +1365,9 @@ void OpenStoredDocument(TdmodRecords& records, TdmodRecordLists& lists, const QS
         prepare(w);
     w.SetRecordModules(records, lists);
     w.ShowDocument(level, false);
+}
+
+void TdgDocument::EditUnitsList()
+{
+    runListWindow(Commands.EditUnits, records_ ? &records_->qUM : nullptr);
 }

@@ -96,6 +96,9 @@ public:
     // The inventory picker (the "Inventory" tool and a double click on a ProductID cell): the
     // no-recipient tax warning first, then the picker on the current line's item.
     void ShowInventory();
+    // The units of measure window, for the tools beside the unit column; the unit list is read
+    // again afterwards.
+    void EditUnitsList();
     // The layout choice from the type's stored layouts; "Standard (Basic)" and disabled for a
     // type that prints its standard layout file.
     void PrepareLayoutChoice();

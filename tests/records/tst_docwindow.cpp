@@ -928,6 +928,57 @@ private slots:
         QCOMPARE(w.pnlShipTo->isHidden(), true);
     }
 
+    // With no vendors defined, opening the vendor list offers to add one; the vendor added in
+    // the vendors window becomes the document's. The unit column picks from the units list,
+    // which its window's changes reach.
+    void emptyRecipientListAndUnits()
+    {
+        session().execute(
+            QStringLiteral("UPDATE \"Recipient\" SET \"Type\" = 3 WHERE \"Type\" = 2"));
+        const auto restore = qScopeGuard([this] {
+            session().execute(QStringLiteral("DELETE FROM \"Recipient\" WHERE \"ID\" = 'V9'"));
+            session().execute(
+                QStringLiteral("UPDATE \"Recipient\" SET \"Type\" = 2 WHERE \"Type\" = 3"));
+            session().execute(QStringLiteral("DELETE FROM \"UnitMeasure\""));
+            d_->qVendors.refresh();
+        });
+        if (d_->qVendors.isActive())
+            d_->qVendors.refresh();
+        int opened = 0;
+        d_->NewDocument(doctype::PurchaseOrder);
+        TdgDocument& w = show(dpmFull, true, [&](TdgDocument& w) {
+            w.Commands.EditRecipients = [&](bool vendors, const QString&) {
+                ++opened;
+                session().execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", "
+                                                 "\"Name\") VALUES ('V9', 2, 'New Vendor')"));
+                return vendors ? QStringLiteral("V9") : QString();
+            };
+            w.Commands.EditUnits = [&] {
+                session().execute(QStringLiteral(
+                    "INSERT INTO \"UnitMeasure\" (\"ID\", \"UnitMeasure\") VALUES ('U1', 'Box')"));
+            };
+        });
+        QVERIFY(w.lkupRecipients->listDataset()->isEmpty());
+        f_->prompt.answer(ui::Answer::Yes);
+        w.lkupRecipients->showPopup();
+        QCOMPARE(f_->prompt.asked.last(),
+                 QStringLiteral("You have not defined any vendors yet. Do you want to add a new "
+                                "vendor now ?"));
+        QCOMPARE(opened, 1);
+        QCOMPARE(d_->tDocMain.value("CustomerID").toString(), QStringLiteral("V9"));
+        w.lkupRecipients->comboBox()->hidePopup();
+
+        const auto unitList = [&]() -> db::Dataset* {
+            for (const ui::GridColumn& c : w.grdLines->columns())
+                if (c.fieldName == QLatin1String("UI"))
+                    return c.lookupDataset;
+            return nullptr;
+        };
+        QCOMPARE(unitList(), static_cast<db::Dataset*>(&records_->qUM));
+        w.EditUnitsList();
+        QVERIFY(records_->qUM.locate({"UnitMeasure"}, {QStringLiteral("Box")}));
+    }
+
     // "Amount Paid" stores what is pending first, opens the entries of this document with the
     // recipient's name, and then shows the received total that they stored.
     void amountPaid()
