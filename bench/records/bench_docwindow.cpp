@@ -95,7 +95,7 @@ QString itemOf(int line)
 // Seconds spent in the window's save of `invoices` invoices of `lines` lines each. Each
 // invoice is made and typed first, held in the cache as the window holds it; only the save
 // (header, lines and stock in one transaction) is timed.
-double saveThroughWindow(TdmodDocData& d, int invoices, int lines, int& serial)
+double saveThroughWindow(TdmodDocData& d, int invoices, int lines)
 {
     double seconds = 0;
     for (int n = 0; n < invoices; ++n) {
@@ -114,10 +114,6 @@ double saveThroughWindow(TdmodDocData& d, int invoices, int lines, int& serial)
         db::Table& l = d.tDocDet;
         for (int i = 0; i < lines; ++i) {
             l.append();
-            // Tens of thousands of lines in one day would meet the birthday bound of the
-            // day's random identifiers; the run keeps them apart.
-            l.setValue(QStringLiteral("ID"),
-                       QStringLiteral("W%1").arg(++serial, 11, 10, QLatin1Char('0')));
             l.setValue(QStringLiteral("InvtItemID"), itemOf(i));
             l.setValue(QStringLiteral("ProductID"), itemOf(i));
             l.setValue(QStringLiteral("Qty"), 1 + i % 3);
@@ -285,11 +281,10 @@ int main(int argc, char** argv)
     exec(raw, "PRAGMA foreign_keys=OFF");
 
     int serial = 0;
-    int windowSerial = 0;
     for (const int lines : {5, 50}) {
         for (const int invoices : {100, 1000}) {
             std::fprintf(stderr, "saving %d invoices of %d lines\n", invoices, lines);
-            const double window = saveThroughWindow(d, invoices, lines, windowSerial);
+            const double window = saveThroughWindow(d, invoices, lines);
             const double sql = saveThroughSql(raw, invoices, lines, serial);
             const std::string what = "save " + std::to_string(invoices) + " invoices of " +
                                      std::to_string(lines) +

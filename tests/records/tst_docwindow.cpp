@@ -355,6 +355,32 @@ private slots:
         QCOMPARE(onHand("STK"), expected);
     }
 
+    // A new line whose random identifier another document's line drew the same day takes a new
+    // one, and the save goes through with its stock, instead of failing at every try.
+    void lineIdentifierTakenElsewhere()
+    {
+        const QString other = addDocument(doctype::Quotation, {{"STK", 1}});
+        const QString taken =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"DocDet\" WHERE \"MainID\" = ?"), {other})
+                .toString();
+        const QString id = addDocument(doctype::Invoice, {{"STK", 5}});
+        TdgDocument& w = storedDocument(id);
+        db::Table& l = d_->tDocDet;
+        l.append();
+        l.setValue("ID", taken);
+        l.setValue("InvtItemID", QStringLiteral("STK2"));
+        l.setValue("Qty", 2);
+        l.post();
+        QVERIFY2(w.SaveAction(), qPrintable(f_->prompt.errors.join('|')));
+        QCOMPARE(storedLines(id), 2);
+        QCOMPARE(storedLines(other), 1);
+        QCOMPARE(onHand("STK2"), 98.0);
+        QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM \"DocDet\" WHERE \"MainID\" = ? AND "
+                                      "\"ID\" = ?"),
+                       {id, taken})
+                    .toInt() == 0);
+    }
+
     // A save inside a transaction the caller holds joins it: the caller commits or rolls
     // back, and after a rollback the next save moves the stock again.
     void saveJoinsCallersTransaction()
