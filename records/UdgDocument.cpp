@@ -229,6 +229,9 @@ void TdgDocument::prepareControls()
     lblComments->setBuddy(lkupComments->comboBox());
     lblAccount->setBuddy(lkupAccounts->comboBox());
     lkupContacts->setButtonVisible(false);
+    for (ui::LookupComboBox* l :
+         {lkupRecipients, lkupSalesPerson, lkupJobs, lkupComments, lkupAccounts})
+        l->setButtonVisible(true);
     for (ui::BoundEdit* e : {dbeCurrCode, ui_->dbeCurrSym, dbeDocNo, ui_->dbeDocCreatedBy,
                              ui_->dbeDocCreated, ui_->dbeDocLastEditedBy, ui_->dbeDocLastEdited})
         e->link().setReadOnly(true);

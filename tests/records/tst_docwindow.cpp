@@ -722,6 +722,7 @@ private slots:
         TdgDocument& w = show(dpmFull, true, prepare);
         ui::LookupComboBox& lookup = *toolOf(w);
         QVERIFY(lookup.button()->isEnabled());
+        QVERIFY(!lookup.button()->isHidden());
         QVERIFY(lookup.listDataset());
         QVERIFY(!lookup.listDataset()->locate({"ID"}, {newKey}));
         lookup.button()->click();
