@@ -33,6 +33,11 @@ public:
     std::function<void()> BeforeCommit;
 
 private:
+    void restoreAfterFailure();
+    // Gives the cached lines whose identifiers another document's lines hold new ones; false
+    // when there are none.
+    bool RenewTakenLineIDs();
+
     TdmodDocData& docs_;
     stock::TStockLines baseline_;
     // Lets a commit that comes after this object has gone know it.

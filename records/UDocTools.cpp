@@ -192,6 +192,12 @@ void TDocumentTools::buildToolBar()
     serial->setToolTip(serial->toolTip() + QStringLiteral(" (%1)").arg(serial->shortcut().toString(
                                                QKeySequence::NativeText)));
 
+    // The window keeps a row above the lines for the bar, the switch already in it.
+    if (auto* bodyRow = w_.pnlBodyTools ? qobject_cast<QBoxLayout*>(w_.pnlBodyTools->layout())
+                                        : nullptr) {
+        bodyRow->insertWidget(0, tbarBody);
+        return;
+    }
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(tbarBody);
@@ -254,13 +260,14 @@ void TDocumentTools::attachHeaderButtons()
     }
     btnAttnTo->setToolTip(tr("Customize attention to text"));
     btnAttnTo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
-    connect(btnAttnTo, &QToolButton::clicked, this,
-            [this] { run([this] { CustomizeAttentionText(); }); });
+    // The window runs both buttons and enables them by the user's rights; the dialogs are ours.
+    w_.Commands.CustomizeAttnTo = [this](const QString& current) {
+        return TdgAttnToText::Execute(current, &w_);
+    };
     if (w_.btnShipTo) {
         if (w_.btnShipTo->shortcut().isEmpty())
             w_.btnShipTo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
-        connect(w_.btnShipTo, &QToolButton::clicked, this,
-                [this] { run([this] { InsertShippingAddress(); }); });
+        w_.Commands.InsertShipToAddress = [this](const QString&) { InsertShippingAddress(); };
     }
 }
 
@@ -354,8 +361,8 @@ void TDocumentTools::LineColumnsApplied()
         doclines::ApplyGridLayout(grid, liveLayout_);
         return;
     }
-    if (FitDescriptionColumn)
-        fitDescriptionColumn();
+    if (w_.FitDescriptionColumn)
+        w_.FitDescription();
 }
 
 void TDocumentTools::EditRightsApplied(bool readOnly)
@@ -366,7 +373,7 @@ void TDocumentTools::EditRightsApplied(bool readOnly)
 
 void TDocumentTools::restoreGridLayout()
 {
-    FitDescriptionColumn = true;
+    w_.FitDescriptionColumn = true;
     layoutPersistent_ = false;
     hasLiveLayout_ = false;
     if (Services.Main && chkSaveFormSize && chkSaveFormSize->isChecked()) {
@@ -376,32 +383,10 @@ void TDocumentTools::restoreGridLayout()
         layoutPersistent_ = true;
         if (doclines::RestoreGridLayout(
                 *w_.grdLines, file, doclines::GridLayoutSection(docs_.CurrentDocument.DocTypeID)))
-            FitDescriptionColumn = false;
+            w_.FitDescriptionColumn = false;
     }
-    if (FitDescriptionColumn)
-        fitDescriptionColumn();
-}
-
-void TDocumentTools::fitDescriptionColumn()
-{
-    ui::DataGrid& grid = *w_.grdLines;
-    const QString description = QStringLiteral("Description");
-    if (!grid.isColumnVisible(description))
-        return;
-    int others = 0;
-    const auto& columns = grid.columns();
-    int last = -1; // the grid gives the last column the room left: it counts at its own width
-    for (int i = int(columns.size()) - 1; i >= 0 && last < 0; --i)
-        if (!grid.isColumnHidden(i))
-            last = i;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int c = int(i);
-        if (columns[i].fieldName == description || grid.isColumnHidden(c))
-            continue;
-        others += c == last ? grid.horizontalHeader()->sectionSizeHint(c) + 8 : grid.columnWidth(c);
-    }
-    const int room = grid.viewport()->width() - 50 - others;
-    grid.setFieldWidth(description, std::max(room, grid.fontMetrics().averageCharWidth() * 20));
+    if (w_.FitDescriptionColumn)
+        w_.FitDescription();
 }
 
 QString TDocumentTools::GridSettingsFolder() const
@@ -471,8 +456,8 @@ bool TDocumentTools::eventFilter(QObject* watched, QEvent* event)
         applySavedFormSize();
     } else if (watched == w_.grdLines->viewport() && type == QEvent::Resize) {
         // Without a saved layout the description keeps taking the room the grid has.
-        if (FitDescriptionColumn && !layoutPersistent_)
-            fitDescriptionColumn();
+        if (w_.FitDescriptionColumn && !layoutPersistent_)
+            w_.FitDescription();
     } else if (watched == w_.grdLines->viewport() && type == QEvent::MouseButtonDblClick) {
         if (readOnly_)
             return false;

@@ -83,7 +83,6 @@ public:
     QString GridSettingsFolder() const;
     QString GridSettingsFile() const;
     QString BarcodePrefix() const;
-    bool FitDescriptionColumn = true;
     TdgInventoryList* Picker() const;
 
     QToolBar* tbarBody = nullptr;
@@ -117,7 +116,6 @@ private:
     void updateBarcodeLabel();
     void applySavedFormSize();
     void restoreGridLayout();
-    void fitDescriptionColumn();
     void run(const std::function<void()>& command);
     bool linesUsable() const;
 

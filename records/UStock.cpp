@@ -2,6 +2,7 @@
 #include "records/UStock.h"
 
 #include <map>
+#include <optional>
 
 #include "app/UCurr.h"
 #include "platform/db/Datasets.h"
@@ -72,16 +73,29 @@ std::vector<TStockMove> ApplyStockMoves(db::Session& session, int docTypeID,
     const QString update =
         QStringLiteral("UPDATE \"InvtList\" SET \"QtyOnHand\" = ? WHERE \"ID\" = ?");
     db::Transaction tx(session);
+    // Prepared once for all the items of the document.
+    std::optional<db::SqlStatement> read;
+    std::optional<db::SqlStatement> write;
     for (const auto& [item, delta] : change) {
         const double qty = RoundQty(delta);
         if (qty == 0.0)
             continue;
-        const db::Result row = session.select(select, {item});
-        if (row.size() == 0 || row.value(0, QStringLiteral("NonStockItem")).toBool())
+        if (!read) {
+            read.emplace(session.prepare(select));
+            write.emplace(session.prepare(update));
+        }
+        read->bind(0, item).exec();
+        if (!read->next()) {
+            read->reset();
             continue;
-        const double was = row.value(0, QStringLiteral("QtyOnHand")).toDouble();
+        }
+        const bool nonStock = read->value(QStringLiteral("NonStockItem")).toBool();
+        const double was = read->value(QStringLiteral("QtyOnHand")).toDouble();
+        read->reset();
+        if (nonStock)
+            continue;
         const double now = RoundQty(was + direction * qty);
-        session.execute(update, {now, item});
+        write->bind(0, now).bind(1, item).exec();
         moves.push_back({item, was, now});
     }
     tx.commit();

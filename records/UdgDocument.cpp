@@ -4,13 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTabWidget>
-#include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,32 +27,27 @@
 #include "platform/ui/LookupComboBox.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocTools.h"
+#include "records/UDocOperations.h"
 #include "records/UDocument.h"
 #include "records/UStock.h"
+#include "records/UdgAccounts.h"
+#include "records/UdgComments.h"
+#include "records/UdgCustomers.h"
+#include "records/UdgInventoryList.h"
+#include "records/UdgJobs.h"
+#include "records/UdgRcptsPymtsBase.h"
+#include "records/UdgRecipientsBase.h"
+#include "records/UdgSalesPerson.h"
+#include "records/UdgUnitMeasure.h"
 #include "records/UdmodDocData.h"
+#include "records/UdmodRecordLists.h"
+#include "records/UdmodRecords.h"
+#include "ui_UdgDocument.h"
 
 namespace {
 
 const QString kID = QStringLiteral("ID");
 const QString kCustomerID = QStringLiteral("CustomerID");
-
-template <class T> T* bound(QWidget* parent, ui::DataSource* source, const char* field)
-{
-    auto* control = new T(parent);
-    control->setObjectName(QStringLiteral("dbe") + QLatin1String(field));
-    control->setDataSource(source);
-    control->setDataField(QLatin1String(field));
-    return control;
-}
-
-QToolButton* ellipsis(QWidget* parent, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setEnabled(false); // the windows it opens are not part of this one
-    return b;
-}
 
 bool isEmptyText(const QVariant& v)
 {
@@ -64,6 +60,7 @@ TdgDocument::TdgDocument(TdmodDocData& docs, QWidget* parent)
     : TdgDBBase(docs.main2(), parent)
     , docs_(docs)
     , save_(docs)
+    , ui_(std::make_unique<Ui::TdgDocument>())
 {
     setObjectName(QStringLiteral("dgDocument"));
     dsrcForm->setDataset(&docs_.tDocMain);
@@ -88,123 +85,228 @@ TdgDocument::TdgDocument(TdmodDocData& docs, QWidget* parent)
         a->setVisible(false);
     aAdd->setToolTip(tr("Save updates and add a new document"));
 
-    // The output bar sits between the toolbar and the pages.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("pnlOutput"));
-    buildOutputBar(bar);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, bar);
-
-    buildMainPage();
-    buildMorePage();
+    // The form holds three panels: the output bar goes between the toolbar and the pages, the
+    // main panel fills the Main page and the last one is the page "More".
+    auto* form = new QWidget(this);
+    ui_->setupUi(form);
+    form->hide();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, ui_->pnlOutput);
+    auto* mainPage = new QVBoxLayout(tshtMain);
+    mainPage->setContentsMargins(0, 0, 0, 0);
+    mainPage->addWidget(ui_->pnlMainPage);
+    tshtMore = ui_->tshtMore;
+    PageControl1->insertTab(1, tshtMore, tr("&More"));
+    form->deleteLater();
+    bindControls();
+    takeControls();
+    prepareControls();
     Tools = new TDocumentTools(*this, docs_);
 }
 
 TdgDocument::~TdgDocument() = default;
 
-void TdgDocument::buildOutputBar(QWidget* bar)
+void TdgDocument::bindControls()
 {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    cbxdocLayout = new QComboBox(bar);
-    cbxdocLayout->setObjectName(QStringLiteral("cbxdocLayout"));
+    // Every control of the form that names a field shows that field of the header.
+    for (QWidget* w : {ui_->pnlMainPage, ui_->tshtMore}) {
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            const QString field = c->property("dataField").toString();
+            if (field.isEmpty())
+                continue;
+            if (auto* e = qobject_cast<ui::BoundEdit*>(c)) {
+                e->setDataSource(dsrcForm);
+                e->setDataField(field);
+            } else if (auto* m = qobject_cast<ui::BoundMemo*>(c)) {
+                m->setDataSource(dsrcForm);
+                m->setDataField(field);
+            } else if (auto* b = qobject_cast<ui::BoundComboBox*>(c)) {
+                b->setDataSource(dsrcForm);
+                b->setDataField(field);
+            } else if (auto* d = qobject_cast<ui::BoundDateEdit*>(c)) {
+                d->setDataSource(dsrcForm);
+                d->setDataField(field);
+            } else if (auto* l = qobject_cast<ui::LookupComboBox*>(c)) {
+                l->setDataSource(dsrcForm);
+                l->setDataField(field);
+            }
+        }
+    }
+}
+
+void TdgDocument::takeControls()
+{
+    Ui::TdgDocument& f = *ui_;
+    cbxdocLayout = f.cbxdocLayout;
+    btnPreview = f.btnPreview;
+    btnPrint = f.btnPrint;
+    btnEmail = f.btnEmail;
+    btnOptionsLayouts = f.btnOptionsLayouts;
+    chkSaveFormSize = f.chkSaveFormSize;
+    lblRecipient = f.lblRecipient;
+    lkupRecipients = f.lkupRecipients;
+    dbeAttnTo = f.dbeAttnTo;
+    btnAttnTo = f.btnAttnTo;
+    lkupContacts = f.lkupContacts;
+    dbeDescription = f.dbeDescription;
+    pnlCurrency = f.pnlCurrency;
+    dbeCurrCode = f.dbeCurrCode;
+    dbeCurrXRate = f.dbeCurrXRate;
+    pnlShipTo = f.pnlShipTo;
+    dbeShipToName = f.dbeShipToName;
+    dbmShipToAddress = f.dbmShipToAddress;
+    dbeShipToAttnTo = f.dbeShipToAttnTo;
+    dbeShipToTel = f.dbeShipToTel;
+    btnShipTo = f.btnShipTo;
+    dbeDocNo = f.dbeDocNo;
+    btnDocNo = f.btnDocNo;
+    dbdDocDate = f.dbdDocDate;
+    dbeCustRef = f.dbeCustRef;
+    dbeOwnRef = f.dbeOwnRef;
+    lblCustRef = f.lblCustRef;
+    lblDocDate = f.lblDocDate;
+    lblOwnRef = f.lblOwnRef;
+    lblSalesPerson = f.lblSalesPerson;
+    lkupSalesPerson = f.lkupSalesPerson;
+    lblJobCode = f.lblJobCode;
+    lkupJobs = f.lkupJobs;
+    pnlBodyTools = f.pnlBodyTools;
+    chkAutoSerialNo = f.chkAutoSerialNo;
+    grdLines = f.grdLines;
+    lblComments = f.lblComments;
+    lkupComments = f.lkupComments;
+    dbmSummaryText = f.dbmSummaryText;
+    lblStatus = f.lblStatus;
+    cbxStatus = f.cbxStatus;
+    cbxDeliveryStatus = f.cbxDeliveryStatus;
+    lblTotBefTax = f.lblTotBefTax;
+    lblTotTax = f.lblTotTax;
+    lblTotTax2 = f.lblTotTax2;
+    lblTotAftTax = f.lblTotAftTax;
+    lblTotReceived = f.lblTotReceived;
+    lblBalanceDue = f.lblBalanceDue;
+    dbeTotBefTax = f.dbeTotBefTax;
+    dbeTotTax = f.dbeTotTax;
+    dbeTotTax2 = f.dbeTotTax2;
+    dbeTotAftTax = f.dbeTotAftTax;
+    dbeTotReceived = f.dbeTotReceived;
+    dbeBalanceDue = f.dbeBalanceDue;
+    btnAmountPaid = f.btnAmountPaid;
+    lblAccount = f.lblAccount;
+    lkupAccounts = f.lkupAccounts;
+    lblHMemo1 = f.lblHMemo1;
+    dbmHMemo1 = f.dbmHMemo1;
+    lblHMemo2 = f.lblHMemo2;
+    dbmHMemo2 = f.dbmHMemo2;
+    lblFMemo1 = f.lblFMemo1;
+    dbmFMemo1 = f.dbmFMemo1;
+    lblFMemo2 = f.lblFMemo2;
+    dbmFMemo2 = f.dbmFMemo2;
+    dbmRemarksMore = f.dbmRemarksMore;
+    dbmDeliveryLog = f.dbmDeliveryLog;
+}
+
+void TdgDocument::prepareControls()
+{
+    // Output bar.
     cbxdocLayout->addItem(tr("Standard (Basic)"));
     cbxdocLayout->setEnabled(false);
-    row->addWidget(cbxdocLayout);
-    const auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, bar);
-        b->setObjectName(QLatin1String(name));
-        row->addWidget(b);
-        return b;
-    };
-    btnPreview = button("btnPreview", tr("&Preview"));
-    btnPrint = button("btnPrint", tr("Print"));
-    btnEmail = button("btnEmail", tr("Email"));
-    btnOptionsLayouts = button("btnOptionsLayouts", tr("Options && Layouts"));
-    btnOptionsLayouts->setEnabled(false); // the layouts window comes with its own command
-    auto* keepSize = new QCheckBox(tr("Save form && column size"), bar);
-    keepSize->setObjectName(QStringLiteral("chkSaveFormSize"));
-    row->addWidget(keepSize);
-    row->addStretch(1);
+    btnPreview->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
+    btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    btnEmail->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
+    btnOptionsLayouts->setIcon(QIcon::fromTheme(QStringLiteral("preferences-other")));
     connect(btnPreview, &QPushButton::clicked, this,
             [this] { runOutput(Output.PreviewDocument, QStringLiteral("preview")); });
     connect(btnPrint, &QPushButton::clicked, this,
             [this] { runOutput(Output.PrintDocument, QStringLiteral("print")); });
     connect(btnEmail, &QPushButton::clicked, this,
             [this] { runOutput(Output.EmailDocument, QStringLiteral("email")); });
-}
+    connect(btnOptionsLayouts, &QPushButton::clicked, this,
+            [this] { runCommand([this] { OptionsLayoutsClick(); }); });
 
-void TdgDocument::buildMainPage()
-{
-    ui::DataSource* h = dsrcForm;
-    auto* page = new QVBoxLayout(tshtMain);
-    auto* top = new QHBoxLayout;
-    page->addLayout(top);
-
-    // Recipient area.
-    auto* recipient = new QGridLayout;
-    top->addLayout(recipient, 3);
-    lblRecipient = new QLabel(tr("Customer"), tshtMain);
-    lkupRecipients = new ui::LookupComboBox(tshtMain);
-    lkupRecipients->setObjectName(QStringLiteral("lkupRecipients"));
-    lkupRecipients->setDataSource(h);
-    lkupRecipients->setDataField(kCustomerID);
-    lkupRecipients->button()->setEnabled(false);
+    // Header.
     lblRecipient->setBuddy(lkupRecipients->comboBox());
-    recipient->addWidget(lblRecipient, 0, 0);
-    recipient->addWidget(lkupRecipients, 0, 1);
-    dbeAttnTo = bound<ui::BoundEdit>(tshtMain, h, "AttnTo");
-    auto* attn = new QLabel(tr("Attn To"), tshtMain);
-    attn->setBuddy(dbeAttnTo);
-    recipient->addWidget(attn, 1, 0);
-    recipient->addWidget(dbeAttnTo, 1, 1);
-    dbeDescription = bound<ui::BoundEdit>(tshtMain, h, "Description");
-    auto* desc = new QLabel(tr("Description"), tshtMain);
-    desc->setBuddy(dbeDescription);
-    recipient->addWidget(desc, 2, 0);
-    recipient->addWidget(dbeDescription, 2, 1);
-    pnlCurrency = new QWidget(tshtMain);
-    auto* curr = new QHBoxLayout(pnlCurrency);
-    curr->setContentsMargins(0, 0, 0, 0);
-    curr->addWidget(new QLabel(tr("Currency"), pnlCurrency));
-    dbeCurrCode = bound<ui::BoundEdit>(pnlCurrency, h, "CurrCode");
-    dbeCurrCode->link().setReadOnly(true);
-    curr->addWidget(dbeCurrCode);
-    curr->addWidget(new QLabel(tr("Ex. Rate"), pnlCurrency));
-    dbeCurrXRate = bound<ui::BoundEdit>(pnlCurrency, h, "CurrXRate");
-    curr->addWidget(dbeCurrXRate);
-    recipient->addWidget(pnlCurrency, 3, 0, 1, 2);
-    recipient->setRowStretch(4, 1);
+    ui_->lblContacts->setBuddy(lkupContacts->comboBox());
+    lblSalesPerson->setBuddy(lkupSalesPerson->comboBox());
+    lblJobCode->setBuddy(lkupJobs->comboBox());
+    lblComments->setBuddy(lkupComments->comboBox());
+    lblAccount->setBuddy(lkupAccounts->comboBox());
+    lkupContacts->setButtonVisible(false);
+    for (ui::LookupComboBox* l :
+         {lkupRecipients, lkupSalesPerson, lkupJobs, lkupComments, lkupAccounts})
+        l->setButtonVisible(true);
+    for (ui::BoundEdit* e : {dbeCurrCode, ui_->dbeCurrSym, dbeDocNo, ui_->dbeDocCreatedBy,
+                             ui_->dbeDocCreated, ui_->dbeDocLastEditedBy, ui_->dbeDocLastEdited})
+        e->link().setReadOnly(true);
+    ui_->dbeCurrSym->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("MMMM")) + 12);
+    dbeCurrCode->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("MMMMM")) + 12);
+    dbmDeliveryLog->link().setReadOnly(true);
+    // The buttons are enabled once their windows and the user's rights are known.
+    for (QToolButton* b : {lkupRecipients->button(), lkupSalesPerson->button(), lkupJobs->button(),
+                           lkupComments->button(), lkupAccounts->button(), btnShipTo, btnAttnTo})
+        b->setEnabled(false);
+    btnAmountPaid->setEnabled(false);
+    lkupComments->button()->setToolTip(tr("Edit comments list"));
+    lkupSalesPerson->button()->setToolTip(tr("Add or edit sales persons"));
+    lkupJobs->button()->setToolTip(tr("Add or edit jobs"));
+    lkupAccounts->button()->setToolTip(tr("Add or edit accounts"));
+    connect(lkupRecipients, &ui::LookupComboBox::buttonClicked, this,
+            [this] { runCommand([this] { EditRecipients(); }); });
+    connect(btnShipTo, &QToolButton::clicked, this, [this] {
+        runCommand([this] {
+            runListWindow(
+                [this] {
+                    Commands.InsertShipToAddress(docs_.tDocMain.value(kCustomerID).toString());
+                },
+                nullptr);
+        });
+    });
+    connect(btnAttnTo, &QToolButton::clicked, this, [this] {
+        runCommand([this] {
+            TdmodMain2& main2 = docs_.main2();
+            const std::optional<QString> text = Commands.CustomizeAttnTo(
+                main2.ReadSetting(QStringLiteral("AttnTo"), QStringLiteral("Attention : ")));
+            if (text)
+                main2.WriteSetting(QStringLiteral("AttnTo"), *text);
+        });
+    });
+    connect(lkupSalesPerson, &ui::LookupComboBox::buttonClicked, this, [this] {
+        runCommand(
+            [this] { runListWindow(Commands.EditSalesPersons, lkupSalesPerson->listDataset()); });
+    });
+    connect(lkupJobs, &ui::LookupComboBox::buttonClicked, this, [this] {
+        runCommand([this] {
+            runListWindow(Commands.EditJobs, lkupJobs->listDataset());
+            // The job sheet layouts make the job sheet the current type for a while.
+            docs_.CurrentDocument.DocTypeID =
+                static_cast<qint16>(docs_.tDocMain.value(QStringLiteral("DocTypeID")).toInt());
+            PrepareLayoutChoice();
+        });
+    });
+    connect(lkupComments, &ui::LookupComboBox::buttonClicked, this, [this] {
+        runCommand([this] {
+            runListWindow([this] { Commands.EditComments(docs_.CurrentDocument.DocTypeID); },
+                          lkupComments->listDataset());
+        });
+    });
+    connect(lkupAccounts, &ui::LookupComboBox::buttonClicked, this, [this] {
+        runCommand([this] { runListWindow(Commands.EditAccounts, lkupAccounts->listDataset()); });
+    });
+    connect(btnAmountPaid, &QPushButton::clicked, this,
+            [this] { runCommand([this] { AmountPaidClick(); }); });
+    connect(lkupContacts, &ui::LookupComboBox::chosen, this,
+            [this] { runCommand([this] { ContactChosen(); }); });
+    connect(lkupComments, &ui::LookupComboBox::chosen, this,
+            [this] { runCommand([this] { CommentChosen(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == tshtMore && lists_)
+            runCommand([this] {
+                // Opened as every list is: with its changes cached on a remote session.
+                if (!lists_->qAccounts.isActive())
+                    docs_.main2().OpenDataSet(lists_->qAccounts);
+            });
+    });
 
-    // Ship-to panel.
-    pnlShipTo = new QWidget(tshtMain);
-    auto* ship = new QGridLayout(pnlShipTo);
-    ship->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(pnlShipTo, 3);
-    dbeShipToName = bound<ui::BoundEdit>(pnlShipTo, h, "ShipToName");
-    dbmShipToAddress = bound<ui::BoundMemo>(pnlShipTo, h, "ShipToAddress");
-    dbmShipToAddress->setFixedHeight(dbeShipToName->sizeHint().height() * 2);
-    dbeShipToAttnTo = bound<ui::BoundEdit>(pnlShipTo, h, "ShipToAttnTo");
-    dbeShipToTel = bound<ui::BoundEdit>(pnlShipTo, h, "ShipToTel");
-    btnShipTo = ellipsis(pnlShipTo, tr("Insert address from customer list"));
-    ship->addWidget(new QLabel(tr("ShipTo"), pnlShipTo), 0, 0);
-    ship->addWidget(dbeShipToName, 0, 1);
-    ship->addWidget(btnShipTo, 0, 2);
-    ship->addWidget(new QLabel(tr("Address"), pnlShipTo), 1, 0);
-    ship->addWidget(dbmShipToAddress, 1, 1, 1, 2);
-    ship->addWidget(new QLabel(tr("Attn To"), pnlShipTo), 2, 0);
-    ship->addWidget(dbeShipToAttnTo, 2, 1, 1, 2);
-    ship->addWidget(new QLabel(tr("Tel"), pnlShipTo), 3, 0);
-    ship->addWidget(dbeShipToTel, 3, 1, 1, 2);
-    ship->setRowStretch(4, 1);
-
-    // Number, date and references.
-    auto* other = new QGridLayout;
-    top->addLayout(other, 2);
-    dbeDocNo = bound<ui::BoundEdit>(tshtMain, h, "DocNo");
-    dbeDocNo->link().setReadOnly(true);
-    btnDocNo = new QToolButton(tshtMain);
-    btnDocNo->setText(QStringLiteral("..."));
-    btnDocNo->setToolTip(tr("Edit document number"));
+    btnDocNo->setIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
     connect(btnDocNo, &QToolButton::clicked, this, [this] {
         runCommand([this] {
             if (Permissions < dpmFull)
@@ -215,89 +317,29 @@ void TdgDocument::buildMainPage()
             dbeDocNo->setFocus();
         });
     });
-    dbdDocDate = bound<ui::BoundDateEdit>(tshtMain, h, "DocDate");
-    dbeCustRef = bound<ui::BoundEdit>(tshtMain, h, "CustRef");
-    dbeOwnRef = bound<ui::BoundEdit>(tshtMain, h, "OwnRef");
-    lblCustRef = new QLabel(tr("Cust Ref#"), tshtMain);
-    const auto labelled = [&](int row, QLabel* label, QWidget* w) {
-        label->setBuddy(w);
-        other->addWidget(label, row, 0);
-        other->addWidget(w, row, 1);
-    };
-    labelled(0, new QLabel(tr("Doc No#"), tshtMain), dbeDocNo);
-    other->addWidget(btnDocNo, 0, 2);
-    labelled(1, new QLabel(tr("Date"), tshtMain), dbdDocDate);
-    labelled(2, lblCustRef, dbeCustRef);
-    labelled(3, new QLabel(tr("Our Ref#"), tshtMain), dbeOwnRef);
-    other->setRowStretch(4, 1);
 
     // Lines.
-    auto* serial = new QHBoxLayout;
-    chkAutoSerialNo = new QCheckBox(tr("  Auto Serial No"), tshtMain);
-    chkAutoSerialNo->setObjectName(QStringLiteral("chkAutoSerialNo"));
     chkAutoSerialNo->setChecked(docs_.AutoSerialNo);
     connect(chkAutoSerialNo, &QCheckBox::toggled, this,
             [this](bool on) { docs_.AutoSerialNo = on; });
-    serial->addWidget(chkAutoSerialNo);
-    serial->addStretch(1);
-    page->addLayout(serial);
-    grdLines = new ui::DataGrid(tshtMain);
-    grdLines->setObjectName(QStringLiteral("grdLines"));
     grdLines->setRowSelect(false);
     grdLines->setColumnResizing(true);
     grdLines->setConfirmDelete(true);
     grdLines->setCancelOnExit(true);
+    grdLines->setWordWrap(true);
     grdLines->setDataSource(dsrcLines);
     grdLines->installEventFilter(this);
-    page->addWidget(grdLines, 1);
 
-    // Footer: comment text, status and totals.
-    auto* footer = new QHBoxLayout;
-    page->addLayout(footer);
-    auto* notes = new QGridLayout;
-    footer->addLayout(notes, 3);
-    dbmSummaryText = bound<ui::BoundMemo>(tshtMain, h, "SummaryText");
-    dbmSummaryText->setFixedHeight(dbeShipToName->sizeHint().height() * 3);
-    auto* comments = new QLabel(tr("Comments"), tshtMain);
-    comments->setBuddy(dbmSummaryText);
-    notes->addWidget(comments, 0, 0);
-    notes->addWidget(dbmSummaryText, 0, 1, 1, 3);
-    lblStatus = new QLabel(tr("Status"), tshtMain);
-    cbxStatus = bound<ui::BoundComboBox>(tshtMain, h, "Status");
+    // Footer.
     cbxStatus->setTextItems(
         {QStringLiteral("Pending"), QStringLiteral("Converted"), QStringLiteral("Closed")});
-    cbxDeliveryStatus = bound<ui::BoundComboBox>(tshtMain, h, "DeliveryStatusID");
     cbxDeliveryStatus->setItems({{tr("Draft"), 0},
                                  {tr("Outbox"), 5},
                                  {tr("Printed"), 10},
                                  {tr("Emailed"), 20},
                                  {tr("Printed & Emailed"), 30}});
-    notes->addWidget(lblStatus, 1, 0);
-    notes->addWidget(cbxStatus, 1, 1);
-    notes->addWidget(new QLabel(tr("Del. Status"), tshtMain), 1, 2);
-    notes->addWidget(cbxDeliveryStatus, 1, 3);
-
-    auto* totals = new QGridLayout;
-    footer->addLayout(totals, 2);
-    const auto total = [&](int row, QLabel*& label, ui::BoundEdit*& edit, const char* field,
-                           const QString& caption, bool readOnly) {
-        label = new QLabel(caption, tshtMain);
-        edit = bound<ui::BoundEdit>(tshtMain, h, field);
-        edit->setAlignment(Qt::AlignRight);
-        edit->link().setReadOnly(readOnly);
-        label->setBuddy(edit);
-        totals->addWidget(label, row, 0);
-        totals->addWidget(edit, row, 1);
-    };
-    total(0, lblTotBefTax, dbeTotBefTax, "TotBefTax", tr("Total Before Tax"), true);
-    total(1, lblTotTax, dbeTotTax, "TotTax", tr("Total Tax"), false);
-    total(2, lblTotTax2, dbeTotTax2, "TotTax2", tr("Total Tax2"), false);
-    total(3, lblTotAftTax, dbeTotAftTax, "TotAftTax", tr("Total After Tax"), true);
-    total(4, lblTotReceived, dbeTotReceived, "TotReceived", tr("Received"), true);
-    total(5, lblBalanceDue, dbeBalanceDue, "BalanceDue", tr("Balance Due"), true);
-    btnAmountPaid = new QPushButton(tr("Amount Paid"), tshtMain);
-    btnAmountPaid->setEnabled(false); // the receipts window comes with its own issue
-    totals->addWidget(btnAmountPaid, 4, 2);
+    for (ui::BoundEdit* e : {dbeTotBefTax, dbeTotAftTax, dbeTotReceived, dbeBalanceDue})
+        e->link().setReadOnly(true);
     // A typed tax total sets the total after tax.
     for (ui::BoundEdit* e : {dbeTotTax, dbeTotTax2})
         e->installEventFilter(this);
@@ -312,48 +354,17 @@ void TdgDocument::buildMainPage()
             [this] { runCommand([this] { RecipientChosen(); }); });
     lkupRecipients->setBeforeDropDown([this] {
         db::Dataset* list = lkupRecipients->listDataset();
-        if (list && list->isActive() && list->isEmpty())
+        if (list && list->isActive() && list->isEmpty() &&
             dsrcForm->prompt().confirm(
                 vendorDocument()
                     ? QStringLiteral("You have not defined any vendors yet. Do you want to add "
                                      "a new vendor now ?")
                     : QStringLiteral("You have not defined any customers yet. Do you want to "
-                                     "add a new customer now ?"));
+                                     "add a new customer now ?")) &&
+            lkupRecipients->button()->isEnabled())
+            runCommand([this] { EditRecipients(); });
         return true;
     });
-}
-
-void TdgDocument::buildMorePage()
-{
-    tshtMore = new QWidget(PageControl1);
-    tshtMore->setObjectName(QStringLiteral("tshtMore"));
-    PageControl1->insertTab(1, tshtMore, tr("More"));
-    auto* g = new QGridLayout(tshtMore);
-    ui::DataSource* h = dsrcForm;
-    auto* createdBy = bound<ui::BoundEdit>(tshtMore, h, "CreatedBy");
-    auto* created = bound<ui::BoundEdit>(tshtMore, h, "Created");
-    auto* editedBy = bound<ui::BoundEdit>(tshtMore, h, "LastEditedBy");
-    auto* edited = bound<ui::BoundEdit>(tshtMore, h, "LastEdited");
-    for (ui::BoundEdit* e : {createdBy, created, editedBy, edited})
-        e->link().setReadOnly(true);
-    g->addWidget(new QLabel(tr("Created By"), tshtMore), 0, 0);
-    g->addWidget(createdBy, 0, 1);
-    g->addWidget(created, 0, 2);
-    g->addWidget(new QLabel(tr("Last Edited By"), tshtMore), 1, 0);
-    g->addWidget(editedBy, 1, 1);
-    g->addWidget(edited, 1, 2);
-    lblAccount = new QLabel(tr("Account"), tshtMore);
-    dbeAccountID = bound<ui::BoundEdit>(tshtMore, h, "AccountID");
-    g->addWidget(lblAccount, 2, 0);
-    g->addWidget(dbeAccountID, 2, 1);
-    dbmRemarksMore = bound<ui::BoundMemo>(tshtMore, h, "Remarks");
-    g->addWidget(new QLabel(tr("Private Remarks"), tshtMore), 3, 0);
-    g->addWidget(dbmRemarksMore, 3, 1, 1, 2);
-    dbmDeliveryLog = bound<ui::BoundMemo>(tshtMore, h, "DeliveryLog");
-    dbmDeliveryLog->link().setReadOnly(true);
-    g->addWidget(new QLabel(tr("Delivery Log"), tshtMore), 4, 0);
-    g->addWidget(dbmDeliveryLog, 4, 1, 1, 2);
-    g->setRowStretch(5, 1);
 }
 
 bool TdgDocument::vendorDocument() const
@@ -409,21 +420,29 @@ void TdgDocument::FormShow()
                                 : (type == doctype::Invoice || type == doctype::CreditNote ||
                                    type == doctype::DebitNote);
     lblAccount->setVisible(account);
-    dbeAccountID->setVisible(account);
+    lkupAccounts->setVisible(account);
     multiCurrency_ = main2.qCompany.isActive() &&
                      main2.qCompany.value(QStringLiteral("MultiCurrEnabled")).toBool();
 
     docs_.OpenTaxLists();
     main2.OpenDataSet(docs_.qCustomers);
     main2.OpenDataSet(docs_.qVendors);
+    OpenLookupLists();
     docs_.DocumentWindowShown = true;
 
-    lblCustRef->setText(vendor ? tr("Vend Ref#") : tr("Cust Ref#"));
-    lblTotTax->setText(main2.CurrentCompany.TaxTypeID == 2 ? tr("Total Tax1") : tr("Total Tax"));
+    // Titles of the fields, for messages and exports; the labels come from the captions row.
+    const int taxType = main2.CurrentCompany.TaxTypeID;
+    FieldOf(docs_.tDocMain, kCustomerID).setLabel(vendor ? tr("Vendor") : tr("Customer"));
+    FieldOf(docs_.tDocMain, QStringLiteral("CustRef"))
+        .setLabel(vendor ? tr("Vend Ref#") : tr("Cust Ref#"));
+    FieldOf(docs_.tDocMain, QStringLiteral("TotTax"))
+        .setLabel(taxType == 2 ? tr("Total Tax1") : tr("Total Tax"));
+    ApplyHeaderFooterSpec();
     lkupRecipients->setListDataset(vendor ? &docs_.qVendors : &docs_.qCustomers);
     lkupRecipients->setListFields(kID, {QStringLiteral("Name"), QStringLiteral("ContactName")},
                                   {tr("Name"), tr("Contact Name")});
     docs_.SelectRecipient(docs_.tDocMain.value(kCustomerID).toString());
+    runCommand([this] { PrepareLayoutChoice(); });
 
     TaxWarningShown = false;
     PageControl1->setCurrentIndex(0);
@@ -435,6 +454,7 @@ void TdgDocument::FormShow()
     if (docs_.MovesStock)
         save_.SnapshotQtyBeforeEdit();
     StartCaching();
+    OpenContacts();
 
     ApplyEditRights();
     UpdateCaption();
@@ -446,6 +466,7 @@ void TdgDocument::FormShow()
     btnPrint->setEnabled(static_cast<bool>(Output.PrintDocument));
     btnEmail->setEnabled(static_cast<bool>(Output.EmailDocument));
     btnOptionsLayouts->setVisible(Permissions >= dpmFull);
+    ApplyCommandRights();
     if (IsNewDocument) {
         aSave->setEnabled(true);
         aCancel->setEnabled(true);
@@ -466,12 +487,16 @@ void TdgDocument::ApplyEditRights()
     readOnly_ = level < dpmAdd || (level == dpmAdd && !IsNewDocument);
     dsrcForm->setAutoEdit(!readOnly_);
     dsrcLines->setAutoEdit(!readOnly_);
-    lkupRecipients->setReadOnly(readOnly_);
+    for (ui::LookupComboBox* l : {lkupRecipients, lkupSalesPerson, lkupJobs, lkupComments})
+        l->setReadOnly(readOnly_);
+    lkupComments->setEnabled(!readOnly_);
     grdLines->setReadOnly(readOnly_);
     grdLines->setKeyboardInsert(!readOnly_);
     cbxStatus->setEnabled(!readOnly_);
     cbxDeliveryStatus->setEnabled(!readOnly_);
     chkAutoSerialNo->setEnabled(!readOnly_);
+    pnlBodyTools->setEnabled(!readOnly_);
+    ApplyCommandRights();
     Tools->EditRightsApplied(readOnly_);
 }
 
@@ -511,6 +536,14 @@ void TdgDocument::ApplyLineColumns()
         c.shaded = true;
         return c;
     };
+    ui::GridColumn unit = ui::GridColumn::of(QStringLiteral("UI"));
+    if (records_) {
+        // The stored value is the unit's text.
+        unit.editor = ui::CellEditor::LookupList;
+        unit.lookupDataset = &records_->qUM;
+        unit.lookupKeyField = QStringLiteral("UnitMeasure");
+        unit.lookupListFields = {QStringLiteral("UnitMeasure")};
+    }
     ui::GridColumn discount = ui::GridColumn::of(QStringLiteral("Discount"));
     discount.editor = ui::CellEditor::PickList;
     for (int p = 5; p <= 50; p += 5)
@@ -521,7 +554,7 @@ void TdgDocument::ApplyLineColumns()
         ui::GridColumn::of(QStringLiteral("ProductID")),
         ui::GridColumn::of(QStringLiteral("Description")),
         ui::GridColumn::of(QStringLiteral("Qty")),
-        ui::GridColumn::of(QStringLiteral("UI")),
+        unit,
         ui::GridColumn::of(QStringLiteral("UnitPrice")),
         discount,
         shaded("DiscountAmt"),
@@ -558,9 +591,34 @@ void TdgDocument::ApplyLineColumns()
     if (taxType < 1)
         columns[9].visible = columns[10].visible = false;
     grdLines->setColumns(std::move(columns));
-    // No saved layout yet: the description takes the room that the numbers leave.
-    grdLines->setFieldWidth(QStringLiteral("Description"), 320);
+    FitDescription();
     Tools->LineColumnsApplied();
+}
+
+void TdgDocument::FitDescription()
+{
+    // No saved layout: the description takes the room that the other columns leave, all of
+    // them together 50 pixels narrower than the grid.
+    if (!FitDescriptionColumn)
+        return;
+    ui::DatasetModel* model = grdLines->datasetModel();
+    const int description = model->columnOf(QStringLiteral("Description"));
+    if (description < 0 || grdLines->isColumnHidden(description))
+        return;
+    int last = -1;
+    for (int c = model->columnCount() - 1; c >= 0 && last < 0; --c)
+        if (!grdLines->isColumnHidden(c))
+            last = c;
+    int others = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (c == description || grdLines->isColumnHidden(c))
+            continue;
+        others +=
+            c == last ? grdLines->horizontalHeader()->sectionSizeHint(c) : grdLines->columnWidth(c);
+    }
+    const int room = grdLines->viewport()->width() - others - 50;
+    grdLines->setFieldWidth(QStringLiteral("Description"),
+                            std::max(room, fontMetrics().averageCharWidth() * 30));
 }
 
 void TdgDocument::ArrangeTotals()
@@ -607,7 +665,8 @@ void TdgDocument::RecipientChosen()
         return v.isEmpty() ? text(second) : v;
     };
     const QString contact = text("ContactName");
-    header.setValue(QStringLiteral("AttnTo"), contact);
+    const QString attention = contact.isEmpty() ? QString() : attentionLine(contact);
+    header.setValue(QStringLiteral("AttnTo"), attention);
     const int type = docs_.CurrentDocument.DocTypeID;
     if (vendorDocument()) {
         db::Query& company = docs_.main2().qCompany;
@@ -629,7 +688,7 @@ void TdgDocument::RecipientChosen()
         header.setValue(QStringLiteral("ShipToTel"),
                         tel.isEmpty() ? QString() : QStringLiteral("Tel : ") + tel);
         header.setValue(QStringLiteral("ShipToFax"), either("ShipToFax", "Fax"));
-        header.setValue(QStringLiteral("ShipToAttnTo"), contact);
+        header.setValue(QStringLiteral("ShipToAttnTo"), attention);
         if ((type == doctype::Invoice || type == doctype::CreditNote ||
              type == doctype::DebitNote) &&
             !text("AccountID").isEmpty())
@@ -637,6 +696,7 @@ void TdgDocument::RecipientChosen()
     }
     if (r.findField(QStringLiteral("SalesmanID")))
         header.setValue(QStringLiteral("SalesmanID"), r.value(QStringLiteral("SalesmanID")));
+    RestrictContacts();
 }
 
 void TdgDocument::ApplyRecipientCurrency(db::Dataset& recipient)
@@ -651,9 +711,17 @@ void TdgDocument::ApplyRecipientCurrency(db::Dataset& recipient)
         header.setValue(QStringLiteral("CurrXRate"), 1);
         header.setValue(QStringLiteral("CurrencyID"), QVariant());
     } else {
+        const QVariant currency = recipient.value(QStringLiteral("CurrencyID"));
+        QString code;
+        QString symbol;
+        double rate = 1.0;
+        if (lists_)
+            rate = lists_->operations().CurrencyRate(currency, code, symbol);
         header.setValue(QStringLiteral("UseFCurr"), true);
-        header.setValue(QStringLiteral("CurrencyID"),
-                        recipient.value(QStringLiteral("CurrencyID")));
+        header.setValue(QStringLiteral("CurrencyID"), currency);
+        header.setValue(QStringLiteral("CurrCode"), code);
+        header.setValue(QStringLiteral("CurrSym"), symbol);
+        header.setValue(QStringLiteral("CurrXRate"), rate);
     }
     UpdateCurrencyPanel();
 }
@@ -674,6 +742,9 @@ void TdgDocument::WarnNoRecipientTax()
 
 bool TdgDocument::eventFilter(QObject* watched, QEvent* event)
 {
+    // The viewport takes its new size after the grid's own resize.
+    if (watched == grdLines && event->type() == QEvent::Resize && FitDescriptionColumn)
+        QTimer::singleShot(0, this, [this] { FitDescription(); });
     if (event->type() == QEvent::FocusIn) {
         if (watched == grdLines)
             WarnNoRecipientTax();
@@ -765,6 +836,7 @@ void TdgDocument::aAddExecute()
         ApplyLineColumns();
         UpdateCaption();
         ApplyEditRights();
+        RestrictContacts();
         aSave->setEnabled(true);
         aCancel->setEnabled(true);
         TaxWarningShown = false;
@@ -904,4 +976,398 @@ void OpenStoredDocument(TdmodDocData& docs, const QString& docID, QWidget* paren
     const TDBPerm level = docs.DocTypePermission(docs.CurrentDocument.DocTypeID);
     TdgDocument w(docs, parent);
     w.ShowDocument(level, false);
+}
+
+// --- record modules, look-ups and the windows of the "..." buttons ---------------------------
+
+void TdgDocument::SetRecordModules(TdmodRecords& records, TdmodRecordLists& lists)
+{
+    records_ = &records;
+    lists_ = &lists;
+    QWidget* owner = this;
+    TdmodMain2& main2 = docs_.main2();
+    TDocumentCommands& c = Commands;
+    if (!c.EditRecipients)
+        c.EditRecipients = [&records, &main2, owner](bool vendors, const QString& id) {
+            return TdgRecipientsBase::EditRecipients(
+                records, vendors,
+                main2.UserPermission(vendors ? QStringLiteral("PidVendors")
+                                             : QStringLiteral("PidCustomers")),
+                id, owner);
+        };
+    if (!c.EditSalesPersons)
+        c.EditSalesPersons = [&lists, owner] { TdgSalesPerson::Execute(lists, owner); };
+    if (!c.EditJobs)
+        c.EditJobs = [&lists, owner] { TdgJobs::Execute(lists, {}, owner); };
+    if (!c.EditComments)
+        c.EditComments = [&lists, owner](int type) { TdgComments::Execute(lists, type, owner); };
+    if (!c.EditUnits)
+        c.EditUnits = [&records, &main2, owner] {
+            TdgUnitMeasure::Execute(records, main2.UserPermission(QStringLiteral("PidInventory")),
+                                    owner);
+        };
+    if (!c.EditAccounts)
+        c.EditAccounts = [&lists, owner] { TdgAccounts::Execute(lists, owner); };
+    if (!c.AmountPaid)
+        c.AmountPaid = [&main2, owner](const QString& docID, const QString& name, bool vendor) {
+            return ShowDocumentRcptPymts(main2, docID, name, vendor,
+                                         main2.UserPermission(QStringLiteral("PidReceipts")),
+                                         owner);
+        };
+    if (!c.ShowInventory)
+        c.ShowInventory = [&records, &main2, owner](const QString& itemID) {
+            TdgInventoryList::ShowPicker(
+                records, owner, main2.UserPermission(QStringLiteral("PidInventory")), itemID);
+        };
+}
+
+bool TdgDocument::mayOpen(const char* permissionColumn) const
+{
+    return docs_.main2().UserPermission(QLatin1String(permissionColumn)) > dpmNoAccess;
+}
+
+void TdgDocument::ApplyCommandRights()
+{
+    const bool vendor = vendorDocument();
+    const bool edit = !readOnly_;
+    lkupRecipients->button()->setEnabled(edit && Commands.EditRecipients &&
+                                         mayOpen(vendor ? "PidVendors" : "PidCustomers"));
+    btnShipTo->setEnabled(edit && !vendor && Commands.InsertShipToAddress &&
+                          mayOpen("PidCustomers"));
+    btnAttnTo->setEnabled(edit && static_cast<bool>(Commands.CustomizeAttnTo));
+    lkupSalesPerson->button()->setEnabled(edit && Commands.EditSalesPersons &&
+                                          mayOpen("PidSalesPersons"));
+    lkupJobs->button()->setEnabled(edit && Commands.EditJobs && mayOpen("PidJobs"));
+    lkupComments->button()->setEnabled(edit && static_cast<bool>(Commands.EditComments));
+    // Keeping the accounts list changes nothing of the document.
+    lkupAccounts->button()->setEnabled(Commands.EditAccounts && mayOpen("PidAccounts"));
+    btnAmountPaid->setEnabled(Commands.AmountPaid && mayOpen("PidReceipts"));
+    btnOptionsLayouts->setEnabled(static_cast<bool>(Commands.OptionsLayouts));
+}
+
+void TdgDocument::runListWindow(const std::function<void()>& window, db::Dataset* list)
+{
+    if (!window)
+        return;
+    window();
+    if (list && list->isActive() && !list->isEditing() &&
+        !(list->cachedUpdates() && list->hasPendingUpdates()))
+        list->refresh();
+}
+
+void TdgDocument::EditRecipients()
+{
+    if (!Commands.EditRecipients)
+        return;
+    const bool vendor = vendorDocument();
+    db::Table& header = docs_.tDocMain;
+    // The customers window narrows the contacts its own way.
+    if (records_)
+        records_->tContacts.cancelRange();
+    const QString chosen = Commands.EditRecipients(vendor, header.value(kCustomerID).toString());
+    db::Query& list = vendor ? docs_.qVendors : docs_.qCustomers;
+    runListWindow([] {}, &list);
+    if (list.isActive() && !list.cachedUpdates() && docs_.main2().CachedUpdates)
+        list.beginCachedUpdates();
+    // A recipient chosen there while the document is still open for editing becomes its own.
+    if (!readOnly_ && !chosen.isEmpty() && chosen != header.value(kCustomerID).toString() &&
+        isEmptyText(header.value(kCustomerID)) && list.locate({kID}, {chosen})) {
+        if (!header.isEditing())
+            header.edit();
+        header.setValue(kCustomerID, chosen);
+        RecipientChosen();
+    }
+    docs_.SelectRecipient(header.value(kCustomerID).toString());
+    lkupRecipients->setListDataset(&list);
+    RestrictContacts();
+}
+
+void TdgDocument::OpenContacts()
+{
+    if (!records_)
+        return;
+    db::Table& contacts = records_->tContacts;
+    if (!contacts.isActive())
+        contacts.open();
+    if (docs_.main2().CachedUpdates) {
+        contacts.setFiltered(false);
+        if (!contacts.cachedUpdates())
+            contacts.beginCachedUpdates();
+    }
+    lkupContacts->setListDataset(&contacts);
+    lkupContacts->setListFields(
+        kID, {QStringLiteral("Name"), QStringLiteral("Salutation"), QStringLiteral("Position")},
+        {tr("Name"), tr("Sal"), tr("Position")});
+    RestrictContacts();
+}
+
+void TdgDocument::RestrictContacts()
+{
+    if (!records_)
+        return;
+    db::Table& contacts = records_->tContacts;
+    if (!contacts.isActive())
+        return;
+    // By the primary key's range, so that a recipient's contacts are found by key.
+    contacts.setFiltered(false);
+    contacts.setIndexName(QString());
+    const QString id = docs_.tDocMain.value(kCustomerID).toString();
+    contacts.setRange({id}, {id});
+}
+
+void TdgDocument::ContactChosen()
+{
+    if (!records_ || readOnly_)
+        return;
+    db::Table& contacts = records_->tContacts;
+    if (!contacts.isActive() || contacts.isEmpty())
+        return;
+    const QString salutation = contacts.value(QStringLiteral("Salutation")).toString().trimmed();
+    const QString name = contacts.value(QStringLiteral("Name")).toString();
+    db::Table& header = docs_.tDocMain;
+    if (!header.isEditing())
+        header.edit();
+    header.setValue(
+        QStringLiteral("AttnTo"),
+        attentionLine(salutation.isEmpty() ? name : salutation + QLatin1Char(' ') + name));
+}
+
+void TdgDocument::CommentChosen()
+{
+    if (!lists_ || readOnly_)
+        return;
+    db::Query& comments = lists_->qComments;
+    if (!comments.isActive() || comments.isEmpty() ||
+        isEmptyText(comments.value(QStringLiteral("Name"))))
+        return;
+    db::Table& header = docs_.tDocMain;
+    if (!header.isEditing())
+        header.edit();
+    header.setValue(QStringLiteral("SummaryText"), comments.value(QStringLiteral("MessageText")));
+}
+
+QString TdgDocument::attentionLine(const QString& name) const
+{
+    if (lists_)
+        return lists_->operations().AttentionLine(name);
+    return name;
+}
+
+void TdgDocument::ShowInventory()
+{
+    WarnNoRecipientTax();
+    if (!Commands.ShowInventory)
+        return;
+    db::Table& lines = docs_.tDocDet;
+    const QString item = lines.isActive() && !lines.isEmpty()
+                             ? lines.value(QStringLiteral("InvtItemID")).toString()
+                             : QString();
+    Commands.ShowInventory(item);
+}
+
+void TdgDocument::AmountPaidClick()
+{
+    if (!Commands.AmountPaid)
+        return;
+    const QString id = docs_.tDocMain.value(kID).toString();
+    if (aSave->isEnabled() && !SaveAction())
+        return;
+    if (docs_.tDocMain.value(kID).toString() != id) {
+        close();
+        return;
+    }
+    LoadCurrentDocumentState();
+    TDocOperations* ops = lists_ ? &lists_->operations() : nullptr;
+    if (ops)
+        ops->ReceiptsOfOpenDocument = true;
+    const auto reset = qScopeGuard([ops] {
+        if (ops)
+            ops->ReceiptsOfOpenDocument = false;
+    });
+    const TDocument& doc = docs_.CurrentDocument;
+    if (Commands.AmountPaid(doc.DocID, doc.RecipientName, doc.RecipientIsVendor)) {
+        // The entries window stored the received total; show what is stored now.
+        db::Table& header = docs_.tDocMain;
+        if (header.cachedUpdates() && header.hasPendingUpdates())
+            header.cancelUpdates();
+        header.refresh();
+        aSave->setEnabled(false);
+        aCancel->setEnabled(false);
+    }
+}
+
+void TdgDocument::OptionsLayoutsClick()
+{
+    if (!Commands.OptionsLayouts)
+        return;
+    Commands.OptionsLayouts();
+    PrepareLayoutChoice();
+    ApplyHeaderFooterSpec();
+    ApplyLineColumns();
+}
+
+// --- layouts and captions ---------------------------------------------------------------------
+
+void TdgDocument::PrepareLayoutChoice()
+{
+    TdmodMain2& main2 = docs_.main2();
+    const int type = docs_.CurrentDocument.DocTypeID;
+    db::Query& types = docs_.qDocTypes;
+    db::Query& templates = docs_.qDocTemplates;
+    const QSignalBlocker block(cbxdocLayout);
+    cbxdocLayout->clear();
+    const auto standard = [this] {
+        cbxdocLayout->clear();
+        cbxdocLayout->addItem(tr("Standard (Basic)"));
+        cbxdocLayout->setEnabled(false);
+    };
+    if (!types.isActive() || !types.locate({kID}, {type})) {
+        standard();
+        return;
+    }
+    if (!templates.isActive())
+        main2.OpenDataSet(templates);
+    templates.onFilterRecord = [type](db::Dataset& d) {
+        return d.value(QStringLiteral("MainID")).toInt() == type;
+    };
+    templates.setFiltered(false);
+    templates.setFiltered(true);
+    if (templates.isEmpty() && lists_ && !readOnly_) {
+        lists_->operations().AddDocTemplate(type, QStringLiteral("Default Layout"));
+        const QVariant added = templates.value(kID);
+        main2.SaveDataSet(templates, false, false);
+        if (!types.isEditing())
+            types.edit();
+        types.setValue(QStringLiteral("DefaultTemplateID"), added);
+        types.post();
+        main2.SaveDataSet(types, true, true);
+        templates.setFiltered(false);
+        templates.setFiltered(true);
+    }
+    if (types.value(QStringLiteral("LayoutType")).toInt() == 0) {
+        standard();
+        return;
+    }
+    for (templates.first(); !templates.eof(); templates.next())
+        cbxdocLayout->addItem(templates.value(QStringLiteral("TemplateName")).toString(),
+                              templates.value(kID));
+    if (cbxdocLayout->count() == 0) {
+        standard();
+        return;
+    }
+    cbxdocLayout->setEnabled(true);
+    const int chosen = cbxdocLayout->findData(types.value(QStringLiteral("DefaultTemplateID")));
+    cbxdocLayout->setCurrentIndex(qMax(chosen, 0));
+}
+
+void TdgDocument::ApplyHeaderFooterSpec()
+{
+    db::Query& spec = docs_.qDocHdrFtrSpec;
+    docs_.main2().OpenDataSet(spec);
+    const bool row = spec.isActive() && !spec.isEmpty();
+    const auto caption = [&](const char* column, const QString& standard) {
+        if (!row || !spec.findField(QLatin1String(column)))
+            return standard;
+        const QString text = spec.value(QLatin1String(column)).toString().trimmed();
+        return text.isEmpty() ? standard : text;
+    };
+    const auto flag = [&](const char* column, bool standard) {
+        return row && spec.findField(QLatin1String(column))
+                   ? spec.value(QLatin1String(column)).toBool()
+                   : standard;
+    };
+    pnlShipTo->setVisible(flag("HShowShipToAddr", true));
+    const bool vendor = vendorDocument();
+    const int taxType = docs_.main2().CurrentCompany.TaxTypeID;
+    lblDocDate->setText(caption("HDate", tr("Date")));
+    lblCustRef->setText(caption("HYourRef", vendor ? tr("Vend Ref#") : tr("Cust Ref#")));
+    lblOwnRef->setText(caption("HOurRef", tr("Our Ref#")));
+    lblSalesPerson->setText(caption("HSalesperson", tr("Salesperson")));
+    lblJobCode->setText(caption("HJobCode", tr("Job Code")));
+    lblComments->setText(caption("FComments", tr("Comments")));
+    lblTotBefTax->setText(caption("FTotBefTax", tr("Total Before Tax")));
+    lblTotTax->setText(caption("FTotTax", taxType == 2 ? tr("Total Tax1") : tr("Total Tax")));
+    lblTotTax2->setText(caption("FTotTax2", tr("Total Tax2")));
+    lblTotAftTax->setText(caption("FTotAftTax", tr("Total After Tax")));
+    lblBalanceDue->setText(caption("FBalanceDue", tr("Balance Due")));
+    const struct {
+        QLabel* label;
+        ui::BoundMemo* memo;
+        const char* caption;
+        const char* enabled;
+    } memos[] = {{lblHMemo1, dbmHMemo1, "HMemo1", "HMemo1E"},
+                 {lblHMemo2, dbmHMemo2, "HMemo2", "HMemo2E"},
+                 {lblFMemo1, dbmFMemo1, "FMemo1", "FMemo1E"},
+                 {lblFMemo2, dbmFMemo2, "FMemo2", "FMemo2E"}};
+    for (const auto& m : memos) {
+        const bool on = flag(m.enabled, false);
+        m.label->setText(caption(m.caption, QLatin1String(m.caption)));
+        m.label->setVisible(on);
+        m.memo->setVisible(on);
+    }
+}
+
+void TdgDocument::OpenLookupLists()
+{
+    TdmodMain2& main2 = docs_.main2();
+    if (records_)
+        main2.OpenDataSet(records_->qUM);
+    if (!lists_)
+        return;
+    const struct {
+        ui::LookupComboBox* lookup;
+        db::Query& list;
+        QStringList fields;
+        QStringList titles;
+    } lookups[] = {
+        {lkupSalesPerson,
+         lists_->qSalesPerson,
+         {QStringLiteral("Name"), QStringLiteral("JobTitle")},
+         {tr("Name"), tr("Job Title")}},
+        {lkupJobs,
+         lists_->qJobs,
+         {QStringLiteral("JobNo"), QStringLiteral("Name"), QStringLiteral("ContractDate")},
+         {tr("Job No#"), tr("Job/ Project Name"), tr("Contract Date")}},
+        {lkupComments, lists_->qComments, {QStringLiteral("Name")}, {tr("Title")}},
+        {lkupAccounts, lists_->qAccounts, {QStringLiteral("Name"), kID}, {tr("Name"), tr("ID")}},
+    };
+    for (const auto& l : lookups) {
+        main2.OpenDataSet(l.list);
+        l.lookup->setListDataset(&l.list);
+        l.lookup->setListFields(kID, l.fields, l.titles);
+    }
+}
+
+void OpenNewDocument(TdmodRecords& records, TdmodRecordLists& lists, int docTypeID,
+                     const std::function<void(TdgDocument&)>& prepare, QWidget* parent)
+{
+    TdmodDocData& docs = records.docData();
+    const TDBPerm level = docs.DocTypePermission(docTypeID);
+    if (level < dpmAdd)
+        throw db::EngineError(db::err::General,
+                              QStringLiteral("You do not have permissions to access this data"));
+    docs.NewDocument(docTypeID);
+    TdgDocument w(docs, parent);
+    if (prepare)
+        prepare(w);
+    w.SetRecordModules(records, lists);
+    w.ShowDocument(level, true);
+}
+
+void OpenStoredDocument(TdmodRecords& records, TdmodRecordLists& lists, const QString& docID,
+                        const std::function<void(TdgDocument&)>& prepare, QWidget* parent)
+{
+    TdmodDocData& docs = records.docData();
+    LoadStoredDocument(docs, docID);
+    const TDBPerm level = docs.DocTypePermission(docs.CurrentDocument.DocTypeID);
+    TdgDocument w(docs, parent);
+    if (prepare)
+        prepare(w);
+    w.SetRecordModules(records, lists);
+    w.ShowDocument(level, false);
+}
+
+void TdgDocument::EditUnitsList()
+{
+    runListWindow(Commands.EditUnits, records_ ? &records_->qUM : nullptr);
 }

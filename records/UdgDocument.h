@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/UdgDBBase.h"
 #include "records/UDocSave.h"
@@ -15,7 +16,17 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class TDocumentTools;
+class TDocOperations;
 class TdmodDocData;
+class TdmodRecordLists;
+class TdmodRecords;
+class TdgInventoryList;
+namespace Ui {
+class TdgDocument;
+}
+namespace db {
+class Dataset;
+}
 namespace ui {
 class BoundComboBox;
 class BoundDateEdit;
@@ -33,6 +44,31 @@ struct TDocumentOutput {
     std::function<void(const QVariant& layoutID)> EmailDocument;
 };
 
+// The windows that the "..." buttons and the other header commands open. SetRecordModules fills
+// every routine left unset with the program's own window; a button whose routine is unset, or
+// whose window the user may not open, stays disabled.
+struct TDocumentCommands {
+    // The customers (vendors) window with the recipient preselected; gives the recipient that
+    // is current when it closes.
+    std::function<QString(bool vendors, const QString& recipientID)> EditRecipients;
+    // The customers window in address-insert mode for the customer's ship-to address (the
+    // document tools give it).
+    std::function<void(const QString& customerID)> InsertShipToAddress;
+    std::function<void()> EditSalesPersons;
+    std::function<void()> EditJobs;
+    std::function<void(int docTypeID)> EditComments;
+    std::function<void()> EditUnits;
+    std::function<void()> EditAccounts;
+    // The attention text dialog: the new text of the company's "AttnTo" setting, or nothing.
+    std::function<std::optional<QString>(const QString& current)> CustomizeAttnTo;
+    // The receipts (payments) of the saved document; true when anything was saved.
+    std::function<bool(const QString& docID, const QString& recipientName, bool vendor)> AmountPaid;
+    // The inventory picker beside the window, on the item given (may be empty).
+    std::function<void(const QString& currentItemID)> ShowInventory;
+    // The layouts window of the main window.
+    std::function<void()> OptionsLayouts;
+};
+
 class TdgDocument : public TdgDBBase {
     Q_OBJECT
     Q_DISABLE_COPY(TdgDocument)
@@ -40,6 +76,10 @@ class TdgDocument : public TdgDBBase {
 public:
     TdgDocument(TdmodDocData& docs, QWidget* parent = nullptr);
     ~TdgDocument() override;
+
+    // The master-record modules that the look-ups, the currency and attention rules and the
+    // "..." windows work on. Without them the look-ups stay empty and their buttons disabled.
+    void SetRecordModules(TdmodRecords& records, TdmodRecordLists& lists);
 
     // The caller has made the document current (NewDocument, CopyFromDocument or
     // OpenStoredDocument) and positioned qDocTypes on its type.
@@ -54,13 +94,30 @@ public:
     // The body tools: tool bar over the lines, bar codes, clipboard, CSV, saved layouts.
     TDocumentTools* Tools = nullptr;
     void WarnNoRecipientTax();
+    TDocumentCommands Commands;
+    // The inventory picker (the "Inventory" tool and a double click on a ProductID cell): the
+    // no-recipient tax warning first, then the picker on the current line's item.
+    void ShowInventory();
+    // The units of measure window, for the tools beside the unit column; the unit list is read
+    // again afterwards.
+    void EditUnitsList();
+    // The layout choice from the type's stored layouts; "Standard (Basic)" and disabled for a
+    // type that prints its standard layout file.
+    void PrepareLayoutChoice();
+    // Captions, memos and the ship-to panel from the header and footer captions row.
+    void ApplyHeaderFooterSpec();
     bool IsNewDocument = false;
     bool TaxWarningShown = false;
+    // No saved grid layout was applied: the Description column takes the free width.
+    bool FitDescriptionColumn = true;
+    void FitDescription();
 
     // Header.
     ui::LookupComboBox* lkupRecipients = nullptr;
     QLabel* lblRecipient = nullptr;
     ui::BoundEdit* dbeAttnTo = nullptr;
+    ui::LookupComboBox* lkupContacts = nullptr;
+    QToolButton* btnAttnTo = nullptr;
     ui::BoundEdit* dbeDescription = nullptr;
     QWidget* pnlCurrency = nullptr;
     ui::BoundEdit* dbeCurrCode = nullptr;
@@ -77,11 +134,30 @@ public:
     ui::BoundEdit* dbeCustRef = nullptr;
     ui::BoundEdit* dbeOwnRef = nullptr;
     QLabel* lblCustRef = nullptr;
+    QLabel* lblDocDate = nullptr;
+    QLabel* lblOwnRef = nullptr;
+    QLabel* lblSalesPerson = nullptr;
+    ui::LookupComboBox* lkupSalesPerson = nullptr;
+    QLabel* lblJobCode = nullptr;
+    ui::LookupComboBox* lkupJobs = nullptr;
+    // Optional memos of the header (HMemo1, HMemo2) and footer (FMemo1, FMemo2).
+    QLabel* lblHMemo1 = nullptr;
+    ui::BoundMemo* dbmHMemo1 = nullptr;
+    QLabel* lblHMemo2 = nullptr;
+    ui::BoundMemo* dbmHMemo2 = nullptr;
+    QLabel* lblFMemo1 = nullptr;
+    ui::BoundMemo* dbmFMemo1 = nullptr;
+    QLabel* lblFMemo2 = nullptr;
+    ui::BoundMemo* dbmFMemo2 = nullptr;
     // Lines.
     ui::DataSource* dsrcLines = nullptr;
     ui::DataGrid* grdLines = nullptr;
+    // The row above the grid, for the body tools.
+    QWidget* pnlBodyTools = nullptr;
     QCheckBox* chkAutoSerialNo = nullptr;
     // Footer.
+    QLabel* lblComments = nullptr;
+    ui::LookupComboBox* lkupComments = nullptr;
     ui::BoundMemo* dbmSummaryText = nullptr;
     QLabel* lblStatus = nullptr;
     ui::BoundComboBox* cbxStatus = nullptr;
@@ -105,10 +181,11 @@ public:
     QPushButton* btnPrint = nullptr;
     QPushButton* btnEmail = nullptr;
     QPushButton* btnOptionsLayouts = nullptr;
+    QCheckBox* chkSaveFormSize = nullptr;
     // Page "More".
     QWidget* tshtMore = nullptr;
     QLabel* lblAccount = nullptr;
-    ui::BoundEdit* dbeAccountID = nullptr;
+    ui::LookupComboBox* lkupAccounts = nullptr;
     ui::BoundMemo* dbmRemarksMore = nullptr;
     ui::BoundMemo* dbmDeliveryLog = nullptr;
 
@@ -124,9 +201,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMainPage();
-    void buildMorePage();
-    void buildOutputBar(QWidget* bar);
+    void bindControls();
+    void takeControls();
+    void prepareControls();
     void ApplyEditRights();
     void ApplyLineColumns();
     void ArrangeTotals();
@@ -134,6 +211,19 @@ private:
     void UpdateCurrencyPanel();
     void RecipientChosen();
     void ApplyRecipientCurrency(db::Dataset& recipient);
+    void OpenLookupLists();
+    void ContactChosen();
+    void CommentChosen();
+    void OpenContacts();
+    void RestrictContacts();
+    void EditRecipients();
+    void AmountPaidClick();
+    void OptionsLayoutsClick();
+    // Runs a "..." window, then reads the look-up list again (when it has nothing pending).
+    void runListWindow(const std::function<void()>& window, db::Dataset* list);
+    void ApplyCommandRights();
+    bool mayOpen(const char* permissionColumn) const;
+    QString attentionLine(const QString& name) const;
     // The current document as document output reads it, from the header.
     void LoadCurrentDocumentState();
     void StartCaching();
@@ -143,16 +233,26 @@ private:
     bool hasChanges() const;
 
     TdmodDocData& docs_;
+    TdmodRecords* records_ = nullptr;
+    TdmodRecordLists* lists_ = nullptr;
     TDocSave save_;
     bool readOnly_ = false;
     bool multiCurrency_ = false;
-    QLabel* lblTotalsGap_ = nullptr;
+    std::unique_ptr<Ui::TdgDocument> ui_;
 };
 
 // Entry points for the main window and the document list. Both show the window modally with
 // the user's level for the type and return when it has closed.
+// With the record modules, the look-ups and "..." windows work; `prepare` lets the caller set
+// the window's output and commands before it is shown.
 void OpenNewDocument(TdmodDocData& docs, int docTypeID, QWidget* parent = nullptr);
 void OpenStoredDocument(TdmodDocData& docs, const QString& docID, QWidget* parent = nullptr);
+void OpenNewDocument(TdmodRecords& records, TdmodRecordLists& lists, int docTypeID,
+                     const std::function<void(TdgDocument&)>& prepare = {},
+                     QWidget* parent = nullptr);
+void OpenStoredDocument(TdmodRecords& records, TdmodRecordLists& lists, const QString& docID,
+                        const std::function<void(TdgDocument&)>& prepare = {},
+                        QWidget* parent = nullptr);
 // Makes a stored document the current one: header and lines positioned on it, its type in
 // qDocTypes. Throws when there is no such document.
 void LoadStoredDocument(TdmodDocData& docs, const QString& docID);

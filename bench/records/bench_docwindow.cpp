@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kItems = 10;
 constexpr int kOpens = 40;
+constexpr int kTurn = 10;
 
 void check(int rc, sqlite3* db)
 {
@@ -284,8 +285,13 @@ int main(int argc, char** argv)
     for (const int lines : {5, 50}) {
         for (const int invoices : {100, 1000}) {
             std::fprintf(stderr, "saving %d invoices of %d lines\n", invoices, lines);
-            const double window = saveThroughWindow(d, invoices, lines);
-            const double sql = saveThroughSql(raw, invoices, lines, serial);
+            // In turns of ten invoices, so that both see the same load of the disk.
+            double window = 0;
+            double sql = 0;
+            for (int done = 0; done < invoices; done += kTurn) {
+                window += saveThroughWindow(d, kTurn, lines);
+                sql += saveThroughSql(raw, kTurn, lines, serial);
+            }
             const std::string what = "save " + std::to_string(invoices) + " invoices of " +
                                      std::to_string(lines) +
                                      " lines (ratio: raw rate over the window's, target <= 1.5)";

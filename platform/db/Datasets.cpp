@@ -507,6 +507,10 @@ void Table::describeColumns(std::vector<Column>& columns)
         columns.push_back({c.name, c.type, c.size, name, c.name});
         cols << c.name;
     }
+    // Opened again on the same table, the dataset keeps its writer and the statements it has
+    // prepared.
+    if (def && writer_ && writer_->writes(*def, cols))
+        return;
     writer_.reset();
     if (def)
         writer_ = std::make_unique<RowWriter>(session_, *def, cols);

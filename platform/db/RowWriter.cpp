@@ -81,6 +81,21 @@ RowWriter::RowWriter(Session& session, const TableDef& table, QStringList column
     selectList_ = all.join(QStringLiteral(", "));
 }
 
+bool RowWriter::writes(const TableDef& table, const QStringList& columns) const
+{
+    if (table_.name != table.name || columns_ != columns ||
+        table_.columns.size() != table.columns.size() || table_.primaryKey != table.primaryKey)
+        return false;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const ColumnDef& a = table_.columns.at(i);
+        const ColumnDef& b = table.columns.at(i);
+        if (a.name != b.name || a.type != b.type || a.size != b.size ||
+            a.defaultValue != b.defaultValue)
+            return false;
+    }
+    return true;
+}
+
 QString RowWriter::condition(const std::vector<QVariant>& original, Params& params) const
 {
     QStringList parts;
@@ -143,12 +158,9 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
         // Rows that give values to the same columns share one prepared statement.
         const int n = static_cast<int>(columns_.size());
         QByteArray pattern(n, '0');
-        int given = 0;
         for (int i = 0; i < n; ++i)
-            if (!columns_[i].isEmpty() && (*values)[i].isValid()) {
+            if (!columns_[i].isEmpty() && (*values)[i].isValid())
                 pattern[i] = '1';
-                ++given;
-            }
         auto it = inserts_.find(pattern);
         if (it == inserts_.end()) {
             QStringList cols, marks;
@@ -164,9 +176,19 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
                                          marks.join(QStringLiteral(", ")));
             if (!lite)
                 sql += QStringLiteral(" RETURNING ") + selectList_;
-            it = inserts_.emplace(pattern, session_.prepare(sql)).first;
+            // A column left out stays null unless the engine gives it a value of its own: a
+            // default, an autoincrement or the layer's row number. Only then is the row read
+            // back.
+            bool readBack = false;
+            for (int i = 0; i < n && !readBack; ++i) {
+                if (pattern[i] == '1' || columns_[i].isEmpty())
+                    continue;
+                const ColumnDef* def = defs_[static_cast<std::size_t>(i)];
+                readBack = !def || def->type == FieldType::AutoInc || def->defaultValue.isValid();
+            }
+            it = inserts_.emplace(pattern, Insert{session_.prepare(sql), readBack}).first;
         }
-        SqlStatement& st = it->second;
+        SqlStatement& st = it->second.statement;
         int slot = 0;
         for (int i = 0; i < n; ++i)
             if (pattern[i] == '1')
@@ -174,7 +196,7 @@ std::optional<std::vector<QVariant>> RowWriter::write(const std::vector<QVariant
         st.exec();
         std::vector<QVariant> stored(columns_.size());
         if (lite) {
-            if (given == n)
+            if (!it->second.readBack)
                 return std::nullopt; // nothing left for the engine to fill in
             SqlStatement& read = statement(
                 QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList_, table));

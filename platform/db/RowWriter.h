@@ -41,6 +41,9 @@ public:
     }
     void rollback() { tx_.reset(); }
     const QStringList& keyColumns() const { return keys_; }
+    // Whether this writer writes these columns of that table, so that a dataset opened again
+    // on the same table keeps it and its prepared statements.
+    bool writes(const TableDef& table, const QStringList& columns) const;
     bool hasAllKeys() const { return keyIndexes_.size() == static_cast<std::size_t>(keys_.size()); }
 
 private:
@@ -55,7 +58,11 @@ private:
     std::vector<int> keyIndexes_;
     std::vector<const ColumnDef*> defs_;
     std::map<QString, SqlStatement> statements_; // by SQL text: rows of one shape share one
-    std::map<QByteArray, SqlStatement> inserts_; // by the pattern of columns given a value
+    struct Insert {
+        SqlStatement statement;
+        bool readBack = false; // the engine fills in a value the row does not give
+    };
+    std::map<QByteArray, Insert> inserts_; // by the pattern of columns given a value
     QString selectList_;
     quint64 serial_ = 0; // the session's connection the cached statements were prepared on
     std::unique_ptr<Transaction> tx_;

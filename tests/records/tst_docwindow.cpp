@@ -3,10 +3,14 @@
 // inside a caller's transaction), edit rights per level, the columns and totals of each tax
 // type, closing a new document without a recipient, and an invoice typed with the keyboard.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +19,7 @@
 #include "app/UdmodMain2.h"
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
+#include "platform/report/Layout.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/LookupComboBox.h"
@@ -22,6 +27,8 @@
 #include "records/UDocument.h"
 #include "records/UdgDocument.h"
 #include "records/UdmodDocData.h"
+#include "records/UdmodRecordLists.h"
+#include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
 
 using testsupport::CompanyFixture;
@@ -38,6 +45,9 @@ double numberOf(const QVariant& v)
 
 using Lines = std::vector<std::pair<const char*, double>>; // item, quantity
 
+// The look-ups whose "..." buttons open the window that keeps their list.
+enum ListButton { Recipients, SalesPersons, Jobs, Comments, Accounts };
+
 } // namespace
 
 class TestDocWindow : public QObject {
@@ -45,6 +55,9 @@ class TestDocWindow : public QObject {
 
     std::unique_ptr<CompanyFixture> f_;
     std::unique_ptr<TdmodDocData> d_;
+    std::unique_ptr<TdmodRecords> records_;
+    std::unique_ptr<TDocOperations> ops_;
+    std::unique_ptr<TdmodRecordLists> lists_;
     std::unique_ptr<TdgDocument> w_;
     int serial_ = 0;
 
@@ -97,11 +110,16 @@ class TestDocWindow : public QObject {
         return id;
     }
 
-    // The window shown (not modally) on the current document.
-    TdgDocument& show(TDBPerm level, bool isNew)
+    // The window shown (not modally) on the current document; `prepare` sets its commands.
+    TdgDocument& show(TDBPerm level, bool isNew,
+                      const std::function<void(TdgDocument&)>& prepare = {})
     {
         w_.reset();
         w_ = std::make_unique<TdgDocument>(*d_);
+        if (prepare) {
+            prepare(*w_);
+            w_->SetRecordModules(*records_, *lists_);
+        }
         w_->IsNewDocument = isNew;
         w_->Permissions = level;
         w_->show();
@@ -165,6 +183,14 @@ class TestDocWindow : public QObject {
         setTaxType(1);
         d_ = std::make_unique<TdmodDocData>(*f_->module, f_->prompt, f_->services);
         d_->DatabaseOpened();
+        records_ = std::make_unique<TdmodRecords>(*f_->module, *d_);
+        ops_ = std::make_unique<TDocOperations>(*d_, *f_->main, f_->prompt, f_->services);
+        lists_ = std::make_unique<TdmodRecordLists>(*f_->module, *d_, *ops_);
+        // Every listed type has a stored layout, so that showing the window adds none.
+        for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 50})
+            session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", \"ID\", "
+                                             "\"TemplateName\") VALUES (?, ?, 'Plain')"),
+                              {type, QStringLiteral("TPL%1").arg(type)});
     }
 
 private slots:
@@ -182,6 +208,9 @@ private slots:
     void cleanupTestCase()
     {
         w_.reset();
+        lists_.reset();
+        ops_.reset();
+        records_.reset();
         d_.reset();
         f_.reset();
     }
@@ -326,6 +355,32 @@ private slots:
         QCOMPARE(onHand("STK"), expected);
     }
 
+    // A new line whose random identifier another document's line drew the same day takes a new
+    // one, and the save goes through with its stock, instead of failing at every try.
+    void lineIdentifierTakenElsewhere()
+    {
+        const QString other = addDocument(doctype::Quotation, {{"STK", 1}});
+        const QString taken =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"DocDet\" WHERE \"MainID\" = ?"), {other})
+                .toString();
+        const QString id = addDocument(doctype::Invoice, {{"STK", 5}});
+        TdgDocument& w = storedDocument(id);
+        db::Table& l = d_->tDocDet;
+        l.append();
+        l.setValue("ID", taken);
+        l.setValue("InvtItemID", QStringLiteral("STK2"));
+        l.setValue("Qty", 2);
+        l.post();
+        QVERIFY2(w.SaveAction(), qPrintable(f_->prompt.errors.join('|')));
+        QCOMPARE(storedLines(id), 2);
+        QCOMPARE(storedLines(other), 1);
+        QCOMPARE(onHand("STK2"), 98.0);
+        QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM \"DocDet\" WHERE \"MainID\" = ? AND "
+                                      "\"ID\" = ?"),
+                       {id, taken})
+                    .toInt() == 0);
+    }
+
     // A save inside a transaction the caller holds joins it: the caller commits or rolls
     // back, and after a rollback the next save moves the stock again.
     void saveJoinsCallersTransaction()
@@ -400,7 +455,7 @@ private slots:
         f_->module->qCompany.refresh();
         TdgDocument& w = newDocument(type);
         QCOMPARE(w.lblRecipient->text(), label);
-        QCOMPARE(!w.dbeAccountID->isHidden(), account);
+        QCOMPARE(!w.lkupAccounts->isHidden(), account);
         chooseRecipient(w, recipient.toLatin1().constData());
         db::Table& h = d_->tDocMain;
         QCOMPARE(h.value("ShipToName").toString(), shipToName);
@@ -578,6 +633,416 @@ private slots:
         setTaxType(1);
     }
 
+    // --- look-ups and the windows of the "..." buttons ------------------------------------------
+
+    void listWindows_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("insert"); // what the window adds to its list
+        QTest::addColumn<QString>("newKey");
+        QTest::newRow("customers") << 1 << int(Recipients)
+                                   << "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") "
+                                      "VALUES ('C9', 1, 'Zed Customer')"
+                                   << "C9";
+        QTest::newRow("vendors") << 8 << int(Recipients)
+                                 << "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") "
+                                    "VALUES ('V9', 2, 'Zed Vendor')"
+                                 << "V9";
+        QTest::newRow("sales persons")
+            << 1 << int(SalesPersons)
+            << "INSERT INTO \"Salesman\" (\"ID\", \"Name\") VALUES ('S9', 'Sal')"
+            << "S9";
+        QTest::newRow("jobs") << 1 << int(Jobs)
+                              << "INSERT INTO \"Job\" (\"ID\", \"JobNo\", \"Name\") VALUES "
+                                 "('J9', 'J-9', 'Roof')"
+                              << "J9";
+        QTest::newRow("comments") << 5 << int(Comments)
+                                  << "INSERT INTO \"MessageBank\" (\"ID\", \"Name\", "
+                                     "\"MessageText\") VALUES ('M9', 'Thanks', 'Thank you')"
+                                  << "M9";
+        QTest::newRow("accounts") << 8 << int(Accounts)
+                                  << "INSERT INTO \"GLAccounts\" (\"ID\", \"Name\") VALUES "
+                                     "(901, 'Freight')"
+                                  << "901";
+    }
+
+    // Each "..." opens its window for the document's side and type; what the window added is in
+    // the look-up when it has closed. A recipient added to a document that has none becomes its
+    // recipient. The buttons that change the document are off for a read-only one.
+    void listWindows()
+    {
+        QFETCH(int, type);
+        QFETCH(int, button);
+        QFETCH(QString, insert);
+        QFETCH(QString, newKey);
+        const auto removeRows = qScopeGuard([this] {
+            session().execute(QStringLiteral("DELETE FROM \"Recipient\" WHERE \"ID\" LIKE '_9'"));
+            for (const char* t : {"Salesman", "Job", "MessageBank"})
+                session().execute(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(t)));
+            session().execute(QStringLiteral("DELETE FROM \"GLAccounts\" WHERE \"ID\" = 901"));
+        });
+        QStringList calls;
+        const auto window = [&](const QString& call) {
+            calls << call;
+            session().execute(insert);
+        };
+        const auto prepare = [&](TdgDocument& w) {
+            w.Commands.EditRecipients = [&](bool vendors, const QString& id) {
+                window(QStringLiteral("recipients %1 '%2'").arg(vendors).arg(id));
+                return newKey;
+            };
+            w.Commands.EditSalesPersons = [&] { window(QStringLiteral("sales persons")); };
+            w.Commands.EditJobs = [&] { window(QStringLiteral("jobs")); };
+            w.Commands.EditComments = [&](int t) { window(QStringLiteral("comments %1").arg(t)); };
+            w.Commands.EditAccounts = [&] { window(QStringLiteral("accounts")); };
+        };
+        // A stored document seen at level 2 is read-only.
+        const QString stored = addDocument(type, {});
+        storedDocument(stored, dpmAdd);
+        TdgDocument& ro = show(dpmAdd, false, prepare);
+        const auto toolOf = [&](TdgDocument& w) {
+            switch (ListButton(button)) {
+            case Recipients:
+                return w.lkupRecipients;
+            case SalesPersons:
+                return w.lkupSalesPerson;
+            case Jobs:
+                return w.lkupJobs;
+            case Comments:
+                return w.lkupComments;
+            case Accounts:
+                break;
+            }
+            return w.lkupAccounts;
+        };
+        QCOMPARE(toolOf(ro)->button()->isEnabled(), button == Accounts);
+
+        d_->NewDocument(type);
+        TdgDocument& w = show(dpmFull, true, prepare);
+        ui::LookupComboBox& lookup = *toolOf(w);
+        QVERIFY(lookup.button()->isEnabled());
+        QVERIFY(!lookup.button()->isHidden());
+        QVERIFY(lookup.listDataset());
+        QVERIFY(!lookup.listDataset()->locate({"ID"}, {newKey}));
+        lookup.button()->click();
+        QCOMPARE(calls.size(), 1);
+        if (button == Recipients)
+            QCOMPARE(calls.first(), QStringLiteral("recipients %1 ''").arg(type == 8));
+        if (button == Comments)
+            QCOMPARE(calls.first(), QStringLiteral("comments 5"));
+        QVERIFY2(lookup.listDataset()->locate({"ID"}, {newKey}), qPrintable(calls.first()));
+        if (button == Recipients) {
+            QCOMPARE(d_->tDocMain.value("CustomerID").toString(), newKey);
+            QCOMPARE(d_->tDocMain.value("ShipToName").toString(),
+                     type == 8 ? d_->main2().qCompany.value("Name").toString()
+                               : QStringLiteral("Zed Customer"));
+        }
+        QVERIFY(f_->prompt.errors.isEmpty());
+    }
+
+    void contacts_data()
+    {
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QString>("attnTo");
+        QTest::newRow("with salutation") << "K1"
+                                         << "Attention : Mr John Smith";
+        QTest::newRow("without salutation") << "K2"
+                                            << "Attention : Jane Doe";
+    }
+
+    // The contact look-up lists the recipient's contacts only; choosing one writes the attention
+    // line with the company's attention text, as choosing the recipient does for its contact.
+    void contacts()
+    {
+        QFETCH(QString, contact);
+        QFETCH(QString, attnTo);
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Contact\" (\"MainID\", \"ID\", \"Salutation\", \"Name\") VALUES "
+            "('C1', 'K1', 'Mr', 'John Smith'), ('C1', 'K2', NULL, 'Jane Doe'), "
+            "('V1', 'K3', 'Ms', 'Other Person')"));
+        const auto removeRows =
+            qScopeGuard([this] { session().execute(QStringLiteral("DELETE FROM \"Contact\"")); });
+        d_->NewDocument(doctype::Invoice);
+        TdgDocument& w = show(dpmFull, true, [](TdgDocument&) {});
+        chooseRecipient(w, "C1");
+        QCOMPARE(d_->tDocMain.value("AttnTo").toString(), QStringLiteral("Attention : Ann Lee"));
+        ui::LookupComboBox& c = *w.lkupContacts;
+        QCOMPARE(c.listDataset()->recordCount(), 2);
+        QVERIFY(c.listDataset()->locate({"ID"}, {contact}));
+        QVERIFY(c.choose(c.listDataset()->recNo() - 1));
+        QCOMPARE(d_->tDocMain.value("AttnTo").toString(), attnTo);
+        QCOMPARE(d_->tDocMain.value("AttnToID").toString(), contact);
+    }
+
+    void currency_data()
+    {
+        QTest::addColumn<bool>("multiCurrency");
+        QTest::addColumn<bool>("foreign"); // the customer bills in a currency of its own
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("foreign customer") << true << true << "EUR"
+                                          << "E" << 1.25;
+        QTest::newRow("home customer") << true << false << ""
+                                       << "" << 1.0;
+        QTest::newRow("one currency company") << false << true << ""
+                                              << "" << 1.0;
+    }
+
+    // The currency of a recipient that bills in its own one comes with its rate from the
+    // currency table, and the panel shows; otherwise the document is in the home currency.
+    void currency()
+    {
+        QFETCH(bool, multiCurrency);
+        QFETCH(bool, foreign);
+        QFETCH(QString, code);
+        QFETCH(QString, symbol);
+        QFETCH(double, rate);
+        session().execute(QStringLiteral("UPDATE \"Company\" SET \"MultiCurrEnabled\" = ?"),
+                          {multiCurrency});
+        f_->module->qCompany.refresh();
+        session().execute(QStringLiteral("INSERT INTO \"Currency\" (\"Code\", \"Symbol\", "
+                                         "\"XRate\") VALUES ('EUR', 'E', '1.25')"));
+        const int currency =
+            scalar(QStringLiteral("SELECT \"ID\" FROM \"Currency\" WHERE \"Code\" = 'EUR'"))
+                .toInt();
+        session().execute(QStringLiteral("UPDATE \"Recipient\" SET \"UseFCurr\" = ?, "
+                                         "\"CurrencyID\" = ? WHERE \"ID\" = 'C1'"),
+                          {foreign, currency});
+        const auto restore = qScopeGuard([this] {
+            session().execute(
+                QStringLiteral("UPDATE \"Company\" SET \"MultiCurrEnabled\" = FALSE"));
+            session().execute(QStringLiteral(
+                "UPDATE \"Recipient\" SET \"UseFCurr\" = FALSE, \"CurrencyID\" = NULL"));
+            session().execute(QStringLiteral("DELETE FROM \"Currency\""));
+            f_->module->qCompany.refresh();
+            ops_->qCurrencies.close();
+        });
+        d_->NewDocument(doctype::Invoice);
+        TdgDocument& w = show(dpmFull, true, [](TdgDocument&) {});
+        QVERIFY(w.pnlCurrency->isHidden());
+        chooseRecipient(w, "C1");
+        db::Table& h = d_->tDocMain;
+        QCOMPARE(h.value("UseFCurr").toBool(), multiCurrency && foreign);
+        QCOMPARE(h.value("CurrCode").toString(), code);
+        QCOMPARE(h.value("CurrSym").toString(), symbol);
+        QCOMPARE(h.value("CurrXRate").toDouble(), rate);
+        QCOMPARE(h.value("CurrencyID").isNull(), !(multiCurrency && foreign));
+        QCOMPARE(!w.pnlCurrency->isHidden(), multiCurrency && foreign);
+    }
+
+    void layoutChoice_data()
+    {
+        QTest::addColumn<int>("layoutType");
+        QTest::addColumn<int>("storedLayouts");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("stored layouts")
+            << 1 << 2 << QStringList{"First", "Second"} << "Second" << true;
+        QTest::newRow("standard file")
+            << 0 << 2 << QStringList{"Standard (Basic)"} << "Standard (Basic)" << false;
+        QTest::newRow("none stored yet")
+            << 1 << 0 << QStringList{"Default Layout"} << "Default Layout" << true;
+    }
+
+    // The layout choice lists the type's stored layouts on its default one, or reads "Standard
+    // (Basic)" for a type that prints its layout file. A type without any gets "Default Layout"
+    // from its custom file, which becomes its default.
+    void layoutChoice()
+    {
+        QFETCH(int, layoutType);
+        QFETCH(int, storedLayouts);
+        QFETCH(QStringList, items);
+        QFETCH(QString, current);
+        QFETCH(bool, enabled);
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        f_->main->SetApplicationFolder(program.path());
+        const QString custom = program.filePath(QStringLiteral("Templates/Documents/Custom"));
+        QVERIFY(QDir().mkpath(custom));
+        report::Layout layout;
+        layout.name = QStringLiteral("Delivery");
+        layout.saveToFile(custom + QStringLiteral("/Delivery-Order.fr3"));
+        session().execute(QStringLiteral("DELETE FROM \"DocTemplates\" WHERE \"MainID\" = 4"));
+        for (int i = 1; i <= storedLayouts; ++i)
+            session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", \"ID\", "
+                                             "\"TemplateName\") VALUES (4, ?, ?)"),
+                              {QStringLiteral("DO%1").arg(i),
+                               i == 1 ? QStringLiteral("First") : QStringLiteral("Second")});
+        session().execute(QStringLiteral("UPDATE \"DocTypes\" SET \"LayoutType\" = ?, "
+                                         "\"DefaultTemplateID\" = 'DO2' WHERE \"ID\" = 4"),
+                          {layoutType});
+        const auto restore = qScopeGuard([this] {
+            session().execute(QStringLiteral("UPDATE \"DocTypes\" SET \"LayoutType\" = 0, "
+                                             "\"DefaultTemplateID\" = NULL WHERE \"ID\" = 4"));
+            session().execute(QStringLiteral("DELETE FROM \"DocTemplates\" WHERE \"MainID\" = 4"));
+            session().execute(QStringLiteral("INSERT INTO \"DocTemplates\" (\"MainID\", \"ID\", "
+                                             "\"TemplateName\") VALUES (4, 'TPL4', 'Plain')"));
+            d_->qDocTemplates.refresh();
+            d_->qDocTypes.refresh();
+        });
+        if (d_->qDocTemplates.isActive())
+            d_->qDocTemplates.refresh();
+        if (d_->qDocTypes.isActive())
+            d_->qDocTypes.refresh();
+        d_->NewDocument(doctype::DeliveryOrder);
+        TdgDocument& w = show(dpmFull, true, [](TdgDocument&) {});
+        QVERIFY2(f_->prompt.errors.isEmpty(), qPrintable(f_->prompt.errors.join('|')));
+        QStringList shown;
+        for (int i = 0; i < w.cbxdocLayout->count(); ++i)
+            shown << w.cbxdocLayout->itemText(i);
+        QCOMPARE(shown, items);
+        QCOMPARE(w.cbxdocLayout->currentText(), current);
+        QCOMPARE(w.cbxdocLayout->isEnabled(), enabled);
+        if (storedLayouts == 0) {
+            const QString added = scalar(QStringLiteral("SELECT \"ID\" FROM \"DocTemplates\" "
+                                                        "WHERE \"MainID\" = 4"))
+                                      .toString();
+            QCOMPARE(w.cbxdocLayout->currentData().toString(), added);
+            QCOMPARE(scalar(QStringLiteral("SELECT \"DefaultTemplateID\" FROM \"DocTypes\" "
+                                           "WHERE \"ID\" = 4"))
+                         .toString(),
+                     added);
+        }
+    }
+
+    // The captions row names the header and footer fields, shows the memos that are switched on
+    // and hides the ship-to panel; "Options && Layouts" applies a changed row at once.
+    void captionsAndLayoutsWindow()
+    {
+        session().execute(QStringLiteral(
+            "INSERT INTO \"DocHdrFtrSpec\" (\"HDate\", \"HYourRef\", \"HOurRef\", "
+            "\"HSalesperson\", \"HJobCode\", \"HMemo1\", \"HMemo1E\", \"HMemo2\", \"HMemo2E\", "
+            "\"HShowShipToAddr\", \"FTotAftTax\", \"FComments\", \"FMemo1\", \"FMemo1E\", "
+            "\"FMemo2E\") VALUES ('Invoice Date', 'PO No', 'Ours', 'Rep', 'Project', 'Terms', "
+            "TRUE, 'Unused', FALSE, TRUE, 'Grand Total', 'Notes', 'Bank', TRUE, FALSE)"));
+        const auto restore = qScopeGuard([this] {
+            session().execute(QStringLiteral("DELETE FROM \"DocHdrFtrSpec\""));
+            d_->qDocHdrFtrSpec.refresh();
+        });
+        if (d_->qDocHdrFtrSpec.isActive())
+            d_->qDocHdrFtrSpec.refresh();
+        int layoutsRun = 0;
+        d_->NewDocument(doctype::Invoice);
+        TdgDocument& w = show(dpmFull, true, [&](TdgDocument& w) {
+            w.Commands.OptionsLayouts = [&] {
+                ++layoutsRun;
+                session().execute(
+                    QStringLiteral("UPDATE \"DocHdrFtrSpec\" SET \"HShowShipToAddr\" = FALSE"));
+                d_->qDocHdrFtrSpec.refresh();
+            };
+        });
+        QCOMPARE(w.lblDocDate->text(), QStringLiteral("Invoice Date"));
+        QCOMPARE(w.lblCustRef->text(), QStringLiteral("PO No"));
+        QCOMPARE(w.lblOwnRef->text(), QStringLiteral("Ours"));
+        QCOMPARE(w.lblSalesPerson->text(), QStringLiteral("Rep"));
+        QCOMPARE(w.lblJobCode->text(), QStringLiteral("Project"));
+        QCOMPARE(w.lblTotAftTax->text(), QStringLiteral("Grand Total"));
+        QCOMPARE(w.lblComments->text(), QStringLiteral("Notes"));
+        QCOMPARE(w.lblHMemo1->text(), QStringLiteral("Terms"));
+        QCOMPARE(w.lblFMemo1->text(), QStringLiteral("Bank"));
+        QCOMPARE(w.dbmHMemo1->isHidden(), false);
+        QCOMPARE(w.dbmFMemo1->isHidden(), false);
+        QCOMPARE(w.dbmHMemo2->isHidden(), true);
+        QCOMPARE(w.dbmFMemo2->isHidden(), true);
+        QCOMPARE(w.lblHMemo2->isHidden(), true);
+        QCOMPARE(w.pnlShipTo->isHidden(), false);
+        QVERIFY(w.btnOptionsLayouts->isEnabled());
+        w.btnOptionsLayouts->click();
+        QCOMPARE(layoutsRun, 1);
+        QCOMPARE(w.pnlShipTo->isHidden(), true);
+    }
+
+    // With no vendors defined, opening the vendor list offers to add one; the vendor added in
+    // the vendors window becomes the document's. The unit column picks from the units list,
+    // which its window's changes reach.
+    void emptyRecipientListAndUnits()
+    {
+        session().execute(
+            QStringLiteral("UPDATE \"Recipient\" SET \"Type\" = 3 WHERE \"Type\" = 2"));
+        const auto restore = qScopeGuard([this] {
+            session().execute(QStringLiteral("DELETE FROM \"Recipient\" WHERE \"ID\" = 'V9'"));
+            session().execute(
+                QStringLiteral("UPDATE \"Recipient\" SET \"Type\" = 2 WHERE \"Type\" = 3"));
+            session().execute(QStringLiteral("DELETE FROM \"UnitMeasure\""));
+            d_->qVendors.refresh();
+        });
+        if (d_->qVendors.isActive())
+            d_->qVendors.refresh();
+        int opened = 0;
+        d_->NewDocument(doctype::PurchaseOrder);
+        TdgDocument& w = show(dpmFull, true, [&](TdgDocument& w) {
+            w.Commands.EditRecipients = [&](bool vendors, const QString&) {
+                ++opened;
+                session().execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", "
+                                                 "\"Name\") VALUES ('V9', 2, 'New Vendor')"));
+                return vendors ? QStringLiteral("V9") : QString();
+            };
+            w.Commands.EditUnits = [&] {
+                session().execute(QStringLiteral(
+                    "INSERT INTO \"UnitMeasure\" (\"ID\", \"UnitMeasure\") VALUES ('U1', 'Box')"));
+            };
+        });
+        QVERIFY(w.lkupRecipients->listDataset()->isEmpty());
+        f_->prompt.answer(ui::Answer::Yes);
+        w.lkupRecipients->showPopup();
+        QCOMPARE(f_->prompt.asked.last(),
+                 QStringLiteral("You have not defined any vendors yet. Do you want to add a new "
+                                "vendor now ?"));
+        QCOMPARE(opened, 1);
+        QCOMPARE(d_->tDocMain.value("CustomerID").toString(), QStringLiteral("V9"));
+        w.lkupRecipients->comboBox()->hidePopup();
+
+        const auto unitList = [&]() -> db::Dataset* {
+            for (const ui::GridColumn& c : w.grdLines->columns())
+                if (c.fieldName == QLatin1String("UI"))
+                    return c.lookupDataset;
+            return nullptr;
+        };
+        QCOMPARE(unitList(), static_cast<db::Dataset*>(&records_->qUM));
+        w.EditUnitsList();
+        QVERIFY(records_->qUM.locate({"UnitMeasure"}, {QStringLiteral("Box")}));
+    }
+
+    // "Amount Paid" stores what is pending first, opens the entries of this document with the
+    // recipient's name, and then shows the received total that they stored.
+    void amountPaid()
+    {
+        const QString id = addDocument(doctype::Invoice, {{"STK", 1}});
+        storedDocument(id);
+        QString seen;
+        bool receiptsOfOpenDocument = false;
+        TdgDocument& w = show(dpmFull, false, [&](TdgDocument& w) {
+            w.Commands.AmountPaid = [&](const QString& docID, const QString& name, bool vendor) {
+                seen = QStringLiteral("%1 %2 %3 %4")
+                           .arg(docID, name)
+                           .arg(vendor)
+                           .arg(scalar(QStringLiteral("SELECT \"Description\" FROM "
+                                                      "\"DocMain\" WHERE \"ID\" = ?"),
+                                       {docID})
+                                    .toString());
+                receiptsOfOpenDocument = ops_->ReceiptsOfOpenDocument;
+                session().execute(
+                    QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = 30 WHERE \"ID\" = ?"),
+                    {docID});
+                return true;
+            };
+        });
+        QVERIFY(w.btnAmountPaid->isVisible());
+        db::Table& h = d_->tDocMain;
+        h.edit();
+        h.setValue("Description", QStringLiteral("Spring order"));
+        h.post();
+        w.btnAmountPaid->click();
+        QCOMPARE(seen, QStringLiteral("%1 Cust 0 Spring order").arg(id));
+        QVERIFY(receiptsOfOpenDocument);
+        QVERIFY(!ops_->ReceiptsOfOpenDocument);
+        QCOMPARE(numberOf(h.value("TotReceived")), 30.0);
+        QVERIFY(!w.aSave->isEnabled());
+    }
+
     // --- keyboard ---------------------------------------------------------------------------
 
     // An invoice typed with the keyboard alone: recipient, then a line with its description,
@@ -664,14 +1129,21 @@ private slots:
         if (dir.isEmpty())
             QSKIP("ZOLVO_SCREENSHOT_DIR names no folder");
         setTaxType(2);
-        TdgDocument& w = newDocument(doctype::Invoice);
-        w.resize(1100, 700);
+        d_->NewDocument(doctype::Invoice);
+        TdgDocument& w = show(dpmFull, true, [](TdgDocument&) {});
         chooseRecipient(w, "C1");
         addLine("STK", 5);
         addLine("NSI", 1.5);
         addLine("STK2", 2);
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+            w.resize(size);
+            QCoreApplication::processEvents();
+            QVERIFY(w.grab().save(
+                QDir(dir).filePath(QStringLiteral("docwindow-%1.png").arg(size.width()))));
+        }
+        w.PageControl1->setCurrentWidget(w.tshtMore);
         QCoreApplication::processEvents();
-        QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("docwindow.png"))));
+        QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("docwindow-more.png"))));
         setTaxType(1);
     }
 };

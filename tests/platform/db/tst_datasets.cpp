@@ -109,6 +109,37 @@ private slots:
         tax.cancel();
     }
 
+    // After an insert the row shows what the engine stored: a column left out takes its default
+    // there, the others are as written; a table opened again writes through the same writer.
+    void insertShowsWhatIsStored()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kSchema));
+        db::Table t(*s);
+        t.setTableName("Recipient");
+        for (const char* id : {"7", "8"}) {
+            t.open();
+            t.append();
+            t.setValue("ID", id);
+            t.setValue("Name", "Delta name too long");
+            t.setValue("City", QVariant());
+            t.post();
+            QCOMPARE(t.value("City").toString(), QStringLiteral("Nowhere"));
+            QCOMPARE(t.value("Name").toString(), QStringLiteral("Delta name"));
+            QVERIFY(t.value("Balance").isNull());
+            t.edit();
+            t.setValue("Balance", 5);
+            t.post();
+            QCOMPARE(s->selectValue("SELECT \"City\" FROM \"Recipient\" WHERE \"ID\" = ?", {id})
+                         .toString(),
+                     QStringLiteral("Nowhere"));
+            t.close();
+        }
+        QCOMPARE(s->selectValue("SELECT count(*) FROM \"Recipient\" WHERE \"Balance\" = 5").toInt(),
+                 2);
+    }
+
     void refreshKeepsTheCurrentRow()
     {
         ZOLVO_TEST_DATABASE(database);
