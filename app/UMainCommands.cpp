@@ -9,14 +9,20 @@
 #include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
 #include "platform/db/Session.h"
+#include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
 #include "records/UdgAccounts.h"
 #include "records/UdgCustomDocs.h"
 #include "records/UdgCustomers.h"
+#include "records/UDocTools.h"
+#include "records/UdgDocList.h"
 #include "records/UdgDocument.h"
+#include "records/UdgGetDocument.h"
+#include "records/UdgManageDocLayout.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdgInvtSubGrp.h"
 #include "records/UdgJobs.h"
+#include "records/UdgManageVouchers.h"
 #include "records/UdgNewRcptPymt.h"
 #include "records/UdgOptions.h"
 #include "records/UdgRcptPymtsList.h"
@@ -152,69 +158,7 @@ void WireDocumentEmails(TfrmMain& window, TdmodDocuments& documents, TdmodDocDat
 
 // --- document, voucher and job sheet output ------------------------------------------------------
 
-TDocumentOutput DocumentOutputOf(TdmodDocuments& documents)
-{
-    // The document window offers the layouts of the document's type; its type decides whether
-    // the row or the standard file is used.
-    TDocumentOutput output;
-    output.PreviewDocument = [&documents](const QVariant& layoutID) {
-        documents.PreviewDocument(layoutID.toString(), false);
-    };
-    output.PrintDocument = [&documents](const QVariant& layoutID) {
-        documents.PrintDocument(layoutID.toString(), true, false);
-    };
-    output.EmailDocument = [&documents](const QVariant& layoutID) {
-        documents.EmailDocument(layoutID.toString(), false);
-    };
-    return output;
-}
-
 namespace {
-
-constexpr int kReceiptVoucher = 40;
-constexpr int kPaymentVoucher = 42;
-
-QList<std::pair<QString, QString>> templatesOf(db::Session& session, int type)
-{
-    const db::Result r = session.select(
-        QStringLiteral("SELECT \"ID\", \"TemplateName\" FROM \"DocTemplates\" WHERE \"MainID\" = ? "
-                       "ORDER BY \"TemplateName\""),
-        {type});
-    QList<std::pair<QString, QString>> layouts;
-    for (std::size_t i = 0; i < r.size(); ++i)
-        layouts.append({r.value(i, QStringLiteral("ID")).toString(),
-                        r.value(i, QStringLiteral("TemplateName")).toString().trimmed()});
-    return layouts;
-}
-
-// The voucher layouts of a type, the company's default first. A company without any gets its
-// first one, which becomes the default.
-QList<std::pair<QString, QString>> voucherLayouts(TdmodDocData& docs, TDocOperations& operations,
-                                                  int type)
-{
-    TdmodMain2& main2 = docs.main2();
-    const QString setting =
-        type == kPaymentVoucher ? QStringLiteral("DefPymtVouID") : QStringLiteral("DefRcptVouID");
-    QList<std::pair<QString, QString>> layouts = templatesOf(main2.dbMainSession(), type);
-    if (layouts.isEmpty()) {
-        operations.AddDocTemplate(type, type == kPaymentVoucher
-                                            ? QStringLiteral("Payment Voucher")
-                                            : QStringLiteral("Official Receipt"));
-        db::Query& templates = docs.qDocTemplates;
-        const QString id = templates.value(QStringLiteral("ID")).toString();
-        if (templates.cachedUpdates())
-            main2.SaveDataSet(templates, true, true);
-        main2.WriteSetting(setting, id);
-        layouts = templatesOf(main2.dbMainSession(), type);
-    }
-    const QString chosen = main2.ReadSetting(setting, QString());
-    for (qsizetype i = 1; i < layouts.size(); ++i)
-        if (layouts.at(i).first == chosen)
-            layouts.move(i, 0);
-    // The output reads the rows through the module's templates query.
-    TdmodMain2::OpenOrRefresh(docs.qDocTemplates, true);
-    return layouts;
-}
 
 // Output of anything but the current document: the module's current document stands for it
 // while the output runs and is given back afterwards.
@@ -227,31 +171,6 @@ template <class Fn> void withCurrentDocument(TdmodDocData& docs, const TDocument
 }
 
 } // namespace
-
-TVoucherOutput VoucherOutputOf(TdmodDocuments& documents, TdmodDocData& docs,
-                               TDocOperations& operations,
-                               const std::function<TDocument()>& currentVoucher)
-{
-    TVoucherOutput output;
-    output.Layouts = [&docs, &operations](int type) {
-        return voucherLayouts(docs, operations, type);
-    };
-    const auto run = [&documents, &docs, currentVoucher](const std::function<void()>& fn) {
-        const TDocument voucher = currentVoucher();
-        documents.VoucherRefNo = voucher.DocNo;
-        withCurrentDocument(docs, voucher, fn);
-    };
-    output.Preview = [&documents, run](const QString& layoutID) {
-        run([&] { documents.PreviewDocument(layoutID, true); });
-    };
-    output.Print = [&documents, run](const QString& layoutID) {
-        run([&] { documents.PrintDocument(layoutID, false, true); });
-    };
-    output.Email = [&documents, run](const QString& layoutID, bool payment) {
-        run([&] { documents.EmailVoucher(layoutID, payment); });
-    };
-    return output;
-}
 
 TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& lists)
 {
@@ -279,6 +198,43 @@ TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& li
     return output;
 }
 
+// --- the document window and its layouts -------------------------------------------------------
+
+void ManageDocumentLayouts(const TCommandModules& m, TdmodDocuments& documents, int docTypeID,
+                           QWidget* parent)
+{
+    // The layouts window works on the current document's type; a list asks for the type it
+    // shows, and the current document is given back afterwards.
+    TdmodDocData& docs = m.records.docData();
+    const TDocument saved = docs.CurrentDocument;
+    const auto restore = qScopeGuard([&docs, saved] { docs.CurrentDocument = saved; });
+    docs.CurrentDocument.DocTypeID = static_cast<qint16>(docTypeID);
+    TdgManageDocLayout::Execute(docs, m.operations, documents, m.main, parent);
+}
+
+void PrepareDocumentWindow(TdgDocument& w, const TCommandModules& m, TdmodDocuments& documents)
+{
+    TdmodDocData& docs = m.records.docData();
+    documents.DialogParent = &w;
+    WireDocumentOutput(w, &documents);
+    w.Commands.OptionsLayouts = [&w, m, &documents, &docs] {
+        ManageDocumentLayouts(m, documents, docs.CurrentDocument.DocTypeID, &w);
+    };
+    if (w.Tools) {
+        TDocToolServices& services = w.Tools->Services;
+        services.Main = &m.main;
+        services.Operations = &m.operations;
+        services.Records = &m.records;
+        settings::RegistrySettings* registry = &m.main.RegSettings();
+        services.SelectSourceDocument = [&docs, &w, registry](int presetType,
+                                                              const QString& caption,
+                                                              TDocument& chosen) {
+            return SelectSourceDocument(docs, registry, presetType, caption, chosen, &w);
+        };
+    }
+    w.SetRecordModules(m.records, m.lists);
+}
+
 // --- documents ---------------------------------------------------------------------------------
 
 namespace {
@@ -298,8 +254,7 @@ void showNewDocument(TfrmMain& window, const TCommandModules& m, TDBPerm level)
 {
     TWindowOutput output(window, m);
     TdgDocument w(m.records.docData(), &window);
-    output.documents.DialogParent = &w;
-    w.Output = DocumentOutputOf(output.documents);
+    PrepareDocumentWindow(w, m, output.documents);
     w.ShowDocument(level, true);
 }
 
@@ -360,6 +315,24 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
         })
                                : std::function<void(TDBPerm)>());
 
+    // The document list, with the document window and layouts of the main window.
+    window.SetCommandHandler(QStringLiteral("actDocumentList"), [&window, m](TDBPerm level) {
+        TWindowOutput output(window, m);
+        TdgDocumentList w(m.records.docData(), m.operations, &output.documents,
+                          &m.main.RegSettings(), &window);
+        output.documents.DialogParent = &w;
+        w.PrepareDocumentWindow = [m, &output, &w](TdgDocument& document) {
+            PrepareDocumentWindow(document, m, output.documents);
+            // Back in the list, output dialogs open over it again.
+            QObject::connect(&document, &QObject::destroyed, &w,
+                             [&output, &w] { output.documents.DialogParent = &w; });
+        };
+        w.ManageLayouts = [m, &output, &w](int docTypeID) {
+            ManageDocumentLayouts(m, output.documents, docTypeID, &w);
+        };
+        w.ShowListWithPermission(level);
+    });
+
     // Receipts and payments.
     window.SetCommandHandler(QStringLiteral("actNewReceipt"), [&window, &main2] {
         TdgNewRcptPymt::Execute(main2, rcptpymt::TKind::Receipt, &window);
@@ -368,20 +341,19 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
         TdgNewRcptPymt::Execute(main2, rcptpymt::TKind::Payment, &window);
     });
     window.SetCommandHandler(QStringLiteral("actRcptsPymts"), [&window, m](TDBPerm level) {
-        TWindowOutput output(window, m);
-        TdgRcptPymtsList w(m.records.main2(), &window);
-        output.documents.DialogParent = &w;
-        w.VoucherOutput =
-            VoucherOutputOf(output.documents, m.records.docData(), m.operations, [&w] {
-                const TdgRcptPymtsList::TVoucherDocument v = w.CurrentVoucher();
-                TDocument d;
-                d.DocID = v.DocID;
-                d.DocNo = v.DocNo;
-                d.DocTypeName = v.DocTypeName;
-                d.DocTypeID = static_cast<qint16>(w.VoucherType());
-                return d;
+        TdmodDocData& docs = m.records.docData();
+        TdgRcptPymtsList::Execute(
+            m.records.main2(), level, &window, docs, m.operations, m.main,
+            [&window, m, &docs](TdmodDocuments& documents, TVoucherOutput& vouchers) {
+                WireDocumentEmails(window, documents, docs, m.operations, m.main);
+                vouchers.ManageLayouts = [m, &docs, &documents](QWidget* parent, int type,
+                                                                const QString& layoutID) {
+                    TdgManageVouchers::Execute(docs, m.operations, documents, m.main,
+                                               type == 42 ? TdgManageVouchers::PaymentVouchers
+                                                          : TdgManageVouchers::ReceiptVouchers,
+                                               layoutID, parent);
+                };
             });
-        w.ShowListWithPermission(level);
     });
 
     // The small master lists.
@@ -399,7 +371,15 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
     });
     window.SetCommandHandler(QStringLiteral("actJobs"), [&window, m](TDBPerm level) {
         TWindowOutput output(window, m);
-        TdgJobs w(m.lists, JobSheetOutputOf(output.documents, m.lists), &window);
+        TJobSheetOutput sheets = JobSheetOutputOf(output.documents, m.lists);
+        // The layouts dialog opens over the jobs window, which is made next.
+        QWidget* layoutsParent = &window;
+        sheets.ManageLayouts = [m, &output, &layoutsParent](const QString& templateID) {
+            TdgManageVouchers::Execute(m.records.docData(), m.operations, output.documents, m.main,
+                                       TdgManageVouchers::JobSheets, templateID, layoutsParent);
+        };
+        TdgJobs w(m.lists, sheets, &window);
+        layoutsParent = &w;
         output.documents.DialogParent = &w;
         w.ShowWithPermission(level);
     });

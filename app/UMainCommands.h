@@ -20,9 +20,8 @@ class TDocOperations;
 class TdModMain;
 class TfrmMain;
 class QWidget;
-struct TDocumentOutput;
+class TdgDocument;
 struct TJobSheetOutput;
-struct TVoucherOutput;
 
 // Customers, vendors, inventory (list, history, sub groups, units of measure), the level of each
 // document type, and the creation of custom document types' numbering once the dialog exists.
@@ -60,10 +59,13 @@ void AddNewDocument(TfrmMain& window, const TCommandModules& modules, int docTyp
 bool NewDocumentFrom(TfrmMain& window, const TCommandModules& modules, int docTypeID,
                      int presetType, const QString& caption, TDBPerm level);
 
-// What the document, voucher and job sheet windows ask of an output module that lives while
-// they are shown.
-TDocumentOutput DocumentOutputOf(TdmodDocuments& documents);
-TVoucherOutput VoucherOutputOf(TdmodDocuments& documents, TdmodDocData& docs,
-                               TDocOperations& operations,
-                               const std::function<TDocument()>& currentVoucher);
+// A document window made ready by the main window: its output through `documents`, the
+// layouts window, the tools' services and the record modules of its look-ups.
+void PrepareDocumentWindow(TdgDocument& window, const TCommandModules& modules,
+                           TdmodDocuments& documents);
+// The layouts window for a document type, over `parent`.
+void ManageDocumentLayouts(const TCommandModules& modules, TdmodDocuments& documents,
+                           int docTypeID, QWidget* parent);
+
+// What the job sheet window asks of an output module that lives while it is shown.
 TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& lists);

@@ -14,6 +14,7 @@
 #include "platform/shell/Folders.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocOperations.h"
+#include "records/UdgGetDocument.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecordLists.h"
 #include "records/UdmodRecords.h"
@@ -56,7 +57,17 @@ int main(int argc, char* argv[])
         lists = std::make_unique<TdmodRecordLists>(*main2, *docData, *operations);
         records->Main = main.get();
         WireRecordCommands(window, *records);
-        WireWindowCommands(window, {*records, *lists, *operations, *main, client.get(), {}});
+        TCommandModules modules{*records, *lists, *operations, *main, client.get(), {}};
+        // "New document from another" asks the document picker for the source.
+        modules.SelectSourceDocument = [&docData, &main, &window](int presetType,
+                                                                  const QString& caption) {
+            TDocument source = docData->CurrentDocument;
+            if (SelectSourceDocument(*docData, &main->RegSettings(), presetType, caption, source,
+                                     &window) != 1)
+                return std::optional<TDocument>();
+            return std::optional<TDocument>(source);
+        };
+        WireWindowCommands(window, modules);
         window.show();
         const int result = QApplication::exec();
         lists.reset();

@@ -496,6 +496,7 @@ TdgDocumentList::TdgDocumentList(TdmodDocData& docs, TDocOperations& operations,
     menuItem(tr("Print"), ui->btnPrint);
     menuItem(tr("Email"), ui->btnEmail);
 
+    PrepareDocumentWindow = [this](TdgDocument& w) { WireDocumentOutput(w, output_); };
     RunDocumentWindow = [](TdgDocument& w, TDBPerm level, bool isNew) {
         w.ShowDocument(level, isNew);
     };
@@ -665,24 +666,6 @@ void WireDocumentOutput(TdgDocument& w, TdmodDocuments* out)
         };
 }
 
-bool NewDocumentFrom(TdmodDocData& docs, TDocOperations& operations, TdmodDocuments* output,
-                     settings::RegistrySettings* registry, int docTypeID, int presetType,
-                     const QString& caption, QWidget* parent)
-{
-    const TDBPerm level = docs.DocTypePermission(docTypeID);
-    if (level < dpmAdd)
-        fail(QStringLiteral("You do not have sufficient permissions for this operation."));
-    TDocument source = docs.CurrentDocument;
-    if (SelectSourceDocument(docs, registry, presetType, caption, source, parent) != 1)
-        return false;
-    operations.CopyFromDocument(true, docTypeID, source);
-    TdgDocument w(docs, parent);
-    WireDocumentOutput(w, output);
-    w.aSave->setEnabled(true);
-    w.ShowDocument(level, true);
-    return true;
-}
-
 void TdgDocumentList::afterDocumentWindow()
 {
     if (ui->chkAutoRefresh->isChecked() && docs_.DocumentsChanged && qDocList.isActive())
@@ -702,7 +685,7 @@ void TdgDocumentList::aAddExecute()
 void TdgDocumentList::showNewDocument()
 {
     TdgDocument w(docs_, this);
-    WireDocumentOutput(w, output_);
+    PrepareDocumentWindow(w);
     w.aSave->setEnabled(true);
     RunDocumentWindow(w, Permissions, true);
     afterDocumentWindow();
@@ -743,7 +726,7 @@ void TdgDocumentList::aEditExecute()
                             "another network user. Click Refresh to view updated list"));
     }
     TdgDocument w(docs_, this);
-    WireDocumentOutput(w, output_);
+    PrepareDocumentWindow(w);
     docs_.DocumentsChanged = false;
     hide.dismiss();
     services.HidePleaseWait();

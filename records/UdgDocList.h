@@ -116,6 +116,9 @@ public:
     QProgressBar* ProgressBar = nullptr;
 
     // --- what callers and tests may replace -----------------------------------------------
+    // Readies a document window that the list opens: its output through the list's module by
+    // default; the main window adds its layouts, tools and record modules.
+    std::function<void(TdgDocument& window)> PrepareDocumentWindow;
     // Shows the document window, modally by default.
     std::function<void(TdgDocument& window, TDBPerm level, bool isNew)> RunDocumentWindow;
     // The picker of the source document; SelectSourceDocument by default.
@@ -148,10 +151,3 @@ private:
 // Previews, prints and e-mails of a document window through the output module (none without
 // it; no e-mail while the module has no e-mail builder).
 void WireDocumentOutput(TdgDocument& window, TdmodDocuments* output);
-
-// The main window's "Add a New Invoice From A Quotation" and the list's Add from: the user's
-// level for the new type, the picker with its preset type and caption, the new document filled
-// from the chosen one, and the document window on it. False when nothing was chosen.
-bool NewDocumentFrom(TdmodDocData& docs, TDocOperations& operations, TdmodDocuments* output,
-                     settings::RegistrySettings* registry, int docTypeID, int presetType,
-                     const QString& caption, QWidget* parent = nullptr);

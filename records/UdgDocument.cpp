@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -101,6 +102,11 @@ TdgDocument::TdgDocument(TdmodDocData& docs, QWidget* parent)
     takeControls();
     prepareControls();
     Tools = new TDocumentTools(*this, docs_);
+    // Room for a dozen lines under the header, within the screen; a saved size comes later.
+    QSize size = sizeHint().expandedTo(QSize(980, 720));
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
 }
 
 TdgDocument::~TdgDocument() = default;

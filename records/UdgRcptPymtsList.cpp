@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,10 +57,14 @@ TVoucherOutput VoucherOutputFor(TdmodDocuments& documents, TdmodDocData& docs,
             docs.main2().SaveDataSet(t, true, true);
         return id;
     };
-    // The entry becomes the current document; the layout rows must hold the chosen one, which
-    // may have been added since they were read.
-    const auto prepare = [&documents, &docs](QWidget* window, const TVoucherDocument& v,
-                                             const QString& layoutID) {
+    // The entry stands for the current document while it is output, and the document that was
+    // current comes back afterwards (an open document window keeps its own); the layout rows
+    // must hold the chosen one, which may have been added since they were read.
+    const auto run = [&documents, &docs](QWidget* window, const TVoucherDocument& v,
+                                         const QString& layoutID,
+                                         const std::function<void()>& output) {
+        const TDocument saved = docs.CurrentDocument;
+        const auto restore = qScopeGuard([&docs, saved] { docs.CurrentDocument = saved; });
         TDocument& current = docs.CurrentDocument;
         current.DocID = v.DocID;
         current.DocNo = v.DocNo;
@@ -72,21 +77,22 @@ TVoucherOutput VoucherOutputFor(TdmodDocuments& documents, TdmodDocData& docs,
             docs.main2().OpenDataSet(t);
         else if (!t.locate({QStringLiteral("ID")}, {layoutID}))
             TdmodMain2::OpenOrRefresh(t, true);
+        output();
     };
-    out.Preview = [prepare, &documents](QWidget* window, const TVoucherDocument& v,
-                                        const QString& layoutID) {
-        prepare(window, v, layoutID);
-        documents.PreviewDocument(layoutID, true);
+    out.Preview = [run, &documents](QWidget* window, const TVoucherDocument& v,
+                                    const QString& layoutID) {
+        run(window, v, layoutID, [&] { documents.PreviewDocument(layoutID, true); });
     };
-    out.Print = [prepare, &documents](QWidget* window, const TVoucherDocument& v,
-                                      const QString& layoutID) {
-        prepare(window, v, layoutID);
-        documents.PrintDocument(layoutID, false, true);
+    out.Print = [run, &documents](QWidget* window, const TVoucherDocument& v,
+                                  const QString& layoutID) {
+        run(window, v, layoutID, [&] { documents.PrintDocument(layoutID, false, true); });
     };
-    out.Email = [prepare, &documents](QWidget* window, const TVoucherDocument& v,
-                                      const QString& layoutID) {
-        prepare(window, v, layoutID);
-        documents.EmailVoucher(layoutID, v.DocTypeID == rcptpymt::VoucherType(TKind::Payment));
+    out.Email = [run, &documents](QWidget* window, const TVoucherDocument& v,
+                                  const QString& layoutID) {
+        run(window, v, layoutID, [&] {
+            documents.EmailVoucher(layoutID,
+                                   v.DocTypeID == rcptpymt::VoucherType(TKind::Payment));
+        });
     };
     return out;
 }

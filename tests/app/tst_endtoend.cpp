@@ -582,7 +582,7 @@ private slots:
         windowShot(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), QStringLiteral("invoice-preview"));
         keys({QStringLiteral("Escape")});
         QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
-        clickAt(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 357, 66); // Email
+        clickAt(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 497, 67); // Email
         const QString pdf =
             home_->path(QStringLiteral("home/Documents/Quorvane/Zolvo13/Attachments/IN1001.pdf"));
         QElapsedTimer waited;

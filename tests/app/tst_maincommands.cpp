@@ -18,6 +18,7 @@
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
 #include "records/UdgJobs.h"
+#include "records/URcptPymt.h"
 #include "records/UdgRcptPymtsList.h"
 #include "records/UdlgCreateNewDoc.h"
 #include "records/UdmodDocData.h"
@@ -372,24 +373,26 @@ private slots:
         EmailFixture f(c);
         QString shown;
         f.output.ShowPreview = [&](report::PreparedReport, const QString& t) { shown = t; };
-        const TVoucherOutput output = VoucherOutputOf(f.output, f.docs, f.operations, [type] {
-            TDocument d;
-            d.DocID = QStringLiteral("V1");
-            d.DocNo = QStringLiteral("RC-7");
-            d.DocTypeName =
-                type == 42 ? QStringLiteral("Payment Ref#") : QStringLiteral("Receipt Ref#");
-            d.DocTypeID = static_cast<qint16>(type);
-            return d;
-        });
-        const auto layouts = output.Layouts(type);
-        QCOMPARE(layouts.size(), 1);
-        QCOMPARE(layouts.first().second, layout);
-        QCOMPARE(c.module->ReadSetting(setting, QString()), layouts.first().first);
-        QCOMPARE(output.Layouts(type), layouts);
+        const TVoucherOutput output = VoucherOutputFor(f.output, f.docs, f.operations);
+        const rcptpymt::TKind kind =
+            type == 42 ? rcptpymt::TKind::Payment : rcptpymt::TKind::Receipt;
+        const auto layouts = rcptpymt::PrepareVoucherLayouts(*c.module, kind, output.AddLayout);
+        QCOMPARE(layouts.Layouts.size(), std::size_t(1));
+        QCOMPARE(layouts.Layouts.front().second, layout);
+        QCOMPARE(c.module->ReadSetting(setting, QString()), layouts.Layouts.front().first);
+        QCOMPARE(layouts.Chosen, layouts.Layouts.front().first);
+        const auto again = rcptpymt::PrepareVoucherLayouts(*c.module, kind, output.AddLayout);
+        QCOMPARE(again.Layouts, layouts.Layouts);
 
         f.docs.CurrentDocument.DocNo = QStringLiteral("IN1001");
         f.docs.CurrentDocument.DocTypeID = 1;
-        output.Preview(layouts.first().first);
+        TVoucherDocument voucher;
+        voucher.DocID = QStringLiteral("V1");
+        voucher.DocNo = QStringLiteral("RC-7");
+        voucher.DocTypeName =
+            type == 42 ? QStringLiteral("Payment Ref#") : QStringLiteral("Receipt Ref#");
+        voucher.DocTypeID = type;
+        output.Preview(nullptr, voucher, layouts.Chosen);
         QCOMPARE(shown, title);
         QCOMPARE(f.output.VoucherRefNo, QStringLiteral("RC-7"));
         QCOMPARE(f.docs.CurrentDocument.DocNo, QStringLiteral("IN1001"));

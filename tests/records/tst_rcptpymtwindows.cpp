@@ -446,11 +446,14 @@ private slots:
             QCOMPARE(f_->module->ReadSetting(QStringLiteral("DefRcptVouID"), {}), w.ChosenLayout());
             QCOMPARE(templates(40), 1);
             screenshot(w, QStringLiteral("list-vouchers"));
+            // The entry stands for the current document only while it is output.
+            docs.CurrentDocument.DocID = QStringLiteral("D1");
+            docs.CurrentDocument.DocTypeID = 1;
             child<QPushButton>(w, "btnPreview")->click();
             child<QPushButton>(w, "btnPrint")->click();
             child<QPushButton>(w, "btnEmail")->click();
-            QCOMPARE(docs.CurrentDocument.DocID, QStringLiteral("E6"));
-            QCOMPARE(int(docs.CurrentDocument.DocTypeID), 40);
+            QCOMPARE(docs.CurrentDocument.DocID, QStringLiteral("D1"));
+            QCOMPARE(int(docs.CurrentDocument.DocTypeID), 1);
 
             search(w, true, "V3");
             QCOMPARE(child<QComboBox>(w, "cmbLayout")->currentText(),
