@@ -109,7 +109,13 @@ TdgDocument::TdgDocument(TdmodDocData& docs, QWidget* parent)
     resize(size);
 }
 
-TdgDocument::~TdgDocument() = default;
+TdgDocument::~TdgDocument()
+{
+    // The tools watch this window's events, and the dialog's own destructor still sends some
+    // (it hides the window) after this part of it is gone.
+    delete Tools;
+    Tools = nullptr;
+}
 
 void TdgDocument::bindControls()
 {
@@ -480,7 +486,8 @@ void TdgDocument::FormShow()
     docs_.DocumentWindowOpen = true;
     lkupRecipients->comboBox()->setFocus();
     setStatusPanel(0, QString());
-    Tools->WindowShown();
+    if (Tools)
+        Tools->WindowShown();
 }
 
 void TdgDocument::ApplyEditRights()
@@ -503,7 +510,8 @@ void TdgDocument::ApplyEditRights()
     chkAutoSerialNo->setEnabled(!readOnly_);
     pnlBodyTools->setEnabled(!readOnly_);
     ApplyCommandRights();
-    Tools->EditRightsApplied(readOnly_);
+    if (Tools)
+        Tools->EditRightsApplied(readOnly_);
 }
 
 void TdgDocument::UpdateCaption()
@@ -598,7 +606,8 @@ void TdgDocument::ApplyLineColumns()
         columns[9].visible = columns[10].visible = false;
     grdLines->setColumns(std::move(columns));
     FitDescription();
-    Tools->LineColumnsApplied();
+    if (Tools)
+        Tools->LineColumnsApplied();
 }
 
 void TdgDocument::FitDescription()
@@ -852,7 +861,8 @@ void TdgDocument::aAddExecute()
 void TdgDocument::FormClose()
 {
     TdgDBBase::FormClose();
-    Tools->WindowClosing();
+    if (Tools)
+        Tools->WindowClosing();
     docs_.ManualTaxEdit = false;
     grdLines->commitEditor();
     dsrcForm->commitControls();
