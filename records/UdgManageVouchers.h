@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -21,6 +22,7 @@ class TdmodDocData;
 class TdmodDocuments;
 class TDocOperations;
 class TDocLayoutSnapshot;
+class TLayoutDialogParts;
 namespace Ui {
 class TdgManageVouchers;
 }
@@ -82,18 +84,15 @@ private:
     void connectControls();
     void listLayouts();
     void showLayoutInfo();
-    void showEmailHtml();
-    void storeEmailHtml();
     void closeDialog(bool accepted);
+    std::vector<db::Dataset*> editedDatasets();
 
     TdmodDocData& docs_;
     TdModMain& main_;
     Mode mode_;
+    std::unique_ptr<TLayoutDialogParts> parts_;
     std::unique_ptr<TDocLayoutSnapshot> snapshot_;
-    std::function<bool(db::Dataset&)> earlierTemplateFilter_;
-    bool templatesWereFiltered_ = false;
     bool shown_ = false;
     bool closed_ = false;
-    bool loadingHtml_ = false;
     bool emailShown_ = false;
 };
