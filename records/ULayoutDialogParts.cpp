@@ -21,8 +21,10 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "records/ULayoutCommands.h"
+#include "records/UdgManageDocLayout.h"
 #include "records/UdgOptions.h"
 #include "records/UdmodDocData.h"
 
@@ -67,6 +69,8 @@ TLayoutDialogParts::TLayoutDialogParts(TdmodDocData& docs, TLayoutCommands& layo
     , dialog_(dialog)
     , w_(widgets)
 {}
+
+TLayoutDialogParts::~TLayoutDialogParts() = default;
 
 void TLayoutDialogParts::Run(const std::function<void()>& command) const
 {
@@ -312,4 +316,39 @@ void TLayoutDialogParts::CancelEdits(const std::vector<db::Dataset*>& datasets)
         if (d->cachedUpdates())
             d->cancelUpdates();
     }
+}
+
+// --- closing -------------------------------------------------------------------------------------
+
+TDocLayoutSnapshot& TLayoutDialogParts::TakeSnapshot(int docTypeID)
+{
+    snapshot_ = std::make_unique<TDocLayoutSnapshot>(docs_.main2().dbMainSession(), docTypeID);
+    return *snapshot_;
+}
+
+void TLayoutDialogParts::Cancel(const std::vector<db::Dataset*>& edited,
+                                const std::vector<db::Dataset*>& refreshed,
+                                const std::optional<int>& storedSerialNo,
+                                const std::function<void()>& after)
+{
+    if (!closed_) {
+        Run([&] {
+            CancelEdits(edited);
+            if (snapshot_) {
+                ui::WaitCursor wait;
+                snapshot_->Restore(docs_.main2().dbMainSession(), storedSerialNo);
+                RefreshOpen(refreshed);
+            }
+            after();
+        });
+    }
+    Close(false);
+}
+
+void TLayoutDialogParts::Close(bool accepted)
+{
+    closed_ = true;
+    RestoreTemplateFilter();
+    // QDialog's own ending: the windows' reject() is what brought us here.
+    static_cast<QDialog*>(dialog_)->done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }

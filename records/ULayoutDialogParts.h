@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ class QTextEdit;
 class QWidget;
 class TdmodDocData;
 class TdmodMain2;
+class TDocLayoutSnapshot;
 class TLayoutCommands;
 namespace db {
 class Dataset;
@@ -97,6 +99,9 @@ public:
     // `dialog` is the window; its controls live as long as it does.
     TLayoutDialogParts(TdmodDocData& docs, TLayoutCommands& layouts, QWidget* dialog,
                        const Widgets& widgets);
+    ~TLayoutDialogParts();
+    TLayoutDialogParts(const TLayoutDialogParts&) = delete;
+    TLayoutDialogParts& operator=(const TLayoutDialogParts&) = delete;
 
     // Runs a command of the window; what goes wrong is told in an error message.
     void Run(const std::function<void()>& command) const;
@@ -151,6 +156,17 @@ public:
     // Drops the edits and cached updates of the open datasets.
     static void CancelEdits(const std::vector<db::Dataset*>& datasets);
 
+    // --- closing ----------------------------------------------------------------------------
+    // What Cancel puts back of the layouts of `docTypeID`, read now.
+    TDocLayoutSnapshot& TakeSnapshot(int docTypeID);
+    // Cancel: drops the edits of `edited`, puts back the rows of the snapshot (the counter only
+    // while it holds `storedSerialNo`), refreshes `refreshed`, runs `after` and closes. Once
+    // closed, only closes.
+    void Cancel(const std::vector<db::Dataset*>& edited, const std::vector<db::Dataset*>& refreshed,
+                const std::optional<int>& storedSerialNo, const std::function<void()>& after);
+    // Puts back the layouts list filter and ends the window.
+    void Close(bool accepted);
+
 private:
     void storeEmailHtml();
 
@@ -164,4 +180,6 @@ private:
     bool templatesFiltered_ = false;
     std::function<bool(db::Dataset&)> earlierTemplateFilter_;
     bool templatesWereFiltered_ = false;
+    std::unique_ptr<TDocLayoutSnapshot> snapshot_;
+    bool closed_ = false;
 };

@@ -494,7 +494,7 @@ void TdgManageDocLayout::FormShow()
     shown_ = true; // from here on closing puts the earlier filter back
 
     // Everything is as it was when the window opened, whatever Cancel has to undo later.
-    snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), type);
+    parts_->TakeSnapshot(type);
     setupGrids();
 
     const QString name = typeName();
@@ -813,7 +813,7 @@ void TdgManageDocLayout::btnOKClick()
         docs_.qDocTypesChanged = false;
         docs_.qDocHdrFtrSpecChanged = false;
         docs_.qDocBodySpecChanged = false;
-        closeDialog(true);
+        parts_->Close(true);
     });
 }
 
@@ -824,32 +824,11 @@ void TdgManageDocLayout::btnCancelClick()
 
 void TdgManageDocLayout::reject()
 {
-    if (closed_) {
-        TdlgBase::reject();
-        return;
-    }
-    run([this] {
-        TLayoutDialogParts::CancelEdits(editedDatasets());
-        // What was stored meanwhile goes back too; the decimals were never written.
-        if (snapshot_) {
-            ui::WaitCursor wait;
-            snapshot_->Restore(docs_.main2().dbMainSession(), storedSerialNo_);
-            RefreshOpen(editedDatasets());
-        }
+    // What was stored meanwhile goes back too; the decimals were never written.
+    parts_->Cancel(editedDatasets(), editedDatasets(), storedSerialNo_, [this] {
         docs_.qDocTemplatesChanged = false;
         docs_.qDocTypesChanged = false;
         docs_.qDocHdrFtrSpecChanged = false;
         docs_.qDocBodySpecChanged = false;
     });
-    closeDialog(false);
-}
-
-void TdgManageDocLayout::closeDialog(bool accepted)
-{
-    closed_ = true;
-    parts_->RestoreTemplateFilter();
-    if (accepted)
-        accept();
-    else
-        TdlgBase::reject();
 }

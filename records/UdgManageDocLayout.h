@@ -148,7 +148,6 @@ private:
     void listLayouts();
     void showLayoutInfo();
     void showBarcodeState();
-    void closeDialog(bool accepted);
     std::vector<db::Dataset*> editedDatasets() const;
 
     TdmodDocData& docs_;
@@ -156,9 +155,7 @@ private:
     TdmodDocuments& output_;
     TdModMain& main_;
     std::unique_ptr<TLayoutDialogParts> parts_;
-    std::unique_ptr<TDocLayoutSnapshot> snapshot_;
     std::optional<int> storedSerialNo_;
     bool shown_ = false;
-    bool closed_ = false;
     bool listingLayouts_ = false;
 };

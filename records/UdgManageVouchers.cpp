@@ -240,9 +240,9 @@ void TdgManageVouchers::FormShow()
     shown_ = true; // from here on closing puts the earlier filter back
 
     // Cancel puts back what the dialog stored meanwhile: layouts, letterhead, the message.
-    snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), layoutID);
-    snapshot_->Keep(main2.dbMainSession(), QStringLiteral("MailBoxCannedMes"),
-                    QStringLiteral("\"EmailTypeID\" = ?"), {layoutID}, {kID}, true);
+    parts_->TakeSnapshot(layoutID).Keep(main2.dbMainSession(), QStringLiteral("MailBoxCannedMes"),
+                                        QStringLiteral("\"EmailTypeID\" = ?"), {layoutID}, {kID},
+                                        true);
 
     ui->grdLayouts->setColumnFields({QStringLiteral("TemplateName")});
     ui->grdLayouts->setColumnTitle(QStringLiteral("TemplateName"), tr("Available Layouts"));
@@ -360,34 +360,12 @@ void TdgManageVouchers::btnOKClick()
             main2.WriteCounter(kJobNoCount, ui->speNextSerial->value() - 1);
         }
         docs_.qDocTemplatesChanged = false;
-        closeDialog(true);
+        parts_->Close(true);
     });
 }
 
 void TdgManageVouchers::reject()
 {
-    if (closed_) {
-        TdlgBase::reject();
-        return;
-    }
-    run([this] {
-        TLayoutDialogParts::CancelEdits(editedDatasets());
-        if (snapshot_) {
-            ui::WaitCursor wait;
-            snapshot_->Restore(docs_.main2().dbMainSession(), std::nullopt);
-            RefreshOpen({&docs_.qDocTemplates, &docs_.main2().qCompany});
-        }
-        docs_.qDocTemplatesChanged = false;
-    });
-    closeDialog(false);
-}
-
-void TdgManageVouchers::closeDialog(bool accepted)
-{
-    closed_ = true;
-    parts_->RestoreTemplateFilter();
-    if (accepted)
-        accept();
-    else
-        TdlgBase::reject();
+    parts_->Cancel(editedDatasets(), {&docs_.qDocTemplates, &docs_.main2().qCompany}, std::nullopt,
+                   [this] { docs_.qDocTemplatesChanged = false; });
 }

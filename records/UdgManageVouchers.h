@@ -21,7 +21,6 @@ class TdModMain;
 class TdmodDocData;
 class TdmodDocuments;
 class TDocOperations;
-class TDocLayoutSnapshot;
 class TLayoutDialogParts;
 namespace Ui {
 class TdgManageVouchers;
@@ -84,15 +83,12 @@ private:
     void connectControls();
     void listLayouts();
     void showLayoutInfo();
-    void closeDialog(bool accepted);
     std::vector<db::Dataset*> editedDatasets();
 
     TdmodDocData& docs_;
     TdModMain& main_;
     Mode mode_;
     std::unique_ptr<TLayoutDialogParts> parts_;
-    std::unique_ptr<TDocLayoutSnapshot> snapshot_;
     bool shown_ = false;
-    bool closed_ = false;
     bool emailShown_ = false;
 };
