@@ -81,6 +81,14 @@ void TLayoutDialogParts::Run(const std::function<void()>& command) const
     }
 }
 
+ui::DataSource* TLayoutDialogParts::NewSource(db::Dataset& dataset) const
+{
+    auto* s = new ui::DataSource(dialog_);
+    ConnectToProgram(*s, docs_.main2());
+    s->setDataset(&dataset);
+    return s;
+}
+
 std::pair<QComboBox*, QPushButton*> TLayoutDialogParts::AddLayoutBar(QWidget* pnlBase) const
 {
     auto* bar = static_cast<QHBoxLayout*>(pnlBase->layout());
@@ -135,6 +143,13 @@ void TLayoutDialogParts::SetIcons() const
 }
 
 // --- logo ----------------------------------------------------------------------------------------
+
+void TLayoutDialogParts::BindCompany(ui::DataSource* company) const
+{
+    Bind(w_.dbeBizName, company, "Name");
+    Bind(w_.dbmLetterhead, company, "Letterhead");
+    Bind(w_.dbiLogo, company, "Logo");
+}
 
 void TLayoutDialogParts::ConnectLogoButtons(ui::DataSource* company, bool clearCuts)
 {
@@ -240,6 +255,25 @@ void TLayoutDialogParts::FormatLinks(
 }
 
 // --- stored layouts ------------------------------------------------------------------------------
+
+void TLayoutDialogParts::ConnectTemplates(ui::DataSource* templates,
+                                          const std::function<bool()>& shown,
+                                          const std::function<void()>& listLayouts,
+                                          const std::function<void()>& showLayoutInfo) const
+{
+    db::Dataset* rows = templates->dataset();
+    QObject::connect(templates, &ui::DataSource::dataChanged, dialog_, [shown, listLayouts, rows] {
+        if (shown() && !rows->isEditing())
+            listLayouts();
+    });
+    QObject::connect(templates, &ui::DataSource::scrolled, dialog_, showLayoutInfo);
+    QObject::connect(templates, &ui::DataSource::stateChanged, dialog_,
+                     [this, shown, showLayoutInfo] {
+                         if (shown())
+                             docs_.qDocTemplatesChanged = true;
+                         showLayoutInfo();
+                     });
+}
 
 void TLayoutDialogParts::ShowLayoutInfo(const db::Query& t) const
 {

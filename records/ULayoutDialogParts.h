@@ -30,6 +30,7 @@ class Dataset;
 class Query;
 } // namespace db
 namespace ui {
+class BoundEdit;
 class BoundImage;
 class BoundMemo;
 class DataSource;
@@ -63,6 +64,8 @@ public:
         QPushButton* btnInsertFieldPlain;
         QLabel* lblCreatedByValue;
         QLabel* lblLastEditedByValue;
+        ui::BoundEdit* dbeBizName;
+        ui::BoundMemo* dbmLetterhead;
         ui::BoundImage* dbiLogo;
         QTabWidget* pcEmail;
         QWidget* tshtHtml;
@@ -88,6 +91,8 @@ public:
                 f.btnInsertFieldPlain,
                 f.lblCreatedByValue,
                 f.lblLastEditedByValue,
+                f.dbeBizName,
+                f.dbmLetterhead,
                 f.dbiLogo,
                 f.pcEmail,
                 f.tshtHtml,
@@ -106,6 +111,15 @@ public:
     // Runs a command of the window; what goes wrong is told in an error message.
     void Run(const std::function<void()>& command) const;
 
+    // A data source of the window on `dataset`, connected to the program's.
+    ui::DataSource* NewSource(db::Dataset& dataset) const;
+    template <class Control>
+    static void Bind(Control* control, ui::DataSource* source, const char* field)
+    {
+        control->setDataSource(source);
+        control->setDataField(QLatin1String(field));
+    }
+
     // The layout choice and the second Preview at the start of the bottom bar `pnlBase`.
     std::pair<QComboBox*, QPushButton*> AddLayoutBar(QWidget* pnlBase) const;
     // The menu of fields of both "Insert Field" buttons: captions and their placeholders, each
@@ -115,7 +129,9 @@ public:
     // The icons of the shared buttons.
     void SetIcons() const;
 
-    // --- logo: the company row of `company` ---------------------------------------------------
+    // --- letterhead and logo: the company row of `company` -------------------------------------
+    // The name, letterhead and logo controls bound to the company row.
+    void BindCompany(ui::DataSource* company) const;
     // Clear, Copy and Paste; with `clearCuts` Clear puts the picture on the clipboard first.
     void ConnectLogoButtons(ui::DataSource* company, bool clearCuts);
     // "Load": a picture file, refused above the logo's size limit or when it is no picture.
@@ -137,6 +153,12 @@ public:
         const std::function<std::optional<QString>(const QString&, const QString&)>& editHtml);
 
     // --- stored layouts ---------------------------------------------------------------------
+    // The layouts list and details follow the rows of `templates`: names typed in the grid,
+    // layouts added or deleted; once `shown`, any change of their state counts as a change of
+    // the layouts.
+    void ConnectTemplates(ui::DataSource* templates, const std::function<bool()>& shown,
+                          const std::function<void()>& listLayouts,
+                          const std::function<void()>& showLayoutInfo) const;
     // Who made and last edited the current layout; its buttons are enabled while there is one.
     void ShowLayoutInfo(const db::Query& templates) const;
     // The current layout's name, "" without one.

@@ -239,6 +239,8 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     setObjectName(QStringLiteral("dgManageDocLayout"));
     setWindowTitle(tr("Customize Document Field Display Labels and Layouts"));
     ui->setupUi(Panel1);
+    parts_ = std::make_unique<TLayoutDialogParts>(docs_, Layouts, this,
+                                                  TLayoutDialogParts::WidgetsOf(*ui));
     qDocSNoCounter.setObjectName(QStringLiteral("qDocSNoCounter"));
     qDocSNoCounter.setSql(
         QStringLiteral("SELECT * FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = :DocTypeID"));
@@ -250,12 +252,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     };
 
     TdmodMain2& main2 = docs_.main2();
-    const auto source = [this, &main2](db::Dataset& d) {
-        auto* s = new ui::DataSource(this);
-        ConnectToProgram(*s, main2);
-        s->setDataset(&d);
-        return s;
-    };
+    const auto source = [this](db::Dataset& d) { return parts_->NewSource(d); };
     dsrcCompany = source(main2.qCompany);
     dsrcHdrFtrSpec = source(docs_.qDocHdrFtrSpec);
     dsrcBodySpec = source(docs_.qDocBodySpec);
@@ -263,8 +260,6 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     dsrcDocSNoCounter = source(qDocSNoCounter);
     dsrcDocTemplates = source(docs_.qDocTemplates);
 
-    parts_ = std::make_unique<TLayoutDialogParts>(docs_, Layouts, this,
-                                                  TLayoutDialogParts::WidgetsOf(*ui));
     // The bottom bar: the layout that the second Preview shows.
     std::tie(cbxLayout, btnPreview2) = parts_->AddLayoutBar(pnlBase);
     mnuInsertField =
@@ -310,13 +305,10 @@ int TdgManageDocLayout::Execute(TdmodDocData& docs, TDocOperations& operations,
 void TdgManageDocLayout::bindControls()
 {
     const auto bind = [](auto* control, ui::DataSource* source, const char* field) {
-        control->setDataSource(source);
-        control->setDataField(QLatin1String(field));
+        TLayoutDialogParts::Bind(control, source, field);
     };
-    bind(ui->dbeBizName, dsrcCompany, "Name");
-    bind(ui->dbmLetterhead, dsrcCompany, "Letterhead");
+    parts_->BindCompany(dsrcCompany);
     ui->dbmLetterhead->setVisibleLines(6);
-    bind(ui->dbiLogo, dsrcCompany, "Logo");
 
     bind(ui->dbeHDate, dsrcHdrFtrSpec, "HDate");
     bind(ui->dbeHYourRef, dsrcHdrFtrSpec, "HYourRef");
@@ -411,17 +403,9 @@ void TdgManageDocLayout::connectControls()
     parts_->SetEmailText(dsrcDocTypes, QStringLiteral("EmailBodyHTML"));
 
     // The layout lists follow the rows: names typed in the grid, layouts added or deleted.
-    connect(dsrcDocTemplates, &ui::DataSource::dataChanged, this, [this] {
-        if (shown_ && !docs_.qDocTemplates.isEditing())
-            listLayouts();
-    });
-    connect(dsrcDocTemplates, &ui::DataSource::scrolled, this, [this] { showLayoutInfo(); });
-    connect(dsrcDocTemplates, &ui::DataSource::stateChanged, this, [this] {
-        // Any change of the layouts' state counts as a change of the layouts.
-        if (shown_)
-            docs_.qDocTemplatesChanged = true;
-        showLayoutInfo();
-    });
+    parts_->ConnectTemplates(
+        dsrcDocTemplates, [this] { return shown_; }, [this] { listLayouts(); },
+        [this] { showLayoutInfo(); });
     connect(dsrcBodySpec, &ui::DataSource::scrolled, this, [this] {
         db::Dataset& d = docs_.qDocBodySpec;
         ui->lblRemarks->setText(d.isActive() && !d.isEmpty()

@@ -82,6 +82,8 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
     setWindowTitle(mode == JobSheets ? tr("Customize Job Sheets")
                                      : tr("Customize Receipt & Payment Vouchers"));
     ui->setupUi(Panel1);
+    parts_ = std::make_unique<TLayoutDialogParts>(docs_, Layouts, this,
+                                                  TLayoutDialogParts::WidgetsOf(*ui));
     Layouts.UseRow = true;
     Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
     qMailBoxCannedMes.setObjectName(QStringLiteral("qMailBoxCannedMes"));
@@ -89,29 +91,16 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
         QStringLiteral("SELECT * FROM \"MailBoxCannedMes\" WHERE \"EmailTypeID\" = :EmailTypeID"));
 
     TdmodMain2& main2 = docs_.main2();
-    const auto source = [this, &main2](db::Dataset& d) {
-        auto* s = new ui::DataSource(this);
-        ConnectToProgram(*s, main2);
-        s->setDataset(&d);
-        return s;
-    };
+    const auto source = [this](db::Dataset& d) { return parts_->NewSource(d); };
     dsrcCompany = source(main2.qCompany);
     dsrcDocTemplates = source(docs_.qDocTemplates);
     dsrcCannedMes = source(qMailBoxCannedMes);
-    const auto bind = [](auto* control, ui::DataSource* s, const char* field) {
-        control->setDataSource(s);
-        control->setDataField(QLatin1String(field));
-    };
-    bind(ui->dbeBizName, dsrcCompany, "Name");
-    bind(ui->dbmLetterhead, dsrcCompany, "Letterhead");
-    bind(ui->dbiLogo, dsrcCompany, "Logo");
-    bind(ui->dbeSubject, dsrcCannedMes, "Subject");
-    bind(ui->dbmPlain, dsrcCannedMes, "PlainText");
+    parts_->BindCompany(dsrcCompany);
+    TLayoutDialogParts::Bind(ui->dbeSubject, dsrcCannedMes, "Subject");
+    TLayoutDialogParts::Bind(ui->dbmPlain, dsrcCannedMes, "PlainText");
     ui->grdLayouts->setDataSource(dsrcDocTemplates);
     ui->grdLayouts->setKeyboardInsert(false);
 
-    parts_ = std::make_unique<TLayoutDialogParts>(docs_, Layouts, this,
-                                                  TLayoutDialogParts::WidgetsOf(*ui));
     std::tie(cbxLayout, btnPreview2) = parts_->AddLayoutBar(pnlBase);
     std::vector<std::pair<QString, QString>> fields = {
         {tr("Own &Company Name"), QStringLiteral("%OwnCompanyName%")},
@@ -192,16 +181,9 @@ void TdgManageVouchers::connectControls()
     });
     parts_->SetEmailText(dsrcCannedMes, QStringLiteral("MessageText"));
     connect(dsrcCannedMes, &ui::DataSource::dataChanged, this, [this] { parts_->ShowEmailHtml(); });
-    connect(dsrcDocTemplates, &ui::DataSource::dataChanged, this, [this] {
-        if (shown_ && !docs_.qDocTemplates.isEditing())
-            listLayouts();
-    });
-    connect(dsrcDocTemplates, &ui::DataSource::scrolled, this, [this] { showLayoutInfo(); });
-    connect(dsrcDocTemplates, &ui::DataSource::stateChanged, this, [this] {
-        if (shown_)
-            docs_.qDocTemplatesChanged = true;
-        showLayoutInfo();
-    });
+    parts_->ConnectTemplates(
+        dsrcDocTemplates, [this] { return shown_; }, [this] { listLayouts(); },
+        [this] { showLayoutInfo(); });
 }
 
 void TdgManageVouchers::run(const std::function<void()>& command)
