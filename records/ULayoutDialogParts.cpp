@@ -180,9 +180,9 @@ void TLayoutDialogParts::LoadLogo(ui::DataSource* company) const
             "Cannot load. File size is too big. For best performance, logo file size should be "
             "400kb or less (png or jpg). Try using your graphic software to resize or scale down "
             "your logo first"));
-    if (company->edit() && !w_.dbiLogo->loadFromFile(file))
-        refuse(QStringLiteral("%1 is not a picture that can be loaded")
-                   .arg(QFileInfo(file).fileName()));
+    // The picture control tells itself why a file cannot be loaded.
+    if (company->edit())
+        w_.dbiLogo->loadFromFile(file);
 }
 
 // --- e-mail text -------------------------------------------------------------------------------

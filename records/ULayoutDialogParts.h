@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include "records/ULayoutCommands.h"
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -24,7 +26,6 @@ class QWidget;
 class TdmodDocData;
 class TdmodMain2;
 class TDocLayoutSnapshot;
-class TLayoutCommands;
 namespace db {
 class Dataset;
 class Query;

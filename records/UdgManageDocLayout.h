@@ -4,32 +4,16 @@
 // scanning, terms, layout kind with the stored layouts, and the type's default e-mail text.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include <QString>
 #include <QVariant>
 
 #include "app/UdlgBase.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
-#include "records/ULayoutCommands.h"
 #include "records/ULayoutDialogParts.h"
 
-class QComboBox;
-class QMenu;
-class TdModMain;
-class TdmodDocData;
-class TdmodDocuments;
-class TDocOperations;
 struct TPaypalLinkOptions;
 namespace Ui {
 class TdgManageDocLayout;
-}
-namespace ui {
-class DataSource;
 }
 
 // What the dialog may change of one document type, read when it opens, so that Cancel can put

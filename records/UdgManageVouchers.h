@@ -4,29 +4,12 @@
 // and logo and, for job sheets, the job numbering.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include <QString>
-
 #include "app/UdlgBase.h"
 #include "platform/db/Datasets.h"
-#include "records/ULayoutCommands.h"
+#include "records/ULayoutDialogParts.h"
 
-class QComboBox;
-class QMenu;
-class TdModMain;
-class TdmodDocData;
-class TdmodDocuments;
-class TDocOperations;
-class TLayoutDialogParts;
 namespace Ui {
 class TdgManageVouchers;
-}
-namespace ui {
-class DataSource;
 }
 
 class TdgManageVouchers : public TdlgBase {
