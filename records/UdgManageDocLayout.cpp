@@ -2,14 +2,11 @@
 #include "records/UdgManageDocLayout.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -17,7 +14,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain.h"
@@ -55,24 +51,6 @@ QString q(const QString& identifier)
 }
 
 } // namespace
-
-std::optional<QString> EditHtmlInPlace(QWidget* parent, const QString& caption, const QString& html)
-{
-    QDialog d(parent);
-    d.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&d);
-    auto* edit = new QTextEdit(&d);
-    edit->setHtml(html);
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    layout->addWidget(buttons);
-    d.resize(640, 480);
-    if (d.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return edit->toHtml();
-}
 
 // --- snapshot ------------------------------------------------------------------------------------
 
@@ -261,6 +239,8 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     setObjectName(QStringLiteral("dgManageDocLayout"));
     setWindowTitle(tr("Customize Document Field Display Labels and Layouts"));
     ui->setupUi(Panel1);
+    parts_ = std::make_unique<TLayoutDialogParts>(docs_, Layouts, this,
+                                                  TLayoutDialogParts::WidgetsOf(*ui));
     qDocSNoCounter.setObjectName(QStringLiteral("qDocSNoCounter"));
     qDocSNoCounter.setSql(
         QStringLiteral("SELECT * FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = :DocTypeID"));
@@ -272,12 +252,7 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     };
 
     TdmodMain2& main2 = docs_.main2();
-    const auto source = [this, &main2](db::Dataset& d) {
-        auto* s = new ui::DataSource(this);
-        ConnectToProgram(*s, main2);
-        s->setDataset(&d);
-        return s;
-    };
+    const auto source = [this](db::Dataset& d) { return parts_->NewSource(d); };
     dsrcCompany = source(main2.qCompany);
     dsrcHdrFtrSpec = source(docs_.qDocHdrFtrSpec);
     dsrcBodySpec = source(docs_.qDocBodySpec);
@@ -286,54 +261,19 @@ TdgManageDocLayout::TdgManageDocLayout(TdmodDocData& docs, TDocOperations& opera
     dsrcDocTemplates = source(docs_.qDocTemplates);
 
     // The bottom bar: the layout that the second Preview shows.
-    auto* bar = static_cast<QHBoxLayout*>(pnlBase->layout());
-    cbxLayout = new QComboBox(pnlBase);
-    cbxLayout->setObjectName(QStringLiteral("cbxLayout"));
-    cbxLayout->setMinimumContentsLength(20);
-    cbxLayout->setToolTip(tr("The layout that Preview shows"));
-    btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
-                                  tr("Previe&w"), pnlBase);
-    btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
-    btnPreview2->setToolTip(tr("Preview the current document with this layout"));
-    bar->insertWidget(0, cbxLayout);
-    bar->insertWidget(1, btnPreview2);
-
-    mnuInsertField = new QMenu(this);
-    mnuInsertField->setObjectName(QStringLiteral("mnuInsertField"));
-    const std::pair<QString, QString> fields[] = {
-        {tr("Document &Name"), QStringLiteral("%DocName%")},
-        {tr("Document N&umber"), QStringLiteral("%DocNumber%")},
-        {tr("&Customer Name"), QStringLiteral("%CustomerName%")},
-        {tr("C&ontact Name"), QStringLiteral("%ContactName%")}};
-    for (const auto& [caption, placeholder] : fields)
-        mnuInsertField->addAction(caption, this,
-                                  [this, p = placeholder] { run([this, p] { InsertField(p); }); });
-    ui->btnInsertFieldHtml->setMenu(mnuInsertField);
-    ui->btnInsertFieldPlain->setMenu(mnuInsertField);
+    std::tie(cbxLayout, btnPreview2) = parts_->AddLayoutBar(pnlBase);
+    mnuInsertField =
+        parts_->AddInsertFieldMenu({{tr("Document &Name"), QStringLiteral("%DocName%")},
+                                    {tr("Document N&umber"), QStringLiteral("%DocNumber%")},
+                                    {tr("&Customer Name"), QStringLiteral("%CustomerName%")},
+                                    {tr("C&ontact Name"), QStringLiteral("%ContactName%")}},
+                                   [this](const QString& p) { InsertField(p); });
 
     for (const char* key : {"F7", "F8", "F9", "F10"})
         ui->cbxPrefixKey->addItem(QLatin1String(key));
 
-    const struct {
-        QPushButton* button;
-        const char* icon;
-    } icons[] = {{ui->btnPreview, "document-print-preview"},
-                 {ui->btnDesign, "document-properties"},
-                 {ui->btnImport, "document-open"},
-                 {ui->btnSaveToFile, "document-save-as"},
-                 {ui->btnAddNew, "document-new"},
-                 {ui->btnRestoreDefault, "document-revert"},
-                 {ui->btnDelete, "edit-delete"},
-                 {ui->btnLoadLogo, "insert-image"},
-                 {ui->btnClearLogo, "edit-clear"},
-                 {ui->btnCopyLogo, "edit-copy"},
-                 {ui->btnPasteLogo, "edit-paste"},
-                 {ui->btnFormatLinks, "format-text-bold"},
-                 {ui->btnInsertFieldHtml, "insert-text"},
-                 {ui->btnInsertFieldPlain, "insert-text"},
-                 {ui->btnPaypal, "insert-link"}};
-    for (const auto& i : icons)
-        i.button->setIcon(ui::themeIcon(QLatin1String(i.icon)));
+    parts_->SetIcons();
+    ui->btnPaypal->setIcon(ui::themeIcon(QStringLiteral("insert-link")));
 
     Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
     EditHtmlText = [this](const QString& caption, const QString& html) {
@@ -352,10 +292,7 @@ TdgManageDocLayout::~TdgManageDocLayout()
     dsrcDocSNoCounter->setDataset(nullptr);
     // A dialog destroyed without OK or Cancel (the database closing) leaves the layouts list
     // as other windows expect it.
-    if (shown_ && !closed_) {
-        docs_.qDocTemplates.onFilterRecord = earlierTemplateFilter_;
-        docs_.qDocTemplates.setFiltered(templatesWereFiltered_);
-    }
+    parts_->RestoreTemplateFilter();
 }
 
 int TdgManageDocLayout::Execute(TdmodDocData& docs, TDocOperations& operations,
@@ -368,13 +305,10 @@ int TdgManageDocLayout::Execute(TdmodDocData& docs, TDocOperations& operations,
 void TdgManageDocLayout::bindControls()
 {
     const auto bind = [](auto* control, ui::DataSource* source, const char* field) {
-        control->setDataSource(source);
-        control->setDataField(QLatin1String(field));
+        TLayoutDialogParts::Bind(control, source, field);
     };
-    bind(ui->dbeBizName, dsrcCompany, "Name");
-    bind(ui->dbmLetterhead, dsrcCompany, "Letterhead");
+    parts_->BindCompany(dsrcCompany);
     ui->dbmLetterhead->setVisibleLines(6);
-    bind(ui->dbiLogo, dsrcCompany, "Logo");
 
     bind(ui->dbeHDate, dsrcHdrFtrSpec, "HDate");
     bind(ui->dbeHYourRef, dsrcHdrFtrSpec, "HYourRef");
@@ -445,16 +379,7 @@ void TdgManageDocLayout::connectControls()
     click(ui->btnLoadLogo, &TdgManageDocLayout::btnLoadLogoClick);
     click(ui->btnFormatLinks, &TdgManageDocLayout::btnFormatLinksClick);
     click(ui->btnPaypal, &TdgManageDocLayout::btnPaypalClick);
-    connect(ui->btnClearLogo, &QPushButton::clicked, this, [this] {
-        if (dsrcCompany->edit())
-            ui->dbiLogo->clearImage();
-    });
-    connect(ui->btnCopyLogo, &QPushButton::clicked, this,
-            [this] { ui->dbiLogo->copyToClipboard(); });
-    connect(ui->btnPasteLogo, &QPushButton::clicked, this, [this] {
-        if (dsrcCompany->edit())
-            ui->dbiLogo->pasteFromClipboard();
-    });
+    parts_->ConnectLogoButtons(dsrcCompany, false);
 
     connect(ui->dbePrefix, &QLineEdit::textChanged, this, [this] { UpdateNumberSample(); });
     connect(ui->dbeSubfix, &QLineEdit::textChanged, this, [this] { UpdateNumberSample(); });
@@ -471,27 +396,16 @@ void TdgManageDocLayout::connectControls()
             [this] { run([this] { setLayoutType(1); }); });
     connect(dsrcDocTypes, &ui::DataSource::dataChanged, this, [this](const db::Field* f) {
         if (!f || f->name().compare(QLatin1String("EmailBodyHTML"), Qt::CaseInsensitive) == 0)
-            showEmailHtml();
+            parts_->ShowEmailHtml();
         if (!f || f->name().compare(QLatin1String("LayoutType"), Qt::CaseInsensitive) == 0)
             showLayoutType();
     });
-    connect(ui->edtHtml, &QTextEdit::textChanged, this, [this] {
-        if (!loadingHtml_)
-            storeEmailHtml();
-    });
+    parts_->SetEmailText(dsrcDocTypes, QStringLiteral("EmailBodyHTML"));
 
     // The layout lists follow the rows: names typed in the grid, layouts added or deleted.
-    connect(dsrcDocTemplates, &ui::DataSource::dataChanged, this, [this] {
-        if (shown_ && !docs_.qDocTemplates.isEditing())
-            listLayouts();
-    });
-    connect(dsrcDocTemplates, &ui::DataSource::scrolled, this, [this] { showLayoutInfo(); });
-    connect(dsrcDocTemplates, &ui::DataSource::stateChanged, this, [this] {
-        // Any change of the layouts' state counts as a change of the layouts.
-        if (shown_)
-            docs_.qDocTemplatesChanged = true;
-        showLayoutInfo();
-    });
+    parts_->ConnectTemplates(
+        dsrcDocTemplates, [this] { return shown_; }, [this] { listLayouts(); },
+        [this] { showLayoutInfo(); });
     connect(dsrcBodySpec, &ui::DataSource::scrolled, this, [this] {
         db::Dataset& d = docs_.qDocBodySpec;
         ui->lblRemarks->setText(d.isActive() && !d.isEmpty()
@@ -510,11 +424,7 @@ void TdgManageDocLayout::connectControls()
 
 void TdgManageDocLayout::run(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        docs_.main2().Prompt().error(ErrorText(e));
-    }
+    parts_->Run(command);
 }
 
 int TdgManageDocLayout::docTypeID() const
@@ -563,19 +473,12 @@ void TdgManageDocLayout::FormShow()
     main2.OpenDataSet(qDocSNoCounter);
 
     // Only the layouts of this type are managed here.
-    db::Query& templates = docs_.qDocTemplates;
-    earlierTemplateFilter_ = templates.onFilterRecord;
-    templatesWereFiltered_ = templates.isFiltered();
-    templates.onFilterRecord = [type](db::Dataset& d) {
-        return d.value(QStringLiteral("MainID")).toInt() == type;
-    };
-    templates.setFiltered(false);
-    templates.setFiltered(true);
-    templates.first();
+    parts_->FilterTemplates(type);
+    docs_.qDocTemplates.first();
     shown_ = true; // from here on closing puts the earlier filter back
 
     // Everything is as it was when the window opened, whatever Cancel has to undo later.
-    snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), type);
+    parts_->TakeSnapshot(type);
     setupGrids();
 
     const QString name = typeName();
@@ -590,12 +493,8 @@ void TdgManageDocLayout::FormShow()
     showLayoutType();
     listLayouts();
     showLayoutInfo();
-    showEmailHtml();
-
-    const bool mapi = EmailMethodIsMAPI && EmailMethodIsMAPI();
-    ui->pcEmail->setTabVisible(ui->pcEmail->indexOf(ui->tshtPlain), mapi);
-    ui->pcEmail->setTabVisible(ui->pcEmail->indexOf(ui->tshtHtml), !mapi);
-    ui->pcEmail->setCurrentWidget(mapi ? ui->tshtPlain : ui->tshtHtml);
+    parts_->ShowEmailHtml();
+    parts_->ShowEmailRoute(EmailMethodIsMAPI && EmailMethodIsMAPI());
     ui->btnPaypal->setEnabled(bool(EditPaypalLinkOptions));
     ui->btnFormatLinks->setEnabled(bool(EditHtmlText));
 
@@ -700,21 +599,15 @@ std::vector<db::Dataset*> TdgManageDocLayout::editedDatasets() const
 
 void TdgManageDocLayout::PostPendingEdits()
 {
-    for (ui::DataSource* s : {dsrcDocTypes, dsrcDocTemplates, dsrcCompany, dsrcBodySpec,
-                              dsrcHdrFtrSpec, dsrcDocSNoCounter})
-        s->commitControls();
-    for (db::Dataset* d : editedDatasets())
-        if (d->isActive())
-            PostIfEditing(*d, d == &qDocSNoCounter);
+    TLayoutDialogParts::PostEdits({dsrcDocTypes, dsrcDocTemplates, dsrcCompany, dsrcBodySpec,
+                                   dsrcHdrFtrSpec, dsrcDocSNoCounter},
+                                  editedDatasets(), &qDocSNoCounter);
 }
 
 QString TdgManageDocLayout::LayoutFileName() const
 {
-    db::Query& t = docs_.qDocTemplates;
-    const QString layout = t.isActive() && !t.isEmpty()
-                               ? t.value(QStringLiteral("TemplateName")).toString().trimmed()
-                               : QString();
-    return shell::MakeSafeFileName(typeName() + QLatin1Char('-') + layout);
+    return shell::MakeSafeFileName(typeName() + QLatin1Char('-') +
+                                   TLayoutDialogParts::SelectedLayoutName(docs_.qDocTemplates));
 }
 
 void TdgManageDocLayout::tshtBodyShow()
@@ -794,15 +687,7 @@ void TdgManageDocLayout::listLayouts()
 
 void TdgManageDocLayout::showLayoutInfo()
 {
-    db::Query& t = docs_.qDocTemplates;
-    const bool any = t.isActive() && !t.isEmpty();
-    ui->lblCreatedByValue->setText(any ? t.value(QStringLiteral("CreatedBy")).toString()
-                                       : QString());
-    ui->lblLastEditedByValue->setText(any ? t.value(QStringLiteral("LastEditedBy")).toString()
-                                          : QString());
-    for (QPushButton* b : {ui->btnPreview, ui->btnDesign, ui->btnImport, ui->btnSaveToFile,
-                           ui->btnRestoreDefault, ui->btnDelete})
-        b->setEnabled(any);
+    parts_->ShowLayoutInfo(docs_.qDocTemplates);
 }
 
 void TdgManageDocLayout::btnPreviewClick()
@@ -860,66 +745,17 @@ void TdgManageDocLayout::btnDeleteClick()
 
 void TdgManageDocLayout::btnLoadLogoClick()
 {
-    const QString file =
-        Layouts.AskOpenFile(tr("Load Logo"), tr("Pictures (*.png *.jpg *.jpeg *.bmp)"));
-    if (file.isEmpty())
-        return;
-    if (QFileInfo(file).size() > kMaxLogoFileSize)
-        refuse(QStringLiteral(
-            "Cannot load. File size is too big. For best performance, logo file size should be "
-            "400kb or less (png or jpg). Try using your graphic software to resize or scale down "
-            "your logo first"));
-    if (dsrcCompany->edit() && !ui->dbiLogo->loadFromFile(file))
-        refuse(QStringLiteral("%1 is not a picture that can be loaded")
-                   .arg(QFileInfo(file).fileName()));
-}
-
-void TdgManageDocLayout::showEmailHtml()
-{
-    db::Query& t = docs_.qDocTypes;
-    const QString html = t.isActive() && !t.isEmpty()
-                             ? t.value(QStringLiteral("EmailBodyHTML")).toString()
-                             : QString();
-    if (html == ui->edtHtml->toHtml())
-        return;
-    loadingHtml_ = true;
-    ui->edtHtml->setHtml(html);
-    loadingHtml_ = false;
-}
-
-void TdgManageDocLayout::storeEmailHtml()
-{
-    if (!dsrcDocTypes->edit())
-        return;
-    loadingHtml_ = true;
-    const auto done = qScopeGuard([this] { loadingHtml_ = false; });
-    docs_.qDocTypes.setValue(QStringLiteral("EmailBodyHTML"), ui->edtHtml->toHtml());
+    parts_->LoadLogo(dsrcCompany);
 }
 
 void TdgManageDocLayout::btnFormatLinksClick()
 {
-    db::Query& t = docs_.qDocTypes;
-    PostIfEditing(t);
-    const std::optional<QString> html = EditHtmlText(
-        tr("Edit Email Cover Page Template"), t.value(QStringLiteral("EmailBodyHTML")).toString());
-    if (!html)
-        return;
-    t.edit();
-    t.setValue(QStringLiteral("EmailBodyHTML"), *html);
-    t.post();
-    showEmailHtml();
+    parts_->FormatLinks(tr("Edit Email Cover Page Template"), EditHtmlText);
 }
 
 void TdgManageDocLayout::InsertField(const QString& placeholder)
 {
-    if (ui->pcEmail->currentWidget() == ui->tshtPlain) {
-        if (!dsrcDocTypes->edit())
-            return;
-        ui->dbmPlain->insertPlainText(placeholder);
-        ui->dbmPlain->commit();
-        return;
-    }
-    ui->edtHtml->insertPlainText(placeholder);
+    parts_->InsertField(placeholder);
 }
 
 void TdgManageDocLayout::btnPaypalClick()
@@ -942,19 +778,12 @@ void TdgManageDocLayout::showBarcodeState()
 // --- OK, Cancel, close
 // ------------------------------------------------------------------------------
 
-void TdgManageDocLayout::saveIfCached(db::Dataset& d)
-{
-    if (d.isActive() && d.cachedUpdates() && d.hasPendingUpdates())
-        docs_.main2().SaveDataSet(d, true, false);
-}
-
 void TdgManageDocLayout::btnOKClick()
 {
     run([this] {
         PostPendingEdits();
         TdmodMain2& main2 = docs_.main2();
-        for (db::Dataset* d : editedDatasets())
-            saveIfCached(*d);
+        TLayoutDialogParts::SaveCached(main2, editedDatasets());
         settings::RegistrySettings& reg = main_.RegSettings();
         main2.BarCodeEnabled = ui->chkBarcode->isChecked();
         reg.writeBool(kBarCode, QStringLiteral("Enabled"), main2.BarCodeEnabled);
@@ -968,7 +797,7 @@ void TdgManageDocLayout::btnOKClick()
         docs_.qDocTypesChanged = false;
         docs_.qDocHdrFtrSpecChanged = false;
         docs_.qDocBodySpecChanged = false;
-        closeDialog(true);
+        parts_->Close(true);
     });
 }
 
@@ -979,46 +808,11 @@ void TdgManageDocLayout::btnCancelClick()
 
 void TdgManageDocLayout::reject()
 {
-    if (closed_) {
-        TdlgBase::reject();
-        return;
-    }
-    run([this] {
-        for (db::Dataset* d : editedDatasets()) {
-            if (!d->isActive())
-                continue;
-            if (d->isEditing())
-                d->cancel();
-            if (d->cachedUpdates())
-                d->cancelUpdates();
-        }
-        // What was stored meanwhile goes back too; the decimals were never written.
-        if (snapshot_) {
-            ui::WaitCursor wait;
-            snapshot_->Restore(docs_.main2().dbMainSession(), storedSerialNo_);
-            for (db::Dataset* d : editedDatasets())
-                if (d->isActive())
-                    d->refresh();
-        }
+    // What was stored meanwhile goes back too; the decimals were never written.
+    parts_->Cancel(editedDatasets(), editedDatasets(), storedSerialNo_, [this] {
         docs_.qDocTemplatesChanged = false;
         docs_.qDocTypesChanged = false;
         docs_.qDocHdrFtrSpecChanged = false;
         docs_.qDocBodySpecChanged = false;
     });
-    closeDialog(false);
-}
-
-void TdgManageDocLayout::closeDialog(bool accepted)
-{
-    closed_ = true;
-    if (shown_) {
-        db::Query& templates = docs_.qDocTemplates;
-        templates.onFilterRecord = earlierTemplateFilter_;
-        templates.setFiltered(false);
-        templates.setFiltered(templatesWereFiltered_);
-    }
-    if (accepted)
-        accept();
-    else
-        TdlgBase::reject();
 }

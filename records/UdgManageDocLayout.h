@@ -4,37 +4,17 @@
 // scanning, terms, layout kind with the stored layouts, and the type's default e-mail text.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include <QString>
 #include <QVariant>
 
 #include "app/UdlgBase.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
-#include "records/ULayoutCommands.h"
+#include "records/ULayoutDialogParts.h"
 
-class QComboBox;
-class QMenu;
-class TdModMain;
-class TdmodDocData;
-class TdmodDocuments;
-class TDocOperations;
 struct TPaypalLinkOptions;
 namespace Ui {
 class TdgManageDocLayout;
 }
-namespace ui {
-class DataSource;
-}
-
-// A plain editor of an HTML text, for the layouts windows until the e-mail windows offer
-// theirs; the edited document, nothing on Cancel.
-std::optional<QString> EditHtmlInPlace(QWidget* parent, const QString& caption,
-                                       const QString& html);
 
 // What the dialog may change of one document type, read when it opens, so that Cancel can put
 // every row back as it was: also what was stored meanwhile, by a save from the designer, an
@@ -151,23 +131,15 @@ private:
     void setLayoutType(int type);
     void listLayouts();
     void showLayoutInfo();
-    void showEmailHtml();
-    void storeEmailHtml();
     void showBarcodeState();
-    void closeDialog(bool accepted);
-    void saveIfCached(db::Dataset& d);
     std::vector<db::Dataset*> editedDatasets() const;
 
     TdmodDocData& docs_;
     TDocOperations& operations_;
     TdmodDocuments& output_;
     TdModMain& main_;
-    std::unique_ptr<TDocLayoutSnapshot> snapshot_;
+    std::unique_ptr<TLayoutDialogParts> parts_;
     std::optional<int> storedSerialNo_;
-    std::function<bool(db::Dataset&)> earlierTemplateFilter_;
-    bool templatesWereFiltered_ = false;
     bool shown_ = false;
-    bool closed_ = false;
-    bool loadingHtml_ = false;
     bool listingLayouts_ = false;
 };

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdgManageVouchers.h"
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,7 +19,6 @@
 #include "app/UDBWindowParts.h"
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
-#include "platform/db/EngineError.h"
 #include "platform/shell/FileHelpers.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocOperations.h"
+#include "records/ULayoutDialogParts.h"
 #include "records/UdgManageDocLayout.h"
 #include "records/UdgOptions.h"
 #include "records/UdmodDocData.h"
@@ -82,6 +82,8 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
     setWindowTitle(mode == JobSheets ? tr("Customize Job Sheets")
                                      : tr("Customize Receipt & Payment Vouchers"));
     ui->setupUi(Panel1);
+    parts_ = std::make_unique<TLayoutDialogParts>(docs_, Layouts, this,
+                                                  TLayoutDialogParts::WidgetsOf(*ui));
     Layouts.UseRow = true;
     Layouts.PostPendingEdits = [this] { PostPendingEdits(); };
     qMailBoxCannedMes.setObjectName(QStringLiteral("qMailBoxCannedMes"));
@@ -89,39 +91,17 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
         QStringLiteral("SELECT * FROM \"MailBoxCannedMes\" WHERE \"EmailTypeID\" = :EmailTypeID"));
 
     TdmodMain2& main2 = docs_.main2();
-    const auto source = [this, &main2](db::Dataset& d) {
-        auto* s = new ui::DataSource(this);
-        ConnectToProgram(*s, main2);
-        s->setDataset(&d);
-        return s;
-    };
+    const auto source = [this](db::Dataset& d) { return parts_->NewSource(d); };
     dsrcCompany = source(main2.qCompany);
     dsrcDocTemplates = source(docs_.qDocTemplates);
     dsrcCannedMes = source(qMailBoxCannedMes);
-    const auto bind = [](auto* control, ui::DataSource* s, const char* field) {
-        control->setDataSource(s);
-        control->setDataField(QLatin1String(field));
-    };
-    bind(ui->dbeBizName, dsrcCompany, "Name");
-    bind(ui->dbmLetterhead, dsrcCompany, "Letterhead");
-    bind(ui->dbiLogo, dsrcCompany, "Logo");
-    bind(ui->dbeSubject, dsrcCannedMes, "Subject");
-    bind(ui->dbmPlain, dsrcCannedMes, "PlainText");
+    parts_->BindCompany(dsrcCompany);
+    TLayoutDialogParts::Bind(ui->dbeSubject, dsrcCannedMes, "Subject");
+    TLayoutDialogParts::Bind(ui->dbmPlain, dsrcCannedMes, "PlainText");
     ui->grdLayouts->setDataSource(dsrcDocTemplates);
     ui->grdLayouts->setKeyboardInsert(false);
 
-    auto* bar = static_cast<QHBoxLayout*>(pnlBase->layout());
-    cbxLayout = new QComboBox(pnlBase);
-    cbxLayout->setObjectName(QStringLiteral("cbxLayout"));
-    cbxLayout->setMinimumContentsLength(20);
-    cbxLayout->setToolTip(tr("The layout that Preview shows"));
-    btnPreview2 = new QPushButton(ui::themeIcon(QStringLiteral("document-print-preview")),
-                                  tr("Previe&w"), pnlBase);
-    btnPreview2->setObjectName(QStringLiteral("btnPreview2"));
-    bar->insertWidget(0, cbxLayout);
-    bar->insertWidget(1, btnPreview2);
-
-    mnuInsertField = new QMenu(this);
+    std::tie(cbxLayout, btnPreview2) = parts_->AddLayoutBar(pnlBase);
     std::vector<std::pair<QString, QString>> fields = {
         {tr("Own &Company Name"), QStringLiteral("%OwnCompanyName%")},
         {tr("Customer/ &Vendor  Name"), QStringLiteral("%RecipientName%")}};
@@ -129,31 +109,9 @@ TdgManageVouchers::TdgManageVouchers(TdmodDocData& docs, TDocOperations& operati
         fields.push_back({tr("&Job No"), QStringLiteral("%JobNo%")});
     else
         fields.push_back({tr("Receipt/ Payment &Ref No#"), QStringLiteral("%RefNo%")});
-    for (const auto& [caption, placeholder] : fields)
-        mnuInsertField->addAction(caption, this,
-                                  [this, p = placeholder] { run([this, p] { InsertField(p); }); });
-    ui->btnInsertFieldHtml->setMenu(mnuInsertField);
-    ui->btnInsertFieldPlain->setMenu(mnuInsertField);
-
-    const struct {
-        QPushButton* button;
-        const char* icon;
-    } icons[] = {{ui->btnPreview, "document-print-preview"},
-                 {ui->btnDesign, "document-properties"},
-                 {ui->btnImport, "document-open"},
-                 {ui->btnSaveToFile, "document-save-as"},
-                 {ui->btnAddNew, "document-new"},
-                 {ui->btnRestoreDefault, "document-revert"},
-                 {ui->btnDelete, "edit-delete"},
-                 {ui->btnLoadLogo, "insert-image"},
-                 {ui->btnClearLogo, "edit-clear"},
-                 {ui->btnCopyLogo, "edit-copy"},
-                 {ui->btnPasteLogo, "edit-paste"},
-                 {ui->btnFormatLinks, "format-text-bold"},
-                 {ui->btnInsertFieldHtml, "insert-text"},
-                 {ui->btnInsertFieldPlain, "insert-text"}};
-    for (const auto& i : icons)
-        i.button->setIcon(ui::themeIcon(QLatin1String(i.icon)));
+    mnuInsertField =
+        parts_->AddInsertFieldMenu(fields, [this](const QString& p) { InsertField(p); });
+    parts_->SetIcons();
 
     EditHtmlText = [this](const QString& caption, const QString& html) {
         return EditHtmlInPlace(this, caption, html);
@@ -167,10 +125,7 @@ TdgManageVouchers::~TdgManageVouchers()
 {
     // The message query goes before the controls that show it.
     dsrcCannedMes->setDataset(nullptr);
-    if (shown_ && !closed_) {
-        docs_.qDocTemplates.onFilterRecord = earlierTemplateFilter_;
-        docs_.qDocTemplates.setFiltered(templatesWereFiltered_);
-    }
+    parts_->RestoreTemplateFilter();
 }
 
 int TdgManageVouchers::Execute(TdmodDocData& docs, TDocOperations& operations,
@@ -214,33 +169,9 @@ void TdgManageVouchers::connectControls()
             listLayouts();
     });
     click(ui->btnFormatLinks, [this] { btnFormatLinksClick(); });
-    click(ui->btnLoadLogo, [this] {
-        const QString file =
-            Layouts.AskOpenFile(tr("Load Logo"), tr("Pictures (*.png *.jpg *.jpeg *.bmp)"));
-        if (file.isEmpty())
-            return;
-        if (QFileInfo(file).size() > kMaxLogoFileSize)
-            throw db::EngineError(
-                db::err::General,
-                QStringLiteral("Cannot load. File size is too big. For best performance, logo "
-                               "file size should be 400kb or less (png or jpg). Try using your "
-                               "graphic software to resize or scale down your logo first"));
-        if (dsrcCompany->edit())
-            ui->dbiLogo->loadFromFile(file);
-    });
-    connect(ui->btnClearLogo, &QPushButton::clicked, this, [this] {
-        // Cut: the picture goes to the clipboard before it leaves the logo.
-        if (dsrcCompany->edit()) {
-            ui->dbiLogo->copyToClipboard();
-            ui->dbiLogo->clearImage();
-        }
-    });
-    connect(ui->btnCopyLogo, &QPushButton::clicked, this,
-            [this] { ui->dbiLogo->copyToClipboard(); });
-    connect(ui->btnPasteLogo, &QPushButton::clicked, this, [this] {
-        if (dsrcCompany->edit())
-            ui->dbiLogo->pasteFromClipboard();
-    });
+    click(ui->btnLoadLogo, [this] { parts_->LoadLogo(dsrcCompany); });
+    // Clear is a cut here: the picture goes to the clipboard before it leaves the logo.
+    parts_->ConnectLogoButtons(dsrcCompany, true);
     for (QLineEdit* e : {ui->edtJobNoPrefix, ui->edtJobNoSuffix})
         connect(e, &QLineEdit::textChanged, this, [this] { UpdateJobNoDisplay(); });
     connect(ui->speNextSerial, &QSpinBox::valueChanged, this, [this] { UpdateJobNoDisplay(); });
@@ -248,30 +179,21 @@ void TdgManageVouchers::connectControls()
         if (ui->PageControl1->currentWidget() == ui->tshtEmail)
             run([this] { tshtEmailShow(); });
     });
-    connect(ui->edtHtml, &QTextEdit::textChanged, this, [this] {
-        if (!loadingHtml_)
-            storeEmailHtml();
-    });
-    connect(dsrcCannedMes, &ui::DataSource::dataChanged, this, [this] { showEmailHtml(); });
-    connect(dsrcDocTemplates, &ui::DataSource::dataChanged, this, [this] {
-        if (shown_ && !docs_.qDocTemplates.isEditing())
-            listLayouts();
-    });
-    connect(dsrcDocTemplates, &ui::DataSource::scrolled, this, [this] { showLayoutInfo(); });
-    connect(dsrcDocTemplates, &ui::DataSource::stateChanged, this, [this] {
-        if (shown_)
-            docs_.qDocTemplatesChanged = true;
-        showLayoutInfo();
-    });
+    parts_->SetEmailText(dsrcCannedMes, QStringLiteral("MessageText"));
+    connect(dsrcCannedMes, &ui::DataSource::dataChanged, this, [this] { parts_->ShowEmailHtml(); });
+    parts_->ConnectTemplates(
+        dsrcDocTemplates, [this] { return shown_; }, [this] { listLayouts(); },
+        [this] { showLayoutInfo(); });
 }
 
 void TdgManageVouchers::run(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        docs_.main2().Prompt().error(ErrorText(e));
-    }
+    parts_->Run(command);
+}
+
+std::vector<db::Dataset*> TdgManageVouchers::editedDatasets()
+{
+    return {&docs_.qDocTemplates, &docs_.main2().qCompany, &qMailBoxCannedMes};
 }
 
 void TdgManageVouchers::showEvent(QShowEvent* event)
@@ -294,21 +216,15 @@ void TdgManageVouchers::FormShow()
             main2.OpenDataSet(*d);
 
     db::Query& templates = docs_.qDocTemplates;
-    earlierTemplateFilter_ = templates.onFilterRecord;
-    templatesWereFiltered_ = templates.isFiltered();
-    templates.onFilterRecord = [layoutID](db::Dataset& d) {
-        return d.value(QStringLiteral("MainID")).toInt() == layoutID;
-    };
-    templates.setFiltered(false);
-    templates.setFiltered(true);
+    parts_->FilterTemplates(layoutID);
     if (TemplateID.isEmpty() || !templates.locate({kID}, {TemplateID}))
         templates.first();
     shown_ = true; // from here on closing puts the earlier filter back
 
     // Cancel puts back what the dialog stored meanwhile: layouts, letterhead, the message.
-    snapshot_ = std::make_unique<TDocLayoutSnapshot>(main2.dbMainSession(), layoutID);
-    snapshot_->Keep(main2.dbMainSession(), QStringLiteral("MailBoxCannedMes"),
-                    QStringLiteral("\"EmailTypeID\" = ?"), {layoutID}, {kID}, true);
+    parts_->TakeSnapshot(layoutID).Keep(main2.dbMainSession(), QStringLiteral("MailBoxCannedMes"),
+                                        QStringLiteral("\"EmailTypeID\" = ?"), {layoutID}, {kID},
+                                        true);
 
     ui->grdLayouts->setColumnFields({QStringLiteral("TemplateName")});
     ui->grdLayouts->setColumnTitle(QStringLiteral("TemplateName"), tr("Available Layouts"));
@@ -322,10 +238,7 @@ void TdgManageVouchers::FormShow()
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->tshtLogo), settings);
     if (!settings)
         ui->PageControl1->setCurrentWidget(ui->tshtLayouts);
-    const bool mapi = EmailMethodIsMAPI && EmailMethodIsMAPI();
-    ui->pcEmail->setTabVisible(ui->pcEmail->indexOf(ui->tshtPlain), mapi);
-    ui->pcEmail->setTabVisible(ui->pcEmail->indexOf(ui->tshtHtml), !mapi);
-    ui->pcEmail->setCurrentWidget(mapi ? ui->tshtPlain : ui->tshtHtml);
+    parts_->ShowEmailRoute(EmailMethodIsMAPI && EmailMethodIsMAPI());
     ui->btnFormatLinks->setEnabled(bool(EditHtmlText));
 
     if (mode_ == JobSheets) {
@@ -352,10 +265,7 @@ void TdgManageVouchers::UpdateJobNoDisplay()
 
 QString TdgManageVouchers::LayoutFileName() const
 {
-    const db::Query& t = docs_.qDocTemplates;
-    const QString layout = t.isActive() && !t.isEmpty()
-                               ? t.value(QStringLiteral("TemplateName")).toString().trimmed()
-                               : QString();
+    const QString layout = TLayoutDialogParts::SelectedLayoutName(docs_.qDocTemplates);
     QString output = QLatin1String(outputName(mode_));
     output.chop(1); // one voucher, one sheet
     return shell::MakeSafeFileName(output + QLatin1Char('-') + layout);
@@ -378,15 +288,7 @@ void TdgManageVouchers::listLayouts()
 
 void TdgManageVouchers::showLayoutInfo()
 {
-    const db::Query& t = docs_.qDocTemplates;
-    const bool any = t.isActive() && !t.isEmpty();
-    ui->lblCreatedByValue->setText(any ? t.value(QStringLiteral("CreatedBy")).toString()
-                                       : QString());
-    ui->lblLastEditedByValue->setText(any ? t.value(QStringLiteral("LastEditedBy")).toString()
-                                          : QString());
-    for (QPushButton* b : {ui->btnPreview, ui->btnDesign, ui->btnImport, ui->btnSaveToFile,
-                           ui->btnRestoreDefault, ui->btnDelete})
-        b->setEnabled(any);
+    parts_->ShowLayoutInfo(docs_.qDocTemplates);
     btnPreview2->setEnabled(cbxLayout->count() > 0);
 }
 
@@ -405,68 +307,24 @@ void TdgManageVouchers::tshtEmailShow()
         m.setValue(QStringLiteral("EmailTypeID"), LayoutID(mode_));
         m.setValue(QStringLiteral("Subject"), QStringLiteral("Enter Your Subject Here"));
     }
-    showEmailHtml();
-}
-
-void TdgManageVouchers::showEmailHtml()
-{
-    const db::Query& m = qMailBoxCannedMes;
-    const QString html = m.isActive() && (!m.isEmpty() || m.isEditing())
-                             ? m.value(QStringLiteral("MessageText")).toString()
-                             : QString();
-    if (html == ui->edtHtml->toHtml())
-        return;
-    loadingHtml_ = true;
-    ui->edtHtml->setHtml(html);
-    loadingHtml_ = false;
-}
-
-void TdgManageVouchers::storeEmailHtml()
-{
-    if (!qMailBoxCannedMes.isActive() || !dsrcCannedMes->edit())
-        return;
-    loadingHtml_ = true;
-    const auto done = qScopeGuard([this] { loadingHtml_ = false; });
-    qMailBoxCannedMes.setValue(QStringLiteral("MessageText"), ui->edtHtml->toHtml());
+    parts_->ShowEmailHtml();
 }
 
 void TdgManageVouchers::btnFormatLinksClick()
 {
     tshtEmailShow();
-    db::Query& m = qMailBoxCannedMes;
-    PostIfEditing(m);
-    const std::optional<QString> html = EditHtmlText(
-        tr("Edit Canned Email Messages"), m.value(QStringLiteral("MessageText")).toString());
-    if (!html)
-        return;
-    m.edit();
-    m.setValue(QStringLiteral("MessageText"), *html);
-    m.post();
-    showEmailHtml();
+    parts_->FormatLinks(tr("Edit Canned Email Messages"), EditHtmlText);
 }
 
 void TdgManageVouchers::InsertField(const QString& placeholder)
 {
     tshtEmailShow();
-    if (ui->pcEmail->currentWidget() == ui->tshtPlain) {
-        if (!dsrcCannedMes->edit())
-            return;
-        ui->dbmPlain->insertPlainText(placeholder);
-        ui->dbmPlain->commit();
-        return;
-    }
-    ui->edtHtml->insertPlainText(placeholder);
+    parts_->InsertField(placeholder);
 }
 
 void TdgManageVouchers::PostPendingEdits()
 {
-    for (ui::DataSource* s : {dsrcDocTemplates, dsrcCompany, dsrcCannedMes})
-        s->commitControls();
-    for (db::Dataset* d : {static_cast<db::Dataset*>(&docs_.qDocTemplates),
-                           static_cast<db::Dataset*>(&docs_.main2().qCompany),
-                           static_cast<db::Dataset*>(&qMailBoxCannedMes)})
-        if (d->isActive())
-            PostIfEditing(*d);
+    TLayoutDialogParts::PostEdits({dsrcDocTemplates, dsrcCompany, dsrcCannedMes}, editedDatasets());
 }
 
 void TdgManageVouchers::btnOKClick()
@@ -474,11 +332,7 @@ void TdgManageVouchers::btnOKClick()
     run([this] {
         PostPendingEdits();
         TdmodMain2& main2 = docs_.main2();
-        for (db::Dataset* d : {static_cast<db::Dataset*>(&docs_.qDocTemplates),
-                               static_cast<db::Dataset*>(&main2.qCompany),
-                               static_cast<db::Dataset*>(&qMailBoxCannedMes)})
-            if (d->isActive() && d->cachedUpdates() && d->hasPendingUpdates())
-                main2.SaveDataSet(*d, true, false);
+        TLayoutDialogParts::SaveCached(main2, editedDatasets());
         if (mode_ == JobSheets) {
             main2.WriteSetting(QStringLiteral("JobNoPrefix"), ui->edtJobNoPrefix->text());
             main2.WriteSetting(QStringLiteral("JobNoSuffix"), ui->edtJobNoSuffix->text());
@@ -488,51 +342,12 @@ void TdgManageVouchers::btnOKClick()
             main2.WriteCounter(kJobNoCount, ui->speNextSerial->value() - 1);
         }
         docs_.qDocTemplatesChanged = false;
-        closeDialog(true);
+        parts_->Close(true);
     });
 }
 
 void TdgManageVouchers::reject()
 {
-    if (closed_) {
-        TdlgBase::reject();
-        return;
-    }
-    run([this] {
-        for (db::Dataset* d : {static_cast<db::Dataset*>(&docs_.qDocTemplates),
-                               static_cast<db::Dataset*>(&docs_.main2().qCompany),
-                               static_cast<db::Dataset*>(&qMailBoxCannedMes)}) {
-            if (!d->isActive())
-                continue;
-            if (d->isEditing())
-                d->cancel();
-            if (d->cachedUpdates())
-                d->cancelUpdates();
-        }
-        if (snapshot_) {
-            ui::WaitCursor wait;
-            snapshot_->Restore(docs_.main2().dbMainSession(), std::nullopt);
-            for (db::Dataset* d : {static_cast<db::Dataset*>(&docs_.qDocTemplates),
-                                   static_cast<db::Dataset*>(&docs_.main2().qCompany)})
-                if (d->isActive())
-                    d->refresh();
-        }
-        docs_.qDocTemplatesChanged = false;
-    });
-    closeDialog(false);
-}
-
-void TdgManageVouchers::closeDialog(bool accepted)
-{
-    closed_ = true;
-    if (shown_) {
-        db::Query& templates = docs_.qDocTemplates;
-        templates.onFilterRecord = earlierTemplateFilter_;
-        templates.setFiltered(false);
-        templates.setFiltered(templatesWereFiltered_);
-    }
-    if (accepted)
-        accept();
-    else
-        TdlgBase::reject();
+    parts_->Cancel(editedDatasets(), {&docs_.qDocTemplates, &docs_.main2().qCompany}, std::nullopt,
+                   [this] { docs_.qDocTemplatesChanged = false; });
 }

@@ -4,28 +4,12 @@
 // and logo and, for job sheets, the job numbering.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-
-#include <QString>
-
 #include "app/UdlgBase.h"
 #include "platform/db/Datasets.h"
-#include "records/ULayoutCommands.h"
+#include "records/ULayoutDialogParts.h"
 
-class QComboBox;
-class QMenu;
-class TdModMain;
-class TdmodDocData;
-class TdmodDocuments;
-class TDocOperations;
-class TDocLayoutSnapshot;
 namespace Ui {
 class TdgManageVouchers;
-}
-namespace ui {
-class DataSource;
 }
 
 class TdgManageVouchers : public TdlgBase {
@@ -82,18 +66,12 @@ private:
     void connectControls();
     void listLayouts();
     void showLayoutInfo();
-    void showEmailHtml();
-    void storeEmailHtml();
-    void closeDialog(bool accepted);
+    std::vector<db::Dataset*> editedDatasets();
 
     TdmodDocData& docs_;
     TdModMain& main_;
     Mode mode_;
-    std::unique_ptr<TDocLayoutSnapshot> snapshot_;
-    std::function<bool(db::Dataset&)> earlierTemplateFilter_;
-    bool templatesWereFiltered_ = false;
+    std::unique_ptr<TLayoutDialogParts> parts_;
     bool shown_ = false;
-    bool closed_ = false;
-    bool loadingHtml_ = false;
     bool emailShown_ = false;
 };

@@ -2,13 +2,16 @@
 // The layouts and captions dialog offscreen on both engines: footer captions by tax type, the
 // number sample and the next number, document names, what OK and Cancel each leave stored (also
 // after a preview, a design save, an import, an added or deleted layout), the last layout kept,
-// imports from a file and from another type, saving to a file, and the e-mail texts.
+// imports from a file and from another type, saving to a file, the e-mail texts, and the logo
+// buttons of both layouts windows.
 #include <memory>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +31,7 @@
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "records/UDocOperations.h"
+#include "records/ULayoutDialogParts.h"
 #include "records/UdgManageDocLayout.h"
 #include "records/UdgManageVouchers.h"
 #include "records/UdlgImportDocLayout.h"
@@ -753,6 +757,84 @@ private slots:
                      .toInt(),
                  ok ? 1 : 0);
         QCOMPARE(f.layouts(40), ok ? 2 : 1);
+    }
+
+    // --- the pages both windows share ---------------------------------------------------------
+
+    // Load refuses a file too big and one that is no picture; Clear cuts to the clipboard in the
+    // vouchers window only; Paste puts the clipboard's picture back; OK stores the logo.
+    void logoButtons_data()
+    {
+        QTest::addColumn<bool>("vouchers");
+        QTest::newRow("document layouts") << false;
+        QTest::newRow("vouchers") << true;
+    }
+    void logoButtons()
+    {
+        QFETCH(bool, vouchers);
+        LAYOUTS_FIXTURE(f);
+        QTemporaryDir files;
+        const auto file = [&files](const char* name, const QByteArray& bytes) {
+            QFile out(files.filePath(QLatin1String(name)));
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+            return out.fileName();
+        };
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString png = files.filePath(QStringLiteral("logo.png"));
+        QVERIFY(picture.save(png));
+        const QString big = file("big.png", QByteArray(400001, 'x'));
+        const QString text = file("notes.png", QByteArrayLiteral("not a picture"));
+
+        std::unique_ptr<TdgManageDocLayout> layouts;
+        std::unique_ptr<TdgManageVouchers> voucher;
+        TdlgBase* window = nullptr;
+        TLayoutCommands* commands = nullptr;
+        TLayoutDialogParts::Widgets w{};
+        if (vouchers) {
+            f.docs->CurrentDocument.DocTypeID = 40;
+            voucher = std::make_unique<TdgManageVouchers>(*f.docs, *f.ops, *f.out, *f.company.main,
+                                                          TdgManageVouchers::ReceiptVouchers);
+            voucher->EmailMethodIsMAPI = [] { return false; };
+            voucher->FormShow();
+            window = voucher.get();
+            commands = &voucher->Layouts;
+            w = TLayoutDialogParts::WidgetsOf(*voucher->ui);
+        } else {
+            layouts = f.dialog();
+            window = layouts.get();
+            commands = &layouts->Layouts;
+            w = TLayoutDialogParts::WidgetsOf(*layouts->ui);
+        }
+        QString chosen;
+        commands->AskOpenFile = [&chosen](const QString&, const QString&) { return chosen; };
+        QStringList& errors = f.company.prompt.errors;
+
+        for (const auto& [name, refusal] :
+             {std::pair{big, "File size is too big"}, std::pair{text, "is not a picture"}}) {
+            errors.clear();
+            chosen = name;
+            w.btnLoadLogo->click();
+            QVERIFY2(errors.size() == 1, qPrintable(errors.join(QLatin1Char('|'))));
+            QVERIFY2(errors.first().contains(QLatin1String(refusal)), qPrintable(errors.first()));
+            QVERIFY(!w.dbiLogo->hasImage());
+        }
+        errors.clear();
+        chosen = png;
+        w.btnLoadLogo->click();
+        QVERIFY(errors.isEmpty());
+        QVERIFY(w.dbiLogo->hasImage());
+
+        QApplication::clipboard()->clear();
+        w.btnClearLogo->click();
+        QVERIFY(!w.dbiLogo->hasImage());
+        QCOMPARE(!QApplication::clipboard()->image().isNull(), vouchers);
+        QApplication::clipboard()->setImage(picture);
+        w.btnPasteLogo->click();
+        QVERIFY(w.dbiLogo->hasImage());
+        window->btnOKClick();
+        QVERIFY(!f.stored(QStringLiteral("SELECT \"Logo\" FROM \"Company\"")).isNull());
     }
 };
 
