@@ -61,8 +61,9 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
                               QStringLiteral("Email"), QStringLiteral("Mobile"),
                               QStringLiteral("Tel")});
     grdList->setColumnTitle(QStringLiteral("ContactName"), tr("Contact Name"));
+    grdList->setColumnTitle(QStringLiteral("Email"), tr("Email"));
     SetColumnChars(*grdList, {{QStringLiteral("Name"), 26},
-                              {QStringLiteral("ContactName"), 16},
+                              {QStringLiteral("ContactName"), 22},
                               {QStringLiteral("Email"), 20},
                               {QStringLiteral("Mobile"), 11},
                               {QStringLiteral("Tel"), 11}});
