@@ -274,6 +274,9 @@ private slots:
                      qPrintable(titles.back()));
         }
         QCOMPARE(titles, (QStringList{"Name", "Contact Name", "Email", "Mobile", "Tel"}));
+        // Until the user sets its width, the list shows the name and the contact in full.
+        QVERIFY(w->grdList->viewport()->width() >=
+                w->grdList->columnWidth(0) + w->grdList->columnWidth(1));
         QStringList tabs;
         for (int i = 0; i < w->PageControl1->count(); ++i)
             tabs << w->PageControl1->tabText(i);
