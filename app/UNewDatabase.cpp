@@ -420,6 +420,21 @@ void TNewDatabase::InitNewDatabase(const TDbase& c, const TUser& owner)
     }
     step(QStringLiteral("captions"));
 
+    // The seeded terms name the company by a placeholder; the sales documents' terms say whose
+    // the goods stay and to whom cheques are written, so they get the name the wizard took.
+    const db::Result terms = s.select(
+        QStringLiteral("SELECT \"ID\", \"TermsNConditions\" FROM \"DocTypes\" ORDER BY \"ID\""));
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const QString before = terms.value(i, QStringLiteral("TermsNConditions")).toString();
+        QString after = before;
+        after.replace(QStringLiteral("NEW COMPANY NAME"), c.Name.toUpper());
+        after.replace(QStringLiteral("New Company Name"), c.Name);
+        if (after != before)
+            s.execute(
+                QStringLiteral("UPDATE \"DocTypes\" SET \"TermsNConditions\" = ? WHERE \"ID\" = ?"),
+                {after, terms.value(i, QStringLiteral("ID"))});
+    }
+
     // Settings hold shorter texts than the company row (a name of 60 characters, a setting
     // of 30): cut as the settings' own field objects do.
     const qsizetype settingSize =

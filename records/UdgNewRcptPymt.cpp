@@ -126,11 +126,13 @@ void TdgNewRcptPymt::FormShow()
     ui->lblTitle->setStyleSheet(
         payment ? QStringLiteral("font-size: 16pt; font-weight: bold; color: red;")
                 : QStringLiteral("font-size: 16pt; font-weight: bold;"));
-    ui->lblRecipient->setText(payment ? QStringLiteral("Paid To")
-                                      : QStringLiteral("Received From"));
-    ui->lblTotal->setText(payment ? QStringLiteral("Total Paid ($)")
-                                  : QStringLiteral("Total Received ($)"));
-    ui->lblRefNo->setText(QStringLiteral("%1 or Ref No#").arg(data_.RegionalTerms.ChequeWord));
+    ui->lblRecipient->setText(payment ? QStringLiteral("Paid &To")
+                                      : QStringLiteral("Received &From"));
+    const QString symbol = data_.CompanyFormatter().settings().currencySymbol;
+    ui->lblTotal->setText(
+        (payment ? QStringLiteral("Total &Paid (%1)") : QStringLiteral("Total &Received (%1)"))
+            .arg(symbol));
+    ui->lblRefNo->setText(QStringLiteral("%1 or R&ef No#").arg(data_.RegionalTerms.ChequeWord));
     ui->dtpDate->setDisplayFormat(
         ui::Formatter::qtDateFormat(data_.CompanyFormatter().settings().dateFormat));
     ui->dtpDate->setDate(QDate::currentDate());

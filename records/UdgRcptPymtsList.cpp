@@ -90,8 +90,7 @@ TVoucherOutput VoucherOutputFor(TdmodDocuments& documents, TdmodDocData& docs,
     out.Email = [run, &documents](QWidget* window, const TVoucherDocument& v,
                                   const QString& layoutID) {
         run(window, v, layoutID, [&] {
-            documents.EmailVoucher(layoutID,
-                                   v.DocTypeID == rcptpymt::VoucherType(TKind::Payment));
+            documents.EmailVoucher(layoutID, v.DocTypeID == rcptpymt::VoucherType(TKind::Payment));
         });
     };
     return out;
@@ -116,7 +115,12 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
     dsrcList->setDataset(&qRcptPymtList);
     auto* criteria = new QWidget(this);
     ui->setupUi(criteria);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, criteria);
+    criteria->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* frame = static_cast<QVBoxLayout*>(layout());
+    frame->insertWidget(0, criteria);
+    // The criteria above the toolbar, the output bar under the entries it prints.
+    ui->pnlOutput->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    frame->insertWidget(frame->indexOf(grdListing) + 1, ui->pnlOutput);
     // The criteria take the place of the base's find bar; its Search command stays.
     pnlFindBar->hide();
     auto* btnSearch = new QToolButton(criteria);
@@ -247,6 +251,8 @@ void TdgRcptPymtsList::criteriaChanged()
 void TdgRcptPymtsList::refreshCommands()
 {
     ApplyPermissions();
+    // An empty grid before the first search, so that the window keeps its shape.
+    grdListing->setVisible(true);
     // Search stays as the criteria left it.
     aFind->setEnabled(searchPending_);
 }
@@ -304,8 +310,8 @@ void TdgRcptPymtsList::SetKind(bool payments)
     if (ui->rdoPayments->isChecked() != payments)
         (payments ? ui->rdoPayments : ui->rdoReceipts)->setChecked(true);
     closeList();
-    ui->chkRecipient->setText(payments ? QStringLiteral("And Vendor Is")
-                                       : QStringLiteral("And Customer Is"));
+    ui->chkRecipient->setText(payments ? QStringLiteral("And Vendor &Is")
+                                       : QStringLiteral("And Customer &Is"));
     ui->cmbRecipient->clear();
     if (ui->chkRecipient->isChecked())
         loadRecipients();
@@ -317,6 +323,8 @@ void TdgRcptPymtsList::SetKind(bool payments)
 void TdgRcptPymtsList::closeList()
 {
     qRcptPymtList.close();
+    // Nothing is listed: every entry of the kind is worth asking for again.
+    ui->btnShowAll->setEnabled(true);
     refreshCommands();
     ShowRecordCount();
     prepareOutputBar();

@@ -5,8 +5,10 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -23,6 +25,10 @@
 #include "ui_UdgRecipientsBase.h"
 
 namespace {
+
+// Widths of the list's name and contact columns, in characters.
+constexpr int kNameChars = 20;
+constexpr int kContactChars = 18;
 
 const QString kID = QStringLiteral("ID");
 
@@ -61,8 +67,9 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
                               QStringLiteral("Email"), QStringLiteral("Mobile"),
                               QStringLiteral("Tel")});
     grdList->setColumnTitle(QStringLiteral("ContactName"), tr("Contact Name"));
-    SetColumnChars(*grdList, {{QStringLiteral("Name"), 26},
-                              {QStringLiteral("ContactName"), 16},
+    grdList->setColumnTitle(QStringLiteral("Email"), tr("Email"));
+    SetColumnChars(*grdList, {{QStringLiteral("Name"), kNameChars},
+                              {QStringLiteral("ContactName"), kContactChars},
                               {QStringLiteral("Email"), 20},
                               {QStringLiteral("Mobile"), 11},
                               {QStringLiteral("Tel"), 11}});
@@ -352,9 +359,14 @@ void TdgRecipientsBase::FormCreate()
 
 TListLayout TdgRecipientsBase::listLayout() const
 {
-    return vendors_ ? TListLayout{QStringLiteral("Vendor_LPanelWidth"), 208,
+    // Until the user sets its width, the list shows the name and the contact in full.
+    const int both = grdList->columnWidth(0) + grdList->columnWidth(1) +
+                     grdList->verticalHeader()->sizeHint().width() + 2 * grdList->frameWidth() +
+                     grdList->verticalScrollBar()->sizeHint().width();
+    const int width = std::max(208, both);
+    return vendors_ ? TListLayout{QStringLiteral("Vendor_LPanelWidth"), width,
                                   QStringLiteral("VendorForm")}
-                    : TListLayout{QStringLiteral("Customer_LPanelWidth"), 208,
+                    : TListLayout{QStringLiteral("Customer_LPanelWidth"), width,
                                   QStringLiteral("CustomerForm")};
 }
 

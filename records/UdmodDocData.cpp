@@ -474,6 +474,8 @@ void TdmodDocData::tDocMainNewRecord(db::Dataset& header)
 
     header.setValue(QStringLiteral("DocDate"), QDate::currentDate());
     header.setValue(QStringLiteral("DeliveryStatusID"), 0);
+    // Nothing received yet: the footer shows a zero amount, not an empty box.
+    header.setValue(QStringLiteral("TotReceived"), money(db::Currency()));
     if (type == doctype::Quotation)
         header.setValue(QStringLiteral("Status"), QStringLiteral("Pending"));
     header.setValue(QStringLiteral("Created"), QDateTime::currentDateTime());

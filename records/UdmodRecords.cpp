@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdmodRecords.h"
 
+#include <algorithm>
+
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QSplitter>
 
@@ -82,8 +85,12 @@ db::Field& FieldOf(db::Dataset& dataset, const QString& name)
 void SetColumnChars(ui::DataGrid& grid, const QList<std::pair<QString, int>>& columns)
 {
     const int ch = grid.fontMetrics().averageCharWidth();
-    for (const auto& [field, chars] : columns)
-        grid.setFieldWidth(field, chars * ch + 12);
+    for (const auto& [field, chars] : columns) {
+        // Never narrower than the column's title.
+        const int column = grid.datasetModel()->columnOf(field);
+        const int title = column >= 0 ? grid.horizontalHeader()->sectionSizeHint(column) : 0;
+        grid.setFieldWidth(field, std::max(chars * ch + 12, title));
+    }
 }
 
 TdmodRecords::TdmodRecords(TdmodMain2& main2, TdmodDocData& docData, QObject* parent)

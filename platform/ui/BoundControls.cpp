@@ -368,10 +368,18 @@ void BoundComboBox::focusOutEvent(QFocusEvent* event)
     commit();
 }
 
+// --- DateEdit ----------------------------------------------------------------------------------
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    // QDateTimeEdit would spend Tab on walking its sections first.
+    return QWidget::focusNextPrevChild(next);
+}
+
 // --- BoundDateEdit -----------------------------------------------------------------------------
 
 BoundDateEdit::BoundDateEdit(QWidget* parent)
-    : QDateEdit(parent)
+    : DateEdit(parent)
     , link_(new FieldLink(this))
 {
     setCalendarPopup(true);
@@ -412,7 +420,7 @@ void BoundDateEdit::keyPressEvent(QKeyEvent* event)
         commit();
         return;
     }
-    QDateEdit::keyPressEvent(event);
+    DateEdit::keyPressEvent(event);
 }
 
 // --- BoundSpinBox ------------------------------------------------------------------------------

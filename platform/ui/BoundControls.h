@@ -122,8 +122,21 @@ private:
     bool loading_ = false;
 };
 
+// A date box that Tab leaves, as every other field does; the arrow keys and typing move
+// between its day, month and year.
+class DateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr)
+        : QDateEdit(parent)
+    {}
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
 // A date in the company's format; the empty text is no date. Delete clears it.
-class BoundDateEdit : public QDateEdit {
+class BoundDateEdit : public DateEdit {
     Q_OBJECT
 public:
     explicit BoundDateEdit(QWidget* parent = nullptr);

@@ -176,6 +176,13 @@ private slots:
             << "SELECT \"TermsNConditions\" FROM \"DocTypes\" WHERE \"ID\" = 5"
             << QVariant("TERMS & CONDITIONS\r\n1. This Quote is valid for 30 days only from the "
                         "quotation date above");
+        QTest::newRow("sales terms name the company")
+            << "SELECT \"TermsNConditions\" FROM \"DocTypes\" WHERE \"ID\" = 2"
+            << QVariant("TERMS & CONDITIONS\r\n1. Unpaid accounts beyond the agreed credit terms "
+                        "may incur interest charges at the prevailing lending rates.\r\n\r\n2. "
+                        "Any goods delivered remain the property of \"New Co\" until full "
+                        "payment has been received.\r\n\r\n3. Please make cheque payments "
+                        "payable to : NEW CO .");
         QTest::newRow("default reports")
             << "SELECT count(*) FROM \"RptDetail\" WHERE \"IsDefaultRpt\" = TRUE AND \"MainID\" IN "
                "(SELECT \"ID\" FROM \"RptMain\") AND \"FileName\" LIKE '%.fr3'"
@@ -386,6 +393,9 @@ private slots:
                                 "'CompanyName'")
                      .toString(),
                  c.Name);
+        QVERIFY(s->selectValue("SELECT \"TermsNConditions\" FROM \"DocTypes\" WHERE \"ID\" = 1")
+                    .toString()
+                    .contains(QStringLiteral("property of \"%1\" until").arg(c.Name)));
         QCOMPARE(s->selectValue("SELECT \"TaxRate\" FROM \"Tax\" WHERE \"ID\" = 1").toDouble(),
                  7.5);
         QCOMPARE(s->selectValue("SELECT count(*) FROM \"Tax\" WHERE \"TaxRate\" = 7.5").toInt(), 2);

@@ -13,6 +13,7 @@
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
 #include "platform/db/EngineError.h"
+#include "records/UDocArithmetic.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
 
@@ -297,6 +298,9 @@ private slots:
         QCOMPARE(h.value("DocDate").toDate(), QDate::currentDate());
         QCOMPARE(h.value("DeliveryStatusID").toInt(), 0);
         QCOMPARE(h.value("DeliveryStatus").toString(), QStringLiteral("Draft"));
+        // Nothing received is a zero amount, shown and stored as one.
+        QVERIFY(!h.value("TotReceived").isNull());
+        QCOMPARE(docarith::MoneyOf(h.value("TotReceived")), db::Currency());
         QCOMPARE(h.value("Status"), status);
         QCOMPARE(h.value("StatusChanged"),
                  status.isValid() ? QVariant(QDate(2020, 1, 2)) : QVariant());
@@ -448,9 +452,10 @@ private slots:
         const char* lineColumns[] = {"Amount",  "DiscountAmt", "TaxAmt",
                                      "Tax2Amt", "AmtBefTax",   "AmtAftTax"};
         for (int i = 0; i < 6; ++i) {
-            QVERIFY2(textOf(l.value(lineColumns[i])) == norm(qPrintable(line[i])),
-                     qPrintable(QStringLiteral("%1: %2, expected %3")
-                                    .arg(lineColumns[i], textOf(l.value(lineColumns[i])), line[i])));
+            QVERIFY2(
+                textOf(l.value(lineColumns[i])) == norm(qPrintable(line[i])),
+                qPrintable(QStringLiteral("%1: %2, expected %3")
+                               .arg(lineColumns[i], textOf(l.value(lineColumns[i])), line[i])));
         }
         const char* totalColumns[] = {"TotBefTax", "TotTax", "TotTax2", "TotAftTax"};
         for (int i = 0; i < 4; ++i)

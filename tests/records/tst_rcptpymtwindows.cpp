@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The receipts and payments windows driven as a user would: the allocation window's modes,
 // defaults, knock-off, save and close question.
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,10 +114,10 @@ private slots:
         QTest::addColumn<int>("recipients");
         QTest::newRow("receipt") << false << "New Receipt From Customer"
                                  << "NEW RECEIPT"
-                                 << "Total Received ($)" << 11 << 2;
+                                 << "Total &Received ($)" << 11 << 2;
         QTest::newRow("payment") << true << "New Payment To Vendor"
                                  << "NEW PAYMENT"
-                                 << "Total Paid ($)" << 22 << 1;
+                                 << "Total &Paid ($)" << 22 << 1;
     }
     void modesShowTheirWordsAndAccounts()
     {
@@ -129,11 +131,41 @@ private slots:
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(child<QLabel>(w, "lblTitle")->text(), title);
         QCOMPARE(child<QLabel>(w, "lblTotal")->text(), total);
-        QCOMPARE(child<QLabel>(w, "lblRefNo")->text(), QStringLiteral("Cheque or Ref No#"));
+        QCOMPARE(child<QLabel>(w, "lblRefNo")->text(), QStringLiteral("Cheque or R&ef No#"));
         QCOMPARE(child<QComboBox>(w, "cmbAccount")->currentData().toInt(), account);
         QCOMPARE(child<QComboBox>(w, "cmbPymtMode")->currentText(), QStringLiteral("Cheque"));
         QCOMPARE(child<QComboBox>(w, "cmbRecipient")->count(), recipients);
         QCOMPARE(child<QComboBox>(w, "cmbRecipient")->currentIndex(), -1);
+    }
+
+    // Every field has a label that Alt with a letter of its own reaches, in both modes, and
+    // Tab goes on from the date to the total instead of walking the date's parts.
+    void keyboardReachesEveryField()
+    {
+        for (const TKind kind : {TKind::Receipt, TKind::Payment}) {
+            TdgNewRcptPymt w(*f_->module, kind);
+            QSet<QChar> letters;
+            for (const char* name : {"btnSaveClose", "btnSaveNew", "btnClose"})
+                letters << QKeySequence::mnemonic(child<QPushButton>(w, name)->text())
+                               .toString()
+                               .back()
+                               .toLower();
+            for (const char* name :
+                 {"lblRecipient", "lblDate", "lblTotal", "lblPymtMode", "lblAccount", "lblRefNo"}) {
+                const QLabel* label = child<QLabel>(w, name);
+                QVERIFY2(label->buddy(), name);
+                const QString key = QKeySequence::mnemonic(label->text()).toString();
+                QVERIFY2(!key.isEmpty(), qPrintable(label->text()));
+                QVERIFY2(!letters.contains(key.back().toLower()), qPrintable(label->text()));
+                letters << key.back().toLower();
+            }
+            w.show();
+            QApplication::setActiveWindow(&w);
+            child<QWidget>(w, "dtpDate")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, "edtTotal"));
+            w.hide();
+        }
     }
 
     void receiptKnockedOffAndSaved()
@@ -348,6 +380,44 @@ private slots:
         w.SetKind(true);
         QVERIFY(!w.qRcptPymtList.isActive());
         QVERIFY(w.SearchEnabled());
+    }
+
+    // Show All through its key: every entry of the kind, whatever the period and recipient
+    // chosen before. Its letter is its own, so the key is not lost to another command.
+    void showAllByItsKeyListsEveryEntry()
+    {
+        // Long ago, and for customers other than the one chosen.
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Receipt\" (\"MainID\", \"ID\", \"ReceiptRef\", \"Amount\", \"Date\") "
+            "VALUES ('INV1', 'SA1', 'R90001', 10, '2001-02-03'), "
+            "('CN1', 'SA2', 'R90002', -5, '2002-02-03')"));
+        session().execute(QStringLiteral(
+            "INSERT INTO \"Payment\" (\"MainID\", \"ID\", \"PaymentRef\", \"Amount\", \"Date\") "
+            "VALUES ('PO1', 'SA3', 'P90001', 10, '2001-02-03')"));
+        TdgRcptPymtsList w(*f_->module);
+        w.Permissions = dpmFull;
+        w.resize(900, 500);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.SetRecipient(QStringLiteral("C2"));
+        for (const bool payments : {false, true}) {
+            w.SetKind(payments);
+            QVERIFY(!w.qRcptPymtList.isActive());
+            child<QWidget>(w, "cmbPeriod")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+            // A button pressed by its accelerator is released a moment later.
+            QTRY_VERIFY(w.qRcptPymtList.isActive());
+            const int entries = scalar(QStringLiteral("SELECT count(*) FROM \"%1\"")
+                                           .arg(payments ? "Payment" : "Receipt"))
+                                    .toInt();
+            QVERIFY(entries > 0);
+            QCOMPARE(w.qRcptPymtList.recordCount(), entries);
+            QVERIFY(!child<QPushButton>(w, "btnShowAll")->isEnabled());
+            if (!payments)
+                screenshot(w, QStringLiteral("list-all"));
+        }
+        w.hide();
     }
 
     void editOpensTheDocumentAndRefreshesWhenItSaved()

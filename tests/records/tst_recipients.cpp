@@ -265,6 +265,18 @@ private slots:
         showOffscreen(*w);
         QCOMPARE(w->windowTitle(),
                  vendors ? QStringLiteral("Vendors") : QStringLiteral("Customers"));
+        // The list's columns, none narrower than its title.
+        QStringList titles;
+        const QHeaderView* header = w->grdList->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            titles << w->grdList->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(w->grdList->columnWidth(c) >= header->sectionSizeHint(c),
+                     qPrintable(titles.back()));
+        }
+        QCOMPARE(titles, (QStringList{"Name", "Contact Name", "Email", "Mobile", "Tel"}));
+        // Until the user sets its width, the list shows the name and the contact in full.
+        QVERIFY(w->grdList->viewport()->width() >=
+                w->grdList->columnWidth(0) + w->grdList->columnWidth(1));
         QStringList tabs;
         for (int i = 0; i < w->PageControl1->count(); ++i)
             tabs << w->PageControl1->tabText(i);

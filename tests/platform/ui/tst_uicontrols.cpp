@@ -278,6 +278,40 @@ private slots:
         QCOMPARE(items.table.value("Name").toString(), QStringLiteral("Item 1\t"));
     }
 
+    // Tab and Shift+Tab leave a date box from whichever part the cursor is in, also while it
+    // shows no date; within the box the arrow keys move between day, month and year.
+    void tabLeavesADate_data()
+    {
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<bool>("noDate");
+        QTest::newRow("date box") << false << false;
+        QTest::newRow("bound date") << true << false;
+        QTest::newRow("bound, no date") << true << true;
+    }
+    void tabLeavesADate()
+    {
+        QFETCH(bool, bound);
+        QFETCH(bool, noDate);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        ui::DateEdit* date = bound ? new ui::BoundDateEdit(&window) : new ui::DateEdit(&window);
+        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        date->setDate(noDate ? date->minimumDate() : QDate(2026, 3, 4));
+        auto* after = new QLineEdit(&window);
+        date->move(0, 40);
+        after->move(0, 80);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        for (const bool back : {false, true}) {
+            date->setFocus();
+            date->setCurrentSection(QDateTimeEdit::DaySection);
+            QTest::keyClick(date, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(QApplication::focusWidget(), back ? before : after);
+        }
+    }
+
     // Alt with a letter is left to the window's accelerators: no bound text control types it.
     void altLettersTypeNothing()
     {
