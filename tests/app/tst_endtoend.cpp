@@ -538,6 +538,12 @@ private slots:
         QCOMPARE(state(QStringLiteral("Status2")),
                  kCompany + QStringLiteral(" | Permission level : Full"));
 
+        // The company of the wizard's region and tax pages.
+        QVERIFY(expectRows(server.params(), QStringLiteral("company region and tax"),
+                           QStringLiteral("SELECT \"BasedIn\", \"TaxTypeID\", \"Tax1Acronym\", "
+                                          "\"BaseCurrCode\" FROM \"Company\""),
+                           {QStringLiteral("Australia|1|GST|AUD")}));
+
         // The new company is set up in its options window first.
         QVERIFY2(focus(QStringLiteral("^Zolvo 13$")),
                  "company set-up: no word about the next dialog");
