@@ -121,18 +121,18 @@ DOC_DETAILS_PITCH = 4.6
 
 
 def recipient_blocks(bill_label, ship_label):
-    attn = "[IIF(Trim(%s) <> '', 'Attn: ' & %s, '')]"
+    # The attention line is printed as the user keeps it: the program starts it with the
+    # company's own word for it ("Attention : " unless changed).
+    attn = "[%s]"
     return [
         text("lblBillTo", 0, 47, 60, 4.5, bill_label, size=7.5, bold="true", color=MUTED),
         text("txtRName", 0, 52, 60, 5, "[Document.RName]", size=10, bold="true"),
         text("txtRAddress", 0, 57, 60, 18, "[Document.RAddress]", size=9),
-        text("txtRAttention", 0, 75.5, 60, 4.5, attn % ("Document.HAttentionTo",
-                                                        "Document.HAttentionTo"), size=8.5),
+        text("txtRAttention", 0, 75.5, 60, 4.5, attn % "Document.HAttentionTo", size=8.5),
         text("lblShipTo", 62, 47, 57, 4.5, ship_label, size=7.5, bold="true", color=MUTED),
         text("fldShipToName", 62, 52, 57, 5, "[Document.RShipToName]", size=10, bold="true"),
         text("fldShipToAddress", 62, 57, 57, 18, "[Document.RShipToAddress]", size=9),
-        text("fldShipToAttnTo", 62, 75.5, 57, 4.5, attn % ("Document.RShipToAttnTo",
-                                                           "Document.RShipToAttnTo"), size=8.5),
+        text("fldShipToAttnTo", 62, 75.5, 57, 4.5, attn % "Document.RShipToAttnTo", size=8.5),
         text("fldShipToTel", 62, 80, 57, 4.5,
              "[IIF(Trim(Document.RShipToTel) <> '', 'Tel: ' & Document.RShipToTel, '')]",
              size=8.5),
@@ -372,7 +372,7 @@ def letter_layout(name, fax):
             text("txtRName", 0, 38, 100, 5, "[Document.RName]", size=10, bold="true"),
             text("txtRAddress", 0, 43, 100, 20, "[Document.RAddress]", size=10),
             text("txtRAttention", 0, 64, 100, 5,
-                 "[IIF(Trim(Document.HAttentionTo) <> '', 'Attn: ' & Document.HAttentionTo, '')]",
+                 "[Document.HAttentionTo]",
                  size=10),
             text("txtSubject", 0, 74, WIDTH, 6, "[Document.HDescription]", size=11,
                  bold="true"),

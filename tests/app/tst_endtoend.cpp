@@ -288,16 +288,18 @@ private:
         return listed;
     }
 
-    // Whether `count` windows with the title are shown within the time.
-    bool waitForWindowCount(const QString& title, int count, int ms = 30000)
+    // Whether `count` windows with the title (at least that many, or with `exact` just that
+    // many) are shown within the time.
+    bool waitForWindowCount(const QString& title, int count, int ms = 30000, bool exact = false)
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), title})
-                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                    .size() >= count)
+            const qsizetype shown = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), title})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                        .size();
+            if (exact ? shown == count : shown >= count)
                 return true;
             QThread::msleep(150);
         }
@@ -706,7 +708,8 @@ private slots:
         QVERIFY2(waitForWindowCount(savedInvoice, 2), "invoice preview: no preview window");
         windowShot(savedInvoice, QStringLiteral("invoice-preview"));
         keys({QStringLiteral("Escape")});
-        QVERIFY2(waitForWindowCount(savedInvoice, 1), "invoice preview: it did not close");
+        QVERIFY2(waitForWindowCount(savedInvoice, 1, 30000, true),
+                 "invoice preview: it did not close");
         QVERIFY(focus(savedInvoice));
         keys({QStringLiteral("alt+e")}); // Email
         const QString pdf =
