@@ -535,8 +535,11 @@ void TdgDocument::ApplyLineColumns()
         docs_.main2().qCompany.isActive()
             ? docs_.main2().qCompany.value(QStringLiteral("Tax2Acronym")).toString()
             : QString();
-    const auto taxColumn = [](const char* field, db::Dataset& list) {
+    // A tax column shows its code (up to five characters) in full.
+    const int taxWidth = fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 16;
+    const auto taxColumn = [taxWidth](const char* field, db::Dataset& list) {
         ui::GridColumn c = ui::GridColumn::of(QLatin1String(field));
+        c.width = taxWidth;
         c.editor = ui::CellEditor::LookupList;
         c.lookupDataset = &list;
         c.lookupKeyField = QStringLiteral("ID");

@@ -427,6 +427,10 @@ void TdgInventoryList::aFindExecute()
     TdgDBFormListBase::aFindExecute();
     ShowRecordCount();
     UpdateNavigation();
+    // Picking for a document: what was found is taken from the list with Enter.
+    if (mode_ == TInventoryMode::Picker && dataset() && dataset()->isActive() &&
+        !dataset()->isEmpty())
+        grdList->setFocus(Qt::OtherFocusReason);
 }
 
 void TdgInventoryList::subGroupChosen()

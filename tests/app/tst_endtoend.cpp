@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The program as a new user meets it: the real binary on a virtual X display with an empty home,
-// driven with keys. It creates a company with the New Database Wizard (a local folder on the
-// SQLite run, the test server's database on the PostgreSQL run), closes its options window,
-// keeps a customer and two items, writes an invoice of three lines, previews it and reads its
-// PDF back, takes the full amount as a receipt, opens the receipts list, quits, and on a second
-// start picks the stored connection, logs in again and finds the same data. Each step checks
-// what the program stored through a session of the test's own; pictures of the windows go into
-// the build folder (e2e-shots).
+// driven with keys. It creates a company in Australia with its one tax (GST) with the New
+// Database Wizard (a local folder on the SQLite run, the test server's database on the
+// PostgreSQL run), closes its options window, keeps a customer, a vendor and two items, takes
+// the items' opening stock in on a stock receipt, writes an invoice of three lines (one at a
+// line discount, switched on in the layouts window), previews it and reads its PDF back, finds
+// it in the document list "With Balances Only", takes the full amount as a receipt, finds it no
+// longer there, quits, and on a second start picks the stored connection, logs in again and
+// finds the same data. Each step checks what the program stored through a session of the
+// test's own; pictures of the windows go into the build folder (e2e-shots).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,48 +181,125 @@ private:
         return out;
     }
 
-    // Steps that wait for windows still being built run when ZOLVO_E2E_PENDING names them
-    // ("itemlines,doclist").
-    static bool pendingStep(const QString& name)
+    // A line of a stock item in the document window: Ctrl+I opens the inventory picker, where
+    // the item is found by its product ID and Enter adds it as a new last line of one; the
+    // quantity is typed over that one. The keyboard is left on the line's unit of measure.
+    bool addItemLine(const QString& window, const QString& product, int quantity)
     {
-        return qEnvironmentVariable("ZOLVO_E2E_PENDING")
-            .split(QLatin1Char(','), Qt::SkipEmptyParts)
-            .contains(name);
-    }
-
-    // A line of a stock item in the document window: a double click on the line's product
-    // cell opens the inventory picker, where the item is found by its product ID and taken.
-    bool addItemLine(const QString& window, const QString& product, int quantity, int row)
-    {
-        clickAt(window, 300, 340);
-        keys({QStringLiteral("ctrl+End"), QStringLiteral("Down")});
-        clickAt(window, 90, 312 + 22 * row, 2);
-        if (!focus(QStringLiteral("^Inventory List$"))) {
+        if (!focus(window))
+            return false;
+        keys({QStringLiteral("ctrl+i")});
+        // A document without its recipient yet warns first that the recipient's tax is not
+        // known; OK goes on to the picker.
+        const QString picker = QStringLiteral("^Inventory List$");
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && waitForWindow(picker, 200).isEmpty()) {
+            const QString warning = waitForWindow(QStringLiteral("^Zolvo 13$"), 200);
+            if (!warning.isEmpty()) {
+                xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), warning});
+                keys({QStringLiteral("Return")});
+            }
+        }
+        if (!focus(picker)) {
             qWarning().noquote() << "item line" << product << ": no inventory picker";
             return false;
         }
         keys({QStringLiteral("ctrl+f")});
         type(product);
         keys({QStringLiteral("Return"), QStringLiteral("Return")});
+        // The picker stands over the lines; it is closed before they are typed in.
+        keys({QStringLiteral("Escape")});
+        if (!waitForWindowGone(picker)) {
+            qWarning().noquote() << "item line" << product << ": the picker stayed open";
+            return false;
+        }
         if (!focus(window))
             return false;
-        keys({QStringLiteral("Home"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-              QStringLiteral("Tab")});
+        clickLines(window);
+        keys({QStringLiteral("ctrl+End"), QStringLiteral("Home"), QStringLiteral("Tab"),
+              QStringLiteral("Tab"), QStringLiteral("Tab")});
         type(QString::number(quantity));
         keys({QStringLiteral("Tab")});
         return true;
     }
 
-    // Whether `count` windows with the title are shown within the time.
-    bool waitForWindowCount(const QString& title, int count, int ms = 30000)
+    // The size of a window, for points within it that follow its layout.
+    QSize windowSize(const QString& id)
+    {
+        const QString out = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        const QRegularExpressionMatch w =
+            QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(out);
+        const QRegularExpressionMatch h =
+            QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(out);
+        return {w.captured(1).toInt(), h.captured(1).toInt()};
+    }
+
+    // Gives the lines of a document window the keyboard: the grid fills the middle of the
+    // window, between the header fields above and the totals below.
+    void clickLines(const QString& window)
+    {
+        const QSize size = windowSize(waitForWindow(window, 5000));
+        clickAt(window, size.width() / 3, size.height() / 2);
+    }
+
+    // Whether no window with the title is shown any more within the time.
+    bool waitForWindowGone(const QString& title, int ms = 30000)
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
             if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                      QStringLiteral("--name"), title})
-                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                    .size() >= count)
+                    .isEmpty())
+                return true;
+            QThread::msleep(150);
+        }
+        return false;
+    }
+
+    // The document list of invoices searched "With Balances Only": Enter on the list opens its
+    // first document, so the invoice window opening tells that the invoice is listed. The list
+    // keeps its search options shown or hidden from one opening to the next; `expand` shows them.
+    bool listedWithBalance(bool expand)
+    {
+        const QString list = QStringLiteral("^Document List");
+        const QString invoice = QStringLiteral("^Tax Invoice \\(IN1001\\)$");
+        if (!focus(QStringLiteral("^Zolvo 13 : ")))
+            return false;
+        keys({QStringLiteral("alt+d"), QStringLiteral("e")});
+        if (!focus(list)) {
+            qWarning() << "document list: it did not open";
+            return false;
+        }
+        // More search options, With Balances Only, Search.
+        if (expand)
+            keys({QStringLiteral("alt+m")});
+        keys({QStringLiteral("alt+b"), QStringLiteral("alt+s")});
+        static int shot = 0;
+        windowShot(list, QStringLiteral("documents-balances-%1").arg(++shot));
+        keys({QStringLiteral("Return")});
+        const bool listed = !waitForWindow(invoice, 10000).isEmpty();
+        if (listed && focus(invoice))
+            keys({QStringLiteral("alt+c")});
+        if (focus(list))
+            keys({QStringLiteral("Escape")});
+        waitForWindowGone(list);
+        return listed;
+    }
+
+    // Whether `count` windows with the title (at least that many, or with `exact` just that
+    // many) are shown within the time.
+    bool waitForWindowCount(const QString& title, int count, int ms = 30000, bool exact = false)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const qsizetype shown = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), title})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                        .size();
+            if (exact ? shown == count : shown >= count)
                 return true;
             QThread::msleep(150);
         }
@@ -429,8 +508,13 @@ private slots:
             keys({QStringLiteral("Return")});
             QVERIFY(focus(QStringLiteral("^New Database Wizard$")));
         }
-        // Connection, Region, Tax, Business Type, then Finished on the summary.
-        for (int i = 0; i < 5; ++i)
+        // Region: a business in Australia (the first country of the list); Tax: registered for
+        // GST, its one tax; then Business Type, and Finished on the summary.
+        keys({QStringLiteral("alt+n"), QStringLiteral("alt+i"), QStringLiteral("Home")});
+        windowShot(QStringLiteral("^New Database Wizard$"), QStringLiteral("wizard-region"));
+        keys({QStringLiteral("alt+n"), QStringLiteral("alt+t"), QStringLiteral("End")});
+        windowShot(QStringLiteral("^New Database Wizard$"), QStringLiteral("wizard-tax"));
+        for (int i = 0; i < 3; ++i)
             keys({QStringLiteral("alt+n")});
         keys({QStringLiteral("Return")});
         if (!remote) {
@@ -455,6 +539,12 @@ private slots:
         QCOMPARE(state(QStringLiteral("Caption")), QStringLiteral("Zolvo 13 : ") + kCompany);
         QCOMPARE(state(QStringLiteral("Status2")),
                  kCompany + QStringLiteral(" | Permission level : Full"));
+
+        // The company of the wizard's region and tax pages.
+        QVERIFY(expectRows(server.params(), QStringLiteral("company region and tax"),
+                           QStringLiteral("SELECT \"BasedIn\", \"TaxTypeID\", \"Tax1Acronym\", "
+                                          "\"BaseCurrCode\" FROM \"Company\""),
+                           {QStringLiteral("Australia|1|GST|AUD")}));
 
         // The new company is set up in its options window first.
         QVERIFY2(focus(QStringLiteral("^Zolvo 13$")),
@@ -484,6 +574,18 @@ private slots:
         windowShot(QStringLiteral("^Customers$"), QStringLiteral("customers"));
         keys({QStringLiteral("Escape")});
 
+        // The supplier that the opening stock comes from.
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+g"), QStringLiteral("v")});
+        QVERIFY2(focus(QStringLiteral("^Vendors$")), "vendor: the vendors window did not open");
+        keys({QStringLiteral("ctrl+n")});
+        type(QStringLiteral("Hose World"));
+        keys({QStringLiteral("ctrl+s")});
+        QVERIFY(expectRows(server.params(), QStringLiteral("vendor"),
+                           QStringLiteral("SELECT \"Name\" FROM \"Recipient\" WHERE \"Type\" = 2"),
+                           {QStringLiteral("Hose World")}));
+        keys({QStringLiteral("Escape")});
+
         // Two stock items.
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
         keys({QStringLiteral("alt+g"), QStringLiteral("i"), QStringLiteral("l")});
@@ -507,101 +609,134 @@ private slots:
         keys({QStringLiteral("Escape")});
 
         // Opening quantities through a stock receipt of the two items.
-        const bool itemLines = pendingStep(QStringLiteral("itemlines"));
-        if (itemLines) {
-            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
-            keys({QStringLiteral("alt+d"), QStringLiteral("s")});
-            QVERIFY2(focus(QStringLiteral("^Stock Receipt")),
-                     "stock receipt: the document window did not open");
-            QVERIFY(addItemLine(QStringLiteral("^Stock Receipt"), QStringLiteral("HOSE"), 20, 0));
-            QVERIFY(addItemLine(QStringLiteral("^Stock Receipt"), QStringLiteral("TAP"), 10, 1));
-            keys({QStringLiteral("ctrl+s"), QStringLiteral("alt+c")});
-            QVERIFY(expectRows(server.params(), QStringLiteral("stock receipt"), kStock,
-                               {QStringLiteral("HOSE|20"), QStringLiteral("TAP|10")}));
-        }
+        const QString receiptWindow = QStringLiteral("^Stock Receipt");
+        QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+        keys({QStringLiteral("alt+d"), QStringLiteral("s")});
+        QVERIFY2(focus(receiptWindow), "stock receipt: the document window did not open");
+        type(QStringLiteral("Ho")); // the vendor
+        QVERIFY2(addItemLine(receiptWindow, QStringLiteral("HOSE"), 20), "stock receipt: HOSE");
+        QVERIFY2(addItemLine(receiptWindow, QStringLiteral("TAP"), 10), "stock receipt: TAP");
+        // Down posts the last line and opens an empty one, which Escape drops again.
+        keys({QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("ctrl+s")});
+        QVERIFY(expectRows(server.params(), QStringLiteral("stock receipt"), kStock,
+                           {QStringLiteral("HOSE|20"), QStringLiteral("TAP|10")}));
+        windowShot(receiptWindow, QStringLiteral("stock-receipt"));
+        QVERIFY(focus(receiptWindow));
+        keys({QStringLiteral("alt+c")});
 
-        // An invoice with three lines: two of the items (typed as text until the item lines are
-        // there) and a delivery charge.
+        // An invoice with three lines: the two items, the first at a line discount of 10%, and
+        // a delivery charge typed as text.
+        const QString invoiceWindow = QStringLiteral("^Tax Invoice");
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
         keys({QStringLiteral("alt+d"), QStringLiteral("i")});
-        QVERIFY2(focus(QStringLiteral("^Tax Invoice")),
-                 "invoice: the document window did not open");
+        QVERIFY2(focus(invoiceWindow), "invoice: the document window did not open");
         type(QStringLiteral("Ba"));
-        clickAt(QStringLiteral("^Tax Invoice"), 300, 340); // the lines
+        // The line discount column is off in a new company: its switch is on the Body page of
+        // the layouts window (Discount is the seventh column there).
+        keys({QStringLiteral("alt+l")});
+        const QString layouts =
+            QStringLiteral("^Customize Document Field Display Labels and Layouts$");
+        QVERIFY2(focus(layouts), "invoice: the layouts window did not open");
+        // Business Name on the first page, three pages on to Body, and back from its unit
+        // price decimals to the grid of its columns.
+        keys({QStringLiteral("alt+n"), QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab"),
+              QStringLiteral("ctrl+Tab"), QStringLiteral("alt+d"), QStringLiteral("shift+Tab")});
+        keys({QStringLiteral("ctrl+Home")});
+        for (int i = 0; i < 6; ++i)
+            keys({QStringLiteral("Down")});
+        keys({QStringLiteral("Right"), QStringLiteral("space")});
+        windowShot(layouts, QStringLiteral("layouts-body"));
+        keys({QStringLiteral("alt+o")});
+        QVERIFY2(waitForWindowGone(layouts), "invoice: the layouts window stayed open");
+
         const auto cell = [&](const QString& text) {
             if (!text.isEmpty())
                 type(text);
             keys({QStringLiteral("Tab")});
         };
-        int row = 0;
-        for (const QStringList& line :
-             {QStringList{"HOSE", "", "3", "12.50"}, QStringList{"TAP", "", "2", "8"},
-              QStringList{"", "Delivery", "1", "5"}}) {
-            if (itemLines && !line[0].isEmpty()) {
-                // The item's line, then its price over the item's own.
-                QVERIFY(addItemLine(QStringLiteral("^Tax Invoice"), line[0], line[2].toInt(), row));
+        struct Line {
+            const char* product;
+            const char* description;
+            int qty;
+            const char* price;
+            const char* discount;
+        };
+        for (const Line& line : {Line{"HOSE", "", 3, "12.50", "10"}, Line{"TAP", "", 2, "8", ""},
+                                 Line{"", "Delivery", 1, "5", ""}}) {
+            if (*line.product) {
+                QVERIFY2(addItemLine(invoiceWindow, QLatin1String(line.product), line.qty),
+                         qPrintable(QStringLiteral("invoice: the line of ") +
+                                    QLatin1String(line.product)));
             } else {
-                keys({QStringLiteral("Down"), QStringLiteral("Home"), QStringLiteral("Tab")});
-                cell(line[0]); // product
-                cell(line[1]); // description
-                cell(line[2]); // quantity
+                clickLines(invoiceWindow);
+                keys({QStringLiteral("ctrl+End"), QStringLiteral("Down"), QStringLiteral("Home"),
+                      QStringLiteral("Tab")});
+                cell(QString());                            // product
+                cell(QLatin1String(line.description));      // description
+                cell(QString::number(line.qty));            // quantity
             }
-            cell(QString()); // unit of measure
-            cell(line[3]);   // unit price
-            ++row;
+            cell(QString());                 // unit of measure
+            cell(QLatin1String(line.price)); // unit price over the item's own
+            cell(QLatin1String(line.discount));
         }
+        // Down posts the last line and opens an empty one, which Escape drops again.
         keys({QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("ctrl+s")});
-        windowShot(QStringLiteral("^Tax Invoice"), QStringLiteral("invoice"));
+        // 3 x 12.50 less 10% is 33.75; with 16.00 and 5.00 the lines come to 54.75 before tax.
+        // GST at 10% of each line: 3.375 + 1.60 + 0.50 = 5.475, to 2 decimals 5.48.
         QVERIFY(expectRows(server.params(), QStringLiteral("invoice lines"),
                            QStringLiteral("SELECT l.\"ProductID\", l.\"Description\", l.\"Qty\", "
-                                          "l.\"Amount\" FROM \"DocDet\" l JOIN \"DocMain\" m ON "
+                                          "l.\"Discount\", l.\"Amount\", "
+                                          "l.\"TaxRate\" FROM \"DocDet\" l JOIN \"DocMain\" m ON "
                                           "m.\"ID\" = l.\"MainID\" WHERE m.\"DocTypeID\" = 1 ORDER "
                                           "BY l.\"SerialNo\""),
-                           itemLines ? QStringList{QStringLiteral("HOSE|Garden hose|3|37.50"),
-                                                   QStringLiteral("TAP|Brass tap|2|16.00"),
-                                                   QStringLiteral("|Delivery|1|5.00")}
-                                     : QStringList{QStringLiteral("HOSE||3|37.50"),
-                                                   QStringLiteral("TAP||2|16.00"),
-                                                   QStringLiteral("|Delivery|1|5.00")}));
-        if (itemLines)
-            QVERIFY(expectRows(server.params(), QStringLiteral("stock lowered"), kStock,
-                               {QStringLiteral("HOSE|17"), QStringLiteral("TAP|8")}));
+                           {QStringLiteral("HOSE|Garden hose|3|10|33.75|10"),
+                            QStringLiteral("TAP|Brass tap|2||16.00|10"),
+                            QStringLiteral("|Delivery|1||5.00|10")}));
+        QVERIFY(expectRows(server.params(), QStringLiteral("invoice totals"), kInvoiceTotals,
+                           {QStringLiteral("IN1001|54.75|5.48|60.23")}));
+        windowShot(invoiceWindow, QStringLiteral("invoice"));
+        QVERIFY(expectRows(server.params(), QStringLiteral("stock lowered"), kStock,
+                           {QStringLiteral("HOSE|17"), QStringLiteral("TAP|8")}));
         const QStringList totals = rows(server.params(), kInvoiceTotals);
-        QCOMPARE(totals.size(), 1);
         const QStringList invoice = totals.first().split(QLatin1Char('|'));
-        QCOMPARE(invoice.at(0), QStringLiteral("IN1001"));
-        QCOMPARE(invoice.at(1), QStringLiteral("58.50"));
-        QCOMPARE(QString::number(invoice.at(1).toDouble() + invoice.at(2).toDouble(), 'f', 2),
-                 invoice.at(3));
 
         // Its preview, then its PDF: the e-mail writes it into the attachments folder before
         // it asks the mail route, which this computer does not have yet.
+        const QString savedInvoice = QStringLiteral("^Tax Invoice \\(IN1001\\)$");
+        QVERIFY(focus(savedInvoice));
         keys({QStringLiteral("alt+p")});
-        QVERIFY2(waitForWindowCount(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 2),
-                 "invoice preview: no preview window");
-        windowShot(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), QStringLiteral("invoice-preview"));
+        QVERIFY2(waitForWindowCount(savedInvoice, 2), "invoice preview: no preview window");
+        windowShot(savedInvoice, QStringLiteral("invoice-preview"));
         keys({QStringLiteral("Escape")});
-        QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
-        clickAt(QStringLiteral("^Tax Invoice \\(IN1001\\)$"), 497, 67); // Email
+        QVERIFY2(waitForWindowCount(savedInvoice, 1, 30000, true),
+                 "invoice preview: it did not close");
+        QVERIFY(focus(savedInvoice));
+        keys({QStringLiteral("alt+e")}); // Email
         const QString pdf =
             home_->path(QStringLiteral("home/Documents/Quorvane/Zolvo13/Attachments/IN1001.pdf"));
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(pdf) && waited.elapsed() < 15000)
+        while (!QFile::exists(pdf) && waited.elapsed() < 30000)
             QThread::msleep(200);
+        if (!QFile::exists(pdf))
+            screenshot(QStringLiteral("invoice PDF"));
         QVERIFY2(QFile::exists(pdf), qPrintable(QStringLiteral("invoice PDF: no file ") + pdf));
         if (focus(QStringLiteral("^Zolvo 13$")))
             keys({QStringLiteral("Return")}); // no mail route yet
         const QString text = pdfText(pdf);
         for (const QString& expected :
              {QStringLiteral("IN1001"), QStringLiteral("Bayside Cafe"), QStringLiteral("HOSE"),
-              QStringLiteral("TAP"), QStringLiteral("Delivery"), QStringLiteral("58.50"),
-              invoice.at(2), invoice.at(3)})
+              QStringLiteral("Garden hose"), QStringLiteral("TAP"), QStringLiteral("Delivery"),
+              QStringLiteral("33.75"), QStringLiteral("54.75"), QStringLiteral("GST"),
+              QStringLiteral("5.48"), QStringLiteral("60.23")})
             QVERIFY2(text.contains(expected),
                      qPrintable(QStringLiteral("invoice PDF: no \"%1\" in: %2")
                                     .arg(expected, text.simplified())));
-        QVERIFY(focus(QStringLiteral("^Tax Invoice \\(IN1001\\)$")));
+        QVERIFY(focus(savedInvoice));
         keys({QStringLiteral("alt+c")}); // Close
+
+        // Before the receipt the invoice is among the documents with a balance.
+        QVERIFY2(listedWithBalance(true), "document list: the unpaid invoice is not listed");
 
         // A receipt of the full amount.
         QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
@@ -624,21 +759,12 @@ private slots:
         keys({QStringLiteral("alt+r"), QStringLiteral("y")});
         QVERIFY2(focus(QStringLiteral("^Receipts & Payments List$")),
                  "receipts list: the list did not open");
-        keys({QStringLiteral("alt+a")}); // Show All
+        keys({QStringLiteral("alt+w")}); // Show All
         windowShot(QStringLiteral("^Receipts & Payments List$"), QStringLiteral("receipts"));
         keys({QStringLiteral("Escape")});
 
-        // The paid invoice leaves the document list's "With Balances Only" view.
-        if (pendingStep(QStringLiteral("doclist"))) {
-            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
-            keys({QStringLiteral("alt+d"), QStringLiteral("e")});
-            QVERIFY2(focus(QStringLiteral("^Document List")), "document list: it did not open");
-            keys({QStringLiteral("alt+a")}); // Show All
-            windowShot(QStringLiteral("^Document List"), QStringLiteral("documents"));
-            keys({QStringLiteral("alt+w")}); // With Balances Only
-            windowShot(QStringLiteral("^Document List"), QStringLiteral("documents-balances"));
-            keys({QStringLiteral("Escape")});
-        }
+        // The paid invoice has left the documents with a balance.
+        QVERIFY2(!listedWithBalance(false), "document list: the paid invoice is still listed");
 
         quitProgram(first);
 
