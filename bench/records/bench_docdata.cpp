@@ -13,48 +13,22 @@
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "bench/support/RawSqlite.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
 
 namespace {
 
-constexpr int kChanges = 50;
-constexpr int kNumbers = 1000;
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-struct Stmt {
-    Stmt(sqlite3* db, const char* sql)
-        : db_(db)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    }
-    ~Stmt() { sqlite3_finalize(st); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    void run()
-    {
-        while (true) {
-            const int rc = sqlite3_step(st);
-            check(rc, db_);
-            if (rc != SQLITE_ROW)
-                break;
-        }
-        sqlite3_reset(st);
-    }
-    sqlite3* db_;
-    sqlite3_stmt* st = nullptr;
-};
+using bench::check;
+using bench::Stmt;
 
 void print(const char* name, double value, double baseline, const char* unit)
 {
-    std::printf("%s: %.2f %s; baseline %.2f %s; ratio %.2f\n", name, value, unit, baseline, unit,
-                baseline > 0 ? value / baseline : 0.0);
+    bench::print(name, value, baseline, unit, 2);
 }
+
+constexpr int kChanges = 50;
+constexpr int kNumbers = 1000;
 
 // One line change through the datasets: the line is edited and posted, its amount and taxes
 // recomputed, then every line walked for the totals and the header posted.

@@ -17,6 +17,7 @@
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "bench/support/RawSqlite.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DataGrid.h"
@@ -29,34 +30,12 @@
 
 namespace {
 
+using bench::check;
+using bench::print;
+
 constexpr int kRuns = 15;
 constexpr int kShown = 200; // the rows a list shows and reads first
 constexpr int kCustomers = 2000;
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-// The program's case-insensitive order folds every letter; the raw connection needs the same
-// collation to run the same statement.
-int compareFolded(void*, int aBytes, const void* a, int bBytes, const void* b)
-{
-    const QByteArray x =
-        QString::fromUtf8(static_cast<const char*>(a), aBytes).toCaseFolded().toUtf8();
-    const QByteArray y =
-        QString::fromUtf8(static_cast<const char*>(b), bBytes).toCaseFolded().toUtf8();
-    const int n = std::memcmp(x.constData(), y.constData(),
-                              static_cast<std::size_t>(std::min(x.size(), y.size())));
-    return n != 0 ? n : (x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0);
-}
-
-void print(const std::string& name, double value, double baseline, const char* unit)
-{
-    std::printf("%s: %.1f %s; baseline %.1f %s; ratio %.2f\n", name.c_str(), value, unit, baseline,
-                unit, baseline > 0 ? value / baseline : 0.0);
-}
 
 double median(std::vector<double> v)
 {
@@ -208,7 +187,7 @@ int main(int argc, char** argv)
     const std::string file =
         (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString();
     check(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), raw);
-    sqlite3_create_collation_v2(raw, "ZOLVO_NOCASE", SQLITE_UTF8, nullptr, compareFolded, nullptr);
+    bench::foldLikeTheProgram(raw);
     const db::Dialect& dialect = s.dialect();
 
     int rawRows = 0;

@@ -18,6 +18,7 @@
 
 #include "app/UdmodMain.h"
 #include "app/UdmodMain2.h"
+#include "bench/support/RawSqlite.h"
 #include "platform/db/Session.h"
 #include "records/UDocSave.h"
 #include "records/UDocument.h"
@@ -27,65 +28,17 @@
 
 namespace {
 
+using bench::check;
+using bench::Stmt;
+using bench::print;
+
 constexpr int kItems = 10;
 constexpr int kOpens = 40;
 constexpr int kTurn = 10;
 
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-struct Stmt {
-    Stmt(sqlite3* db, const char* sql)
-        : db_(db)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    }
-    ~Stmt() { sqlite3_finalize(st); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    void text(int i, const std::string& v)
-    {
-        sqlite3_bind_text(st, i, v.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    void run()
-    {
-        for (;;) {
-            const int rc = sqlite3_step(st);
-            check(rc, db_);
-            if (rc != SQLITE_ROW)
-                break;
-        }
-        sqlite3_reset(st);
-    }
-    sqlite3* db_;
-    sqlite3_stmt* st = nullptr;
-};
-
-// The program's case-insensitive indexes fold every letter; the raw connection needs the same
-// collation to write into them.
-int compareFolded(void*, int aBytes, const void* a, int bBytes, const void* b)
-{
-    const QByteArray x =
-        QString::fromUtf8(static_cast<const char*>(a), aBytes).toCaseFolded().toUtf8();
-    const QByteArray y =
-        QString::fromUtf8(static_cast<const char*>(b), bBytes).toCaseFolded().toUtf8();
-    const int n = std::memcmp(x.constData(), y.constData(),
-                              static_cast<std::size_t>(std::min(x.size(), y.size())));
-    return n != 0 ? n : (x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0);
-}
-
 void exec(sqlite3* db, const char* sql)
 {
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
-}
-
-void print(const std::string& name, double value, double baseline, const char* unit)
-{
-    std::printf("%s: %.1f %s; baseline %.1f %s; ratio %.2f\n", name.c_str(), value, unit, baseline,
-                unit, baseline > 0 ? value / baseline : 0.0);
 }
 
 QString itemOf(int line)
@@ -276,7 +229,7 @@ int main(int argc, char** argv)
         (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString();
     check(sqlite3_open(file.c_str(), &raw), raw);
     sqlite3_busy_timeout(raw, 5000);
-    sqlite3_create_collation_v2(raw, "ZOLVO_NOCASE", SQLITE_UTF8, nullptr, compareFolded, nullptr);
+    bench::foldLikeTheProgram(raw);
     exec(raw, "PRAGMA journal_mode=DELETE");
     exec(raw, "PRAGMA synchronous=FULL");
     exec(raw, "PRAGMA foreign_keys=OFF");

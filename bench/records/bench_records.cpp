@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "app/UdmodMain2.h"
+#include "bench/support/RawSqlite.h"
 #include "records/UdgCustomers.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdmodDocData.h"
@@ -24,6 +25,8 @@
 #include "tests/support/CompanyFixture.h"
 
 namespace {
+
+using bench::check;
 
 constexpr int kRows = 100000;
 constexpr int kRuns = 7;
@@ -44,14 +47,6 @@ double median(const std::function<void()>& work, int runs = kRuns)
 void report(const char* name, double ms, double baseline)
 {
     std::printf("%s: %.1f ms; baseline %.1f ms; ratio %.2f\n", name, ms, baseline, ms / baseline);
-}
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
 }
 
 // Runs a SELECT and reads every column of every row, as a dataset holds them.
@@ -87,32 +82,6 @@ int readAll(sqlite3* db, const char* sql, const std::vector<std::string>& texts 
     }
     sqlite3_finalize(st);
     return rows;
-}
-
-// The case folding of the program's case-insensitive indexes and look-ups, so that the raw
-// connection keeps the same indexes and orders rows the same way.
-QByteArray folded(const void* text, int bytes)
-{
-    const auto* p = static_cast<const char*>(text);
-    bool ascii = true;
-    for (int i = 0; i < bytes && ascii; ++i)
-        ascii = static_cast<unsigned char>(p[i]) < 0x80;
-    if (!ascii)
-        return QString::fromUtf8(p, bytes).toLower().toUtf8();
-    QByteArray out(p, bytes);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-int compareFolded(void*, int aBytes, const void* a, int bBytes, const void* b)
-{
-    const QByteArray x = folded(a, aBytes);
-    const QByteArray y = folded(b, bBytes);
-    const int n = std::memcmp(x.constData(), y.constData(),
-                              static_cast<std::size_t>(std::min(x.size(), y.size())));
-    return n != 0 ? n : (x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0);
 }
 
 void exec(sqlite3* db, const char* sql, const std::vector<std::string>& texts)
@@ -170,7 +139,7 @@ int main(int argc, char** argv)
     const std::string file =
         (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString();
     check(sqlite3_open(file.c_str(), &raw), raw);
-    sqlite3_create_collation_v2(raw, "ZOLVO_NOCASE", SQLITE_UTF8, nullptr, compareFolded, nullptr);
+    bench::foldLikeTheProgram(raw);
     sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
     // --- customers ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteFolding.h"
 
 namespace db {
 
@@ -76,6 +77,22 @@ template <bool Upper> void changeCase(sqlite3_context* context, int, sqlite3_val
     const QByteArray out = (Upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(context, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
+
+} // namespace
+
+void RegisterSqliteFolding(sqlite3* connection)
+{
+    const QByteArray collation = kFoldingCollation.toLatin1();
+    sqlite3_create_collation_v2(connection, collation.constData(), SQLITE_UTF8, nullptr,
+                                compareFolded, nullptr);
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(connection, "lower", 1, kFlags, nullptr, changeCase<false>, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "upper", 1, kFlags, nullptr, changeCase<true>, nullptr,
+                               nullptr, nullptr);
+}
+
+namespace {
 
 [[noreturn]] void raise(sqlite3* db, int rc)
 {
@@ -356,14 +373,7 @@ public:
         }
         sqlite3_extended_result_codes(db_, 1);
         // Case-insensitive indexes, look-ups and the login fold every letter, as the server.
-        const QByteArray collation = kFoldingCollation.toLatin1();
-        sqlite3_create_collation_v2(db_, collation.constData(), SQLITE_UTF8, nullptr, compareFolded,
-                                    nullptr);
-        constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function_v2(db_, "lower", 1, kFlags, nullptr, changeCase<false>, nullptr,
-                                   nullptr, nullptr);
-        sqlite3_create_function_v2(db_, "upper", 1, kFlags, nullptr, changeCase<true>, nullptr,
-                                   nullptr, nullptr);
+        RegisterSqliteFolding(db_);
         busyTimeout_ = p.busyTimeoutMs;
         sqlite3_busy_timeout(db_, busyTimeout_);
         try {
