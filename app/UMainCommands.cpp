@@ -3,25 +3,25 @@
 
 #include <QScopeGuard>
 
-#include "app/UEmailBuilders.h"
 #include "app/UdgUserAccounts.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "company/UEmailBuilders.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
+#include "records/UDocTools.h"
 #include "records/UdgAccounts.h"
 #include "records/UdgCustomDocs.h"
 #include "records/UdgCustomers.h"
-#include "records/UDocTools.h"
 #include "records/UdgDocList.h"
 #include "records/UdgDocument.h"
 #include "records/UdgGetDocument.h"
-#include "records/UdgManageDocLayout.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdgInvtSubGrp.h"
 #include "records/UdgJobs.h"
+#include "records/UdgManageDocLayout.h"
 #include "records/UdgManageVouchers.h"
 #include "records/UdgNewRcptPymt.h"
 #include "records/UdgOptions.h"
@@ -226,11 +226,10 @@ void PrepareDocumentWindow(TdgDocument& w, const TCommandModules& m, TdmodDocume
         services.Operations = &m.operations;
         services.Records = &m.records;
         settings::RegistrySettings* registry = &m.main.RegSettings();
-        services.SelectSourceDocument = [&docs, &w, registry](int presetType,
-                                                              const QString& caption,
-                                                              TDocument& chosen) {
-            return SelectSourceDocument(docs, registry, presetType, caption, chosen, &w);
-        };
+        services.SelectSourceDocument =
+            [&docs, &w, registry](int presetType, const QString& caption, TDocument& chosen) {
+                return SelectSourceDocument(docs, registry, presetType, caption, chosen, &w);
+            };
     }
     w.SetRecordModules(m.records, m.lists);
 }

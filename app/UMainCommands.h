@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "app/UDBUtilities.h"
+#include "company/UDBUtilities.h"
 #include "records/UDocument.h"
 
 class TdmodClient;
@@ -64,8 +64,8 @@ bool NewDocumentFrom(TfrmMain& window, const TCommandModules& modules, int docTy
 void PrepareDocumentWindow(TdgDocument& window, const TCommandModules& modules,
                            TdmodDocuments& documents);
 // The layouts window for a document type, over `parent`.
-void ManageDocumentLayouts(const TCommandModules& modules, TdmodDocuments& documents,
-                           int docTypeID, QWidget* parent);
+void ManageDocumentLayouts(const TCommandModules& modules, TdmodDocuments& documents, int docTypeID,
+                           QWidget* parent);
 
 // What the job sheet window asks of an output module that lives while it is shown.
 TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& lists);

@@ -11,7 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include "app/UCurr.h"
+#include "company/UCurr.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/Desktop.h"
 

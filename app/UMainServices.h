@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 
 class QCheckBox;
 class QLabel;

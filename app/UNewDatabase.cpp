@@ -10,9 +10,9 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 
-#include "app/UCredentials.h"
-#include "app/UDBUtilities.h"
-#include "app/UServices.h"
+#include "company/UCredentials.h"
+#include "company/UDBUtilities.h"
+#include "company/UServices.h"
 #include "forms/Forms.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"

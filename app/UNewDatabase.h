@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include "app/UTypes.h"
-#include "app/UdmodMain2.h"
+#include "company/UTypes.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Session.h"
 
 class IMainServices;

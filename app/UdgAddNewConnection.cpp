@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/URunGuarded.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/URunGuarded.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"

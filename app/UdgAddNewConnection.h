@@ -4,7 +4,7 @@
 // stays open.
 #pragma once
 
-#include "app/UdlgWizard.h"
+#include "company/UdlgWizard.h"
 
 class IMainServices;
 class QLabel;

@@ -3,10 +3,10 @@
 
 #include <QPushButton>
 
-#include "app/UCredentials.h"
-#include "app/UDBWindowParts.h"
-#include "app/UdgUserAccounts.h"
-#include "app/UdmodMain2.h"
+#include "app/UUserAccountRules.h"
+#include "company/UCredentials.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/Prompt.h"
 #include "ui_UdgUserType.h"

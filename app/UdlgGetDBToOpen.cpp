@@ -6,9 +6,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/URunGuarded.h"
 #include "app/UdlgLocalConnections.h"
-#include "app/UdmodClient.h"
+#include "company/URunGuarded.h"
+#include "company/UdmodClient.h"
 #include "platform/db/Datasets.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/Action.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/UTypes.h"
-#include "app/UdlgBase.h"
+#include "company/UTypes.h"
+#include "company/UdlgBase.h"
 
 class TdmodClient;
 namespace db {

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include "app/UNewDatabase.h"
-#include "app/URunGuarded.h"
-#include "app/UdmodMain.h"
+#include "company/URunGuarded.h"
+#include "company/UdmodMain.h"
 #include "platform/core/Error.h"
 #include "platform/shell/FileHelpers.h"
 #include "platform/ui/Action.h"

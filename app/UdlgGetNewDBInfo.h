@@ -10,9 +10,9 @@
 #include <QStringList>
 
 #include "app/UNewDatabase.h"
-#include "app/UTypes.h"
-#include "app/UdlgWizard.h"
-#include "app/UdmodMain2.h"
+#include "company/UTypes.h"
+#include "company/UdlgWizard.h"
+#include "company/UdmodMain2.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 
 namespace Ui {
 class TdlgGetUserNamePword;

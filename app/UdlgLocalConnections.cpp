@@ -3,7 +3,7 @@
 
 #include <QPushButton>
 
-#include "app/URunGuarded.h"
+#include "company/URunGuarded.h"
 #include "platform/db/Dataset.h"
 #include "ui_UdlgLocalConnections.h"
 

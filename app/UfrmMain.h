@@ -16,10 +16,10 @@
 #include <QMainWindow>
 #include <QRect>
 
-#include "app/UEmailBuilders.h"
-#include "app/UServices.h"
-#include "app/UTypes.h"
-#include "app/UdmodMain2.h"
+#include "company/UEmailBuilders.h"
+#include "company/UServices.h"
+#include "company/UTypes.h"
+#include "company/UdmodMain2.h"
 
 class QAction;
 class QLabel;

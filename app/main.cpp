@@ -4,10 +4,10 @@
 #include <QApplication>
 
 #include "app/UMainCommands.h"
-#include "app/UdmodClient.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
+#include "company/UdmodClient.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/core/Error.h"
 #include "platform/settings/InstallationSettings.h"
 #include "platform/shell/Error.h"

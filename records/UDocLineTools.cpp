@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Field.h"

@@ -5,10 +5,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-#include "app/UDBUtilities.h"
-#include "app/UServices.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UServices.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Decimal.h"
 #include "platform/report/Layout.h"
 #include "platform/ui/Guards.h"

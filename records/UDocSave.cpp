@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UDocSave.h"
 
-#include "app/UDBUtilities.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Guards.h"

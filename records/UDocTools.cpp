@@ -18,8 +18,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdgDBBase.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/EngineError.h"
 #include "platform/settings/IniFile.h"
@@ -34,7 +35,6 @@
 #include "records/UDocOperations.h"
 #include "records/UdgAttnToText.h"
 #include "records/UdgCustomers.h"
-#include "records/UdgDocument.h"
 #include "records/UdgInsertShippingAddr.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdlgBodyDescription.h"
@@ -80,18 +80,19 @@ QString defaultSaveFileName(QWidget* parent, const QString& suggested)
 
 } // namespace
 
-TDocumentTools::TDocumentTools(TdgDocument& window, TdmodDocData& docs)
-    : QObject(&window)
+TDocumentTools::TDocumentTools(TDocumentToolsHost& window, TdmodDocData& docs)
+    : QObject(&window.ToolsWindow())
     , w_(window)
+    , window_(window.ToolsWindow())
     , docs_(docs)
 {
     setObjectName(QStringLiteral("DocumentTools"));
     Services.AskSaveFileName = defaultSaveFileName;
-    chkSaveFormSize = w_.findChild<QCheckBox*>(QStringLiteral("chkSaveFormSize"));
+    chkSaveFormSize = window_.findChild<QCheckBox*>(QStringLiteral("chkSaveFormSize"));
     buildToolBar();
     buildBarcodeEntry();
     attachHeaderButtons();
-    w_.installEventFilter(this);
+    window_.installEventFilter(this);
     w_.grdLines->viewport()->installEventFilter(this);
     // The columns are about to be set again: what the user made of them is kept for after.
     connect(w_.grdLines->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -114,14 +115,14 @@ TDocumentTools::~TDocumentTools()
 
 void TDocumentTools::run(const std::function<void()>& command)
 {
-    w_.runCommand(command);
+    window_.runCommand(command);
 }
 
 // --- building --------------------------------------------------------------------------------
 
 void TDocumentTools::buildToolBar()
 {
-    tbarBody = new QToolBar(w_.tshtMain);
+    tbarBody = new QToolBar(window_.tshtMain);
     tbarBody->setObjectName(QStringLiteral("tbarBody"));
     tbarBody->setIconSize(QSize(16, 16));
     tbarBody->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -193,8 +194,8 @@ void TDocumentTools::buildToolBar()
                                                QKeySequence::NativeText)));
 
     // The window keeps a row above the lines for the bar, the switch already in it.
-    if (auto* bodyRow = w_.pnlBodyTools ? qobject_cast<QBoxLayout*>(w_.pnlBodyTools->layout())
-                                        : nullptr) {
+    if (auto* bodyRow =
+            w_.pnlBodyTools ? qobject_cast<QBoxLayout*>(w_.pnlBodyTools->layout()) : nullptr) {
         bodyRow->insertWidget(0, tbarBody);
         return;
     }
@@ -202,19 +203,19 @@ void TDocumentTools::buildToolBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(tbarBody);
     int index = 0;
-    if (QBoxLayout* old = boxLayoutOf(w_.tshtMain->layout(), serial, index))
+    if (QBoxLayout* old = boxLayoutOf(window_.tshtMain->layout(), serial, index))
         old->removeWidget(serial);
     row->addWidget(serial);
     row->addStretch(1);
     int gridIndex = 0;
-    if (QBoxLayout* page = boxLayoutOf(w_.tshtMain->layout(), w_.grdLines, gridIndex))
+    if (QBoxLayout* page = boxLayoutOf(window_.tshtMain->layout(), w_.grdLines, gridIndex))
         page->insertLayout(gridIndex, row);
 }
 
 void TDocumentTools::buildBarcodeEntry()
 {
-    auto* bar = w_.findChild<QWidget*>(QStringLiteral("pnlOutput"));
-    QWidget* parent = bar ? bar : w_.tshtMain;
+    auto* bar = window_.findChild<QWidget*>(QStringLiteral("pnlOutput"));
+    QWidget* parent = bar ? bar : window_.tshtMain;
     lblBarcode = new QLabel(parent);
     lblBarcode->setObjectName(QStringLiteral("lblBarcode"));
     edtBarcode = new QLineEdit(parent);
@@ -242,13 +243,13 @@ void TDocumentTools::buildBarcodeEntry()
 void TDocumentTools::attachHeaderButtons()
 {
     // "..." beside the attention line: the text put before contact names.
-    btnAttnTo = w_.findChild<QToolButton*>(QStringLiteral("btnAttnTo"));
+    btnAttnTo = window_.findChild<QToolButton*>(QStringLiteral("btnAttnTo"));
     if (!btnAttnTo) {
         btnAttnTo = new QToolButton(w_.dbeAttnTo->parentWidget());
         btnAttnTo->setObjectName(QStringLiteral("btnAttnTo"));
         btnAttnTo->setText(QStringLiteral("..."));
         if (auto* grid = qobject_cast<QGridLayout*>([this]() -> QLayout* {
-                for (QLayout* l : w_.tshtMain->findChildren<QLayout*>())
+                for (QLayout* l : window_.tshtMain->findChildren<QLayout*>())
                     if (l->indexOf(w_.dbeAttnTo) >= 0)
                         return l;
                 return nullptr;
@@ -262,7 +263,7 @@ void TDocumentTools::attachHeaderButtons()
     btnAttnTo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
     // The window runs both buttons and enables them by the user's rights; the dialogs are ours.
     w_.Commands.CustomizeAttnTo = [this](const QString& current) {
-        return TdgAttnToText::Execute(current, &w_);
+        return TdgAttnToText::Execute(current, &window_);
     };
     if (w_.btnShipTo) {
         if (w_.btnShipTo->shortcut().isEmpty())
@@ -281,8 +282,8 @@ void TDocumentTools::applySavedFormSize()
     const bool keep = reg.readBool(kScreen, QStringLiteral("DocFormSaveSetting"), false);
     chkSaveFormSize->setChecked(keep);
     if (keep)
-        w_.resize(reg.readInteger(kScreen, QStringLiteral("DocFormHSize"), w_.width()),
-                  reg.readInteger(kScreen, QStringLiteral("DocFormVSize"), w_.height()));
+        window_.resize(reg.readInteger(kScreen, QStringLiteral("DocFormHSize"), window_.width()),
+                       reg.readInteger(kScreen, QStringLiteral("DocFormVSize"), window_.height()));
 }
 
 void TDocumentTools::WindowShown()
@@ -322,8 +323,8 @@ void TDocumentTools::WindowClosing()
     const bool keep = chkSaveFormSize && chkSaveFormSize->isChecked();
     reg.writeBool(kScreen, QStringLiteral("DocFormSaveSetting"), keep);
     if (keep) {
-        reg.writeInteger(kScreen, QStringLiteral("DocFormHSize"), w_.width());
-        reg.writeInteger(kScreen, QStringLiteral("DocFormVSize"), w_.height());
+        reg.writeInteger(kScreen, QStringLiteral("DocFormHSize"), window_.width());
+        reg.writeInteger(kScreen, QStringLiteral("DocFormVSize"), window_.height());
     }
     reg.writeBool(kScreen, QStringLiteral("DocAutoSerialNo"), w_.chkAutoSerialNo->isChecked());
     if (layoutPersistent_) {
@@ -452,7 +453,7 @@ void TDocumentTools::updateCommands()
 bool TDocumentTools::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == &w_ && type == QEvent::Show) {
+    if (watched == &window_ && type == QEvent::Show) {
         applySavedFormSize();
     } else if (watched == w_.grdLines->viewport() && type == QEvent::Resize) {
         // Without a saved layout the description keeps taking the room the grid has.
@@ -488,7 +489,7 @@ bool TDocumentTools::eventFilter(QObject* watched, QEvent* event)
     } else if (keyPreview_ && type == QEvent::KeyRelease) {
         auto* target = qobject_cast<QWidget*>(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (target && target->window() == &w_ && key >= Qt::Key_F7 && key <= Qt::Key_F10 &&
+        if (target && target->window() == &window_ && key >= Qt::Key_F7 && key <= Qt::Key_F10 &&
             QKeySequence(key).toString().compare(BarcodePrefix(), Qt::CaseInsensitive) == 0) {
             edtBarcode->setFocus(Qt::ShortcutFocusReason);
             edtBarcode->selectAll();
@@ -593,11 +594,11 @@ void TDocumentTools::ImportBody()
     const QString current = docs_.tDocMain.value(QStringLiteral("ID")).toString();
     if (chosen.DocID == current || chosen.DocID == docs_.CurrentDocument.DocID)
         fail(QStringLiteral("Cannot import contents from the same document"));
-    if (w_.aSave->isEnabled() && !w_.SaveAction())
+    if (window_.aSave->isEnabled() && !w_.SaveAction())
         return;
     Services.Operations->CopyFromDocument(false, docs_.CurrentDocument.DocTypeID, chosen);
-    w_.aSave->setEnabled(true);
-    w_.aCancel->setEnabled(true);
+    window_.aSave->setEnabled(true);
+    window_.aCancel->setEnabled(true);
 }
 
 void TDocumentTools::InsertTotalDiscount()
@@ -633,7 +634,7 @@ void TDocumentTools::EditLineDescription()
         return;
     w_.grdLines->commitEditor();
     db::Table& lines = docs_.tDocDet;
-    if (TdlgBodyDescription::Execute(lines, &w_) == QDialog::Accepted && lines.isEditing())
+    if (TdlgBodyDescription::Execute(lines, &window_) == QDialog::Accepted && lines.isEditing())
         lines.post();
 }
 
@@ -652,7 +653,8 @@ void TDocumentTools::ShowInventory()
                              ? lines.value(QStringLiteral("InvtItemID")).toString()
                              : QString();
     picker_ = TdgInventoryList::ShowPicker(
-        *Services.Records, &w_, docs_.main2().UserPermission(QStringLiteral("PidInventory")), item);
+        *Services.Records, &window_, docs_.main2().UserPermission(QStringLiteral("PidInventory")),
+        item);
 }
 
 void TDocumentTools::ExportToCSV()
@@ -661,10 +663,11 @@ void TDocumentTools::ExportToCSV()
         return;
     w_.grdLines->commitEditor();
     const QString path = Services.AskSaveFileName(
-        &w_, shell::MakeSafeFileName(docs_.tDocMain.value(QStringLiteral("DocNo")).toString()));
+        &window_,
+        shell::MakeSafeFileName(docs_.tDocMain.value(QStringLiteral("DocNo")).toString()));
     if (path.isEmpty())
         return;
-    if (w_.aSave->isEnabled() && !w_.SaveAction())
+    if (window_.aSave->isEnabled() && !w_.SaveAction())
         return;
     QStringList fields;
     for (const QString& f : doclines::ExportableLineFields())
@@ -681,14 +684,14 @@ void TDocumentTools::ExportToCSV()
 void TDocumentTools::ImportFromCSV()
 {
     if (Services.ImportLinesFromCSV)
-        Services.ImportLinesFromCSV(&w_);
+        Services.ImportLinesFromCSV(&window_);
 }
 
 void TDocumentTools::CustomizeAttentionText()
 {
     TdmodMain2& main2 = docs_.main2();
     const std::optional<QString> text = TdgAttnToText::Execute(
-        main2.ReadSetting(QStringLiteral("AttnTo"), QStringLiteral("Attention : ")), &w_);
+        main2.ReadSetting(QStringLiteral("AttnTo"), QStringLiteral("Attention : ")), &window_);
     if (text)
         main2.WriteSetting(QStringLiteral("AttnTo"), *text);
 }
@@ -697,7 +700,7 @@ void TDocumentTools::InsertShippingAddress()
 {
     if (!Services.Records)
         return;
-    TdgCustomers customers(*Services.Records, &w_);
+    TdgCustomers customers(*Services.Records, &window_);
     customers.SelectID = docs_.tDocMain.value(QStringLiteral("CustomerID")).toString();
     customers.SetAddressInsertMode([this, &customers] {
         return TdgInsertShippingAddr::Execute(*customers.dsrcForm->dataset(), docs_.tDocMain,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QHash>
 #include <QObject>
@@ -20,7 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
-class TdgDocument;
+class TdgDBBase;
 class TdgInventoryList;
 class TdmodDocData;
 class TdModMain;
@@ -28,7 +29,63 @@ class TdmodRecords;
 class TDocOperations;
 namespace ui {
 class Action;
-}
+class BoundEdit;
+class DataGrid;
+} // namespace ui
+
+// The windows that the "..." buttons and the other header commands open. SetRecordModules fills
+// every routine left unset with the program's own window; a button whose routine is unset, or
+// whose window the user may not open, stays disabled.
+struct TDocumentCommands {
+    // The customers (vendors) window with the recipient preselected; gives the recipient that
+    // is current when it closes.
+    std::function<QString(bool vendors, const QString& recipientID)> EditRecipients;
+    // The customers window in address-insert mode for the customer's ship-to address (the
+    // document tools give it).
+    std::function<void(const QString& customerID)> InsertShipToAddress;
+    std::function<void()> EditSalesPersons;
+    std::function<void()> EditJobs;
+    std::function<void(int docTypeID)> EditComments;
+    std::function<void()> EditUnits;
+    std::function<void()> EditAccounts;
+    // The attention text dialog: the new text of the company's "AttnTo" setting, or nothing.
+    std::function<std::optional<QString>(const QString& current)> CustomizeAttnTo;
+    // The receipts (payments) of the saved document; true when anything was saved.
+    std::function<bool(const QString& docID, const QString& recipientName, bool vendor)> AmountPaid;
+    // The inventory picker beside the window, on the item given (may be empty).
+    std::function<void(const QString& currentItemID)> ShowInventory;
+    // The layouts window of the main window.
+    std::function<void()> OptionsLayouts;
+};
+
+// The document window as its tools see it: the window, the controls of the lines that the tools
+// extend, the header commands that they provide and the window's routines that they call.
+class TDocumentToolsHost {
+public:
+    virtual ~TDocumentToolsHost() = default;
+
+    virtual TdgDBBase& ToolsWindow() = 0;
+    // The save action of the toolbar; false when nothing was saved (the error was shown).
+    virtual bool SaveAction() = 0;
+    virtual void WarnNoRecipientTax() = 0;
+    // Gives the Description column the free width of the lines grid.
+    virtual void FitDescription() = 0;
+
+    TDocumentCommands Commands;
+    ui::BoundEdit* dbeAttnTo = nullptr;
+    QToolButton* btnShipTo = nullptr;
+    ui::DataGrid* grdLines = nullptr;
+    // The row above the grid, for the body tools.
+    QWidget* pnlBodyTools = nullptr;
+    QCheckBox* chkAutoSerialNo = nullptr;
+    // No saved grid layout was applied: the Description column takes the free width.
+    bool FitDescriptionColumn = true;
+
+protected:
+    TDocumentToolsHost() = default;
+    TDocumentToolsHost(const TDocumentToolsHost&) = default;
+    TDocumentToolsHost& operator=(const TDocumentToolsHost&) = default;
+};
 
 // What the tools need besides the window; a command whose part is missing stays disabled.
 struct TDocToolServices {
@@ -49,7 +106,7 @@ class TDocumentTools : public QObject {
     Q_DISABLE_COPY(TDocumentTools)
 
 public:
-    TDocumentTools(TdgDocument& window, TdmodDocData& docs);
+    TDocumentTools(TDocumentToolsHost& window, TdmodDocData& docs);
     ~TDocumentTools() override;
 
     TDocToolServices Services;
@@ -119,7 +176,8 @@ private:
     void run(const std::function<void()>& command);
     bool linesUsable() const;
 
-    TdgDocument& w_;
+    TDocumentToolsHost& w_;
+    TdgDBBase& window_; // the same window, as a dialog
     TdmodDocData& docs_;
     QPointer<TdgInventoryList> picker_;
     bool readOnly_ = true;

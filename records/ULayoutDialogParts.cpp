@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/ULayoutDialogParts.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,28 +16,205 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/UDBUtilities.h"
-#include "app/UDBWindowParts.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "records/ULayoutCommands.h"
-#include "records/UdgManageDocLayout.h"
 #include "records/UdgOptions.h"
 #include "records/UdmodDocData.h"
 
 namespace {
+
+const QString kID = QStringLiteral("ID");
 
 [[noreturn]] void refuse(const QString& message)
 {
     throw db::EngineError(db::err::General, message);
 }
 
+QString q(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
 } // namespace
+
+// --- snapshot ------------------------------------------------------------------------------------
+
+TDocLayoutSnapshot::TDocLayoutSnapshot(db::Session& s, int docTypeID)
+    : docTypeID_(docTypeID)
+{
+    const QVariant serial = s.selectValue(
+        QStringLiteral("SELECT \"SerialNo\" FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = ?"),
+        {docTypeID});
+    const bool hasRow =
+        s.select(QStringLiteral("SELECT 1 FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = ?"),
+                 {docTypeID})
+            .size() > 0;
+    if (hasRow)
+        serialNo_ = serial.isValid() ? serial.toInt() : 0;
+
+    const auto rows = [](const char* table, const char* scope, QVariantList params,
+                         QStringList keys, QStringList columns, bool addAndDelete) {
+        Rows r;
+        r.table = QLatin1String(table);
+        r.scope = QLatin1String(scope);
+        r.scopeParams = std::move(params);
+        r.keys = std::move(keys);
+        r.columns = std::move(columns);
+        r.addAndDelete = addAndDelete;
+        return r;
+    };
+    const QString recordID = QStringLiteral("RecordID");
+    read(s, rows("Company", "", {}, {recordID},
+                 {QStringLiteral("Name"), QStringLiteral("Letterhead"), QStringLiteral("Logo")},
+                 false));
+    read(s, rows("DocHdrFtrSpec", "", {}, {recordID}, {}, false));
+    read(s, rows("DocBodySpec", "", {}, {kID}, {}, false));
+    read(s, rows("DocTypes", "\"ID\" = ?", {docTypeID}, {kID}, {}, false));
+    read(s, rows("DocTemplates", "\"MainID\" = ?", {docTypeID}, {kID}, {}, true));
+}
+
+void TDocLayoutSnapshot::Keep(db::Session& s, const QString& table, const QString& scope,
+                              const QVariantList& scopeParams, const QStringList& keys,
+                              bool addAndDelete)
+{
+    Rows r;
+    r.table = table;
+    r.scope = scope;
+    r.scopeParams = scopeParams;
+    r.keys = keys;
+    r.addAndDelete = addAndDelete;
+    read(s, std::move(r));
+}
+
+void TDocLayoutSnapshot::read(db::Session& s, Rows r)
+{
+    QString sql;
+    if (r.columns.isEmpty()) {
+        sql = QStringLiteral("SELECT * FROM %1").arg(q(r.table));
+    } else {
+        QStringList all;
+        for (const QString& c : r.keys + r.columns)
+            all << q(c);
+        sql = QStringLiteral("SELECT %1 FROM %2").arg(all.join(QStringLiteral(", ")), q(r.table));
+    }
+    if (!r.scope.isEmpty())
+        sql += QStringLiteral(" WHERE ") + r.scope;
+    db::Params params;
+    for (const QVariant& v : r.scopeParams)
+        params.add(v);
+    db::Result result = s.select(sql, params);
+    if (r.columns.isEmpty())
+        for (const auto& c : result.columns)
+            if (!r.keys.contains(c.name, Qt::CaseInsensitive))
+                r.columns << c.name;
+    for (const auto& row : result.rows) {
+        std::vector<QVariant> values;
+        for (const QString& c : r.keys + r.columns)
+            values.push_back(row.at(static_cast<std::size_t>(result.columnIndex(c))));
+        r.rows.push_back(std::move(values));
+    }
+    tables_.push_back(std::move(r));
+}
+
+void TDocLayoutSnapshot::restore(db::Session& s, const Rows& r) const
+{
+    const QStringList names = r.keys + r.columns;
+    QStringList keyTest;
+    for (const QString& k : r.keys)
+        keyTest << q(k) + QStringLiteral(" = ?");
+    const QString keyWhere = keyTest.join(QStringLiteral(" AND "));
+    const auto keyParams = [&](const std::vector<QVariant>& row) {
+        db::Params p;
+        for (int i = 0; i < r.keys.size(); ++i)
+            p.add(row.at(static_cast<std::size_t>(i)));
+        return p;
+    };
+
+    if (r.addAndDelete) {
+        // Rows that were not there at the start go.
+        QStringList keyList;
+        for (const QString& k : r.keys)
+            keyList << q(k);
+        QString sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(keyList.join(QStringLiteral(", ")), q(r.table));
+        if (!r.scope.isEmpty())
+            sql += QStringLiteral(" WHERE ") + r.scope;
+        db::Params params;
+        for (const QVariant& v : r.scopeParams)
+            params.add(v);
+        const db::Result now = s.select(sql, params);
+        for (const auto& current : now.rows) {
+            const bool kept = std::any_of(r.rows.begin(), r.rows.end(), [&](const auto& row) {
+                for (int i = 0; i < r.keys.size(); ++i)
+                    if (row.at(static_cast<std::size_t>(i)) !=
+                        current.at(static_cast<std::size_t>(i)))
+                        return false;
+                return true;
+            });
+            if (!kept)
+                s.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(r.table), keyWhere),
+                          keyParams(current));
+        }
+    }
+
+    QStringList assignments;
+    for (const QString& c : r.columns)
+        assignments << q(c) + QStringLiteral(" = ?");
+    for (const auto& row : r.rows) {
+        db::Params p;
+        for (int i = static_cast<int>(r.keys.size()); i < names.size(); ++i)
+            p.add(row.at(static_cast<std::size_t>(i)));
+        for (int i = 0; i < r.keys.size(); ++i)
+            p.add(row.at(static_cast<std::size_t>(i)));
+        const qint64 changed =
+            assignments.isEmpty()
+                ? 1
+                : s.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(q(r.table), assignments.join(QStringLiteral(", ")), keyWhere),
+                            p);
+        if (changed == 0 && r.addAndDelete) {
+            QStringList columns;
+            QStringList marks;
+            db::Params values;
+            for (int i = 0; i < names.size(); ++i) {
+                columns << q(names.at(i));
+                marks << QStringLiteral("?");
+                values.add(row.at(static_cast<std::size_t>(i)));
+            }
+            s.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(q(r.table), columns.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", "))),
+                      values);
+        }
+    }
+}
+
+void TDocLayoutSnapshot::Restore(db::Session& s, const std::optional<int>& storedSerialNo) const
+{
+    db::Transaction tx(s);
+    for (const Rows& r : tables_)
+        restore(s, r);
+    if (storedSerialNo) {
+        if (serialNo_)
+            s.execute(QStringLiteral("UPDATE \"DocSNoCounter\" SET \"SerialNo\" = ? WHERE "
+                                     "\"DocTypeID\" = ? AND \"SerialNo\" = ?"),
+                      {*serialNo_, docTypeID_, *storedSerialNo});
+        else
+            s.execute(QStringLiteral("DELETE FROM \"DocSNoCounter\" WHERE \"DocTypeID\" = ? AND "
+                                     "\"SerialNo\" = ?"),
+                      {docTypeID_, *storedSerialNo});
+    }
+    tx.commit();
+}
 
 std::optional<QString> EditHtmlInPlace(QWidget* parent, const QString& caption, const QString& html)
 {

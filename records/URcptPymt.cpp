@@ -6,8 +6,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "app/UDBUtilities.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "records/UDocument.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "app/UCurr.h"
+#include "company/UCurr.h"
 #include "platform/db/Datasets.h"
 #include "records/UDocument.h"
 

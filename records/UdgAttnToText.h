@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 
 namespace Ui {
 class TdgAttnToText;

@@ -3,7 +3,7 @@
 
 #include <QTabWidget>
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/RecordView.h"
 #include "records/URecordListParts.h"

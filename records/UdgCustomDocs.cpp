@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"

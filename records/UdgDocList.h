@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/UdgDBListBase.h"
+#include "company/UdgDBListBase.h"
 #include "records/UDocSearch.h"
 #include "records/UDocument.h"
 

@@ -7,18 +7,18 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/UDBWindowParts.h"
-#include "app/UServices.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBWindowParts.h"
+#include "company/UServices.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
@@ -27,8 +27,8 @@
 #include "platform/ui/Guards.h"
 #include "platform/ui/LookupComboBox.h"
 #include "platform/ui/Prompt.h"
-#include "records/UDocTools.h"
 #include "records/UDocOperations.h"
+#include "records/UDocTools.h"
 #include "records/UDocument.h"
 #include "records/UStock.h"
 #include "records/UdgAccounts.h"

@@ -7,15 +7,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/UdgDBBase.h"
+#include "company/UdgDBBase.h"
 #include "records/UDocSave.h"
+#include "records/UDocTools.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class TDocumentTools;
 class TDocOperations;
 class TdmodDocData;
 class TdmodRecordLists;
@@ -44,32 +44,7 @@ struct TDocumentOutput {
     std::function<void(const QVariant& layoutID)> EmailDocument;
 };
 
-// The windows that the "..." buttons and the other header commands open. SetRecordModules fills
-// every routine left unset with the program's own window; a button whose routine is unset, or
-// whose window the user may not open, stays disabled.
-struct TDocumentCommands {
-    // The customers (vendors) window with the recipient preselected; gives the recipient that
-    // is current when it closes.
-    std::function<QString(bool vendors, const QString& recipientID)> EditRecipients;
-    // The customers window in address-insert mode for the customer's ship-to address (the
-    // document tools give it).
-    std::function<void(const QString& customerID)> InsertShipToAddress;
-    std::function<void()> EditSalesPersons;
-    std::function<void()> EditJobs;
-    std::function<void(int docTypeID)> EditComments;
-    std::function<void()> EditUnits;
-    std::function<void()> EditAccounts;
-    // The attention text dialog: the new text of the company's "AttnTo" setting, or nothing.
-    std::function<std::optional<QString>(const QString& current)> CustomizeAttnTo;
-    // The receipts (payments) of the saved document; true when anything was saved.
-    std::function<bool(const QString& docID, const QString& recipientName, bool vendor)> AmountPaid;
-    // The inventory picker beside the window, on the item given (may be empty).
-    std::function<void(const QString& currentItemID)> ShowInventory;
-    // The layouts window of the main window.
-    std::function<void()> OptionsLayouts;
-};
-
-class TdgDocument : public TdgDBBase {
+class TdgDocument : public TdgDBBase, public TDocumentToolsHost {
     Q_OBJECT
     Q_DISABLE_COPY(TdgDocument)
 
@@ -86,15 +61,14 @@ public:
     void ShowDocument(TDBPerm level, bool isNewDocument);
 
     // The save action of the toolbar; false when nothing was saved (the error was shown).
-    bool SaveAction();
+    bool SaveAction() override;
     bool IsReadOnly() const { return readOnly_; }
     TDocSave& Saver() { return save_; }
 
     TDocumentOutput Output;
     // The body tools: tool bar over the lines, bar codes, clipboard, CSV, saved layouts.
     TDocumentTools* Tools = nullptr;
-    void WarnNoRecipientTax();
-    TDocumentCommands Commands;
+    void WarnNoRecipientTax() override;
     // The inventory picker (the "Inventory" tool and a double click on a ProductID cell): the
     // no-recipient tax warning first, then the picker on the current line's item.
     void ShowInventory();
@@ -108,14 +82,12 @@ public:
     void ApplyHeaderFooterSpec();
     bool IsNewDocument = false;
     bool TaxWarningShown = false;
-    // No saved grid layout was applied: the Description column takes the free width.
-    bool FitDescriptionColumn = true;
-    void FitDescription();
+    void FitDescription() override;
+    TdgDBBase& ToolsWindow() override { return *this; }
 
     // Header.
     ui::LookupComboBox* lkupRecipients = nullptr;
     QLabel* lblRecipient = nullptr;
-    ui::BoundEdit* dbeAttnTo = nullptr;
     ui::LookupComboBox* lkupContacts = nullptr;
     QToolButton* btnAttnTo = nullptr;
     ui::BoundEdit* dbeDescription = nullptr;
@@ -127,7 +99,6 @@ public:
     ui::BoundMemo* dbmShipToAddress = nullptr;
     ui::BoundEdit* dbeShipToAttnTo = nullptr;
     ui::BoundEdit* dbeShipToTel = nullptr;
-    QToolButton* btnShipTo = nullptr;
     ui::BoundEdit* dbeDocNo = nullptr;
     QToolButton* btnDocNo = nullptr;
     ui::BoundDateEdit* dbdDocDate = nullptr;
@@ -149,12 +120,8 @@ public:
     ui::BoundMemo* dbmFMemo1 = nullptr;
     QLabel* lblFMemo2 = nullptr;
     ui::BoundMemo* dbmFMemo2 = nullptr;
-    // Lines.
+    // Lines (the grid, the row above it and the serial numbers check box are the tools').
     ui::DataSource* dsrcLines = nullptr;
-    ui::DataGrid* grdLines = nullptr;
-    // The row above the grid, for the body tools.
-    QWidget* pnlBodyTools = nullptr;
-    QCheckBox* chkAutoSerialNo = nullptr;
     // Footer.
     QLabel* lblComments = nullptr;
     ui::LookupComboBox* lkupComments = nullptr;

@@ -9,8 +9,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "app/UDBWindowParts.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/DataGrid.h"

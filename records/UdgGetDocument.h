@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 #include "records/UDocSearch.h"
 #include "records/UDocument.h"
 

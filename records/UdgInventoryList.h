@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/UdgDBFormListBase.h"
+#include "company/UdgDBFormListBase.h"
 
 class QButtonGroup;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "app/UDBWindowParts.h"
+#include "company/UDBWindowParts.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"

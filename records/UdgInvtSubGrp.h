@@ -2,7 +2,7 @@
 // The inventory sub groups window: the list and one field, the name.
 #pragma once
 
-#include "app/UdgDBFormListBase.h"
+#include "company/UdgDBFormListBase.h"
 
 class TdmodRecords;
 

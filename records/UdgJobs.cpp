@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/UDBWindowParts.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/LookupComboBox.h"

@@ -6,7 +6,7 @@
 
 #include <QVariant>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
 #include "records/ULayoutDialogParts.h"
@@ -15,40 +15,6 @@ struct TPaypalLinkOptions;
 namespace Ui {
 class TdgManageDocLayout;
 }
-
-// What the dialog may change of one document type, read when it opens, so that Cancel can put
-// every row back as it was: also what was stored meanwhile, by a save from the designer, an
-// import, or the edits posted before a preview.
-class TDocLayoutSnapshot {
-public:
-    TDocLayoutSnapshot(db::Session& session, int docTypeID);
-
-    // Puts the rows back, in one transaction. The type's counter goes back only while it still
-    // holds `storedSerialNo`, the number that the dialog stored: a number that another user
-    // has drawn since stays drawn.
-    void Restore(db::Session& session, const std::optional<int>& storedSerialNo) const;
-    // Keeps the rows of another table that a window edits with these (all its columns); with
-    // `addAndDelete` rows added meanwhile go and rows deleted come back.
-    void Keep(db::Session& session, const QString& table, const QString& scope,
-              const QVariantList& scopeParams, const QStringList& keys, bool addAndDelete);
-
-private:
-    struct Rows {
-        QString table;
-        QString scope; // the WHERE clause of the rows kept, with `scopeParams`
-        QVariantList scopeParams;
-        QStringList keys;
-        QStringList columns;                     // the columns put back
-        bool addAndDelete = false;               // rows added meanwhile go, rows deleted come back
-        std::vector<std::vector<QVariant>> rows; // keys, then columns
-    };
-    void read(db::Session& s, Rows r);
-    void restore(db::Session& s, const Rows& r) const;
-
-    int docTypeID_;
-    std::optional<int> serialNo_; // nothing when the type had no counter row
-    std::vector<Rows> tables_;
-};
 
 class TdgManageDocLayout : public TdlgBase {
     Q_OBJECT

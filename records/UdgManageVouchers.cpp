@@ -15,10 +15,10 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include "app/UDBUtilities.h"
-#include "app/UDBWindowParts.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/shell/FileHelpers.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"

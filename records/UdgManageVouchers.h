@@ -4,7 +4,7 @@
 // and logo and, for job sheets, the job numbering.
 #pragma once
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 #include "platform/db/Datasets.h"
 #include "records/ULayoutDialogParts.h"
 

@@ -8,8 +8,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "app/UServices.h"
-#include "app/UdmodMain2.h"
+#include "company/UServices.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Action.h"

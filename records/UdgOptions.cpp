@@ -18,11 +18,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/UDBWindowParts.h"
-#include "app/UHelp.h"
-#include "app/UdmodClient.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBWindowParts.h"
+#include "company/UHelp.h"
+#include "company/UdmodClient.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/BoundControls.h"

@@ -9,7 +9,7 @@
 
 #include <QStringList>
 
-#include "app/UdgDBBase.h"
+#include "company/UdgDBBase.h"
 #include "platform/db/Datasets.h"
 
 class QCheckBox;

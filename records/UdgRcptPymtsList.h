@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/UdgDBListBase.h"
+#include "company/UdgDBListBase.h"
 #include "platform/db/Datasets.h"
 #include "records/URcptPymt.h"
 #include "records/UdgNewRcptPymt.h"

@@ -8,9 +8,9 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 
-#include "app/UDBUtilities.h"
-#include "app/UServices.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UServices.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Action.h"

@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "app/UDBUtilities.h"
+#include "company/UDBUtilities.h"
 #include "records/URcptPymt.h"
 
 class TdmodMain2;

@@ -13,8 +13,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/UDBWindowParts.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/UdgDBFormListBase.h"
+#include "company/UdgDBFormListBase.h"
 #include "records/UdmodRecords.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/UdgDBFormListBase.h"
+#include "company/UdgDBFormListBase.h"
 
 class TdmodRecordLists;
 

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/RecordView.h"
 #include "records/URecordListParts.h"

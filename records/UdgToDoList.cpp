@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "records/UdgToDoList.h"
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/RecordView.h"
 #include "records/URecordListParts.h"

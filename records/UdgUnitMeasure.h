@@ -2,7 +2,7 @@
 // The units of measure window: an editable list and one field.
 #pragma once
 
-#include "app/UdgDBFormListBase.h"
+#include "company/UdgDBFormListBase.h"
 
 class TdmodRecords;
 

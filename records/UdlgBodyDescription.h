@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 
 namespace db {
 class Dataset;

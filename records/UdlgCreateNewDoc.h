@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 #include "records/UdmodRecordLists.h"
 
 class QLabel;

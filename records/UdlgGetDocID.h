@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 
 class QPushButton;
 class TdmodRecordLists;

@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-#include "app/UdlgBase.h"
+#include "company/UdlgBase.h"
 #include "platform/db/Datasets.h"
 
 class TdmodDocData;

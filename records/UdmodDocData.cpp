@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include "app/UServices.h"
-#include "app/UdmodMain2.h"
+#include "company/UServices.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "records/UDocArithmetic.h"

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "app/UDBUtilities.h"
+#include "company/UDBUtilities.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Datasets.h"
 #include "records/UDocument.h"

@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"

@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/UDBUtilities.h"
+#include "company/UDBUtilities.h"
 #include "platform/db/Datasets.h"
 
 class TdmodMain2;

@@ -7,10 +7,10 @@
 #include <QScopeGuard>
 #include <QSplitter>
 
-#include "app/UDBUtilities.h"
-#include "app/UdgDBFormListBase.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UdgDBFormListBase.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"

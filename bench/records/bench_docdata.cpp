@@ -11,9 +11,9 @@
 
 #include <sqlite3.h>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
 #include "bench/support/RawSqlite.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
 

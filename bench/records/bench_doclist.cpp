@@ -15,9 +15,9 @@
 
 #include <sqlite3.h>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
 #include "bench/support/RawSqlite.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DataGrid.h"

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Session.h"
 #include "records/UDocLineTools.h"
 #include "records/UDocument.h"

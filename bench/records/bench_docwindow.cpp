@@ -16,9 +16,9 @@
 
 #include <sqlite3.h>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
 #include "bench/support/RawSqlite.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Session.h"
 #include "records/UDocSave.h"
 #include "records/UDocument.h"
@@ -29,8 +29,8 @@
 namespace {
 
 using bench::check;
-using bench::Stmt;
 using bench::print;
+using bench::Stmt;
 
 constexpr int kItems = 10;
 constexpr int kOpens = 40;

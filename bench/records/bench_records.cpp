@@ -16,8 +16,8 @@
 
 #include <sqlite3.h>
 
-#include "app/UdmodMain2.h"
 #include "bench/support/RawSqlite.h"
+#include "company/UdmodMain2.h"
 #include "records/UdgCustomers.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdmodDocData.h"

@@ -14,8 +14,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/report/Fonts.h"
 #include "records/UDocOperations.h"
 #include "records/UdmodDocData.h"

@@ -28,16 +28,16 @@ FieldAliases FieldAliases::fromText(const QString& text)
 
 void FieldAliases::add(const QString& field, const QString& alias)
 {
-    m_entries.push_back({field, alias, false});
+    entries_.push_back({field, alias, false});
 }
 
 void FieldAliases::hide(const QString& field)
 {
-    m_entries.push_back({field, field, true});
+    entries_.push_back({field, field, true});
 }
 
 DataSource::DataSource(const QString& userName)
-    : m_userName(userName)
+    : userName_(userName)
 {}
 
 DataSource::~DataSource() = default;
@@ -46,17 +46,17 @@ void DataSource::openForReport()
 {
     if (isOpen())
         return;
-    if (m_beforeOpen && !m_beforeOpen(*this))
+    if (beforeOpen_ && !beforeOpen_(*this))
         throw Cancelled();
     open();
 }
 
 QStringList DataSource::displayNames() const
 {
-    if (m_aliases.isEmpty())
+    if (aliases_.isEmpty())
         return fieldNames();
     QStringList names;
-    for (const auto& e : m_aliases.entries())
+    for (const auto& e : aliases_.entries())
         if (!e.hidden)
             names << e.alias;
     return names;
@@ -77,9 +77,9 @@ int indexIgnoringCase(const QStringList& names, const QString& name)
 int DataSource::fieldIndex(const QString& displayName) const
 {
     const QStringList fields = fieldNames();
-    if (m_aliases.isEmpty())
+    if (aliases_.isEmpty())
         return indexIgnoringCase(fields, displayName);
-    for (const auto& e : m_aliases.entries())
+    for (const auto& e : aliases_.entries())
         if (!e.hidden && e.alias.compare(displayName, Qt::CaseInsensitive) == 0)
             return indexIgnoringCase(fields, e.field);
     return -1;
@@ -93,81 +93,81 @@ QVariant DataSource::displayValue(const QString& displayName) const
 
 MemoryDataSource::MemoryDataSource(const QString& userName, const QStringList& fields)
     : DataSource(userName)
-    , m_fields(fields)
+    , fields_(fields)
 {}
 
 void MemoryDataSource::appendRow(Row row)
 {
-    row.resize(std::size_t(m_fields.size()));
-    m_rows.push_back(std::move(row));
+    row.resize(std::size_t(fields_.size()));
+    rows_.push_back(std::move(row));
 }
 
 void MemoryDataSource::clearRows()
 {
-    m_rows.clear();
-    m_pos = 0;
+    rows_.clear();
+    pos_ = 0;
 }
 
 void MemoryDataSource::setFilter(Filter filter)
 {
-    m_filter = std::move(filter);
-    if (m_open)
+    filter_ = std::move(filter);
+    if (open_)
         first();
 }
 
 void MemoryDataSource::open()
 {
-    m_open = true;
-    ++m_openCount;
+    open_ = true;
+    ++openCount_;
     first();
 }
 
 void MemoryDataSource::close()
 {
-    m_open = false;
+    open_ = false;
 }
 
 void MemoryDataSource::first()
 {
-    m_pos = 0;
+    pos_ = 0;
     skipFiltered();
 }
 
 void MemoryDataSource::next()
 {
-    if (m_pos < m_rows.size())
-        ++m_pos;
+    if (pos_ < rows_.size())
+        ++pos_;
     skipFiltered();
 }
 
 bool MemoryDataSource::eof() const
 {
-    return !m_open || m_pos >= m_rows.size();
+    return !open_ || pos_ >= rows_.size();
 }
 
 QVariant MemoryDataSource::value(int field) const
 {
-    if (eof() || field < 0 || std::size_t(field) >= m_rows[m_pos].size())
+    if (eof() || field < 0 || std::size_t(field) >= rows_[pos_].size())
         return {};
-    return m_rows[m_pos][std::size_t(field)];
+    return rows_[pos_][std::size_t(field)];
 }
 
 int MemoryDataSource::recordCount() const
 {
-    if (!m_filter)
-        return int(m_rows.size());
+    if (!filter_)
+        return int(rows_.size());
     int n = 0;
-    for (const Row& row : m_rows)
-        n += m_filter(row) ? 1 : 0;
+    for (const Row& row : rows_)
+        n += filter_(row) ? 1 : 0;
     return n;
 }
 
 void MemoryDataSource::skipFiltered()
 {
-    if (!m_filter)
+    if (!filter_)
         return;
-    while (m_pos < m_rows.size() && !m_filter(m_rows[m_pos]))
-        ++m_pos;
+    while (pos_ < rows_.size() && !filter_(rows_[pos_]))
+        ++pos_;
 }
 
 } // namespace report

@@ -25,12 +25,12 @@ public:
 
     void add(const QString& field, const QString& alias);
     void hide(const QString& field);
-    void clear() { m_entries.clear(); }
-    bool isEmpty() const { return m_entries.empty(); }
-    const std::vector<Entry>& entries() const { return m_entries; }
+    void clear() { entries_.clear(); }
+    bool isEmpty() const { return entries_.empty(); }
+    const std::vector<Entry>& entries() const { return entries_; }
 
 private:
-    std::vector<Entry> m_entries;
+    std::vector<Entry> entries_;
 };
 
 // A forward-only table of rows that the program publishes to layouts under a user name. The
@@ -47,18 +47,18 @@ public:
     DataSource(const DataSource&) = delete;
     DataSource& operator=(const DataSource&) = delete;
 
-    QString userName() const { return m_userName; }
-    void setUserName(const QString& name) { m_userName = name; }
-    FieldAliases& aliases() { return m_aliases; }
-    const FieldAliases& aliases() const { return m_aliases; }
-    void setAliases(FieldAliases aliases) { m_aliases = std::move(aliases); }
+    QString userName() const { return userName_; }
+    void setUserName(const QString& name) { userName_ = name; }
+    FieldAliases& aliases() { return aliases_; }
+    const FieldAliases& aliases() const { return aliases_; }
+    void setAliases(FieldAliases aliases) { aliases_ = std::move(aliases); }
 
-    void setBeforeOpen(BeforeOpen hook) { m_beforeOpen = std::move(hook); }
-    void setMasterChanged(MasterChanged hook) { m_masterChanged = std::move(hook); }
-    const MasterChanged& masterChanged() const { return m_masterChanged; }
+    void setBeforeOpen(BeforeOpen hook) { beforeOpen_ = std::move(hook); }
+    void setMasterChanged(MasterChanged hook) { masterChanged_ = std::move(hook); }
+    const MasterChanged& masterChanged() const { return masterChanged_; }
     // The engine closes such a dataset once the report is prepared, so the next run reads afresh.
-    void setCloseAfterReport(bool close) { m_closeAfterReport = close; }
-    bool closeAfterReport() const { return m_closeAfterReport; }
+    void setCloseAfterReport(bool close) { closeAfterReport_ = close; }
+    bool closeAfterReport() const { return closeAfterReport_; }
 
     // Opens a closed dataset through its before-open hook; throws report::Cancelled on refusal.
     void openForReport();
@@ -81,11 +81,11 @@ public:
     virtual int recordCount() const = 0;
 
 private:
-    QString m_userName;
-    FieldAliases m_aliases;
-    BeforeOpen m_beforeOpen;
-    MasterChanged m_masterChanged;
-    bool m_closeAfterReport = false;
+    QString userName_;
+    FieldAliases aliases_;
+    BeforeOpen beforeOpen_;
+    MasterChanged masterChanged_;
+    bool closeAfterReport_ = false;
 };
 
 // Rows held in process: fixtures of tests and tables that the program computes before a report.
@@ -98,12 +98,12 @@ public:
 
     void appendRow(Row row);
     void clearRows();
-    const std::vector<Row>& rows() const { return m_rows; }
+    const std::vector<Row>& rows() const { return rows_; }
     // Only rows the filter accepts are visited; an empty filter shows every row.
     void setFilter(Filter filter);
 
-    QStringList fieldNames() const override { return m_fields; }
-    bool isOpen() const override { return m_open; }
+    QStringList fieldNames() const override { return fields_; }
+    bool isOpen() const override { return open_; }
     void open() override;
     void close() override;
     void first() override;
@@ -112,17 +112,17 @@ public:
     QVariant value(int field) const override;
     int recordCount() const override;
 
-    int openCount() const { return m_openCount; }
+    int openCount() const { return openCount_; }
 
 private:
     void skipFiltered();
 
-    QStringList m_fields;
-    std::vector<Row> m_rows;
-    Filter m_filter;
-    std::size_t m_pos = 0;
-    bool m_open = false;
-    int m_openCount = 0;
+    QStringList fields_;
+    std::vector<Row> rows_;
+    Filter filter_;
+    std::size_t pos_ = 0;
+    bool open_ = false;
+    int openCount_ = 0;
 };
 
 } // namespace report

@@ -7,52 +7,52 @@ namespace report {
 
 DatasetSource::DatasetSource(const QString& userName, db::Dataset& dataset)
     : DataSource(userName)
-    , m_dataset(dataset)
+    , dataset_(dataset)
 {}
 
 QStringList DatasetSource::fieldNames() const
 {
     QStringList names;
-    names.reserve(qsizetype(m_dataset.fields().size()));
-    for (const auto& field : m_dataset.fields())
+    names.reserve(qsizetype(dataset_.fields().size()));
+    for (const auto& field : dataset_.fields())
         names << field->name();
     return names;
 }
 
 bool DatasetSource::isOpen() const
 {
-    return m_dataset.isActive();
+    return dataset_.isActive();
 }
 
 void DatasetSource::open()
 {
-    m_dataset.open();
+    dataset_.open();
 }
 
 void DatasetSource::close()
 {
-    m_dataset.close();
+    dataset_.close();
 }
 
 void DatasetSource::first()
 {
-    m_dataset.first();
+    dataset_.first();
 }
 
 void DatasetSource::next()
 {
-    m_dataset.next();
+    dataset_.next();
 }
 
 bool DatasetSource::eof() const
 {
-    return m_dataset.eof();
+    return dataset_.eof();
 }
 
 QVariant DatasetSource::value(int field) const
 {
-    const auto& fields = m_dataset.fields();
-    if (field < 0 || std::size_t(field) >= fields.size() || m_dataset.isEmpty())
+    const auto& fields = dataset_.fields();
+    if (field < 0 || std::size_t(field) >= fields.size() || dataset_.isEmpty())
         return {};
     const db::Field& f = *fields[std::size_t(field)];
     const QVariant v = f.value();
@@ -70,7 +70,7 @@ QVariant DatasetSource::value(int field) const
 
 int DatasetSource::recordCount() const
 {
-    return m_dataset.isActive() ? m_dataset.recordCount() : -1;
+    return dataset_.isActive() ? dataset_.recordCount() : -1;
 }
 
 } // namespace report

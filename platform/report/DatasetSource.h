@@ -15,7 +15,7 @@ class DatasetSource : public DataSource {
 public:
     DatasetSource(const QString& userName, db::Dataset& dataset);
 
-    db::Dataset& dataset() const { return m_dataset; }
+    db::Dataset& dataset() const { return dataset_; }
 
     // Every field of the dataset, calculated and look-up ones included; aliases pick and rename.
     QStringList fieldNames() const override;
@@ -29,7 +29,7 @@ public:
     int recordCount() const override;
 
 private:
-    db::Dataset& m_dataset;
+    db::Dataset& dataset_;
 };
 
 } // namespace report

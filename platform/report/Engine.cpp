@@ -27,38 +27,38 @@ QString Variables::quoted(const QString& text)
 
 void Variables::clear()
 {
-    m_categories.clear();
-    m_variables.clear();
+    categories_.clear();
+    variables_.clear();
 }
 
 void Variables::addCategory(const QString& category)
 {
-    if (!m_categories.contains(category))
-        m_categories << category;
+    if (!categories_.contains(category))
+        categories_ << category;
 }
 
 void Variables::set(const QString& category, const QString& name, const QString& expression)
 {
     addCategory(category);
-    for (Variable& v : m_variables) {
+    for (Variable& v : variables_) {
         if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
             v = {category, name, expression};
             return;
         }
     }
-    m_variables.push_back({category, name, expression});
+    variables_.push_back({category, name, expression});
 }
 
 bool Variables::contains(const QString& name) const
 {
-    return std::any_of(m_variables.begin(), m_variables.end(), [&](const Variable& v) {
+    return std::any_of(variables_.begin(), variables_.end(), [&](const Variable& v) {
         return v.name.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
 
 QString Variables::expression(const QString& name) const
 {
-    for (const Variable& v : m_variables)
+    for (const Variable& v : variables_)
         if (v.name.compare(name, Qt::CaseInsensitive) == 0)
             return v.expression;
     return {};
@@ -67,7 +67,7 @@ QString Variables::expression(const QString& name) const
 QStringList Variables::names(const QString& category) const
 {
     QStringList out;
-    for (const Variable& v : m_variables)
+    for (const Variable& v : variables_)
         if (v.category == category)
             out << v.name;
     return out;
@@ -188,112 +188,112 @@ class Builder : public EvalContext, public Resolver {
 public:
     Builder(const Layout& layout, const std::vector<DataSource*>& sources,
             const Variables& variables, const FormatSettings& settings)
-        : m_layout(layout)
-        , m_available(sources)
-        , m_variables(variables)
-        , m_settings(settings)
+        : layout_(layout)
+        , available_(sources)
+        , variables_(variables)
+        , settings_(settings)
     {}
 
     void compile()
     {
         const Band* firstData = nullptr;
-        for (const Section& s : m_layout.body)
+        for (const Section& s : layout_.body)
             if (!firstData)
                 firstData = firstDataBand(s);
-        compileBand(m_layout.reportTitle.get(), Scope::Report, nullptr, firstData);
-        compileBand(m_layout.pageHeader.get(), Scope::Page, nullptr, firstData);
-        compileBand(m_layout.columnHeader.get(), Scope::Page, nullptr, firstData);
-        for (const Section& s : m_layout.body)
+        compileBand(layout_.reportTitle.get(), Scope::Report, nullptr, firstData);
+        compileBand(layout_.pageHeader.get(), Scope::Page, nullptr, firstData);
+        compileBand(layout_.columnHeader.get(), Scope::Page, nullptr, firstData);
+        for (const Section& s : layout_.body)
             compileSection(s);
-        compileBand(m_layout.columnFooter.get(), Scope::Page, nullptr, firstData);
-        compileBand(m_layout.reportSummary.get(), Scope::Report, nullptr, firstData);
-        compileBand(m_layout.pageFooter.get(), Scope::Page, nullptr, firstData);
+        compileBand(layout_.columnFooter.get(), Scope::Page, nullptr, firstData);
+        compileBand(layout_.reportSummary.get(), Scope::Report, nullptr, firstData);
+        compileBand(layout_.pageFooter.get(), Scope::Page, nullptr, firstData);
     }
 
-    bool usesTotalPages() const { return m_usesTotalPages; }
-    const std::vector<DataSource*>& boundSources() const { return m_src; }
+    bool usesTotalPages() const { return usesTotalPages_; }
+    const std::vector<DataSource*>& boundSources() const { return src_; }
 
     std::vector<PreparedPage> run(const std::vector<int>& knownTotals)
     {
-        m_knownTotals = knownTotals;
-        m_pages.clear();
-        for (Aggregator& a : m_aggs)
+        knownTotals_ = knownTotals;
+        pages_.clear();
+        for (Aggregator& a : aggs_)
             a.reset();
-        for (auto& [band, cb] : m_bands)
+        for (auto& [band, cb] : bands_)
             cb.line = 0;
-        m_resetPending = false;
-        m_line = 0;
-        m_detailIndex.clear();
-        for (std::size_t i = 0; i < m_src.size(); ++i) {
-            m_frozen[i] = false;
-            m_hasSnapshot[i] = false;
-            std::fill(m_snapshots[i].begin(), m_snapshots[i].end(), QVariant());
+        resetPending_ = false;
+        line_ = 0;
+        detailIndex_.clear();
+        for (std::size_t i = 0; i < src_.size(); ++i) {
+            frozen_[i] = false;
+            hasSnapshot_[i] = false;
+            std::fill(snapshots_[i].begin(), snapshots_[i].end(), QVariant());
             // The title and the first page header read the first rows, also on the second pass
             // that the first one left at the ends of the datasets.
-            m_src[i]->first();
+            src_[i]->first();
         }
         startPage();
-        for (const Section& s : m_layout.body)
+        for (const Section& s : layout_.body)
             runSection(s);
-        if (m_layout.reportSummary) {
-            m_inSummary = true;
-            const auto done = qScopeGuard([this] { m_inSummary = false; });
-            if (m_layout.reportSummary->printAtBottom)
-                moveToBottomFor(*m_layout.reportSummary);
-            printBand(*m_layout.reportSummary, true);
+        if (layout_.reportSummary) {
+            inSummary_ = true;
+            const auto done = qScopeGuard([this] { inSummary_ = false; });
+            if (layout_.reportSummary->printAtBottom)
+                moveToBottomFor(*layout_.reportSummary);
+            printBand(*layout_.reportSummary, true);
         }
         // A list without rows still shows its captions under the title.
-        if (m_pages.size() == 1)
+        if (pages_.size() == 1)
             printPendingColumnHeader();
         endPage(true);
-        return std::move(m_pages);
+        return std::move(pages_);
     }
 
     // EvalContext
     QVariant fieldValue(int ds, int field) const override
     {
-        if (m_frozen[std::size_t(ds)])
-            return m_snapshots[std::size_t(ds)][std::size_t(field)];
-        return m_src[std::size_t(ds)]->value(field);
+        if (frozen_[std::size_t(ds)])
+            return snapshots_[std::size_t(ds)][std::size_t(field)];
+        return src_[std::size_t(ds)]->value(field);
     }
 
     QVariant variableValue(int variable) override
     {
-        return m_vars[std::size_t(variable)].expr->evaluate(*this);
+        return vars_[std::size_t(variable)].expr->evaluate(*this);
     }
 
     QVariant aggregateValue(int aggregate) const override
     {
-        return m_aggs[std::size_t(aggregate)].value();
+        return aggs_[std::size_t(aggregate)].value();
     }
 
-    int pageNumber() const override { return m_pages.empty() ? 1 : m_pages.back().number; }
+    int pageNumber() const override { return pages_.empty() ? 1 : pages_.back().number; }
 
     int totalPages() const override
     {
-        const std::size_t index = m_pages.empty() ? 0 : m_pages.size() - 1;
-        if (index < m_knownTotals.size())
-            return m_knownTotals[index];
+        const std::size_t index = pages_.empty() ? 0 : pages_.size() - 1;
+        if (index < knownTotals_.size())
+            return knownTotals_[index];
         return pageNumber();
     }
 
-    int lineNumber() const override { return m_line; }
-    const FormatSettings& settings() const override { return m_settings; }
+    int lineNumber() const override { return line_; }
+    const FormatSettings& settings() const override { return settings_; }
 
     // Resolver
     int dataset(const QString& name) override
     {
-        for (std::size_t i = 0; i < m_src.size(); ++i)
-            if (m_src[i]->userName().compare(name, Qt::CaseInsensitive) == 0)
+        for (std::size_t i = 0; i < src_.size(); ++i)
+            if (src_[i]->userName().compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
-        for (DataSource* s : m_available) {
+        for (DataSource* s : available_) {
             if (s->userName().compare(name, Qt::CaseInsensitive) == 0) {
-                m_src.push_back(s);
-                m_frozen.push_back(false);
-                m_hasSnapshot.push_back(false);
-                m_snapshots.emplace_back(std::size_t(s->fieldNames().size()));
-                m_usedFields.emplace_back();
-                return int(m_src.size() - 1);
+                src_.push_back(s);
+                frozen_.push_back(false);
+                hasSnapshot_.push_back(false);
+                snapshots_.emplace_back(std::size_t(s->fieldNames().size()));
+                usedFields_.emplace_back();
+                return int(src_.size() - 1);
             }
         }
         return -1;
@@ -301,8 +301,8 @@ public:
 
     int field(int ds, const QString& name) override
     {
-        const int f = m_src[std::size_t(ds)]->fieldIndex(name);
-        auto& used = m_usedFields[std::size_t(ds)];
+        const int f = src_[std::size_t(ds)]->fieldIndex(name);
+        auto& used = usedFields_[std::size_t(ds)];
         if (f >= 0 && std::find(used.begin(), used.end(), f) == used.end())
             used.push_back(f);
         return f;
@@ -310,30 +310,30 @@ public:
 
     int variable(const QString& name) override
     {
-        for (std::size_t i = 0; i < m_vars.size(); ++i) {
-            if (m_vars[i].name.compare(name, Qt::CaseInsensitive) != 0)
+        for (std::size_t i = 0; i < vars_.size(); ++i) {
+            if (vars_[i].name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            if (!m_vars[i].expr)
-                throw ExpressionError(name, m_variables.expression(name),
+            if (!vars_[i].expr)
+                throw ExpressionError(name, variables_.expression(name),
                                       QStringLiteral("the variable refers to itself"));
             return int(i);
         }
-        if (!m_variables.contains(name))
+        if (!variables_.contains(name))
             return -1;
-        m_vars.push_back({name, nullptr});
-        const std::size_t index = m_vars.size() - 1;
-        auto expr = Expression::compile(m_variables.expression(name), name, *this);
-        m_usesTotalPages = m_usesTotalPages || expr->usesTotalPages();
-        m_vars[index].expr = std::move(expr);
+        vars_.push_back({name, nullptr});
+        const std::size_t index = vars_.size() - 1;
+        auto expr = Expression::compile(variables_.expression(name), name, *this);
+        usesTotalPages_ = usesTotalPages_ || expr->usesTotalPages();
+        vars_[index].expr = std::move(expr);
         return int(index);
     }
 
     int aggregate(AggregateKind kind, std::unique_ptr<Expression> argument,
                   const QString& bandName) override
     {
-        const Band* data = m_hostDefaultData;
+        const Band* data = hostDefaultData_;
         if (!bandName.isEmpty()) {
-            data = m_layout.findBand(bandName);
+            data = layout_.findBand(bandName);
             if (data && !data->isData())
                 data = nullptr;
         }
@@ -342,13 +342,13 @@ public:
         Aggregator a;
         a.kind = kind;
         a.argument = std::move(argument);
-        m_aggs.push_back(std::move(a));
-        const int index = int(m_aggs.size() - 1);
-        m_pendingFeeds.emplace_back(data, index);
-        if (m_hostScope == Scope::Page)
-            m_pageAggs.push_back(index);
-        else if (m_hostScope == Scope::Group && m_hostGroup)
-            m_groupResets[m_hostGroup].push_back(index);
+        aggs_.push_back(std::move(a));
+        const int index = int(aggs_.size() - 1);
+        pendingFeeds_.emplace_back(data, index);
+        if (hostScope_ == Scope::Page)
+            pageAggs_.push_back(index);
+        else if (hostScope_ == Scope::Group && hostGroup_)
+            groupResets_[hostGroup_].push_back(index);
         return index;
     }
 
@@ -363,14 +363,14 @@ private:
         if (text.trimmed().isEmpty())
             return nullptr;
         auto e = Expression::compile(text, owner, *this);
-        m_usesTotalPages = m_usesTotalPages || e->usesTotalPages();
+        usesTotalPages_ = usesTotalPages_ || e->usesTotalPages();
         return e;
     }
 
     std::unique_ptr<TextTemplate> compileTemplate(const QString& text, const QString& owner)
     {
         auto t = TextTemplate::compile(text, owner, *this);
-        m_usesTotalPages = m_usesTotalPages || t->usesTotalPages();
+        usesTotalPages_ = usesTotalPages_ || t->usesTotalPages();
         return t;
     }
 
@@ -391,10 +391,10 @@ private:
             return;
         }
         const Group& g = *s.group;
-        CompiledGroup& cg = m_groups[&g];
-        m_hostScope = Scope::Report;
-        m_hostGroup = nullptr;
-        m_hostDefaultData = firstDataBand(s);
+        CompiledGroup& cg = groups_[&g];
+        hostScope_ = Scope::Report;
+        hostGroup_ = nullptr;
+        hostDefaultData_ = firstDataBand(s);
         cg.condition = compileExpr(g.condition, g.name);
         cg.newPageIf = compileExpr(g.startNewPageIf, g.name);
         compileBand(g.header.get(), Scope::Group, &g, firstDataBand(s));
@@ -406,10 +406,10 @@ private:
     {
         if (!band)
             return;
-        CompiledBand& cb = m_bands[band];
-        m_hostScope = scope;
-        m_hostGroup = group;
-        m_hostDefaultData = band->isData() ? band : defaultData;
+        CompiledBand& cb = bands_[band];
+        hostScope_ = scope;
+        hostGroup_ = group;
+        hostDefaultData_ = band->isData() ? band : defaultData;
         if (band->isData()) {
             cb.dataset = requireDataset(band->dataset, band->name);
             if (!band->detailField.isEmpty()) {
@@ -462,14 +462,14 @@ private:
             }
             cb.objects.push_back(std::move(co));
         }
-        for (const auto& [data, index] : m_pendingFeeds)
-            m_bands[data].aggregators.push_back(index);
-        m_pendingFeeds.clear();
+        for (const auto& [data, index] : pendingFeeds_)
+            bands_[data].aggregators.push_back(index);
+        pendingFeeds_.clear();
         compileBand(band->child.get(), scope, group, defaultData);
         for (const auto& d : band->details) {
             compileBand(d.get(), Scope::Report, nullptr, d.get());
             if (!d->masterField.isEmpty()) {
-                CompiledBand& dc = m_bands[d.get()];
+                CompiledBand& dc = bands_[d.get()];
                 dc.masterField = field(cb.dataset, d->masterField);
                 if (dc.masterField < 0)
                     throw Error(
@@ -481,55 +481,55 @@ private:
 
     // Pages
 
-    double pageHeight() const { return m_layout.page.size().height(); }
+    double pageHeight() const { return layout_.page.size().height(); }
 
     void startPage()
     {
         PreparedPage page;
-        page.size = m_layout.page.size();
-        page.number = (m_pages.empty() || m_resetPending) ? 1 : m_pages.back().number + 1;
-        m_resetPending = false;
-        m_pages.push_back(std::move(page));
-        m_y = m_layout.page.marginTop;
-        m_hasContent = false;
-        for (int a : m_pageAggs)
-            m_aggs[std::size_t(a)].reset();
+        page.size = layout_.page.size();
+        page.number = (pages_.empty() || resetPending_) ? 1 : pages_.back().number + 1;
+        resetPending_ = false;
+        pages_.push_back(std::move(page));
+        y_ = layout_.page.marginTop;
+        hasContent_ = false;
+        for (int a : pageAggs_)
+            aggs_[std::size_t(a)].reset();
         double reserved = 0;
-        if (m_layout.pageFooter)
-            reserved += m_layout.pageFooter->height;
-        if (m_layout.columnFooter)
-            reserved += m_layout.columnFooter->height;
-        m_bottom = pageHeight() - m_layout.page.marginBottom - reserved;
-        if (m_pages.size() == 1 && m_layout.reportTitle)
-            printBand(*m_layout.reportTitle, false);
-        if (m_layout.pageHeader && (m_pages.size() > 1 || m_layout.pageHeader->printOnFirstPage))
-            printBand(*m_layout.pageHeader, false);
+        if (layout_.pageFooter)
+            reserved += layout_.pageFooter->height;
+        if (layout_.columnFooter)
+            reserved += layout_.columnFooter->height;
+        bottom_ = pageHeight() - layout_.page.marginBottom - reserved;
+        if (pages_.size() == 1 && layout_.reportTitle)
+            printBand(*layout_.reportTitle, false);
+        if (layout_.pageHeader && (pages_.size() > 1 || layout_.pageHeader->printOnFirstPage))
+            printBand(*layout_.pageHeader, false);
         // The column captions wait for the first list band of the page, so that a page holding
         // only the summary shows no empty table.
-        m_columnHeaderPending = m_layout.columnHeader != nullptr;
-        m_pageHasList = false;
+        columnHeaderPending_ = layout_.columnHeader != nullptr;
+        pageHasList_ = false;
     }
 
     // Whether a body band printed now brings the column captions with it: every list band does,
     // and the summary on the first page, which captions an empty list.
     bool wantsColumnHeader() const
     {
-        return m_columnHeaderPending && (!m_inSummary || m_pages.size() == 1);
+        return columnHeaderPending_ && (!inSummary_ || pages_.size() == 1);
     }
 
     double pendingColumnHeaderHeight()
     {
-        const Band& header = *m_layout.columnHeader;
-        CompiledBand& cb = m_bands[&header];
+        const Band& header = *layout_.columnHeader;
+        CompiledBand& cb = bands_[&header];
         return bandVisible(header, cb) ? render(header, cb).height : 0.0;
     }
 
     void printPendingColumnHeader()
     {
-        if (!m_columnHeaderPending)
+        if (!columnHeaderPending_)
             return;
-        m_columnHeaderPending = false;
-        printBand(*m_layout.columnHeader, false);
+        columnHeaderPending_ = false;
+        printBand(*layout_.columnHeader, false);
     }
 
     // Lowers the flow so that the band (with its children) ends on the bottom of the printable
@@ -539,7 +539,7 @@ private:
         const auto heightOf = [this](const Band& first) {
             double h = 0;
             for (const Band* b = &first; b; b = b->child.get()) {
-                CompiledBand& cb = m_bands[b];
+                CompiledBand& cb = bands_[b];
                 if (!bandVisible(*b, cb))
                     break;
                 h += render(*b, cb).height;
@@ -551,32 +551,32 @@ private:
             return;
         if (wantsColumnHeader())
             printPendingColumnHeader();
-        if (m_hasContent && m_y + height > m_bottom + 1e-6) {
+        if (hasContent_ && y_ + height > bottom_ + 1e-6) {
             endPage(false);
             startPage();
         }
-        if (m_y + height <= m_bottom + 1e-6)
-            m_y = m_bottom - height;
+        if (y_ + height <= bottom_ + 1e-6)
+            y_ = bottom_ - height;
     }
 
     void endPage(bool last)
     {
         // The footer belongs to the rows of its page: when the page ends because the next row
         // (or the next group) does not fit, the datasets already stand on that row.
-        const std::vector<bool> frozen = m_frozen;
-        for (std::size_t i = 0; i < m_src.size(); ++i)
-            if (m_hasSnapshot[i])
-                m_frozen[i] = true;
-        const auto restore = qScopeGuard([&] { m_frozen = frozen; });
-        double y = pageHeight() - m_layout.page.marginBottom;
-        const Band* footer = m_layout.pageFooter.get();
-        const bool footerShown = footer && (m_pages.size() > 1 || footer->printOnFirstPage) &&
+        const std::vector<bool> frozen = frozen_;
+        for (std::size_t i = 0; i < src_.size(); ++i)
+            if (hasSnapshot_[i])
+                frozen_[i] = true;
+        const auto restore = qScopeGuard([&] { frozen_ = frozen; });
+        double y = pageHeight() - layout_.page.marginBottom;
+        const Band* footer = layout_.pageFooter.get();
+        const bool footerShown = footer && (pages_.size() > 1 || footer->printOnFirstPage) &&
                                  (!last || footer->printOnLastPage);
         if (footer)
             y -= footer->height;
         // The column footer closes the table, so it stays off a page that holds no list.
-        if (m_layout.columnFooter && (m_pageHasList || m_pages.size() == 1))
-            printBandAt(*m_layout.columnFooter, y - m_layout.columnFooter->height);
+        if (layout_.columnFooter && (pageHasList_ || pages_.size() == 1))
+            printBandAt(*layout_.columnFooter, y - layout_.columnFooter->height);
         if (footerShown)
             printBandAt(*footer, y);
     }
@@ -588,8 +588,8 @@ private:
 
     void append(RenderedBand& r, double y)
     {
-        auto& items = m_pages.back().items;
-        const double x = m_layout.page.marginLeft;
+        auto& items = pages_.back().items;
+        const double x = layout_.page.marginLeft;
         for (PreparedItem& item : r.items) {
             item.rect.translate(x, y);
             items.push_back(std::move(item));
@@ -600,27 +600,27 @@ private:
     // room that keepWith asks for below it.
     bool printBand(const Band& band, bool body, double keepWith = 0)
     {
-        CompiledBand& cb = m_bands[&band];
+        CompiledBand& cb = bands_[&band];
         if (!bandVisible(band, cb))
             return false;
         RenderedBand r = render(band, cb);
         const double header = body && wantsColumnHeader() ? pendingColumnHeaderHeight() : 0.0;
-        if (body && m_hasContent && m_y + header + r.height + keepWith > m_bottom + 1e-6) {
+        if (body && hasContent_ && y_ + header + r.height + keepWith > bottom_ + 1e-6) {
             endPage(false);
             startPage();
         }
         if (body && wantsColumnHeader())
             printPendingColumnHeader();
-        if (body && !m_inSummary)
-            m_pageHasList = true;
-        if (body && m_y + r.height > m_bottom + 1e-6)
+        if (body && !inSummary_)
+            pageHasList_ = true;
+        if (body && y_ + r.height > bottom_ + 1e-6)
             splitOverPages(r);
-        append(r, m_y);
-        m_y += r.height;
+        append(r, y_);
+        y_ += r.height;
         if (body)
-            m_hasContent = true;
+            hasContent_ = true;
         for (int a : cb.aggregators)
-            m_aggs[std::size_t(a)].add(*this);
+            aggs_[std::size_t(a)].add(*this);
         if (band.child)
             printBand(*band.child, body);
         return true;
@@ -650,7 +650,7 @@ private:
                     r.items[i].text = memos[i]->remaining();
         };
         for (;;) {
-            const double room = std::max(0.0, m_bottom - m_y);
+            const double room = std::max(0.0, bottom_ - y_);
             if (r.height <= room + 1e-6) {
                 finish();
                 return;
@@ -727,12 +727,12 @@ private:
             }
             r.items = std::move(kept);
             r.height = room;
-            append(r, m_y);
+            append(r, y_);
             endPage(false);
             startPage();
-            if (!m_inSummary) {
+            if (!inSummary_) {
                 printPendingColumnHeader();
-                m_pageHasList = true;
+                pageHasList_ = true;
             }
             for (std::size_t i = 0; i < rest.items.size(); ++i)
                 if (std::find(toBandBottom.begin(), toBandBottom.end(), i) == toBandBottom.end())
@@ -746,13 +746,13 @@ private:
 
     void printBandAt(const Band& band, double y)
     {
-        CompiledBand& cb = m_bands[&band];
+        CompiledBand& cb = bands_[&band];
         if (!bandVisible(band, cb))
             return;
         RenderedBand r = render(band, cb);
         append(r, y);
         if (band.child) {
-            CompiledBand& cc = m_bands[band.child.get()];
+            CompiledBand& cc = bands_[band.child.get()];
             if (bandVisible(*band.child, cc)) {
                 RenderedBand rc = render(*band.child, cc);
                 append(rc, y + r.height);
@@ -863,16 +863,16 @@ private:
         data->kind = chart.chartKind;
         data->legend = chart.legend;
         data->title = co.chartTitle->evaluate(*this, {});
-        DataSource* src = m_src[std::size_t(co.chartDataset)];
+        DataSource* src = src_[std::size_t(co.chartDataset)];
         // The chart reads its dataset afresh, even when a finished list holds its last row.
-        const bool frozen = m_frozen[std::size_t(co.chartDataset)];
-        m_frozen[std::size_t(co.chartDataset)] = false;
+        const bool frozen = frozen_[std::size_t(co.chartDataset)];
+        frozen_[std::size_t(co.chartDataset)] = false;
         const double missing = std::numeric_limits<double>::quiet_NaN();
         std::vector<ChartData::Series> series(chart.series.size());
         std::vector<bool> hasValue(chart.series.size(), false);
         for (src->first(); !src->eof(); src->next()) {
             data->labels << (co.chartLabels
-                                 ? valueToText(co.chartLabels->evaluate(*this), m_settings)
+                                 ? valueToText(co.chartLabels->evaluate(*this), settings_)
                                  : QString::number(data->labels.size() + 1));
             for (std::size_t i = 0; i < series.size(); ++i) {
                 const QVariant v = co.seriesValues[i]->evaluate(*this);
@@ -881,7 +881,7 @@ private:
                 hasValue[i] = hasValue[i] || !empty;
             }
         }
-        m_frozen[std::size_t(co.chartDataset)] = frozen;
+        frozen_[std::size_t(co.chartDataset)] = frozen;
         for (std::size_t i = 0; i < series.size(); ++i) {
             if (!hasValue[i])
                 continue;
@@ -911,35 +911,35 @@ private:
 
     void printRow(const Band& band, CompiledBand& cb)
     {
-        m_line = ++cb.line;
+        line_ = ++cb.line;
         if (!printBand(band, true))
             return;
         snapshot(cb.dataset);
         for (const auto& d : band.details)
             runDetail(*d, cb);
-        m_line = cb.line;
+        line_ = cb.line;
     }
 
     void runData(const Band& band)
     {
-        CompiledBand& cb = m_bands[&band];
-        DataSource* src = m_src[std::size_t(cb.dataset)];
+        CompiledBand& cb = bands_[&band];
+        DataSource* src = src_[std::size_t(cb.dataset)];
         cb.line = 0;
-        m_frozen[std::size_t(cb.dataset)] = false;
+        frozen_[std::size_t(cb.dataset)] = false;
         for (src->first(); !src->eof(); src->next())
             printRow(band, cb);
         keepLastRow(cb.dataset);
     }
 
     // Bands after a master list (summary, last page footer) still read its last row.
-    void keepLastRow(int ds) { m_frozen[std::size_t(ds)] = true; }
+    void keepLastRow(int ds) { frozen_[std::size_t(ds)] = true; }
 
     void runDetail(const Band& detail, CompiledBand& master)
     {
-        CompiledBand& dc = m_bands[&detail];
+        CompiledBand& dc = bands_[&detail];
         const std::size_t ds = std::size_t(dc.dataset);
-        DataSource* src = m_src[ds];
-        const DataSource* masterSrc = m_src[std::size_t(master.dataset)];
+        DataSource* src = src_[ds];
+        const DataSource* masterSrc = src_[std::size_t(master.dataset)];
         const QVariant key =
             dc.masterField >= 0 ? fieldValue(master.dataset, dc.masterField) : QVariant();
         dc.line = 0;
@@ -950,18 +950,18 @@ private:
             const auto found = index.rows.find(keyText(key));
             if (found == index.rows.end())
                 return;
-            const bool wasFrozen = m_frozen[ds];
-            const bool hadSnapshot = m_hasSnapshot[ds];
-            const std::vector<QVariant> saved = m_snapshots[ds];
+            const bool wasFrozen = frozen_[ds];
+            const bool hadSnapshot = hasSnapshot_[ds];
+            const std::vector<QVariant> saved = snapshots_[ds];
             for (std::size_t row : *found) {
-                m_snapshots[ds] = index.values[row];
-                m_frozen[ds] = true;
-                m_hasSnapshot[ds] = true;
+                snapshots_[ds] = index.values[row];
+                frozen_[ds] = true;
+                hasSnapshot_[ds] = true;
                 printRow(detail, dc);
             }
-            m_snapshots[ds] = saved;
-            m_frozen[ds] = wasFrozen;
-            m_hasSnapshot[ds] = hadSnapshot;
+            snapshots_[ds] = saved;
+            frozen_[ds] = wasFrozen;
+            hasSnapshot_[ds] = hadSnapshot;
             return;
         }
         if (src->masterChanged())
@@ -991,15 +991,15 @@ private:
 
     const DetailIndex& detailIndex(const Band& detail, const CompiledBand& dc)
     {
-        auto found = m_detailIndex.find(&detail);
-        if (found != m_detailIndex.end())
+        auto found = detailIndex_.find(&detail);
+        if (found != detailIndex_.end())
             return found->second;
-        DetailIndex& index = m_detailIndex[&detail];
+        DetailIndex& index = detailIndex_[&detail];
         const std::size_t ds = std::size_t(dc.dataset);
-        DataSource* src = m_src[ds];
-        const auto& used = m_usedFields[ds];
+        DataSource* src = src_[ds];
+        const auto& used = usedFields_[ds];
         for (src->first(); !src->eof(); src->next()) {
-            std::vector<QVariant> row(m_snapshots[ds].size());
+            std::vector<QVariant> row(snapshots_[ds].size());
             for (int f : used)
                 row[std::size_t(f)] = src->value(f);
             index.rows[keyText(src->value(dc.detailField))].push_back(index.values.size());
@@ -1011,12 +1011,12 @@ private:
     void snapshot(int ds)
     {
         const std::size_t i = std::size_t(ds);
-        m_hasSnapshot[i] = true;
-        if (m_frozen[i])
+        hasSnapshot_[i] = true;
+        if (frozen_[i])
             return; // already holds the row being printed
-        const DataSource* src = m_src[i];
-        auto& snap = m_snapshots[i];
-        for (int f : m_usedFields[i])
+        const DataSource* src = src_[i];
+        auto& snap = snapshots_[i];
+        for (int f : usedFields_[i])
             snap[std::size_t(f)] = src->value(f);
     }
 
@@ -1032,18 +1032,18 @@ private:
     {
         for (std::size_t i = from; i < groups.size(); ++i) {
             const Group& g = *groups[i];
-            CompiledGroup& cg = m_groups[&g];
+            CompiledGroup& cg = groups_[&g];
             const bool newPage =
                 g.startNewPage || (cg.newPageIf && cg.newPageIf->evaluateBool(*this));
-            if (newPage && m_hasContent) {
-                m_resetPending = g.resetPageNumber;
+            if (newPage && hasContent_) {
+                resetPending_ = g.resetPageNumber;
                 endPage(false);
                 startPage();
-            } else if (g.resetPageNumber && !m_hasContent) {
-                m_pages.back().number = 1;
+            } else if (g.resetPageNumber && !hasContent_) {
+                pages_.back().number = 1;
             }
-            for (int a : m_groupResets[&g])
-                m_aggs[std::size_t(a)].reset();
+            for (int a : groupResets_[&g])
+                aggs_[std::size_t(a)].reset();
             data.line = 0;
             // A group header does not stay alone at the foot of a page: it needs the inner
             // headers and one row below it.
@@ -1057,17 +1057,17 @@ private:
 
     void runGrouped(const std::vector<const Group*>& groups, const Band& band)
     {
-        CompiledBand& cb = m_bands[&band];
-        DataSource* src = m_src[std::size_t(cb.dataset)];
+        CompiledBand& cb = bands_[&band];
+        DataSource* src = src_[std::size_t(cb.dataset)];
         const std::size_t ds = std::size_t(cb.dataset);
         std::vector<QVariant> current(groups.size());
         std::vector<QVariant> values(groups.size());
         bool open = false;
         cb.line = 0;
-        m_frozen[ds] = false;
+        frozen_[ds] = false;
         for (src->first(); !src->eof(); src->next()) {
             for (std::size_t i = 0; i < groups.size(); ++i)
-                values[i] = m_groups[groups[i]].condition->evaluate(*this);
+                values[i] = groups_[groups[i]].condition->evaluate(*this);
             std::size_t changed = groups.size();
             if (!open)
                 changed = 0;
@@ -1078,9 +1078,9 @@ private:
             if (changed < groups.size()) {
                 if (open) {
                     // Footers print the group's last row, which the cursor has already left.
-                    m_frozen[ds] = true;
+                    frozen_[ds] = true;
                     closeGroups(groups, changed);
-                    m_frozen[ds] = false;
+                    frozen_[ds] = false;
                 }
                 openGroups(groups, changed, band, cb);
                 current = values;
@@ -1089,45 +1089,45 @@ private:
             printRow(band, cb);
         }
         if (open) {
-            m_frozen[ds] = true;
+            frozen_[ds] = true;
             closeGroups(groups, 0);
         }
     }
 
-    const Layout& m_layout;
-    const std::vector<DataSource*>& m_available;
-    const Variables& m_variables;
-    const FormatSettings& m_settings;
+    const Layout& layout_;
+    const std::vector<DataSource*>& available_;
+    const Variables& variables_;
+    const FormatSettings& settings_;
 
-    std::vector<DataSource*> m_src;
-    std::vector<bool> m_frozen;
-    std::vector<bool> m_hasSnapshot; // a row of the dataset has been printed
-    std::unordered_map<const Band*, DetailIndex> m_detailIndex;
-    std::vector<std::vector<QVariant>> m_snapshots;
-    std::vector<std::vector<int>> m_usedFields;
-    std::vector<Var> m_vars;
-    std::vector<Aggregator> m_aggs;
-    std::vector<int> m_pageAggs;
-    std::unordered_map<const Group*, std::vector<int>> m_groupResets;
-    std::vector<std::pair<const Band*, int>> m_pendingFeeds;
-    std::unordered_map<const Band*, CompiledBand> m_bands;
-    std::unordered_map<const Group*, CompiledGroup> m_groups;
-    bool m_usesTotalPages = false;
+    std::vector<DataSource*> src_;
+    std::vector<bool> frozen_;
+    std::vector<bool> hasSnapshot_; // a row of the dataset has been printed
+    std::unordered_map<const Band*, DetailIndex> detailIndex_;
+    std::vector<std::vector<QVariant>> snapshots_;
+    std::vector<std::vector<int>> usedFields_;
+    std::vector<Var> vars_;
+    std::vector<Aggregator> aggs_;
+    std::vector<int> pageAggs_;
+    std::unordered_map<const Group*, std::vector<int>> groupResets_;
+    std::vector<std::pair<const Band*, int>> pendingFeeds_;
+    std::unordered_map<const Band*, CompiledBand> bands_;
+    std::unordered_map<const Group*, CompiledGroup> groups_;
+    bool usesTotalPages_ = false;
 
-    Scope m_hostScope = Scope::Report;
-    const Group* m_hostGroup = nullptr;
-    const Band* m_hostDefaultData = nullptr;
+    Scope hostScope_ = Scope::Report;
+    const Group* hostGroup_ = nullptr;
+    const Band* hostDefaultData_ = nullptr;
 
-    std::vector<PreparedPage> m_pages;
-    std::vector<int> m_knownTotals;
-    double m_y = 0;
-    double m_bottom = 0;
-    bool m_hasContent = false;
-    bool m_resetPending = false;
-    bool m_inSummary = false;           // printing the report summary and its children
-    bool m_columnHeaderPending = false; // the page has not printed its column captions yet
-    bool m_pageHasList = false;         // the page holds bands of the list
-    int m_line = 0;
+    std::vector<PreparedPage> pages_;
+    std::vector<int> knownTotals_;
+    double y_ = 0;
+    double bottom_ = 0;
+    bool hasContent_ = false;
+    bool resetPending_ = false;
+    bool inSummary_ = false;           // printing the report summary and its children
+    bool columnHeaderPending_ = false; // the page has not printed its column captions yet
+    bool pageHasList_ = false;         // the page holds bands of the list
+    int line_ = 0;
 };
 
 std::vector<int> numberingTotals(const std::vector<PreparedPage>& pages)
@@ -1151,43 +1151,43 @@ Engine::~Engine() = default;
 
 void Engine::setLayout(Layout layout)
 {
-    m_layout = std::move(layout);
+    layout_ = std::move(layout);
 }
 
 void Engine::loadFromFile(const QString& path)
 {
-    m_layout = Layout::loadFromFile(path);
+    layout_ = Layout::loadFromFile(path);
 }
 
 void Engine::loadFromData(const QByteArray& data)
 {
-    m_layout = Layout::loadFromData(data);
+    layout_ = Layout::loadFromData(data);
 }
 
 QString Engine::reportName() const
 {
-    return m_reportName.isEmpty() ? m_layout.name : m_reportName;
+    return reportName_.isEmpty() ? layout_.name : reportName_;
 }
 
 void Engine::addDataSource(DataSource& source)
 {
     removeDataSource(source.userName());
-    m_sources.push_back(&source);
+    sources_.push_back(&source);
 }
 
 void Engine::removeDataSource(const QString& userName)
 {
-    m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(),
-                                   [&](DataSource* s) {
-                                       return s->userName().compare(userName,
-                                                                    Qt::CaseInsensitive) == 0;
-                                   }),
-                    m_sources.end());
+    sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
+                                  [&](DataSource* s) {
+                                      return s->userName().compare(userName, Qt::CaseInsensitive) ==
+                                             0;
+                                  }),
+                   sources_.end());
 }
 
 DataSource* Engine::dataSource(const QString& userName) const
 {
-    for (DataSource* s : m_sources)
+    for (DataSource* s : sources_)
         if (s->userName().compare(userName, Qt::CaseInsensitive) == 0)
             return s;
     return nullptr;
@@ -1196,7 +1196,7 @@ DataSource* Engine::dataSource(const QString& userName) const
 std::vector<DataSource*> Engine::usedDataSources() const
 {
     std::vector<DataSource*> out;
-    for (const QString& name : m_layout.usedDatasets())
+    for (const QString& name : layout_.usedDatasets())
         if (DataSource* s = dataSource(name))
             out.push_back(s);
     return out;
@@ -1210,12 +1210,12 @@ void Engine::openUsedDataSources()
 
 PreparedReport Engine::prepare()
 {
-    if (m_beginReport)
-        m_beginReport(*this);
+    if (beginReport_)
+        beginReport_(*this);
     // Datasets open before expressions bind to their fields: a database dataset learns its
     // fields only when it opens.
     openUsedDataSources();
-    Builder builder(m_layout, m_sources, m_variables, m_settings);
+    Builder builder(layout_, sources_, variables_, settings_);
     builder.compile();
     for (DataSource* s : builder.boundSources())
         s->openForReport();
@@ -1230,8 +1230,8 @@ PreparedReport Engine::prepare()
     for (DataSource* s : builder.boundSources())
         if (s->closeAfterReport())
             s->close();
-    if (m_endReport)
-        m_endReport(*this);
+    if (endReport_)
+        endReport_(*this);
     return report;
 }
 

@@ -33,13 +33,13 @@ public:
     void set(const QString& category, const QString& name, const QString& expression);
     bool contains(const QString& name) const;
     QString expression(const QString& name) const;
-    QStringList categories() const { return m_categories; }
+    QStringList categories() const { return categories_; }
     QStringList names(const QString& category) const;
-    const std::vector<Variable>& all() const { return m_variables; }
+    const std::vector<Variable>& all() const { return variables_; }
 
 private:
-    QStringList m_categories;
-    std::vector<Variable> m_variables;
+    QStringList categories_;
+    std::vector<Variable> variables_;
 };
 
 // Prepares pages from a layout over the datasets and variables the program publishes. Needs a
@@ -56,54 +56,54 @@ public:
     void setLayout(Layout layout);
     void loadFromFile(const QString& path);
     void loadFromData(const QByteArray& data);
-    QByteArray saveToData() const { return m_layout.saveToData(); }
-    void saveToFile(const QString& path) const { m_layout.saveToFile(path); }
-    Layout& layout() { return m_layout; }
-    const Layout& layout() const { return m_layout; }
+    QByteArray saveToData() const { return layout_.saveToData(); }
+    void saveToFile(const QString& path) const { layout_.saveToFile(path); }
+    Layout& layout() { return layout_; }
+    const Layout& layout() const { return layout_; }
 
     // Name of the prepared report for exports and e-mailed files; the layout's name when empty.
-    void setReportName(const QString& name) { m_reportName = name; }
+    void setReportName(const QString& name) { reportName_ = name; }
     QString reportName() const;
 
     // Objects and bands by name, to move, resize or hide them before preparing.
-    ReportObject* findObject(const QString& name) const { return m_layout.findObject(name); }
-    Band* findBand(const QString& name) const { return m_layout.findBand(name); }
+    ReportObject* findObject(const QString& name) const { return layout_.findObject(name); }
+    Band* findBand(const QString& name) const { return layout_.findBand(name); }
 
     // Publishes a dataset under its user name; the engine does not own it.
     void addDataSource(DataSource& source);
     void removeDataSource(const QString& userName);
-    void clearDataSources() { m_sources.clear(); }
+    void clearDataSources() { sources_.clear(); }
     DataSource* dataSource(const QString& userName) const;
     // Every published dataset, in the order of publishing.
-    const std::vector<DataSource*>& dataSources() const { return m_sources; }
+    const std::vector<DataSource*>& dataSources() const { return sources_; }
 
     // Published datasets that the layout reads, in the order the layout names them.
     std::vector<DataSource*> usedDataSources() const;
     // Opens the closed ones through their before-open hooks; throws Cancelled when one declines.
     void openUsedDataSources();
 
-    Variables& variables() { return m_variables; }
-    const Variables& variables() const { return m_variables; }
+    Variables& variables() { return variables_; }
+    const Variables& variables() const { return variables_; }
 
-    void setFormatSettings(const FormatSettings& settings) { m_settings = settings; }
-    const FormatSettings& formatSettings() const { return m_settings; }
+    void setFormatSettings(const FormatSettings& settings) { settings_ = settings; }
+    const FormatSettings& formatSettings() const { return settings_; }
 
     // Run when preparing starts, before datasets open, and when the pages are done.
-    void setBeginReport(Hook hook) { m_beginReport = std::move(hook); }
-    void setEndReport(Hook hook) { m_endReport = std::move(hook); }
+    void setBeginReport(Hook hook) { beginReport_ = std::move(hook); }
+    void setEndReport(Hook hook) { endReport_ = std::move(hook); }
 
     // Builds the pages. Throws ExpressionError naming the object of a bad expression, Cancelled
     // when a before-open hook declines, Error for an unknown dataset.
     PreparedReport prepare();
 
 private:
-    Layout m_layout;
-    QString m_reportName;
-    std::vector<DataSource*> m_sources;
-    Variables m_variables;
-    FormatSettings m_settings;
-    Hook m_beginReport;
-    Hook m_endReport;
+    Layout layout_;
+    QString reportName_;
+    std::vector<DataSource*> sources_;
+    Variables variables_;
+    FormatSettings settings_;
+    Hook beginReport_;
+    Hook endReport_;
 };
 
 } // namespace report

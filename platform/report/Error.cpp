@@ -26,18 +26,18 @@ QString positioned(const QString& message, qint64 line, qint64 column, const QSt
 
 LayoutError::LayoutError(const QString& message, qint64 line, qint64 column, const QString& source)
     : Error(positioned(message, line, column, source))
-    , m_reason(message)
-    , m_line(line)
-    , m_column(column)
+    , reason_(message)
+    , line_(line)
+    , column_(column)
 {}
 
 ExpressionError::ExpressionError(const QString& objectName, const QString& expression,
                                  const QString& reason)
     : Error(QStringLiteral("Error in \"%1\": %2 in expression %3")
                 .arg(objectName, reason, expression))
-    , m_objectName(objectName)
-    , m_expression(expression)
-    , m_reason(reason)
+    , objectName_(objectName)
+    , expression_(expression)
+    , reason_(reason)
 {}
 
 Cancelled::Cancelled(const QString& message)

@@ -18,28 +18,28 @@ class LayoutError : public Error {
 public:
     // source names the file, when there is one, in front of the position.
     LayoutError(const QString& message, qint64 line, qint64 column, const QString& source = {});
-    qint64 line() const { return m_line; }
-    qint64 column() const { return m_column; }
-    QString reason() const { return m_reason; }
+    qint64 line() const { return line_; }
+    qint64 column() const { return column_; }
+    QString reason() const { return reason_; }
 
 private:
-    QString m_reason;
-    qint64 m_line;
-    qint64 m_column;
+    QString reason_;
+    qint64 line_;
+    qint64 column_;
 };
 
 // An expression that does not compile or fails while it is evaluated, with the object it sits in.
 class ExpressionError : public Error {
 public:
     ExpressionError(const QString& objectName, const QString& expression, const QString& reason);
-    QString objectName() const { return m_objectName; }
-    QString expression() const { return m_expression; }
-    QString reason() const { return m_reason; }
+    QString objectName() const { return objectName_; }
+    QString expression() const { return expression_; }
+    QString reason() const { return reason_; }
 
 private:
-    QString m_objectName;
-    QString m_expression;
-    QString m_reason;
+    QString objectName_;
+    QString expression_;
+    QString reason_;
 };
 
 // Raised when a before-open hook declines to open its dataset; the report shows nothing.

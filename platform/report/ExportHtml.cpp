@@ -121,62 +121,62 @@ QImage chartImage(const PreparedItem& item)
 class HtmlWriter {
 public:
     explicit HtmlWriter(QIODevice& device)
-        : m_xml(&device)
+        : xml_(&device)
     {}
 
     void write(const PreparedReport& report)
     {
-        m_xml.setAutoFormatting(true);
-        m_xml.writeStartDocument();
-        m_xml.writeDTD(QStringLiteral("<!DOCTYPE html>"));
-        m_xml.writeStartElement(QStringLiteral("html"));
-        m_xml.writeDefaultNamespace(kXhtml);
-        m_xml.writeStartElement(QStringLiteral("head"));
-        m_xml.writeEmptyElement(QStringLiteral("meta"));
-        m_xml.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
-        m_xml.writeTextElement(QStringLiteral("title"), xmltext::forHtml(report.name));
+        xml_.setAutoFormatting(true);
+        xml_.writeStartDocument();
+        xml_.writeDTD(QStringLiteral("<!DOCTYPE html>"));
+        xml_.writeStartElement(QStringLiteral("html"));
+        xml_.writeDefaultNamespace(kXhtml);
+        xml_.writeStartElement(QStringLiteral("head"));
+        xml_.writeEmptyElement(QStringLiteral("meta"));
+        xml_.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
+        xml_.writeTextElement(QStringLiteral("title"), xmltext::forHtml(report.name));
         // Browsers read a style sheet as it stands, so it holds nothing that XML would escape.
-        m_xml.writeTextElement(
+        xml_.writeTextElement(
             QStringLiteral("style"),
             QStringLiteral(
                 "body{background:#808080;margin:0;padding:5mm}"
                 ".page{position:relative;overflow:hidden;background:#fff;margin:0 auto 5mm auto}"
                 ".t,.i,.s{position:absolute;box-sizing:border-box;margin:0}"
                 ".t{display:flex;flex-direction:column;white-space:pre-wrap;overflow:hidden}"));
-        m_xml.writeEndElement(); // head
-        m_xml.writeStartElement(QStringLiteral("body"));
+        xml_.writeEndElement(); // head
+        xml_.writeStartElement(QStringLiteral("body"));
         for (std::size_t i = 0; i < report.pages.size(); ++i)
             writePage(report.pages[i], int(i) + 1);
-        m_xml.writeEndElement(); // body
-        m_xml.writeEndElement(); // html
-        m_xml.writeEndDocument();
-        if (m_xml.hasError())
+        xml_.writeEndElement(); // body
+        xml_.writeEndElement(); // html
+        xml_.writeEndDocument();
+        if (xml_.hasError())
             throw Error(QStringLiteral("Cannot write the HTML file"));
     }
 
 private:
     void writePage(const PreparedPage& page, int index)
     {
-        m_xml.writeStartElement(QStringLiteral("div"));
-        m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
-        m_xml.writeAttribute(QStringLiteral("id"), QStringLiteral("page%1").arg(index));
-        m_xml.writeAttribute(QStringLiteral("style"),
-                             QStringLiteral("width:%1;height:%2;")
-                                 .arg(mm(page.size.width()), mm(page.size.height())));
+        xml_.writeStartElement(QStringLiteral("div"));
+        xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("page"));
+        xml_.writeAttribute(QStringLiteral("id"), QStringLiteral("page%1").arg(index));
+        xml_.writeAttribute(QStringLiteral("style"),
+                            QStringLiteral("width:%1;height:%2;")
+                                .arg(mm(page.size.width()), mm(page.size.height())));
         for (const PreparedItem& item : page.items)
             writeItem(item);
-        m_xml.writeEndElement();
+        xml_.writeEndElement();
     }
 
     void writeItem(const PreparedItem& item)
     {
         switch (item.kind) {
         case ObjectKind::Text:
-            m_xml.writeStartElement(QStringLiteral("div"));
-            m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
-            m_xml.writeAttribute(QStringLiteral("style"), textStyle(item));
-            m_xml.writeCharacters(xmltext::forHtml(item.text));
-            m_xml.writeEndElement();
+            xml_.writeStartElement(QStringLiteral("div"));
+            xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("t"));
+            xml_.writeAttribute(QStringLiteral("style"), textStyle(item));
+            xml_.writeCharacters(xmltext::forHtml(item.text));
+            xml_.writeEndElement();
             break;
         case ObjectKind::Image:
             if (!item.image.isNull())
@@ -195,16 +195,16 @@ private:
 
     void writeImage(const PreparedItem& item, const QImage& image)
     {
-        m_xml.writeEmptyElement(QStringLiteral("img"));
-        m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
-        m_xml.writeAttribute(QStringLiteral("alt"), xmltext::forHtml(item.name));
-        m_xml.writeAttribute(QStringLiteral("src"), pngDataUrl(image));
+        xml_.writeEmptyElement(QStringLiteral("img"));
+        xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("i"));
+        xml_.writeAttribute(QStringLiteral("alt"), xmltext::forHtml(item.name));
+        xml_.writeAttribute(QStringLiteral("src"), pngDataUrl(image));
         QString css = box(item.rect) + borders(item.frame);
         if (item.fit == ImageFit::KeepAspect)
             css += QStringLiteral("object-fit:contain;");
         else if (item.fit == ImageFit::Original)
             css += QStringLiteral("object-fit:none;object-position:0 0;");
-        m_xml.writeAttribute(QStringLiteral("style"), css);
+        xml_.writeAttribute(QStringLiteral("style"), css);
     }
 
     void writeShape(const PreparedItem& item)
@@ -213,45 +213,45 @@ private:
         // The box grows by the pen so that horizontal and vertical lines keep a visible height.
         const double pen = std::max(item.penWidth, 0.1);
         const QRectF svgBox = r.adjusted(-pen, -pen, pen, pen);
-        m_xml.writeStartElement(QStringLiteral("svg"));
-        m_xml.writeDefaultNamespace(kSvg);
-        m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("s"));
-        m_xml.writeAttribute(QStringLiteral("style"), box(svgBox));
-        m_xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
-                                                            .arg(svgBox.left())
-                                                            .arg(svgBox.top())
-                                                            .arg(svgBox.width())
-                                                            .arg(svgBox.height()));
+        xml_.writeStartElement(QStringLiteral("svg"));
+        xml_.writeDefaultNamespace(kSvg);
+        xml_.writeAttribute(QStringLiteral("class"), QStringLiteral("s"));
+        xml_.writeAttribute(QStringLiteral("style"), box(svgBox));
+        xml_.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
+                                                           .arg(svgBox.left())
+                                                           .arg(svgBox.top())
+                                                           .arg(svgBox.width())
+                                                           .arg(svgBox.height()));
         QString dash;
         if (item.lineStyle == LineStyle::Dash)
             dash = QString::number(pen * 4) + QLatin1Char(' ') + QString::number(pen * 2);
         else if (item.lineStyle == LineStyle::Dot)
             dash = QString::number(pen) + QLatin1Char(' ') + QString::number(pen * 2);
         if (item.kind == ObjectKind::Line) {
-            m_xml.writeEmptyElement(QStringLiteral("line"));
-            m_xml.writeAttribute(QStringLiteral("x1"), QString::number(r.left()));
-            m_xml.writeAttribute(QStringLiteral("y1"), QString::number(r.top()));
-            m_xml.writeAttribute(QStringLiteral("x2"), QString::number(r.right()));
-            m_xml.writeAttribute(QStringLiteral("y2"), QString::number(r.bottom()));
+            xml_.writeEmptyElement(QStringLiteral("line"));
+            xml_.writeAttribute(QStringLiteral("x1"), QString::number(r.left()));
+            xml_.writeAttribute(QStringLiteral("y1"), QString::number(r.top()));
+            xml_.writeAttribute(QStringLiteral("x2"), QString::number(r.right()));
+            xml_.writeAttribute(QStringLiteral("y2"), QString::number(r.bottom()));
         } else {
-            m_xml.writeEmptyElement(QStringLiteral("rect"));
-            m_xml.writeAttribute(QStringLiteral("x"), QString::number(r.left()));
-            m_xml.writeAttribute(QStringLiteral("y"), QString::number(r.top()));
-            m_xml.writeAttribute(QStringLiteral("width"), QString::number(r.width()));
-            m_xml.writeAttribute(QStringLiteral("height"), QString::number(r.height()));
+            xml_.writeEmptyElement(QStringLiteral("rect"));
+            xml_.writeAttribute(QStringLiteral("x"), QString::number(r.left()));
+            xml_.writeAttribute(QStringLiteral("y"), QString::number(r.top()));
+            xml_.writeAttribute(QStringLiteral("width"), QString::number(r.width()));
+            xml_.writeAttribute(QStringLiteral("height"), QString::number(r.height()));
             if (item.cornerRadius > 0)
-                m_xml.writeAttribute(QStringLiteral("rx"), QString::number(item.cornerRadius));
-            m_xml.writeAttribute(QStringLiteral("fill"),
-                                 item.fill.isValid() ? color(item.fill) : QStringLiteral("none"));
+                xml_.writeAttribute(QStringLiteral("rx"), QString::number(item.cornerRadius));
+            xml_.writeAttribute(QStringLiteral("fill"),
+                                item.fill.isValid() ? color(item.fill) : QStringLiteral("none"));
         }
-        m_xml.writeAttribute(QStringLiteral("stroke"), color(item.color));
-        m_xml.writeAttribute(QStringLiteral("stroke-width"), QString::number(pen));
+        xml_.writeAttribute(QStringLiteral("stroke"), color(item.color));
+        xml_.writeAttribute(QStringLiteral("stroke-width"), QString::number(pen));
         if (!dash.isEmpty())
-            m_xml.writeAttribute(QStringLiteral("stroke-dasharray"), dash);
-        m_xml.writeEndElement(); // svg
+            xml_.writeAttribute(QStringLiteral("stroke-dasharray"), dash);
+        xml_.writeEndElement(); // svg
     }
 
-    QXmlStreamWriter m_xml;
+    QXmlStreamWriter xml_;
 };
 
 } // namespace

@@ -55,10 +55,10 @@ public:
                 }
 
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-        for (qsizetype i = 0; i < m_fonts.size(); ++i)
-            out += "{\\f" + QByteArray::number(i) + "\\fnil " + rtfText(m_fonts[i]) + ";}";
+        for (qsizetype i = 0; i < fonts_.size(); ++i)
+            out += "{\\f" + QByteArray::number(i) + "\\fnil " + rtfText(fonts_[i]) + ";}";
         out += "}\n{\\colortbl;";
-        for (const QColor& c : m_colors)
+        for (const QColor& c : colors_)
             out += "\\red" + QByteArray::number(c.red()) + "\\green" +
                    QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue()) + ';';
         out += "}\n{\\info{\\title " + rtfText(report.name) + "}}\n";
@@ -85,21 +85,21 @@ public:
 private:
     int fontIndex(const QString& family)
     {
-        const qsizetype i = m_fonts.indexOf(family);
+        const qsizetype i = fonts_.indexOf(family);
         if (i >= 0)
             return int(i);
-        m_fonts << family;
-        return int(m_fonts.size() - 1);
+        fonts_ << family;
+        return int(fonts_.size() - 1);
     }
 
     int colorIndex(const QColor& color)
     {
         const QColor c = color.isValid() ? color.toRgb() : QColor(Qt::black);
-        for (qsizetype i = 0; i < m_colors.size(); ++i)
-            if (m_colors[i] == c)
+        for (qsizetype i = 0; i < colors_.size(); ++i)
+            if (colors_[i] == c)
                 return int(i) + 1; // entry 0 is the default colour
-        m_colors << c;
-        return int(m_colors.size());
+        colors_ << c;
+        return int(colors_.size());
     }
 
     QByteArray frame(const PreparedItem& item)
@@ -135,8 +135,8 @@ private:
         return out;
     }
 
-    QStringList m_fonts;
-    QList<QColor> m_colors;
+    QStringList fonts_;
+    QList<QColor> colors_;
 };
 
 } // namespace

@@ -107,54 +107,54 @@ QString sheetName(const QString& wanted)
 class Workbook {
 public:
     explicit Workbook(const QString& path)
-        : m_path(path)
-        , m_file(QFile::encodeName(path))
-        , m_book(workbook_new(m_file.constData()))
+        : path_(path)
+        , file_(QFile::encodeName(path))
+        , book_(workbook_new(file_.constData()))
     {
-        if (!m_book)
+        if (!book_)
             throw Error(QStringLiteral("Cannot write the Excel file \"%1\"").arg(path));
     }
     ~Workbook()
     {
-        if (m_book)
-            workbook_close(m_book);
+        if (book_)
+            workbook_close(book_);
     }
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    lxw_workbook* get() const { return m_book; }
+    lxw_workbook* get() const { return book_; }
 
     lxw_format* format(bool bold, const QByteArray& numberFormat)
     {
         const QByteArray key = (bold ? "b:" : "n:") + numberFormat;
-        auto it = m_formats.find(key);
-        if (it != m_formats.end())
+        auto it = formats_.find(key);
+        if (it != formats_.end())
             return it->second;
         if (!bold && numberFormat.isEmpty())
             return nullptr;
-        lxw_format* f = workbook_add_format(m_book);
+        lxw_format* f = workbook_add_format(book_);
         if (bold)
             format_set_bold(f);
         if (!numberFormat.isEmpty())
             format_set_num_format(f, numberFormat.constData());
-        m_formats.emplace(key, f);
+        formats_.emplace(key, f);
         return f;
     }
 
     void close()
     {
-        const lxw_error error = workbook_close(m_book);
-        m_book = nullptr;
+        const lxw_error error = workbook_close(book_);
+        book_ = nullptr;
         if (error != LXW_NO_ERROR)
             throw Error(QStringLiteral("Cannot write the Excel file \"%1\": %2")
-                            .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
+                            .arg(path_, QString::fromUtf8(lxw_strerror(error))));
     }
 
 private:
-    QString m_path;
-    QByteArray m_file;
-    lxw_workbook* m_book;
-    std::map<QByteArray, lxw_format*> m_formats;
+    QString path_;
+    QByteArray file_;
+    lxw_workbook* book_;
+    std::map<QByteArray, lxw_format*> formats_;
 };
 
 } // namespace

@@ -146,58 +146,58 @@ using NodePtr = std::unique_ptr<Node>;
 class Literal : public Node {
 public:
     explicit Literal(QVariant v)
-        : m_v(std::move(v))
+        : v_(std::move(v))
     {}
-    QVariant eval(EvalContext&) const override { return m_v; }
+    QVariant eval(EvalContext&) const override { return v_; }
 
 private:
-    QVariant m_v;
+    QVariant v_;
 };
 
 class FieldRef : public Node {
 public:
     FieldRef(int ds, int f)
-        : m_ds(ds)
-        , m_f(f)
+        : ds_(ds)
+        , f_(f)
     {}
-    QVariant eval(EvalContext& c) const override { return c.fieldValue(m_ds, m_f); }
+    QVariant eval(EvalContext& c) const override { return c.fieldValue(ds_, f_); }
 
 private:
-    int m_ds;
-    int m_f;
+    int ds_;
+    int f_;
 };
 
 class VariableRef : public Node {
 public:
     explicit VariableRef(int v)
-        : m_v(v)
+        : v_(v)
     {}
-    QVariant eval(EvalContext& c) const override { return c.variableValue(m_v); }
+    QVariant eval(EvalContext& c) const override { return c.variableValue(v_); }
 
 private:
-    int m_v;
+    int v_;
 };
 
 class AggregateRef : public Node {
 public:
     explicit AggregateRef(int a)
-        : m_a(a)
+        : a_(a)
     {}
-    QVariant eval(EvalContext& c) const override { return c.aggregateValue(m_a); }
+    QVariant eval(EvalContext& c) const override { return c.aggregateValue(a_); }
 
 private:
-    int m_a;
+    int a_;
 };
 
 class Special : public Node {
 public:
     enum Kind { PageNo, Pages, LineNo };
     explicit Special(Kind k)
-        : m_k(k)
+        : k_(k)
     {}
     QVariant eval(EvalContext& c) const override
     {
-        switch (m_k) {
+        switch (k_) {
         case PageNo:
             return double(c.pageNumber());
         case Pages:
@@ -209,26 +209,26 @@ public:
     }
 
 private:
-    Kind m_k;
+    Kind k_;
 };
 
 class Unary : public Node {
 public:
     Unary(QChar op, NodePtr a)
-        : m_op(op)
-        , m_a(std::move(a))
+        : op_(op)
+        , a_(std::move(a))
     {}
     QVariant eval(EvalContext& c) const override
     {
-        const QVariant v = m_a->eval(c);
-        if (m_op == QLatin1Char('!'))
+        const QVariant v = a_->eval(c);
+        if (op_ == QLatin1Char('!'))
             return !isTrue(v);
         return -toNumber(v);
     }
 
 private:
-    QChar m_op;
-    NodePtr m_a;
+    QChar op_;
+    NodePtr a_;
 };
 
 enum class BinOp { Add, Sub, Mul, Div, Mod, Concat, Eq, Ne, Lt, Gt, Le, Ge, And, Or };
@@ -236,19 +236,19 @@ enum class BinOp { Add, Sub, Mul, Div, Mod, Concat, Eq, Ne, Lt, Gt, Le, Ge, And,
 class Binary : public Node {
 public:
     Binary(BinOp op, NodePtr a, NodePtr b)
-        : m_op(op)
-        , m_a(std::move(a))
-        , m_b(std::move(b))
+        : op_(op)
+        , a_(std::move(a))
+        , b_(std::move(b))
     {}
     QVariant eval(EvalContext& c) const override
     {
-        if (m_op == BinOp::And)
-            return isTrue(m_a->eval(c)) && isTrue(m_b->eval(c));
-        if (m_op == BinOp::Or)
-            return isTrue(m_a->eval(c)) || isTrue(m_b->eval(c));
-        const QVariant a = m_a->eval(c);
-        const QVariant b = m_b->eval(c);
-        switch (m_op) {
+        if (op_ == BinOp::And)
+            return isTrue(a_->eval(c)) && isTrue(b_->eval(c));
+        if (op_ == BinOp::Or)
+            return isTrue(a_->eval(c)) || isTrue(b_->eval(c));
+        const QVariant a = a_->eval(c);
+        const QVariant b = b_->eval(c);
+        switch (op_) {
         case BinOp::Add:
             if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
                 return toText(a, c.settings()) + toText(b, c.settings());
@@ -297,27 +297,27 @@ public:
     }
 
 private:
-    BinOp m_op;
-    NodePtr m_a;
-    NodePtr m_b;
+    BinOp op_;
+    NodePtr a_;
+    NodePtr b_;
 };
 
 class Iif : public Node {
 public:
     Iif(NodePtr c, NodePtr a, NodePtr b)
-        : m_c(std::move(c))
-        , m_a(std::move(a))
-        , m_b(std::move(b))
+        : c_(std::move(c))
+        , a_(std::move(a))
+        , b_(std::move(b))
     {}
     QVariant eval(EvalContext& c) const override
     {
-        return isTrue(m_c->eval(c)) ? m_a->eval(c) : m_b->eval(c);
+        return isTrue(c_->eval(c)) ? a_->eval(c) : b_->eval(c);
     }
 
 private:
-    NodePtr m_c;
-    NodePtr m_a;
-    NodePtr m_b;
+    NodePtr c_;
+    NodePtr a_;
+    NodePtr b_;
 };
 
 using Args = std::vector<QVariant>;
@@ -428,21 +428,21 @@ const std::vector<Function>& functions()
 class Call : public Node {
 public:
     Call(const Function* f, std::vector<NodePtr> args)
-        : m_f(f)
-        , m_args(std::move(args))
+        : f_(f)
+        , args_(std::move(args))
     {}
     QVariant eval(EvalContext& c) const override
     {
         Args values;
-        values.reserve(m_args.size());
-        for (const auto& a : m_args)
+        values.reserve(args_.size());
+        for (const auto& a : args_)
             values.push_back(a->eval(c));
-        return m_f->impl(values, c);
+        return f_->impl(values, c);
     }
 
 private:
-    const Function* m_f;
-    std::vector<NodePtr> m_args;
+    const Function* f_;
+    std::vector<NodePtr> args_;
 };
 
 enum class Tok { End, Number, String, Name, Quoted, Op };
@@ -457,21 +457,21 @@ struct Token {
 class Parser {
 public:
     Parser(const QString& text, const QString& object, Resolver& r, bool& usesTotalPages)
-        : m_text(text)
-        , m_object(object)
-        , m_r(r)
-        , m_usesTotalPages(usesTotalPages)
+        : text_(text)
+        , object_(object)
+        , r_(r)
+        , usesTotalPages_(usesTotalPages)
     {
         advance();
     }
 
     NodePtr parseAll()
     {
-        if (m_tok.kind == Tok::End)
+        if (tok_.kind == Tok::End)
             fail(QStringLiteral("empty expression"));
         NodePtr n = parseOr();
-        if (m_tok.kind != Tok::End)
-            fail(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
+        if (tok_.kind != Tok::End)
+            fail(QStringLiteral("unexpected \"%1\"").arg(tok_.text));
         return n;
     }
 
@@ -502,7 +502,7 @@ private:
 
     [[noreturn]] void fail(const QString& reason) const
     {
-        throw ExpressionError(m_object, m_text, reason);
+        throw ExpressionError(object_, text_, reason);
     }
 
     NodePtr deeper(NodePtr n, int childDepth) const
@@ -535,12 +535,12 @@ private:
 
     bool isWord(const char* w) const
     {
-        return m_tok.kind == Tok::Name &&
-               m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        return tok_.kind == Tok::Name &&
+               tok_.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
     bool isOp(const char* op) const
     {
-        return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op);
+        return tok_.kind == Tok::Op && tok_.text == QLatin1String(op);
     }
     void expectOp(const char* op)
     {
@@ -551,31 +551,31 @@ private:
 
     void advance()
     {
-        const QString& s = m_text;
-        while (m_pos < s.size() && s[m_pos].isSpace())
-            ++m_pos;
-        m_tok = Token{};
-        m_tok.pos = m_pos;
-        if (m_pos >= s.size())
+        const QString& s = text_;
+        while (pos_ < s.size() && s[pos_].isSpace())
+            ++pos_;
+        tok_ = Token{};
+        tok_.pos = pos_;
+        if (pos_ >= s.size())
             return;
-        const QChar c = s[m_pos];
+        const QChar c = s[pos_];
         if (c.isDigit() ||
-            (c == QLatin1Char('.') && m_pos + 1 < s.size() && s[m_pos + 1].isDigit())) {
-            qsizetype end = m_pos;
+            (c == QLatin1Char('.') && pos_ + 1 < s.size() && s[pos_ + 1].isDigit())) {
+            qsizetype end = pos_;
             while (end < s.size() && (s[end].isDigit() || s[end] == QLatin1Char('.')))
                 ++end;
             bool ok = false;
-            m_tok.kind = Tok::Number;
-            m_tok.text = s.mid(m_pos, end - m_pos);
-            m_tok.number = m_tok.text.toDouble(&ok);
+            tok_.kind = Tok::Number;
+            tok_.text = s.mid(pos_, end - pos_);
+            tok_.number = tok_.text.toDouble(&ok);
             if (!ok)
-                fail(QStringLiteral("bad number \"%1\"").arg(m_tok.text));
-            m_pos = end;
+                fail(QStringLiteral("bad number \"%1\"").arg(tok_.text));
+            pos_ = end;
             return;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             QString out;
-            qsizetype i = m_pos + 1;
+            qsizetype i = pos_ + 1;
             for (;;) {
                 if (i >= s.size())
                     fail(c == QLatin1Char('"') ? QStringLiteral("unterminated quoted name")
@@ -590,33 +590,33 @@ private:
                 }
                 out += s[i++];
             }
-            m_tok.kind = c == QLatin1Char('"') ? Tok::Quoted : Tok::String;
-            m_tok.text = out;
-            m_pos = i + 1;
+            tok_.kind = c == QLatin1Char('"') ? Tok::Quoted : Tok::String;
+            tok_.text = out;
+            pos_ = i + 1;
             return;
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
-            qsizetype end = m_pos;
+            qsizetype end = pos_;
             while (end < s.size() && (s[end].isLetterOrNumber() || s[end] == QLatin1Char('_')))
                 ++end;
-            m_tok.kind = Tok::Name;
-            m_tok.text = s.mid(m_pos, end - m_pos);
-            m_pos = end;
+            tok_.kind = Tok::Name;
+            tok_.text = s.mid(pos_, end - pos_);
+            pos_ = end;
             return;
         }
         static const char* const twoChar[] = {"<>", "<=", ">="};
         for (const char* op : twoChar) {
-            if (s.mid(m_pos, 2) == QLatin1String(op)) {
-                m_tok.kind = Tok::Op;
-                m_tok.text = QLatin1String(op);
-                m_pos += 2;
+            if (s.mid(pos_, 2) == QLatin1String(op)) {
+                tok_.kind = Tok::Op;
+                tok_.text = QLatin1String(op);
+                pos_ += 2;
                 return;
             }
         }
         if (QStringLiteral("+-*/&=<>(),.").contains(c)) {
-            m_tok.kind = Tok::Op;
-            m_tok.text = c;
-            ++m_pos;
+            tok_.kind = Tok::Op;
+            tok_.text = c;
+            ++pos_;
             return;
         }
         fail(QStringLiteral("unexpected character \"%1\"").arg(c));
@@ -737,10 +737,10 @@ private:
             return args;
         }
         for (;;) {
-            const qsizetype start = m_tok.pos;
+            const qsizetype start = tok_.pos;
             args.push_back(parseOr());
             if (rawTexts)
-                rawTexts->push_back(m_text.mid(start, m_tok.pos - start).trimmed());
+                rawTexts->push_back(text_.mid(start, tok_.pos - start).trimmed());
             if (isOp(",")) {
                 advance();
                 continue;
@@ -757,14 +757,14 @@ private:
         std::unique_ptr<Expression> argument;
         QString band;
         if (kind != AggregateKind::Count) {
-            const qsizetype start = m_tok.pos;
+            const qsizetype start = tok_.pos;
             // Compile the argument on its own so it can be evaluated row by row.
             int depth = 0;
             qsizetype end = start;
             bool inQuote = false;
             QChar quote;
-            for (; end < m_text.size(); ++end) {
-                const QChar c = m_text[end];
+            for (; end < text_.size(); ++end) {
+                const QChar c = text_[end];
                 if (inQuote) {
                     if (c == quote)
                         inQuote = false;
@@ -782,9 +782,9 @@ private:
                         --depth;
                 }
             }
-            argument = Expression::compile(m_text.mid(start, end - start), m_object, m_r);
-            m_usesTotalPages = m_usesTotalPages || argument->usesTotalPages();
-            m_pos = end;
+            argument = Expression::compile(text_.mid(start, end - start), object_, r_);
+            usesTotalPages_ = usesTotalPages_ || argument->usesTotalPages();
+            pos_ = end;
             advance();
             if (isOp(","))
                 advance();
@@ -792,13 +792,13 @@ private:
                 fail(QStringLiteral("\")\" expected"));
         }
         if (!isOp(")")) {
-            if (m_tok.kind != Tok::String && m_tok.kind != Tok::Quoted && m_tok.kind != Tok::Name)
+            if (tok_.kind != Tok::String && tok_.kind != Tok::Quoted && tok_.kind != Tok::Name)
                 fail(QStringLiteral("band name expected"));
-            band = m_tok.text;
+            band = tok_.text;
             advance();
         }
         expectOp(")");
-        const int index = m_r.aggregate(kind, std::move(argument), band);
+        const int index = r_.aggregate(kind, std::move(argument), band);
         if (index < 0)
             fail(band.isEmpty() ? QStringLiteral("no data band to total here")
                                 : QStringLiteral("unknown data band \"%1\"").arg(band));
@@ -807,16 +807,16 @@ private:
 
     NodePtr parsePrimary()
     {
-        switch (m_tok.kind) {
+        switch (tok_.kind) {
         case Tok::End:
             fail(QStringLiteral("unexpected end"));
         case Tok::Number: {
-            auto n = std::make_unique<Literal>(m_tok.number);
+            auto n = std::make_unique<Literal>(tok_.number);
             advance();
             return n;
         }
         case Tok::String: {
-            auto n = std::make_unique<Literal>(m_tok.text);
+            auto n = std::make_unique<Literal>(tok_.text);
             advance();
             return n;
         }
@@ -827,7 +827,7 @@ private:
                 expectOp(")");
                 return n;
             }
-            fail(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
+            fail(QStringLiteral("unexpected \"%1\"").arg(tok_.text));
         case Tok::Name:
         case Tok::Quoted:
             return parseName();
@@ -837,18 +837,18 @@ private:
 
     NodePtr parseName()
     {
-        const Token first = m_tok;
+        const Token first = tok_;
         advance();
         if (isOp(".")) {
             advance();
-            if (m_tok.kind != Tok::Name && m_tok.kind != Tok::Quoted)
+            if (tok_.kind != Tok::Name && tok_.kind != Tok::Quoted)
                 fail(QStringLiteral("field name expected after \"%1\".").arg(first.text));
-            const QString fieldName = m_tok.text;
+            const QString fieldName = tok_.text;
             advance();
-            const int ds = m_r.dataset(first.text);
+            const int ds = r_.dataset(first.text);
             if (ds < 0)
                 fail(QStringLiteral("unknown dataset \"%1\"").arg(first.text));
-            const int f = m_r.field(ds, fieldName);
+            const int f = r_.field(ds, fieldName);
             if (f < 0)
                 fail(QStringLiteral("unknown field \"%1\" of dataset \"%2\"")
                          .arg(fieldName, first.text));
@@ -868,8 +868,8 @@ private:
                     {"Max", AggregateKind::Max}};
                 for (const auto& [name, kind] : aggregates) {
                     if (is(name)) {
-                        m_pos = m_tok.pos;
-                        m_tok = first;
+                        pos_ = tok_.pos;
+                        tok_ = first;
                         return parseAggregate(kind);
                     }
                 }
@@ -907,31 +907,31 @@ private:
             if (is("Page"))
                 return std::make_unique<Special>(Special::PageNo);
             if (is("TotalPages")) {
-                m_usesTotalPages = true;
+                usesTotalPages_ = true;
                 return std::make_unique<Special>(Special::Pages);
             }
             if (is("Line"))
                 return std::make_unique<Special>(Special::LineNo);
         }
-        const int v = m_r.variable(first.text);
+        const int v = r_.variable(first.text);
         if (v < 0)
             fail(QStringLiteral("unknown variable \"%1\"").arg(first.text));
         return std::make_unique<VariableRef>(v);
     }
 
-    const QString& m_text;
-    const QString& m_object;
-    Resolver& m_r;
-    bool& m_usesTotalPages;
-    qsizetype m_pos = 0;
-    Token m_tok;
+    const QString& text_;
+    const QString& object_;
+    Resolver& r_;
+    bool& usesTotalPages_;
+    qsizetype pos_ = 0;
+    Token tok_;
 };
 
 } // namespace
 
 Expression::Expression(QString text, QString objectName)
-    : m_text(std::move(text))
-    , m_objectName(std::move(objectName))
+    : text_(std::move(text))
+    , objectName_(std::move(objectName))
 {}
 
 Expression::~Expression() = default;
@@ -940,17 +940,17 @@ std::unique_ptr<Expression> Expression::compile(const QString& text, const QStri
                                                 Resolver& resolver)
 {
     std::unique_ptr<Expression> e(new Expression(text.trimmed(), objectName));
-    Parser parser(e->m_text, e->m_objectName, resolver, e->m_usesTotalPages);
-    e->m_root = parser.parseAll();
+    Parser parser(e->text_, e->objectName_, resolver, e->usesTotalPages_);
+    e->root_ = parser.parseAll();
     return e;
 }
 
 QVariant Expression::evaluate(EvalContext& context) const
 {
     try {
-        return m_root->eval(context);
+        return root_->eval(context);
     } catch (const Failure& f) {
-        throw ExpressionError(m_objectName, m_text, f.reason);
+        throw ExpressionError(objectName_, text_, f.reason);
     }
 }
 
@@ -1012,9 +1012,9 @@ std::unique_ptr<TextTemplate> TextTemplate::compile(const QString& text, const Q
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i % 2 == 0) {
             if (!parts[i].isEmpty())
-                t->m_parts.push_back({parts[i], nullptr});
+                t->parts_.push_back({parts[i], nullptr});
         } else {
-            t->m_parts.push_back({QString(), Expression::compile(parts[i], objectName, resolver)});
+            t->parts_.push_back({QString(), Expression::compile(parts[i], objectName, resolver)});
         }
     }
     return t;
@@ -1027,7 +1027,7 @@ QString TextTemplate::evaluate(EvalContext& context, const Display& display,
     int expressions = 0;
     bool onlySpaces = true;
     QVariant last;
-    for (const Part& p : m_parts) {
+    for (const Part& p : parts_) {
         if (!p.expr) {
             out += p.literal;
             onlySpaces = onlySpaces && p.literal.trimmed().isEmpty();
@@ -1060,7 +1060,7 @@ QString TextTemplate::evaluate(EvalContext& context, const Display& display,
 
 bool TextTemplate::usesTotalPages() const
 {
-    for (const Part& p : m_parts)
+    for (const Part& p : parts_)
         if (p.expr && p.expr->usesTotalPages())
             return true;
     return false;

@@ -64,17 +64,17 @@ public:
     // Throws ExpressionError naming the object when evaluation fails (division by zero, ...).
     QVariant evaluate(EvalContext& context) const;
     bool evaluateBool(EvalContext& context) const;
-    QString text() const { return m_text; }
-    QString objectName() const { return m_objectName; }
-    bool usesTotalPages() const { return m_usesTotalPages; }
+    QString text() const { return text_; }
+    QString objectName() const { return objectName_; }
+    bool usesTotalPages() const { return usesTotalPages_; }
 
 private:
     Expression(QString text, QString objectName);
 
-    QString m_text;
-    QString m_objectName;
-    std::unique_ptr<detail::Node> m_root;
-    bool m_usesTotalPages = false;
+    QString text_;
+    QString objectName_;
+    std::unique_ptr<detail::Node> root_;
+    bool usesTotalPages_ = false;
 };
 
 // Literal text with bracketed expressions, as text objects hold it.
@@ -92,7 +92,7 @@ public:
     QString evaluate(EvalContext& context, const Display& display,
                      std::optional<double>* number = nullptr) const;
     bool usesTotalPages() const;
-    bool isConstant() const { return m_parts.size() <= 1 && (m_parts.empty() || !m_parts[0].expr); }
+    bool isConstant() const { return parts_.size() <= 1 && (parts_.empty() || !parts_[0].expr); }
 
     // Splits text into literal runs and expression texts (odd positions are expressions).
     static QStringList split(const QString& text, const QString& objectName);
@@ -102,7 +102,7 @@ private:
         QString literal;
         std::unique_ptr<Expression> expr;
     };
-    std::vector<Part> m_parts;
+    std::vector<Part> parts_;
 };
 
 // Truthiness used by conditions and IIF: false, 0, null and "" are false.

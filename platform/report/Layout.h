@@ -52,42 +52,42 @@ public:
     ReportObject(const ReportObject&) = delete;
     ReportObject& operator=(const ReportObject&) = delete;
 
-    ObjectKind kind() const { return m_kind; }
-    QString name() const { return m_name; }
-    void setName(const QString& name) { m_name = name; }
+    ObjectKind kind() const { return kind_; }
+    QString name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
 
-    double left() const { return m_geometry.left(); }
-    double top() const { return m_geometry.top(); }
-    double width() const { return m_geometry.width(); }
-    double height() const { return m_geometry.height(); }
-    QRectF geometry() const { return m_geometry; }
-    void setLeft(double mm) { m_geometry.moveLeft(mm); }
-    void setTop(double mm) { m_geometry.moveTop(mm); }
-    void setWidth(double mm) { m_geometry.setWidth(mm); }
-    void setHeight(double mm) { m_geometry.setHeight(mm); }
-    void setGeometry(const QRectF& mm) { m_geometry = mm; }
+    double left() const { return geometry_.left(); }
+    double top() const { return geometry_.top(); }
+    double width() const { return geometry_.width(); }
+    double height() const { return geometry_.height(); }
+    QRectF geometry() const { return geometry_; }
+    void setLeft(double mm) { geometry_.moveLeft(mm); }
+    void setTop(double mm) { geometry_.moveTop(mm); }
+    void setWidth(double mm) { geometry_.setWidth(mm); }
+    void setHeight(double mm) { geometry_.setHeight(mm); }
+    void setGeometry(const QRectF& mm) { geometry_ = mm; }
 
-    bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
     // Printed only when this expression is true; empty means always.
-    QString visibleIf() const { return m_visibleIf; }
-    void setVisibleIf(const QString& expression) { m_visibleIf = expression; }
+    QString visibleIf() const { return visibleIf_; }
+    void setVisibleIf(const QString& expression) { visibleIf_ = expression; }
 
-    Stretch stretch() const { return m_stretch; }
-    void setStretch(Stretch s) { m_stretch = s; }
+    Stretch stretch() const { return stretch_; }
+    void setStretch(Stretch s) { stretch_ = s; }
 
 protected:
     explicit ReportObject(ObjectKind kind)
-        : m_kind(kind)
+        : kind_(kind)
     {}
 
 private:
-    ObjectKind m_kind;
-    QString m_name;
-    QRectF m_geometry;
-    bool m_visible = true;
-    QString m_visibleIf;
-    Stretch m_stretch = Stretch::None;
+    ObjectKind kind_;
+    QString name_;
+    QRectF geometry_;
+    bool visible_ = true;
+    QString visibleIf_;
+    Stretch stretch_ = Stretch::None;
 };
 
 class TextObject : public ReportObject {
@@ -180,13 +180,13 @@ enum class BandKind {
 class Band {
 public:
     explicit Band(BandKind kind)
-        : m_kind(kind)
+        : kind_(kind)
     {}
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
-    BandKind kind() const { return m_kind; }
-    bool isData() const { return m_kind == BandKind::MasterData || m_kind == BandKind::DetailData; }
+    BandKind kind() const { return kind_; }
+    bool isData() const { return kind_ == BandKind::MasterData || kind_ == BandKind::DetailData; }
 
     QString name;
     double height = 5.0;
@@ -210,7 +210,7 @@ public:
     std::vector<std::unique_ptr<Band>> details;
 
 private:
-    BandKind m_kind;
+    BandKind kind_;
 };
 
 class Group;

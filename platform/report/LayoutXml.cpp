@@ -29,18 +29,18 @@ public:
 
     Layout read()
     {
-        while (!m_xml.atEnd() && !m_xml.isStartElement())
-            m_xml.readNext();
-        if (m_xml.hasError() || !m_xml.isStartElement())
+        while (!xml_.atEnd() && !xml_.isStartElement())
+            xml_.readNext();
+        if (xml_.hasError() || !xml_.isStartElement())
             throw LayoutError(
                 QStringLiteral("This is not a Zolvo 13 report layout (%1)")
-                    .arg(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("no XML content")),
-                m_xml.lineNumber(), m_xml.columnNumber());
-        if (m_xml.name() != kRoot)
+                    .arg(xml_.hasError() ? xml_.errorString() : QStringLiteral("no XML content")),
+                xml_.lineNumber(), xml_.columnNumber());
+        if (xml_.name() != kRoot)
             throw LayoutError(QStringLiteral("This is not a Zolvo 13 report layout (it starts "
                                              "with <%1>, not <%2>)")
-                                  .arg(m_xml.name().toString(), kRoot),
-                              m_xml.lineNumber(), m_xml.columnNumber());
+                                  .arg(xml_.name().toString(), kRoot),
+                              xml_.lineNumber(), xml_.columnNumber());
         allow({"version", "name"});
         const int version = integer("version", -1);
         if (version < 1)
@@ -54,7 +54,7 @@ public:
         layout.name = text("name");
         bool pageSeen = false;
         while (nextChild()) {
-            const auto n = m_xml.name();
+            const auto n = xml_.name();
             if (n == QLatin1String("page")) {
                 if (pageSeen)
                     fail(QStringLiteral("a layout has one <page>"));
@@ -93,12 +93,12 @@ public:
                     continue;
                 }
                 default:
-                    failAt(m_bandLine, m_bandColumn,
+                    failAt(bandLine_, bandColumn_,
                            QStringLiteral("a %1 band belongs inside a group or a data band")
                                .arg(wordOf(kBandKinds, band->kind())));
                 }
                 if (*slot)
-                    failAt(m_bandLine, m_bandColumn,
+                    failAt(bandLine_, bandColumn_,
                            QStringLiteral("a layout has one %1 band")
                                .arg(wordOf(kBandKinds, band->kind())));
                 *slot = std::move(band);
@@ -106,8 +106,8 @@ public:
                 unknownElement();
             }
         }
-        if (m_xml.hasError())
-            fail(m_xml.errorString());
+        if (xml_.hasError())
+            fail(xml_.errorString());
         return layout;
     }
 
@@ -118,36 +118,36 @@ private:
     }
     [[noreturn]] void unknownElement() const
     {
-        fail(QStringLiteral("unexpected element <%1>").arg(m_xml.name().toString()));
+        fail(QStringLiteral("unexpected element <%1>").arg(xml_.name().toString()));
     }
 
     // Moves to the next child element of the current one; false at its end tag.
     bool nextChild()
     {
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement())
+        while (!xml_.atEnd()) {
+            xml_.readNext();
+            if (xml_.isStartElement())
                 return true;
-            if (m_xml.isEndElement())
+            if (xml_.isEndElement())
                 return false;
-            if (m_xml.isCharacters() && !m_xml.isWhitespace())
-                fail(QStringLiteral("unexpected text \"%1\"")
-                         .arg(m_xml.text().toString().trimmed()));
+            if (xml_.isCharacters() && !xml_.isWhitespace())
+                fail(
+                    QStringLiteral("unexpected text \"%1\"").arg(xml_.text().toString().trimmed()));
         }
-        if (m_xml.hasError())
-            fail(m_xml.errorString());
+        if (xml_.hasError())
+            fail(xml_.errorString());
         return false;
     }
 
     void allow(std::initializer_list<const char*> names)
     {
-        for (const auto& a : m_xml.attributes()) {
+        for (const auto& a : xml_.attributes()) {
             bool known = false;
             for (const char* n : names)
                 known = known || a.name() == QLatin1String(n);
             if (!known)
                 fail(QStringLiteral("unknown attribute \"%1\" of <%2>")
-                         .arg(a.name().toString(), m_xml.name().toString()));
+                         .arg(a.name().toString(), xml_.name().toString()));
         }
     }
 
@@ -156,9 +156,9 @@ private:
         const QString n = text("name");
         if (n.trimmed().isEmpty())
             fail(QStringLiteral("every %1 needs a name").arg(QLatin1String(what)));
-        if (m_names.contains(n.toLower()))
+        if (names_.contains(n.toLower()))
             fail(QStringLiteral("the name \"%1\" is used twice").arg(n));
-        m_names.insert(n.toLower());
+        names_.insert(n.toLower());
         return n;
     }
 
@@ -199,13 +199,13 @@ private:
         explicit Nesting(Reader& reader)
             : r(reader)
         {
-            if (++r.m_nesting > kMaxNesting) {
-                --r.m_nesting;
+            if (++r.nesting_ > kMaxNesting) {
+                --r.nesting_;
                 r.fail(QStringLiteral("groups and bands are nested more than %1 deep")
                            .arg(kMaxNesting));
             }
         }
-        ~Nesting() { --r.m_nesting; }
+        ~Nesting() { --r.nesting_; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
     };
@@ -223,7 +223,7 @@ private:
         g->startNewPageIf = text("startNewPageIf");
         g->resetPageNumber = boolean("resetPageNumber", false);
         while (nextChild()) {
-            const auto n = m_xml.name();
+            const auto n = xml_.name();
             if (n == QLatin1String("group")) {
                 if (g->body.group || g->body.data)
                     fail(QStringLiteral("group \"%1\" has more than one body").arg(g->name));
@@ -242,7 +242,7 @@ private:
             } else if (band->kind() == BandKind::MasterData && !g->body.group && !g->body.data) {
                 g->body.data = std::move(band);
             } else {
-                failAt(m_bandLine, m_bandColumn,
+                failAt(bandLine_, bandColumn_,
                        QStringLiteral("a group holds a groupHeader, then one group or masterData "
                                       "band, then a groupFooter"));
             }
@@ -255,8 +255,8 @@ private:
     std::unique_ptr<Band> readBand()
     {
         const Nesting nesting(*this);
-        m_bandLine = m_xml.lineNumber();
-        m_bandColumn = m_xml.columnNumber();
+        bandLine_ = xml_.lineNumber();
+        bandColumn_ = xml_.columnNumber();
         allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "shrink",
                "printOnFirstPage", "printOnLastPage", "printAtBottom", "dataset", "masterField",
                "detailField"});
@@ -286,9 +286,9 @@ private:
         if (band->masterField.isEmpty() != band->detailField.isEmpty())
             fail(QStringLiteral("masterField and detailField are given together"));
         while (nextChild()) {
-            const auto n = m_xml.name();
+            const auto n = xml_.name();
             if (n == QLatin1String("band")) {
-                const qint64 line = m_xml.lineNumber(), column = m_xml.columnNumber();
+                const qint64 line = xml_.lineNumber(), column = xml_.columnNumber();
                 auto inner = readBand();
                 if (inner->kind() == BandKind::Child && !band->child) {
                     band->child = std::move(inner);
@@ -308,7 +308,7 @@ private:
 
     std::unique_ptr<ReportObject> readObject()
     {
-        const auto kind = valueOf(kObjectKinds, m_xml.name());
+        const auto kind = valueOf(kObjectKinds, xml_.name());
         if (!kind)
             unknownElement();
         const PropertyTable<ReportObject>& table = objectProperties(*kind);
@@ -322,12 +322,12 @@ private:
             else
                 names << QLatin1String(p.attribute);
         }
-        for (const auto& a : m_xml.attributes())
+        for (const auto& a : xml_.attributes())
             if (!names.contains(a.name().toString()))
                 fail(QStringLiteral("unknown attribute \"%1\" of <%2>")
-                         .arg(a.name().toString(), m_xml.name().toString()));
+                         .arg(a.name().toString(), xml_.name().toString()));
         std::unique_ptr<ReportObject> o = makeObject(*kind);
-        o->setName(uniqueName(m_xml.name().toLatin1().constData()));
+        o->setName(uniqueName(xml_.name().toLatin1().constData()));
         readProperties(*o, table);
         if (o->width() < 0 || o->height() < 0)
             fail(QStringLiteral("width and height cannot be negative"));
@@ -335,9 +335,9 @@ private:
         case ObjectKind::Text: {
             auto& t = static_cast<TextObject&>(*o);
             const bool escaped = boolean("escaped", false);
-            t.text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-            if (m_xml.hasError())
-                fail(m_xml.errorString());
+            t.text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            if (xml_.hasError())
+                fail(xml_.errorString());
             if (escaped)
                 t.text = xmltext::unescape(t.text);
             break;
@@ -347,10 +347,10 @@ private:
             if (img.source == ImageSource::Field && img.field.isEmpty())
                 fail(QStringLiteral("image \"%1\" reads a field but names none").arg(img.name()));
             while (nextChild()) {
-                if (m_xml.name() != QLatin1String("data"))
+                if (xml_.name() != QLatin1String("data"))
                     unknownElement();
                 allow({});
-                img.data = QByteArray::fromBase64(m_xml.readElementText().toLatin1());
+                img.data = QByteArray::fromBase64(xml_.readElementText().toLatin1());
             }
             break;
         }
@@ -364,7 +364,7 @@ private:
             if (chart.dataset.isEmpty())
                 fail(QStringLiteral("chart \"%1\" needs a dataset").arg(chart.name()));
             while (nextChild()) {
-                if (m_xml.name() != QLatin1String("series"))
+                if (xml_.name() != QLatin1String("series"))
                     unknownElement();
                 allow({"title", "values", "color"});
                 if (chart.series.size() >= std::size_t(ChartObject::MaxSeries))
@@ -386,10 +386,10 @@ private:
         return o;
     }
 
-    QSet<QString> m_names;
-    int m_nesting = 0;
-    qint64 m_bandLine = 0;
-    qint64 m_bandColumn = 0;
+    QSet<QString> names_;
+    int nesting_ = 0;
+    qint64 bandLine_ = 0;
+    qint64 bandColumn_ = 0;
 };
 
 class Writer : public XmlAttributeWriter {
@@ -397,16 +397,16 @@ public:
     explicit Writer(QByteArray* out)
         : XmlAttributeWriter(out)
     {
-        m_xml.setAutoFormatting(true);
-        m_xml.setAutoFormattingIndent(2);
+        xml_.setAutoFormatting(true);
+        xml_.setAutoFormattingIndent(2);
     }
 
     void write(const Layout& layout)
     {
-        m_xml.writeStartDocument();
-        m_xml.writeStartElement(kRoot);
-        m_xml.writeAttribute(QStringLiteral("version"), QString::number(Layout::FormatVersion));
-        m_xml.writeAttribute(QStringLiteral("name"), layout.name);
+        xml_.writeStartDocument();
+        xml_.writeStartElement(kRoot);
+        xml_.writeAttribute(QStringLiteral("version"), QString::number(Layout::FormatVersion));
+        xml_.writeAttribute(QStringLiteral("name"), layout.name);
         writePage(layout.page);
         writeBand(layout.reportTitle.get());
         writeBand(layout.pageHeader.get());
@@ -416,14 +416,14 @@ public:
         writeBand(layout.columnFooter.get());
         writeBand(layout.reportSummary.get());
         writeBand(layout.pageFooter.get());
-        m_xml.writeEndElement();
-        m_xml.writeEndDocument();
+        xml_.writeEndElement();
+        xml_.writeEndDocument();
     }
 
 private:
     void writePage(const PageSetup& p)
     {
-        m_xml.writeStartElement(QStringLiteral("page"));
+        xml_.writeStartElement(QStringLiteral("page"));
         attr("paper", wordOf(kPapers, p.paper));
         attr("orientation", p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
         if (p.paper == PageSetup::Paper::Custom) {
@@ -434,7 +434,7 @@ private:
         mm("marginTop", p.marginTop);
         mm("marginRight", p.marginRight);
         mm("marginBottom", p.marginBottom);
-        m_xml.writeEndElement();
+        xml_.writeEndElement();
     }
 
     void writeSection(const Section& s)
@@ -444,7 +444,7 @@ private:
             return;
         }
         const Group& g = *s.group;
-        m_xml.writeStartElement(QStringLiteral("group"));
+        xml_.writeStartElement(QStringLiteral("group"));
         attr("name", g.name);
         attr("condition", g.condition);
         boolean("startNewPage", g.startNewPage);
@@ -453,14 +453,14 @@ private:
         writeBand(g.header.get());
         writeSection(g.body);
         writeBand(g.footer.get());
-        m_xml.writeEndElement();
+        xml_.writeEndElement();
     }
 
     void writeBand(const Band* band)
     {
         if (!band)
             return;
-        m_xml.writeStartElement(QStringLiteral("band"));
+        xml_.writeStartElement(QStringLiteral("band"));
         attr("kind", wordOf(kBandKinds, band->kind()));
         attr("name", band->name);
         mm("height", band->height);
@@ -484,12 +484,12 @@ private:
         for (const auto& d : band->details)
             writeBand(d.get());
         writeBand(band->child.get());
-        m_xml.writeEndElement();
+        xml_.writeEndElement();
     }
 
     void writeObject(const ReportObject& o)
     {
-        m_xml.writeStartElement(wordOf(kObjectKinds, o.kind()));
+        xml_.writeStartElement(wordOf(kObjectKinds, o.kind()));
         attr("name", o.name());
         writeProperties(o, objectProperties(o.kind()));
         switch (o.kind()) {
@@ -500,8 +500,8 @@ private:
         case ObjectKind::Image: {
             const auto& img = static_cast<const ImageObject&>(o);
             if (!img.data.isEmpty())
-                m_xml.writeTextElement(QStringLiteral("data"),
-                                       QString::fromLatin1(img.data.toBase64()));
+                xml_.writeTextElement(QStringLiteral("data"),
+                                      QString::fromLatin1(img.data.toBase64()));
             break;
         }
         case ObjectKind::Line:
@@ -509,16 +509,16 @@ private:
             break;
         case ObjectKind::Chart:
             for (const auto& series : static_cast<const ChartObject&>(o).series) {
-                m_xml.writeStartElement(QStringLiteral("series"));
+                xml_.writeStartElement(QStringLiteral("series"));
                 optional("title", series.title);
                 attr("values", series.values);
                 if (series.color.isValid())
                     color("color", series.color);
-                m_xml.writeEndElement();
+                xml_.writeEndElement();
             }
             break;
         }
-        m_xml.writeEndElement();
+        xml_.writeEndElement();
     }
 };
 

@@ -45,23 +45,23 @@ QRectF toDevice(const QRectF& mm, double pxPerMm)
 
 std::size_t PagePainter::fontIndex(const FontStyle& style, double scale)
 {
-    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
-        const CachedFont& c = m_fonts[i];
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        const CachedFont& c = fonts_[i];
         if (c.scale == scale && c.style.size == style.size && c.style.bold == style.bold &&
             c.style.italic == style.italic && c.style.underline == style.underline &&
             c.style.family == style.family)
             return i;
     }
-    m_fonts.push_back({style, scale, makeFont(style, style.size * scale)});
-    return m_fonts.size() - 1;
+    fonts_.push_back({style, scale, makeFont(style, style.size * scale)});
+    return fonts_.size() - 1;
 }
 
 void PagePainter::paint(QPainter& p, const PreparedPage& page, double pxPerMm)
 {
     // Point sizes are relative to the device's own resolution; scale them to the zoom asked for.
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
-    m_fontScale = pxPerMm * 25.4 / double(dpi);
-    m_current = std::size_t(-1);
+    fontScale_ = pxPerMm * 25.4 / double(dpi);
+    current_ = std::size_t(-1);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -96,7 +96,7 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, double pxPerMm)
         case ObjectKind::Chart:
             if (item.chart)
                 paintChart(p, *item.chart, r, pxPerMm);
-            m_current = std::size_t(-1);
+            current_ = std::size_t(-1);
             break;
         }
     }
@@ -137,10 +137,10 @@ void PagePainter::paintText(QPainter& p, const PreparedItem& item, const QRectF&
         if (item.wordWrap)
             flags |= Qt::TextWordWrap;
         const double pad = item.padding * pxPerMm;
-        const std::size_t f = fontIndex(item.font, m_fontScale);
-        if (f != m_current) {
-            p.setFont(m_fonts[f].font);
-            m_current = f;
+        const std::size_t f = fontIndex(item.font, fontScale_);
+        if (f != current_) {
+            p.setFont(fonts_[f].font);
+            current_ = f;
         }
         p.setPen(item.color);
         p.drawText(r.adjusted(pad, pad, -pad, -pad), flags, item.text);
@@ -205,12 +205,12 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
     heading.bold = true;
     p.setPen(Qt::black);
     if (!chart.title.isEmpty()) {
-        p.setFont(font(heading, m_fontScale));
+        p.setFont(font(heading, fontScale_));
         const double h = p.fontMetrics().height() * 1.3;
         p.drawText(QRectF(area.x(), area.y(), area.width(), h), Qt::AlignCenter, chart.title);
         area.setTop(area.top() + h);
     }
-    p.setFont(font(small, m_fontScale));
+    p.setFont(font(small, fontScale_));
     const double lineH = p.fontMetrics().height();
     const bool pie = chart.kind == ChartKind::Pie;
 

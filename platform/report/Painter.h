@@ -23,7 +23,7 @@ private:
     std::size_t fontIndex(const FontStyle& style, double scale);
     const QFont& font(const FontStyle& style, double scale)
     {
-        return m_fonts[fontIndex(style, scale)].font;
+        return fonts_[fontIndex(style, scale)].font;
     }
     void paintText(QPainter& p, const PreparedItem& item, const QRectF& r, double pxPerMm);
     void paintImage(QPainter& p, const PreparedItem& item, const QRectF& r);
@@ -35,10 +35,9 @@ private:
         double scale;
         QFont font;
     };
-    std::vector<CachedFont> m_fonts; // a report uses a handful of fonts
-    std::size_t m_current =
-        0; // the painter's font as an index into m_fonts; none when past the end
-    double m_fontScale = 1.0;
+    std::vector<CachedFont> fonts_; // a report uses a handful of fonts
+    std::size_t current_ = 0; // the painter's font as an index into fonts_; none when past the end
+    double fontScale_ = 1.0;
 };
 
 } // namespace report

@@ -38,32 +38,32 @@ public:
 
     void write(const PreparedReport& report)
     {
-        m_xml.setAutoFormatting(true);
-        m_xml.setAutoFormattingIndent(1);
-        m_xml.writeStartDocument();
-        m_xml.writeStartElement(kRoot);
-        m_xml.writeAttribute(QStringLiteral("version"), QString::number(PreparedFormatVersion));
-        m_xml.writeAttribute(QStringLiteral("name"), xmltext::forHtml(report.name));
+        xml_.setAutoFormatting(true);
+        xml_.setAutoFormattingIndent(1);
+        xml_.writeStartDocument();
+        xml_.writeStartElement(kRoot);
+        xml_.writeAttribute(QStringLiteral("version"), QString::number(PreparedFormatVersion));
+        xml_.writeAttribute(QStringLiteral("name"), xmltext::forHtml(report.name));
         for (const PreparedPage& page : report.pages) {
-            m_xml.writeStartElement(QStringLiteral("page"));
-            m_xml.writeAttribute(QStringLiteral("width"), number(page.size.width()));
-            m_xml.writeAttribute(QStringLiteral("height"), number(page.size.height()));
-            m_xml.writeAttribute(QStringLiteral("number"), QString::number(page.number));
-            m_xml.writeAttribute(QStringLiteral("total"), QString::number(page.total));
+            xml_.writeStartElement(QStringLiteral("page"));
+            xml_.writeAttribute(QStringLiteral("width"), number(page.size.width()));
+            xml_.writeAttribute(QStringLiteral("height"), number(page.size.height()));
+            xml_.writeAttribute(QStringLiteral("number"), QString::number(page.number));
+            xml_.writeAttribute(QStringLiteral("total"), QString::number(page.total));
             for (const PreparedItem& item : page.items)
                 writeItem(item);
-            m_xml.writeEndElement();
+            xml_.writeEndElement();
         }
-        m_xml.writeEndElement();
-        m_xml.writeEndDocument();
-        if (m_xml.hasError())
+        xml_.writeEndElement();
+        xml_.writeEndDocument();
+        if (xml_.hasError())
             throw Error(QStringLiteral("Cannot write the prepared report"));
     }
 
 private:
     void writeItem(const PreparedItem& item)
     {
-        m_xml.writeStartElement(wordOf(kObjectKinds, item.kind));
+        xml_.writeStartElement(wordOf(kObjectKinds, item.kind));
         attr("name", item.name);
         attr("band", item.band);
         attr("bandKind", wordOf(kBandKinds, item.bandKind));
@@ -92,7 +92,7 @@ private:
             buffer.open(QIODevice::WriteOnly);
             if (!item.image.isNull())
                 item.image.save(&buffer, "PNG");
-            m_xml.writeCharacters(QString::fromLatin1(png.toBase64()));
+            xml_.writeCharacters(QString::fromLatin1(png.toBase64()));
             break;
         }
         case ObjectKind::Line:
@@ -108,7 +108,7 @@ private:
                 writeChart(*item.chart);
             break;
         }
-        m_xml.writeEndElement();
+        xml_.writeEndElement();
     }
 
     void writeChart(const ChartData& chart)
@@ -117,19 +117,19 @@ private:
         attr("title", chart.title);
         boolean("legend", chart.legend);
         for (const QString& label : chart.labels) {
-            m_xml.writeStartElement(QStringLiteral("label"));
+            xml_.writeStartElement(QStringLiteral("label"));
             elementText(label);
-            m_xml.writeEndElement();
+            xml_.writeEndElement();
         }
         for (const ChartData::Series& s : chart.series) {
-            m_xml.writeStartElement(QStringLiteral("series"));
+            xml_.writeStartElement(QStringLiteral("series"));
             attr("title", s.title);
             color("color", s.color);
             QStringList values;
             for (double v : s.values)
                 values << number(v);
             attr("values", values.join(QLatin1Char(' ')));
-            m_xml.writeEndElement();
+            xml_.writeEndElement();
         }
     }
 };
@@ -142,29 +142,29 @@ public:
 
     PreparedReport read()
     {
-        if (!m_xml.readNextStartElement() || m_xml.name() != kRoot)
+        if (!xml_.readNextStartElement() || xml_.name() != kRoot)
             fail(QStringLiteral("This is not a Zolvo 13 prepared report"));
-        const int version = m_xml.attributes().value(QLatin1String("version")).toInt();
+        const int version = xml_.attributes().value(QLatin1String("version")).toInt();
         if (version < 1 || version > PreparedFormatVersion)
             fail(QStringLiteral("The prepared report was written in format version %1; this "
                                 "program reads version %2 and older")
-                     .arg(m_xml.attributes().value(QLatin1String("version")).toString())
+                     .arg(xml_.attributes().value(QLatin1String("version")).toString())
                      .arg(PreparedFormatVersion));
         PreparedReport report;
         report.name = text("name");
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("page"))
-                fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() != QLatin1String("page"))
+                fail(QStringLiteral("unexpected <%1>").arg(xml_.name().toString()));
             PreparedPage page;
             page.size = QSizeF(number("width"), number("height"));
             page.number = int(number("number", 1));
             page.total = int(number("total", 1));
-            while (m_xml.readNextStartElement())
+            while (xml_.readNextStartElement())
                 page.items.push_back(readItem());
             report.pages.push_back(std::move(page));
         }
-        if (m_xml.hasError())
-            fail(m_xml.errorString());
+        if (xml_.hasError())
+            fail(xml_.errorString());
         return report;
     }
 
@@ -172,16 +172,16 @@ private:
     QString elementText()
     {
         const bool escaped = boolean("escaped", false);
-        const QString t = m_xml.readElementText();
+        const QString t = xml_.readElementText();
         return escaped ? xmltext::unescape(t) : t;
     }
 
     PreparedItem readItem()
     {
         PreparedItem item;
-        const auto kind = valueOf(kObjectKinds, m_xml.name());
+        const auto kind = valueOf(kObjectKinds, xml_.name());
         if (!kind)
-            fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
+            fail(QStringLiteral("unexpected <%1>").arg(xml_.name().toString()));
         item.kind = *kind;
         item.name = text("name");
         item.band = text("band");
@@ -201,17 +201,17 @@ private:
             item.fit = word("fit", kImageFits, ImageFit::KeepAspect);
             item.frame = frame();
             item.image =
-                QImage::fromData(QByteArray::fromBase64(m_xml.readElementText().toLatin1()), "PNG");
+                QImage::fromData(QByteArray::fromBase64(xml_.readElementText().toLatin1()), "PNG");
             break;
         case ObjectKind::Line:
             item.penWidth = number("penWidth", item.penWidth);
             item.lineStyle = word("style", kLineStyles, LineStyle::Solid);
-            m_xml.skipCurrentElement();
+            xml_.skipCurrentElement();
             break;
         case ObjectKind::Rectangle:
             item.penWidth = number("penWidth", item.penWidth);
             item.cornerRadius = number("cornerRadius", 0);
-            m_xml.skipCurrentElement();
+            xml_.skipCurrentElement();
             break;
         case ObjectKind::Chart:
             item.chart = readChart();
@@ -226,19 +226,19 @@ private:
         chart->kind = word("kind", kChartKinds, ChartKind::VerticalBar);
         chart->title = text("title");
         chart->legend = boolean("legend", true);
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == QLatin1String("label")) {
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() == QLatin1String("label")) {
                 chart->labels << elementText();
-            } else if (m_xml.name() == QLatin1String("series")) {
+            } else if (xml_.name() == QLatin1String("series")) {
                 ChartData::Series s;
                 s.title = text("title");
                 s.color = color("color", QColor());
                 for (const QString& v : text("values").split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     s.values.push_back(v.toDouble());
                 chart->series.push_back(std::move(s));
-                m_xml.skipCurrentElement();
+                xml_.skipCurrentElement();
             } else {
-                fail(QStringLiteral("unexpected <%1>").arg(m_xml.name().toString()));
+                fail(QStringLiteral("unexpected <%1>").arg(xml_.name().toString()));
             }
         }
         return chart;

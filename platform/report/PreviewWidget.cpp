@@ -71,7 +71,7 @@ const struct {
 class PageView : public QWidget {
 public:
     explicit PageView(PreviewWidget& preview)
-        : m_preview(preview)
+        : preview_(preview)
     {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         setFocusPolicy(Qt::StrongFocus);
@@ -79,19 +79,19 @@ public:
 
     void setPage(const PreparedPage* page, double pxPerMm)
     {
-        m_page = page;
-        m_pxPerMm = pxPerMm;
+        page_ = page;
+        pxPerMm_ = pxPerMm;
         const QSizeF size = page ? page->size * pxPerMm : QSizeF(0, 0);
         setFixedSize(QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))) +
                      QSize(2 * kPageMargin, 2 * kPageMargin));
-        m_cache = QPixmap();
+        cache_ = QPixmap();
         update();
     }
 
     QRect deviceRect(const QRectF& mm) const
     {
-        return QRectF(kPageMargin + mm.left() * m_pxPerMm, kPageMargin + mm.top() * m_pxPerMm,
-                      mm.width() * m_pxPerMm, mm.height() * m_pxPerMm)
+        return QRectF(kPageMargin + mm.left() * pxPerMm_, kPageMargin + mm.top() * pxPerMm_,
+                      mm.width() * pxPerMm_, mm.height() * pxPerMm_)
             .toAlignedRect();
     }
 
@@ -99,22 +99,22 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        if (!m_page)
+        if (!page_)
             return;
-        const QRect paper = deviceRect(QRectF(QPointF(0, 0), m_page->size));
+        const QRect paper = deviceRect(QRectF(QPointF(0, 0), page_->size));
         p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));
-        if (m_cache.isNull() || m_cache.size() != paper.size() * devicePixelRatioF()) {
-            m_cache = QPixmap(paper.size() * devicePixelRatioF());
-            m_cache.setDevicePixelRatio(devicePixelRatioF());
-            m_cache.fill(Qt::white);
-            QPainter cp(&m_cache);
-            PagePainter().paint(cp, *m_page, m_pxPerMm);
+        if (cache_.isNull() || cache_.size() != paper.size() * devicePixelRatioF()) {
+            cache_ = QPixmap(paper.size() * devicePixelRatioF());
+            cache_.setDevicePixelRatio(devicePixelRatioF());
+            cache_.fill(Qt::white);
+            QPainter cp(&cache_);
+            PagePainter().paint(cp, *page_, pxPerMm_);
         }
-        p.drawPixmap(paper.topLeft(), m_cache);
+        p.drawPixmap(paper.topLeft(), cache_);
         p.setPen(QColor(0, 0, 0, 120));
         p.drawRect(paper.adjusted(0, 0, -1, -1));
-        if (const PreparedItem* found = m_preview.foundItem();
-            found && m_preview.foundPage() == m_preview.currentPage()) {
+        if (const PreparedItem* found = preview_.foundItem();
+            found && preview_.foundPage() == preview_.currentPage()) {
             const QRect mark = deviceRect(found->rect).adjusted(-2, -1, 2, 1);
             p.fillRect(mark, QColor(255, 200, 0, 90));
             p.setPen(QPen(QColor(230, 120, 0), 2));
@@ -123,10 +123,10 @@ protected:
     }
 
 private:
-    PreviewWidget& m_preview;
-    const PreparedPage* m_page = nullptr;
-    double m_pxPerMm = 1;
-    QPixmap m_cache;
+    PreviewWidget& preview_;
+    const PreparedPage* page_ = nullptr;
+    double pxPerMm_ = 1;
+    QPixmap cache_;
 };
 
 PreviewWidget::PreviewWidget(QWidget* parent)
@@ -135,40 +135,40 @@ PreviewWidget::PreviewWidget(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(16, 16));
-    layout->addWidget(m_toolBar);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setIconSize(QSize(16, 16));
+    layout->addWidget(toolBar_);
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_thumbnails = new QListWidget(m_splitter);
-    m_thumbnails->setViewMode(QListView::IconMode);
-    m_thumbnails->setFlow(QListView::TopToBottom);
-    m_thumbnails->setWrapping(false);
-    m_thumbnails->setMovement(QListView::Static);
-    m_thumbnails->setIconSize(QSize(96, 128));
-    m_thumbnails->setMinimumWidth(130);
-    m_thumbnails->hide();
-    connect(m_thumbnails, &QListWidget::currentRowChanged, this, [this](int row) {
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    thumbnails_ = new QListWidget(splitter_);
+    thumbnails_->setViewMode(QListView::IconMode);
+    thumbnails_->setFlow(QListView::TopToBottom);
+    thumbnails_->setWrapping(false);
+    thumbnails_->setMovement(QListView::Static);
+    thumbnails_->setIconSize(QSize(96, 128));
+    thumbnails_->setMinimumWidth(130);
+    thumbnails_->hide();
+    connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             setCurrentPage(row);
     });
-    m_outline = new QTreeWidget(m_splitter);
-    m_outline->setHeaderHidden(true);
-    m_outline->setMinimumWidth(150);
-    m_outline->hide();
-    connect(m_outline, &QTreeWidget::itemActivated, this,
+    outline_ = new QTreeWidget(splitter_);
+    outline_->setHeaderHidden(true);
+    outline_->setMinimumWidth(150);
+    outline_->hide();
+    connect(outline_, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { setCurrentPage(item->data(0, Qt::UserRole).toInt()); });
-    connect(m_outline, &QTreeWidget::itemClicked, this,
+    connect(outline_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { setCurrentPage(item->data(0, Qt::UserRole).toInt()); });
-    m_scroll = new QScrollArea(m_splitter);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new PageView(*this);
-    m_scroll->setWidget(m_view);
-    m_scroll->viewport()->installEventFilter(this);
-    m_view->installEventFilter(this);
-    m_splitter->setStretchFactor(2, 1);
-    layout->addWidget(m_splitter, 1);
+    scroll_ = new QScrollArea(splitter_);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    view_ = new PageView(*this);
+    scroll_->setWidget(view_);
+    scroll_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
+    splitter_->setStretchFactor(2, 1);
+    layout->addWidget(splitter_, 1);
 
     buildToolBar();
     updateCommands();
@@ -181,8 +181,8 @@ void PreviewWidget::buildToolBar()
 {
     // Icons from the desktop's theme with the command in the tooltip, so that the bar fits a
     // 1,024-pixel screen; a command whose icon the theme lacks shows its text.
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->setIconSize(QSize(22, 22));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setIconSize(QSize(22, 22));
     const auto icon = [](const char* name) {
         // Themes that keep only symbolic icons (Adwaita) lack some of the classic names; these
         // stand in for them.
@@ -203,10 +203,10 @@ void PreviewWidget::buildToolBar()
     };
     auto add = [this, icon](Command command, const QString& text, const QString& tip, auto slot,
                             const char* iconName) {
-        QAction* a = m_toolBar->addAction(icon(iconName), text);
+        QAction* a = toolBar_->addAction(icon(iconName), text);
         a->setToolTip(tip);
         connect(a, &QAction::triggered, this, slot);
-        m_actions[commandIndex(command)] = a;
+        actions_[commandIndex(command)] = a;
         return a;
     };
     add(
@@ -234,13 +234,13 @@ void PreviewWidget::buildToolBar()
         connect(exportMenu->addAction(tr(text)), &QAction::triggered, this,
                 [this, f] { exportFromMenu(f); });
     }
-    m_exportButton = new QToolButton(this);
-    m_exportButton->setText(tr("Export"));
-    m_exportButton->setToolTip(tr("Export to another format"));
-    m_exportButton->setIcon(icon("document-export"));
-    m_exportButton->setMenu(exportMenu);
-    m_exportButton->setPopupMode(QToolButton::InstantPopup);
-    m_actions[commandIndex(Command::Export)] = m_toolBar->addWidget(m_exportButton);
+    exportButton_ = new QToolButton(this);
+    exportButton_->setText(tr("Export"));
+    exportButton_->setToolTip(tr("Export to another format"));
+    exportButton_->setIcon(icon("document-export"));
+    exportButton_->setMenu(exportMenu);
+    exportButton_->setPopupMode(QToolButton::InstantPopup);
+    actions_[commandIndex(Command::Export)] = toolBar_->addWidget(exportButton_);
 
     add(
         Command::PageSetup, tr("Page Setup"), tr("Paper, orientation and margins"),
@@ -253,12 +253,12 @@ void PreviewWidget::buildToolBar()
         Command::Outline, tr("Outline"), tr("Show the report's groups"),
         [this](bool on) { setOutlineVisible(on); }, "view-list-tree");
     outline->setCheckable(true);
-    m_toolBar->addSeparator();
+    toolBar_->addSeparator();
 
     auto zoomAction = [this, icon](const QString& text, auto slot, const char* iconName) {
-        QAction* a = m_toolBar->addAction(icon(iconName), text);
+        QAction* a = toolBar_->addAction(icon(iconName), text);
         connect(a, &QAction::triggered, this, slot);
-        m_zoomActions.push_back(a);
+        zoomActions_.push_back(a);
     };
     zoomAction(
         tr("100%"), [this] { setZoom(1.0); }, "zoom-original");
@@ -266,54 +266,54 @@ void PreviewWidget::buildToolBar()
         tr("Fit Width"), [this] { setZoomMode(ZoomMode::FitWidth); }, "zoom-fit-width");
     zoomAction(
         tr("Fit Page"), [this] { setZoomMode(ZoomMode::FitPage); }, "zoom-fit-best");
-    m_zoomCombo = new QComboBox(this);
+    zoomCombo_ = new QComboBox(this);
     for (const auto& item : kZoomItems)
-        m_zoomCombo->addItem(tr(item.text));
-    connect(m_zoomCombo, &QComboBox::activated, this, [this](int index) {
+        zoomCombo_->addItem(tr(item.text));
+    connect(zoomCombo_, &QComboBox::activated, this, [this](int index) {
         const auto& item = kZoomItems[index];
         if (item.mode == ZoomMode::Custom)
             setZoom(item.zoom);
         else
             setZoomMode(item.mode);
-        m_view->setFocus();
+        view_->setFocus();
     });
-    m_zoomComboAction = m_toolBar->addWidget(m_zoomCombo);
-    m_actions[commandIndex(Command::Zoom)] = m_zoomComboAction;
+    zoomComboAction_ = toolBar_->addWidget(zoomCombo_);
+    actions_[commandIndex(Command::Zoom)] = zoomComboAction_;
     updateZoomCombo(); // the box starts on its first entry otherwise, whatever the zoom
-    m_toolBar->addSeparator();
+    toolBar_->addSeparator();
 
     auto nav = [this, icon](const QString& text, auto slot, const char* iconName) {
-        QAction* a = m_toolBar->addAction(icon(iconName), text);
+        QAction* a = toolBar_->addAction(icon(iconName), text);
         connect(a, &QAction::triggered, this, slot);
-        m_navigator.push_back(a);
+        navigator_.push_back(a);
         return a;
     };
     nav(
         tr("First"), [this] { firstPage(); }, "go-first");
     nav(
         tr("Previous"), [this] { previousPage(); }, "go-previous");
-    m_pageLabel = new QLabel(this);
-    m_pageLabel->setMinimumWidth(70);
-    m_pageLabel->setAlignment(Qt::AlignCenter);
-    m_pageLabelAction = m_toolBar->addWidget(m_pageLabel);
+    pageLabel_ = new QLabel(this);
+    pageLabel_->setMinimumWidth(70);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    pageLabelAction_ = toolBar_->addWidget(pageLabel_);
     nav(
         tr("Next"), [this] { nextPage(); }, "go-next");
     nav(
         tr("Last"), [this] { lastPage(); }, "go-last");
-    m_actions[commandIndex(Command::Navigator)] = m_pageLabelAction;
-    m_toolBar->addSeparator();
+    actions_[commandIndex(Command::Navigator)] = pageLabelAction_;
+    toolBar_->addSeparator();
 
-    m_findEdit = new QLineEdit(this);
-    m_findEdit->setPlaceholderText(tr("Find"));
-    m_findEdit->setClearButtonEnabled(true);
-    m_findEdit->setMaximumWidth(130);
-    connect(m_findEdit, &QLineEdit::returnPressed, this, &PreviewWidget::findNext);
-    m_findEditAction = m_toolBar->addWidget(m_findEdit);
-    m_actions[commandIndex(Command::Find)] = m_findEditAction;
-    QAction* findAction = m_toolBar->addAction(icon("edit-find"), tr("Find Next"));
+    findEdit_ = new QLineEdit(this);
+    findEdit_->setPlaceholderText(tr("Find"));
+    findEdit_->setClearButtonEnabled(true);
+    findEdit_->setMaximumWidth(130);
+    connect(findEdit_, &QLineEdit::returnPressed, this, &PreviewWidget::findNext);
+    findEditAction_ = toolBar_->addWidget(findEdit_);
+    actions_[commandIndex(Command::Find)] = findEditAction_;
+    QAction* findAction = toolBar_->addAction(icon("edit-find"), tr("Find Next"));
     connect(findAction, &QAction::triggered, this, &PreviewWidget::findNext);
-    m_findActions.push_back(findAction);
-    m_toolBar->addSeparator();
+    findActions_.push_back(findAction);
+    toolBar_->addSeparator();
 
     QAction* editPage = add(
         Command::EditPage, tr("Edit Page"), tr("Edit the texts of the page with a double click"),
@@ -322,8 +322,8 @@ void PreviewWidget::buildToolBar()
     add(
         Command::Design, tr("Design"), tr("Design the layout"),
         [this] {
-            if (m_designHandler)
-                run(m_designHandler);
+            if (designHandler_)
+                run(designHandler_);
             emit designRequested();
         },
         "view-form");
@@ -334,10 +334,10 @@ void PreviewWidget::buildToolBar()
 
 void PreviewWidget::setReport(PreparedReport report)
 {
-    m_report = std::move(report);
-    m_foundPage = m_foundItem = -1;
-    m_page = 0;
-    m_thumbnailsFilled = false;
+    report_ = std::move(report);
+    foundPage_ = foundItem_ = -1;
+    page_ = 0;
+    thumbnailsFilled_ = false;
     if (thumbnailsVisible())
         fillThumbnails();
     fillOutline();
@@ -348,45 +348,45 @@ void PreviewWidget::setReport(PreparedReport report)
 
 QString PreviewWidget::documentName() const
 {
-    return m_documentName.isEmpty() ? m_report.name : m_documentName;
+    return documentName_.isEmpty() ? report_.name : documentName_;
 }
 
 void PreviewWidget::setCommandVisible(Command command, bool visible)
 {
-    m_visible.setFlag(command, visible);
+    visible_.setFlag(command, visible);
     updateCommands();
 }
 
 bool PreviewWidget::isCommandVisible(Command command) const
 {
-    if (command == Command::Design && !m_designHandler)
+    if (command == Command::Design && !designHandler_)
         return false;
-    if (command == Command::PageSetup && !m_engine)
+    if (command == Command::PageSetup && !engine_)
         return false;
-    return m_visible.testFlag(command);
+    return visible_.testFlag(command);
 }
 
 QAction* PreviewWidget::action(Command command) const
 {
-    return m_actions[commandIndex(command)];
+    return actions_[commandIndex(command)];
 }
 
 void PreviewWidget::setDesignHandler(std::function<void()> handler)
 {
-    m_designHandler = std::move(handler);
+    designHandler_ = std::move(handler);
     updateCommands();
 }
 
 void PreviewWidget::updateCommands()
 {
     for (int i = 0; i < CommandCount; ++i)
-        if (m_actions[i])
-            m_actions[i]->setVisible(isCommandVisible(Command(1 << i)));
-    for (QAction* a : m_navigator)
+        if (actions_[i])
+            actions_[i]->setVisible(isCommandVisible(Command(1 << i)));
+    for (QAction* a : navigator_)
         a->setVisible(isCommandVisible(Command::Navigator));
-    for (QAction* a : m_zoomActions)
+    for (QAction* a : zoomActions_)
         a->setVisible(isCommandVisible(Command::Zoom));
-    for (QAction* a : m_findActions)
+    for (QAction* a : findActions_)
         a->setVisible(isCommandVisible(Command::Find));
     if (!isCommandVisible(Command::Thumbnails))
         setThumbnailsVisible(false);
@@ -396,7 +396,7 @@ void PreviewWidget::updateCommands()
 
 QString PreviewWidget::pageLabel() const
 {
-    return tr("%1 of %2").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount());
+    return tr("%1 of %2").arg(pageCount() == 0 ? 0 : page_ + 1).arg(pageCount());
 }
 
 void PreviewWidget::setCurrentPage(int page)
@@ -404,134 +404,133 @@ void PreviewWidget::setCurrentPage(int page)
     if (pageCount() == 0)
         return;
     page = std::clamp(page, 0, pageCount() - 1);
-    if (page == m_page)
+    if (page == page_)
         return;
-    m_page = page;
+    page_ = page;
     updatePage();
-    m_scroll->verticalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
 }
 
 void PreviewWidget::updatePage()
 {
-    const PreparedPage* page = pageCount() > 0 ? &m_report.pages[std::size_t(m_page)] : nullptr;
-    m_view->setPage(page, pxPerMm());
-    m_pageLabel->setText(pageLabel());
+    const PreparedPage* page = pageCount() > 0 ? &report_.pages[std::size_t(page_)] : nullptr;
+    view_->setPage(page, pxPerMm());
+    pageLabel_->setText(pageLabel());
     const bool any = pageCount() > 0;
-    for (std::size_t i = 0; i < m_navigator.size(); ++i)
-        m_navigator[i]->setEnabled(any && (i < 2 ? m_page > 0 : m_page < pageCount() - 1));
+    for (std::size_t i = 0; i < navigator_.size(); ++i)
+        navigator_[i]->setEnabled(any && (i < 2 ? page_ > 0 : page_ < pageCount() - 1));
     for (Command c : {Command::Print, Command::Save, Command::Export, Command::QuickExport})
         action(c)->setEnabled(any);
-    if (m_thumbnails->count() > m_page && m_thumbnails->currentRow() != m_page) {
-        const QSignalBlocker block(m_thumbnails);
-        m_thumbnails->setCurrentRow(m_page);
+    if (thumbnails_->count() > page_ && thumbnails_->currentRow() != page_) {
+        const QSignalBlocker block(thumbnails_);
+        thumbnails_->setCurrentRow(page_);
     }
-    emit pageChanged(m_page, pageCount());
+    emit pageChanged(page_, pageCount());
 }
 
 double PreviewWidget::pxPerMm() const
 {
-    return m_zoom * logicalDpiX() / 25.4;
+    return zoom_ * logicalDpiX() / 25.4;
 }
 
 void PreviewWidget::setZoom(double zoom)
 {
-    m_zoomMode = ZoomMode::Custom;
+    zoomMode_ = ZoomMode::Custom;
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
-    if (zoom != m_zoom) {
-        m_zoom = zoom;
+    if (zoom != zoom_) {
+        zoom_ = zoom;
         updatePage();
-        emit zoomChanged(m_zoom);
+        emit zoomChanged(zoom_);
     }
     updateZoomCombo();
 }
 
 void PreviewWidget::zoomIn()
 {
-    setZoom(std::round((m_zoom + kZoomStep) * 100) / 100);
+    setZoom(std::round((zoom_ + kZoomStep) * 100) / 100);
 }
 
 void PreviewWidget::zoomOut()
 {
-    setZoom(std::round((m_zoom - kZoomStep) * 100) / 100);
+    setZoom(std::round((zoom_ - kZoomStep) * 100) / 100);
 }
 
 void PreviewWidget::setZoomMode(ZoomMode mode)
 {
-    m_zoomMode = mode;
+    zoomMode_ = mode;
     applyFitZoom();
     updateZoomCombo();
 }
 
 void PreviewWidget::applyFitZoom()
 {
-    if (m_zoomMode == ZoomMode::Custom || pageCount() == 0)
+    if (zoomMode_ == ZoomMode::Custom || pageCount() == 0)
         return;
-    const QSizeF page = m_report.pages[std::size_t(m_page)].size * (logicalDpiX() / 25.4);
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
-    const int scrollBar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    double zoom =
-        (room.width() - (m_zoomMode == ZoomMode::FitWidth ? scrollBar : 0)) / page.width();
-    if (m_zoomMode == ZoomMode::FitPage)
+    const QSizeF page = report_.pages[std::size_t(page_)].size * (logicalDpiX() / 25.4);
+    const QSize room = scroll_->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
+    const int scrollBar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    double zoom = (room.width() - (zoomMode_ == ZoomMode::FitWidth ? scrollBar : 0)) / page.width();
+    if (zoomMode_ == ZoomMode::FitPage)
         zoom = std::min(zoom, room.height() / page.height());
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
-    if (std::abs(zoom - m_zoom) > 1e-4) {
-        m_zoom = zoom;
+    if (std::abs(zoom - zoom_) > 1e-4) {
+        zoom_ = zoom;
         updatePage();
-        emit zoomChanged(m_zoom);
+        emit zoomChanged(zoom_);
     }
 }
 
 void PreviewWidget::updateZoomCombo()
 {
-    const QSignalBlocker block(m_zoomCombo);
+    const QSignalBlocker block(zoomCombo_);
     for (int i = 0; i < int(std::size(kZoomItems)); ++i) {
         const auto& item = kZoomItems[i];
-        if (item.mode == m_zoomMode &&
-            (item.mode != ZoomMode::Custom || std::abs(item.zoom - m_zoom) < 1e-6)) {
-            m_zoomCombo->setCurrentIndex(i);
+        if (item.mode == zoomMode_ &&
+            (item.mode != ZoomMode::Custom || std::abs(item.zoom - zoom_) < 1e-6)) {
+            zoomCombo_->setCurrentIndex(i);
             return;
         }
     }
-    m_zoomCombo->setCurrentIndex(-1);
-    m_zoomCombo->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(m_zoom * 100)));
+    zoomCombo_->setCurrentIndex(-1);
+    zoomCombo_->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(zoom_ * 100)));
 }
 
 bool PreviewWidget::thumbnailsVisible() const
 {
-    return !m_thumbnails->isHidden();
+    return !thumbnails_->isHidden();
 }
 
 void PreviewWidget::setThumbnailsVisible(bool visible)
 {
-    if (visible && !m_thumbnailsFilled)
+    if (visible && !thumbnailsFilled_)
         fillThumbnails();
-    m_thumbnails->setVisible(visible);
+    thumbnails_->setVisible(visible);
     if (QAction* a = action(Command::Thumbnails))
         a->setChecked(visible);
 }
 
 bool PreviewWidget::outlineVisible() const
 {
-    return !m_outline->isHidden();
+    return !outline_->isHidden();
 }
 
 void PreviewWidget::setOutlineVisible(bool visible)
 {
-    m_outline->setVisible(visible);
+    outline_->setVisible(visible);
     if (QAction* a = action(Command::Outline))
         a->setChecked(visible);
 }
 
 void PreviewWidget::fillOutline()
 {
-    m_outlineEntries.clear();
+    outlineEntries_.clear();
     // Outer groups print their headers before inner ones, so the order in which header bands
     // first appear is their depth.
     QStringList headerBands;
     for (int p = 0; p < pageCount(); ++p) {
         QString band;
         double top = -1;
-        for (const PreparedItem& item : m_report.pages[std::size_t(p)].items) {
+        for (const PreparedItem& item : report_.pages[std::size_t(p)].items) {
             if (item.bandKind != BandKind::GroupHeader || item.kind != ObjectKind::Text ||
                 item.text.trimmed().isEmpty())
                 continue;
@@ -542,31 +541,31 @@ void PreviewWidget::fillOutline()
             top = item.rect.top();
             if (!headerBands.contains(item.band))
                 headerBands << item.band;
-            m_outlineEntries.push_back(
+            outlineEntries_.push_back(
                 {item.text.trimmed(), p, int(headerBands.indexOf(item.band))});
         }
     }
-    m_outline->clear();
+    outline_->clear();
     std::vector<QTreeWidgetItem*> parents;
-    for (const OutlineEntry& entry : m_outlineEntries) {
+    for (const OutlineEntry& entry : outlineEntries_) {
         parents.resize(std::min(parents.size(), std::size_t(entry.level)));
         auto* item =
-            parents.empty() ? new QTreeWidgetItem(m_outline) : new QTreeWidgetItem(parents.back());
+            parents.empty() ? new QTreeWidgetItem(outline_) : new QTreeWidgetItem(parents.back());
         item->setText(0, entry.text);
         item->setData(0, Qt::UserRole, entry.page);
         parents.push_back(item);
     }
-    m_outline->expandAll();
+    outline_->expandAll();
 }
 
 void PreviewWidget::fillThumbnails()
 {
-    const QSignalBlocker block(m_thumbnails);
-    m_thumbnails->clear();
-    const QSize box = m_thumbnails->iconSize();
+    const QSignalBlocker block(thumbnails_);
+    thumbnails_->clear();
+    const QSize box = thumbnails_->iconSize();
     PagePainter painter;
     for (int i = 0; i < pageCount(); ++i) {
-        const PreparedPage& page = m_report.pages[std::size_t(i)];
+        const PreparedPage& page = report_.pages[std::size_t(i)];
         const double scale =
             std::min(box.width() / page.size.width(), box.height() / page.size.height());
         QPixmap pixmap((page.size * scale).toSize().expandedTo(QSize(1, 1)));
@@ -574,67 +573,67 @@ void PreviewWidget::fillThumbnails()
         QPainter p(&pixmap);
         painter.paint(p, page, scale);
         p.end();
-        m_thumbnails->addItem(new QListWidgetItem(QIcon(pixmap), QString::number(i + 1)));
+        thumbnails_->addItem(new QListWidgetItem(QIcon(pixmap), QString::number(i + 1)));
     }
-    m_thumbnails->setCurrentRow(m_page);
-    m_thumbnailsFilled = true;
+    thumbnails_->setCurrentRow(page_);
+    thumbnailsFilled_ = true;
 }
 
 bool PreviewWidget::find(const QString& text)
 {
-    if (text.compare(m_findText, Qt::CaseInsensitive) != 0) {
-        m_findText = text;
-        m_foundPage = m_foundItem = -1;
+    if (text.compare(findText_, Qt::CaseInsensitive) != 0) {
+        findText_ = text;
+        foundPage_ = foundItem_ = -1;
     }
     // On from the text last found; a new search from the current page, or after a search that
     // ran past the last page, from the first one.
-    int page = m_foundPage >= 0 ? m_foundPage : (m_searchFromStart ? 0 : m_page);
-    int item = m_foundPage >= 0 ? m_foundItem + 1 : 0;
-    m_searchFromStart = false;
+    int page = foundPage_ >= 0 ? foundPage_ : (searchFromStart_ ? 0 : page_);
+    int item = foundPage_ >= 0 ? foundItem_ + 1 : 0;
+    searchFromStart_ = false;
     if (!text.isEmpty()) {
         for (; page < pageCount(); ++page, item = 0) {
-            const auto& items = m_report.pages[std::size_t(page)].items;
+            const auto& items = report_.pages[std::size_t(page)].items;
             for (; item < int(items.size()); ++item) {
                 const PreparedItem& candidate = items[std::size_t(item)];
                 if (candidate.kind != ObjectKind::Text ||
                     !candidate.text.contains(text, Qt::CaseInsensitive))
                     continue;
-                m_foundPage = page;
-                m_foundItem = item;
-                if (page != m_page)
+                foundPage_ = page;
+                foundItem_ = item;
+                if (page != page_)
                     setCurrentPage(page);
                 else
-                    m_view->update();
-                const QRect r = m_view->deviceRect(candidate.rect);
-                m_scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20,
-                                        r.height() / 2 + 20);
+                    view_->update();
+                const QRect r = view_->deviceRect(candidate.rect);
+                scroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20,
+                                       r.height() / 2 + 20);
                 return true;
             }
         }
     }
-    m_foundPage = m_foundItem = -1;
-    m_searchFromStart = true;
-    m_view->update();
+    foundPage_ = foundItem_ = -1;
+    searchFromStart_ = true;
+    view_->update();
     return false;
 }
 
 const PreparedItem* PreviewWidget::foundItem() const
 {
-    if (m_foundPage < 0 || m_foundPage >= pageCount())
+    if (foundPage_ < 0 || foundPage_ >= pageCount())
         return nullptr;
-    const auto& items = m_report.pages[std::size_t(m_foundPage)].items;
-    return m_foundItem >= 0 && m_foundItem < int(items.size()) ? &items[std::size_t(m_foundItem)]
-                                                               : nullptr;
+    const auto& items = report_.pages[std::size_t(foundPage_)].items;
+    return foundItem_ >= 0 && foundItem_ < int(items.size()) ? &items[std::size_t(foundItem_)]
+                                                             : nullptr;
 }
 
 void PreviewWidget::findNext()
 {
-    const QString text = m_findEdit->text();
+    const QString text = findEdit_->text();
     if (text.isEmpty() || find(text) || find(text))
         return;
     const QString message = tr("\"%1\" was not found").arg(text);
-    if (m_errorHandler)
-        m_errorHandler(message);
+    if (errorHandler_)
+        errorHandler_(message);
     else
         QMessageBox::information(this, tr("Find"), message);
 }
@@ -657,7 +656,7 @@ bool PreviewWidget::exportTo(ExportFormat format, const QString& path)
     const QString file = path.isEmpty() ? askFile(tr("Export"), format, true) : path;
     if (file.isEmpty())
         return false;
-    exportReport(m_report, format, file);
+    exportReport(report_, format, file);
     emit exported(format, file);
     return true;
 }
@@ -668,7 +667,7 @@ void PreviewWidget::exportFromMenu(ExportFormat format)
         const QString file = askFile(tr("Export"), format, true);
         if (file.isEmpty() || !exportTo(format, file))
             return;
-        if (format == ExportFormat::Pdf && m_openPdf)
+        if (format == ExportFormat::Pdf && openPdf_)
             QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     });
 }
@@ -679,7 +678,7 @@ bool PreviewWidget::savePrepared(const QString& path)
         path.isEmpty() ? askFile(tr("Save Report"), ExportFormat::Prepared, true) : path;
     if (file.isEmpty())
         return false;
-    report::savePrepared(m_report, file);
+    report::savePrepared(report_, file);
     return true;
 }
 
@@ -696,30 +695,30 @@ bool PreviewWidget::loadPrepared(const QString& path)
 bool PreviewWidget::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    return report::print(m_report, printer, true, this);
+    return report::print(report_, printer, true, this);
 }
 
 void PreviewWidget::applyPageSetup(const PageSetup& setup)
 {
-    if (!m_engine)
+    if (!engine_)
         throw Error(tr("The page set-up cannot change without the report's layout"));
-    const PageSetup before = m_engine->layout().page;
-    m_engine->layout().page = setup;
+    const PageSetup before = engine_->layout().page;
+    engine_->layout().page = setup;
     try {
-        const int page = m_page;
-        setReport(m_engine->prepare());
+        const int page = page_;
+        setReport(engine_->prepare());
         setCurrentPage(page);
     } catch (...) {
-        m_engine->layout().page = before;
+        engine_->layout().page = before;
         throw;
     }
 }
 
 void PreviewWidget::pageSetup()
 {
-    if (!m_engine)
+    if (!engine_)
         return;
-    PageSetupDialog dialog(m_engine->layout().page, this);
+    PageSetupDialog dialog(engine_->layout().page, this);
     if (dialog.exec() == QDialog::Accepted)
         applyPageSetup(dialog.setup());
 }
@@ -729,8 +728,8 @@ void PreviewWidget::run(const std::function<void()>& command)
     try {
         command();
     } catch (const Error& e) {
-        if (m_errorHandler)
-            m_errorHandler(e.message());
+        if (errorHandler_)
+            errorHandler_(e.message());
         else
             QMessageBox::warning(this, documentName(), e.message());
     }
@@ -748,17 +747,17 @@ bool PreviewWidget::eventFilter(QObject* watched, QEvent* event)
                 zoomOut();
             return true;
         }
-    } else if (watched == m_view && event->type() == QEvent::MouseButtonPress) {
-        m_view->setFocus();
-    } else if (watched == m_view && event->type() == QEvent::MouseButtonDblClick && m_editing) {
+    } else if (watched == view_ && event->type() == QEvent::MouseButtonPress) {
+        view_->setFocus();
+    } else if (watched == view_ && event->type() == QEvent::MouseButtonDblClick && editing_) {
         const int item = textItemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (item >= 0) {
-            const PreparedItem& text = m_report.pages[std::size_t(m_page)].items[std::size_t(item)];
+            const PreparedItem& text = report_.pages[std::size_t(page_)].items[std::size_t(item)];
             bool ok = false;
             const QString edited =
                 QInputDialog::getMultiLineText(this, tr("Edit Page"), text.name, text.text, &ok);
             if (ok)
-                setItemText(m_page, item, edited);
+                setItemText(page_, item, edited);
             return true;
         }
     }
@@ -767,7 +766,7 @@ bool PreviewWidget::eventFilter(QObject* watched, QEvent* event)
 
 void PreviewWidget::setEditing(bool on)
 {
-    m_editing = on;
+    editing_ = on;
     if (QAction* a = action(Command::EditPage))
         a->setChecked(on);
 }
@@ -776,14 +775,14 @@ void PreviewWidget::setItemText(int page, int item, const QString& text)
 {
     if (page < 0 || page >= pageCount())
         return;
-    auto& items = m_report.pages[std::size_t(page)].items;
+    auto& items = report_.pages[std::size_t(page)].items;
     if (item < 0 || item >= int(items.size()) || items[std::size_t(item)].kind != ObjectKind::Text)
         return;
     items[std::size_t(item)].text = text;
-    m_thumbnailsFilled = false;
+    thumbnailsFilled_ = false;
     if (thumbnailsVisible())
         fillThumbnails();
-    if (page == m_page)
+    if (page == page_)
         updatePage();
 }
 
@@ -791,11 +790,11 @@ int PreviewWidget::textItemAt(const QPoint& viewPos) const
 {
     if (pageCount() == 0)
         return -1;
-    const auto& items = m_report.pages[std::size_t(m_page)].items;
+    const auto& items = report_.pages[std::size_t(page_)].items;
     // The topmost (last painted) text wins.
     for (int i = int(items.size()) - 1; i >= 0; --i)
         if (items[std::size_t(i)].kind == ObjectKind::Text &&
-            m_view->deviceRect(items[std::size_t(i)].rect).contains(viewPos))
+            view_->deviceRect(items[std::size_t(i)].rect).contains(viewPos))
             return i;
     return -1;
 }
@@ -840,16 +839,16 @@ void PreviewWidget::keyPressEvent(QKeyEvent* event)
 
 PreviewDialog::PreviewDialog(QWidget* parent)
     : QDialog(parent)
-    , m_preview(new PreviewWidget(this))
+    , preview_(new PreviewWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_preview);
-    m_preview->setCommandVisible(PreviewWidget::Command::Close, true);
-    connect(m_preview, &PreviewWidget::closeRequested, this, &QDialog::accept);
-    connect(m_preview, &PreviewWidget::reportChanged, this, [this] {
+    layout->addWidget(preview_);
+    preview_->setCommandVisible(PreviewWidget::Command::Close, true);
+    connect(preview_, &PreviewWidget::closeRequested, this, &QDialog::accept);
+    connect(preview_, &PreviewWidget::reportChanged, this, [this] {
         if (windowTitle().isEmpty())
-            setWindowTitle(m_preview->documentName());
+            setWindowTitle(preview_->documentName());
     });
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(871, 750);
@@ -858,7 +857,7 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 PreviewDialog::PreviewDialog(PreparedReport report, QWidget* parent)
     : PreviewDialog(parent)
 {
-    m_preview->setReport(std::move(report));
+    preview_->setReport(std::move(report));
 }
 
 namespace {
@@ -885,60 +884,60 @@ QDoubleSpinBox* millimetres(QWidget* parent, double max)
 
 PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
     : QDialog(parent)
-    , m_setup(setup)
+    , setup_(setup)
 {
     setWindowTitle(tr("Page Setup"));
     auto* form = new QFormLayout(this);
-    m_paper = new QComboBox(this);
+    paper_ = new QComboBox(this);
     for (const auto& p : kPapers) {
-        m_paper->addItem(tr(p.name));
+        paper_->addItem(tr(p.name));
         if (p.paper == setup.paper)
-            m_paper->setCurrentIndex(m_paper->count() - 1);
+            paper_->setCurrentIndex(paper_->count() - 1);
     }
-    m_orientation = new QComboBox(this);
-    m_orientation->addItems({tr("Portrait"), tr("Landscape")});
-    m_orientation->setCurrentIndex(setup.landscape ? 1 : 0);
-    m_width = millimetres(this, 2000);
-    m_height = millimetres(this, 2000);
-    m_width->setValue(setup.customSize.width());
-    m_height->setValue(setup.customSize.height());
-    form->addRow(tr("Paper"), m_paper);
-    form->addRow(tr("Width"), m_width);
-    form->addRow(tr("Height"), m_height);
-    form->addRow(tr("Orientation"), m_orientation);
+    orientation_ = new QComboBox(this);
+    orientation_->addItems({tr("Portrait"), tr("Landscape")});
+    orientation_->setCurrentIndex(setup.landscape ? 1 : 0);
+    width_ = millimetres(this, 2000);
+    height_ = millimetres(this, 2000);
+    width_->setValue(setup.customSize.width());
+    height_->setValue(setup.customSize.height());
+    form->addRow(tr("Paper"), paper_);
+    form->addRow(tr("Width"), width_);
+    form->addRow(tr("Height"), height_);
+    form->addRow(tr("Orientation"), orientation_);
     const char* const names[] = {"Left margin", "Top margin", "Right margin", "Bottom margin"};
     const double values[] = {setup.marginLeft, setup.marginTop, setup.marginRight,
                              setup.marginBottom};
     for (int i = 0; i < 4; ++i) {
-        m_margins[i] = millimetres(this, 200);
-        m_margins[i]->setValue(values[i]);
-        form->addRow(tr(names[i]), m_margins[i]);
+        margins_[i] = millimetres(this, 200);
+        margins_[i]->setValue(values[i]);
+        form->addRow(tr(names[i]), margins_[i]);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-    connect(m_paper, &QComboBox::currentIndexChanged, this, &PageSetupDialog::updateSize);
+    connect(paper_, &QComboBox::currentIndexChanged, this, &PageSetupDialog::updateSize);
     updateSize();
 }
 
 void PageSetupDialog::updateSize()
 {
-    const bool custom = kPapers[m_paper->currentIndex()].paper == PageSetup::Paper::Custom;
-    m_width->setEnabled(custom);
-    m_height->setEnabled(custom);
+    const bool custom = kPapers[paper_->currentIndex()].paper == PageSetup::Paper::Custom;
+    width_->setEnabled(custom);
+    height_->setEnabled(custom);
 }
 
 PageSetup PageSetupDialog::setup() const
 {
-    PageSetup s = m_setup;
-    s.paper = kPapers[m_paper->currentIndex()].paper;
-    s.landscape = m_orientation->currentIndex() == 1;
-    s.customSize = QSizeF(m_width->value(), m_height->value());
-    s.marginLeft = m_margins[0]->value();
-    s.marginTop = m_margins[1]->value();
-    s.marginRight = m_margins[2]->value();
-    s.marginBottom = m_margins[3]->value();
+    PageSetup s = setup_;
+    s.paper = kPapers[paper_->currentIndex()].paper;
+    s.landscape = orientation_->currentIndex() == 1;
+    s.customSize = QSizeF(width_->value(), height_->value());
+    s.marginLeft = margins_[0]->value();
+    s.marginTop = margins_[1]->value();
+    s.marginRight = margins_[2]->value();
+    s.marginBottom = margins_[3]->value();
     return s;
 }
 

@@ -71,47 +71,47 @@ public:
 
     // Shows the first page of the report.
     void setReport(PreparedReport report);
-    const PreparedReport& report() const { return m_report; }
+    const PreparedReport& report() const { return report_; }
     // With an engine the preview can prepare the pages again (page set-up).
     void setEngine(Engine* engine)
     {
-        m_engine = engine;
+        engine_ = engine;
         updateCommands();
     }
-    Engine* engine() const { return m_engine; }
+    Engine* engine() const { return engine_; }
     // Proposed file name (without folder and suffix) of exports and saves; the report's name
     // when empty.
-    void setDocumentName(const QString& name) { m_documentName = name; }
+    void setDocumentName(const QString& name) { documentName_ = name; }
     QString documentName() const;
 
     // --- commands ----------------------------------------------------------------------
     void setCommandVisible(Command command, bool visible);
     void setCommandsVisible(Commands commands)
     {
-        m_visible = commands;
+        visible_ = commands;
         updateCommands();
     }
     bool isCommandVisible(Command command) const;
     QAction* action(Command command) const;
-    QToolBar* toolBar() const { return m_toolBar; }
+    QToolBar* toolBar() const { return toolBar_; }
     void setDesignHandler(std::function<void()> handler);
     // Called with the user's message when a command fails; a message box when not set.
     void setErrorHandler(std::function<void(const QString&)> handler)
     {
-        m_errorHandler = std::move(handler);
+        errorHandler_ = std::move(handler);
     }
     // PDF files exported through the export menu are opened with the desktop's viewer.
-    void setOpenPdfAfterExport(bool open) { m_openPdf = open; }
+    void setOpenPdfAfterExport(bool open) { openPdf_ = open; }
 
     // --- pages -------------------------------------------------------------------------
-    int pageCount() const { return m_report.pageCount(); }
-    int currentPage() const { return m_page; } // 0-based
+    int pageCount() const { return report_.pageCount(); }
+    int currentPage() const { return page_; } // 0-based
     // "%d of %d": the current page and the page count.
     QString pageLabel() const;
 
     // --- zoom --------------------------------------------------------------------------
-    double zoom() const { return m_zoom; } // 1.0 is actual size
-    ZoomMode zoomMode() const { return m_zoomMode; }
+    double zoom() const { return zoom_; } // 1.0 is actual size
+    ZoomMode zoomMode() const { return zoomMode_; }
     void setZoomMode(ZoomMode mode);
 
     // --- search ------------------------------------------------------------------------
@@ -120,7 +120,7 @@ public:
     // starts from the first page.
     bool find(const QString& text);
     // Page and item of the text last found; page -1 when none.
-    int foundPage() const { return m_foundPage; }
+    int foundPage() const { return foundPage_; }
     const PreparedItem* foundItem() const;
 
     // --- files (these throw Error; the toolbar reports failures through the error handler) ---
@@ -134,10 +134,10 @@ public:
 
     bool thumbnailsVisible() const;
     bool outlineVisible() const;
-    const std::vector<OutlineEntry>& outline() const { return m_outlineEntries; }
+    const std::vector<OutlineEntry>& outline() const { return outlineEntries_; }
 
     // --- editing of prepared pages ------------------------------------------------------------
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const { return editing_; }
     // Changes a printed text of a page; saves and exports carry the change, the layout does not.
     void setItemText(int page, int item, const QString& text);
     // Index of the text item of the current page under a point of the page view, or -1.
@@ -146,8 +146,8 @@ public:
 public slots:
     void setCurrentPage(int page);
     void firstPage() { setCurrentPage(0); }
-    void previousPage() { setCurrentPage(m_page - 1); }
-    void nextPage() { setCurrentPage(m_page + 1); }
+    void previousPage() { setCurrentPage(page_ - 1); }
+    void nextPage() { setCurrentPage(page_ + 1); }
     void lastPage() { setCurrentPage(pageCount() - 1); }
     void setZoom(double zoom);
     void zoomIn();
@@ -188,42 +188,42 @@ private:
     void exportFromMenu(ExportFormat format);
     QString askFile(const QString& title, ExportFormat format, bool save) const;
 
-    PreparedReport m_report;
-    Engine* m_engine = nullptr;
-    QString m_documentName;
-    int m_page = 0;
-    double m_zoom = 1.0;
-    ZoomMode m_zoomMode = ZoomMode::Custom;
-    Commands m_visible = Commands((1 << CommandCount) - 1) & ~Commands(Command::Close);
-    std::function<void()> m_designHandler;
-    std::function<void(const QString&)> m_errorHandler;
-    bool m_openPdf = false;
+    PreparedReport report_;
+    Engine* engine_ = nullptr;
+    QString documentName_;
+    int page_ = 0;
+    double zoom_ = 1.0;
+    ZoomMode zoomMode_ = ZoomMode::Custom;
+    Commands visible_ = Commands((1 << CommandCount) - 1) & ~Commands(Command::Close);
+    std::function<void()> designHandler_;
+    std::function<void(const QString&)> errorHandler_;
+    bool openPdf_ = false;
 
-    QString m_findText;
-    int m_foundPage = -1;
-    int m_foundItem = -1;
-    bool m_searchFromStart = false;
+    QString findText_;
+    int foundPage_ = -1;
+    int foundItem_ = -1;
+    bool searchFromStart_ = false;
 
-    QToolBar* m_toolBar = nullptr;
-    QSplitter* m_splitter = nullptr;
-    QListWidget* m_thumbnails = nullptr;
-    QTreeWidget* m_outline = nullptr;
-    std::vector<OutlineEntry> m_outlineEntries;
-    QScrollArea* m_scroll = nullptr;
-    PageView* m_view = nullptr;
-    QLabel* m_pageLabel = nullptr;
-    QComboBox* m_zoomCombo = nullptr;
-    QLineEdit* m_findEdit = nullptr;
-    QToolButton* m_exportButton = nullptr;
-    QAction* m_actions[CommandCount] = {};
-    std::vector<QAction*> m_navigator;
-    std::vector<QAction*> m_zoomActions;
-    std::vector<QAction*> m_findActions;
-    QAction* m_zoomComboAction = nullptr;
-    QAction* m_pageLabelAction = nullptr;
-    QAction* m_findEditAction = nullptr;
-    bool m_thumbnailsFilled = false;
-    bool m_editing = false;
+    QToolBar* toolBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QListWidget* thumbnails_ = nullptr;
+    QTreeWidget* outline_ = nullptr;
+    std::vector<OutlineEntry> outlineEntries_;
+    QScrollArea* scroll_ = nullptr;
+    PageView* view_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QComboBox* zoomCombo_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+    QToolButton* exportButton_ = nullptr;
+    QAction* actions_[CommandCount] = {};
+    std::vector<QAction*> navigator_;
+    std::vector<QAction*> zoomActions_;
+    std::vector<QAction*> findActions_;
+    QAction* zoomComboAction_ = nullptr;
+    QAction* pageLabelAction_ = nullptr;
+    QAction* findEditAction_ = nullptr;
+    bool thumbnailsFilled_ = false;
+    bool editing_ = false;
 };
 
 // The preview in a modal window of its own; Close ends it.
@@ -234,10 +234,10 @@ public:
     explicit PreviewDialog(QWidget* parent = nullptr);
     PreviewDialog(PreparedReport report, QWidget* parent = nullptr);
 
-    PreviewWidget* preview() const { return m_preview; }
+    PreviewWidget* preview() const { return preview_; }
 
 private:
-    PreviewWidget* m_preview;
+    PreviewWidget* preview_;
 };
 
 // Paper, orientation and margins of a layout.
@@ -251,12 +251,12 @@ public:
 private:
     void updateSize();
 
-    PageSetup m_setup;
-    QComboBox* m_paper;
-    QComboBox* m_orientation;
-    QDoubleSpinBox* m_width;
-    QDoubleSpinBox* m_height;
-    QDoubleSpinBox* m_margins[4];
+    PageSetup setup_;
+    QComboBox* paper_;
+    QComboBox* orientation_;
+    QDoubleSpinBox* width_;
+    QDoubleSpinBox* height_;
+    QDoubleSpinBox* margins_[4];
 };
 
 } // namespace report

@@ -18,22 +18,19 @@ namespace report {
 class XmlAttributeReader {
 public:
     explicit XmlAttributeReader(const QByteArray& data)
-        : m_xml(data)
+        : xml_(data)
     {}
 
 protected:
     [[noreturn]] void fail(const QString& reason) const
     {
-        throw LayoutError(reason, m_xml.lineNumber(), m_xml.columnNumber());
+        throw LayoutError(reason, xml_.lineNumber(), xml_.columnNumber());
     }
 
-    bool has(const char* name) const
-    {
-        return m_xml.attributes().hasAttribute(QLatin1String(name));
-    }
+    bool has(const char* name) const { return xml_.attributes().hasAttribute(QLatin1String(name)); }
     QString text(const char* name, const QString& def = {}) const
     {
-        return has(name) ? m_xml.attributes().value(QLatin1String(name)).toString() : def;
+        return has(name) ? xml_.attributes().value(QLatin1String(name)).toString() : def;
     }
 
     double number(const char* name, double def = 0) const
@@ -184,24 +181,24 @@ protected:
         }
     }
 
-    QXmlStreamReader m_xml;
+    QXmlStreamReader xml_;
 };
 
 // Writing the attributes of the report files, each kind of value one way.
 class XmlAttributeWriter {
 public:
     explicit XmlAttributeWriter(QIODevice* device)
-        : m_xml(device)
+        : xml_(device)
     {}
     explicit XmlAttributeWriter(QByteArray* data)
-        : m_xml(data)
+        : xml_(data)
     {}
 
 protected:
     // Names and captions are one line: what XML cannot hold is left out of them.
     void attr(const char* name, const QString& value)
     {
-        m_xml.writeAttribute(QLatin1String(name), xmltext::forHtml(value));
+        xml_.writeAttribute(QLatin1String(name), xmltext::forHtml(value));
     }
     void optional(const char* name, const QString& value)
     {
@@ -244,9 +241,9 @@ protected:
     {
         if (xmltext::needsEscape(text)) {
             boolean("escaped", true);
-            m_xml.writeCharacters(xmltext::escape(text));
+            xml_.writeCharacters(xmltext::escape(text));
         } else {
-            m_xml.writeCharacters(text);
+            xml_.writeCharacters(text);
         }
     }
 
@@ -284,7 +281,7 @@ protected:
         }
     }
 
-    QXmlStreamWriter m_xml;
+    QXmlStreamWriter xml_;
 };
 
 } // namespace report

@@ -31,28 +31,28 @@ QString decode(const QByteArray& bytes)
 } // namespace
 
 IniFile::IniFile(const QString& fileName)
-    : m_fileName(fileName)
+    : fileName_(fileName)
 {
     reload();
 }
 
 void IniFile::setFilePermissions(QFileDevice::Permissions permissions)
 {
-    m_permissions = permissions;
-    m_setPermissions = true;
+    permissions_ = permissions;
+    setPermissions_ = true;
 }
 
 void IniFile::reload()
 {
-    m_preamble.clear();
-    m_sections.clear();
+    preamble_.clear();
+    sections_.clear();
 
-    QFile file(m_fileName);
+    QFile file(fileName_);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString text = decode(file.readAll());
 
-    QVector<Line>* lines = &m_preamble;
+    QVector<Line>* lines = &preamble_;
     const QStringList rows = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString row = rows.at(i);
@@ -62,8 +62,8 @@ void IniFile::reload()
             break; // the newline that ends the last line
         const QString trimmed = row.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            m_sections.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
-            lines = &m_sections.last().lines;
+            sections_.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            lines = &sections_.last().lines;
             continue;
         }
         const qsizetype equals = row.indexOf(QLatin1Char('='));
@@ -78,16 +78,16 @@ void IniFile::reload()
 
 const IniFile::Section* IniFile::findSection(const QString& section) const
 {
-    const auto it = std::find_if(m_sections.cbegin(), m_sections.cend(),
+    const auto it = std::find_if(sections_.cbegin(), sections_.cend(),
                                  [&](const Section& s) { return sameName(s.name, section); });
-    return it == m_sections.cend() ? nullptr : &*it;
+    return it == sections_.cend() ? nullptr : &*it;
 }
 
 IniFile::Section* IniFile::findSection(const QString& section)
 {
-    const auto it = std::find_if(m_sections.begin(), m_sections.end(),
+    const auto it = std::find_if(sections_.begin(), sections_.end(),
                                  [&](const Section& s) { return sameName(s.name, section); });
-    return it == m_sections.end() ? nullptr : &*it;
+    return it == sections_.end() ? nullptr : &*it;
 }
 
 const IniFile::Line* IniFile::findLine(const QString& section, const QString& name) const
@@ -130,12 +130,12 @@ void IniFile::writeString(const QString& section, const QString& name, const QSt
     if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char(';')) ||
         key.startsWith(QLatin1Char('#')) || key.startsWith(QLatin1Char('[')) || breaksLine(key) ||
         breaksLine(value) || breaksLine(section) || section.contains(QLatin1Char(']')))
-        throw Error(QStringLiteral("Cannot write \"%1\" to %2").arg(name, m_fileName));
+        throw Error(QStringLiteral("Cannot write \"%1\" to %2").arg(name, fileName_));
 
     Section* s = findSection(section);
     if (!s) {
-        m_sections.append(Section{section, {}});
-        s = &m_sections.last();
+        sections_.append(Section{section, {}});
+        s = &sections_.last();
     }
     auto it = std::find_if(s->lines.begin(), s->lines.end(), [&](const Line& line) {
         return !line.name.isEmpty() && sameName(line.name, name);
@@ -176,7 +176,7 @@ bool IniFile::valueExists(const QString& section, const QString& name) const
 QStringList IniFile::sections() const
 {
     QStringList result;
-    for (const Section& s : m_sections)
+    for (const Section& s : sections_)
         result.append(s.name);
     return result;
 }
@@ -196,7 +196,7 @@ QStringList IniFile::names(const QString& section) const
 void IniFile::eraseSection(const QString& section)
 {
     const auto removed =
-        m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
+        sections_.removeIf([&](const Section& s) { return sameName(s.name, section); });
     if (removed > 0)
         save();
 }
@@ -224,23 +224,23 @@ void IniFile::save() const
             text += QLatin1Char('\n');
         }
     };
-    writeLines(m_preamble);
-    for (const Section& s : m_sections) {
+    writeLines(preamble_);
+    for (const Section& s : sections_) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         writeLines(s.lines);
     }
 
-    QSaveFile file(m_fileName);
+    QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Unable to write the settings file %1: %2")
-                        .arg(m_fileName, file.errorString()));
+                        .arg(fileName_, file.errorString()));
     // Narrow the permissions before any content reaches the disk.
-    if (m_setPermissions)
-        file.setPermissions(m_permissions);
+    if (setPermissions_)
+        file.setPermissions(permissions_);
     file.write(text.toUtf8());
     if (!file.commit())
         throw Error(QStringLiteral("Unable to write the settings file %1: %2")
-                        .arg(m_fileName, file.errorString()));
+                        .arg(fileName_, file.errorString()));
 }
 
 } // namespace settings

@@ -17,7 +17,7 @@ class IniFile {
 public:
     explicit IniFile(const QString& fileName);
 
-    QString fileName() const { return m_fileName; }
+    QString fileName() const { return fileName_; }
 
     // Permissions given to the file on every save (default: the user's umask decides).
     void setFilePermissions(QFileDevice::Permissions permissions);
@@ -58,11 +58,11 @@ private:
     const Line* findLine(const QString& section, const QString& name) const;
     void save() const;
 
-    QString m_fileName;
-    QVector<Line> m_preamble; // lines before the first section header
-    QVector<Section> m_sections;
-    QFileDevice::Permissions m_permissions;
-    bool m_setPermissions = false;
+    QString fileName_;
+    QVector<Line> preamble_; // lines before the first section header
+    QVector<Section> sections_;
+    QFileDevice::Permissions permissions_;
+    bool setPermissions_ = false;
 };
 
 } // namespace settings

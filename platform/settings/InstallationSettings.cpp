@@ -50,18 +50,18 @@ InstallationSettings::InstallationSettings()
 {}
 
 InstallationSettings::InstallationSettings(const QString& systemFile, const QString& userFile)
-    : m_systemFile(systemFile)
-    , m_userFile(userFile)
+    : systemFile_(systemFile)
+    , userFile_(userFile)
 {}
 
 QString InstallationSettings::value(const QString& section, const QString& name) const
 {
-    if (!m_systemFile.isEmpty()) {
-        const QString fromSystem = IniFile(m_systemFile).readString(section, name, QString());
+    if (!systemFile_.isEmpty()) {
+        const QString fromSystem = IniFile(systemFile_).readString(section, name, QString());
         if (!fromSystem.isEmpty())
             return fromSystem;
     }
-    return IniFile(m_userFile).readString(section, name, QString());
+    return IniFile(userFile_).readString(section, name, QString());
 }
 
 QString InstallationSettings::secret(const QString& name) const
@@ -71,15 +71,15 @@ QString InstallationSettings::secret(const QString& name) const
         return stored;
 
     const bool shared =
-        (!m_systemFile.isEmpty() && QFileInfo::exists(m_systemFile)) || terminalServerMode();
+        (!systemFile_.isEmpty() && QFileInfo::exists(systemFile_)) || terminalServerMode();
     if (shared)
         throw Error(
             QStringLiteral("The installation setting %1 is not set. Add it to section [%2] "
                            "of %3 so that every user of this computer shares it")
-                .arg(name, SecretsSection, m_systemFile.isEmpty() ? m_userFile : m_systemFile));
+                .arg(name, SecretsSection, systemFile_.isEmpty() ? userFile_ : systemFile_));
 
     // A folder made here is private; one that already exists (the home folder) is left alone.
-    const QString folder = QFileInfo(m_userFile).absolutePath();
+    const QString folder = QFileInfo(userFile_).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             throw Error(QStringLiteral("Unable to create folder at %1").arg(folder));
@@ -88,10 +88,10 @@ QString InstallationSettings::secret(const QString& name) const
     }
 
     // Two programs starting together must not each keep a different secret.
-    QLockFile lock(m_userFile + QStringLiteral(".lock"));
+    QLockFile lock(userFile_ + QStringLiteral(".lock"));
     if (!lock.tryLock(10000))
-        throw Error(QStringLiteral("Unable to lock the settings file %1").arg(m_userFile));
-    IniFile file(m_userFile);
+        throw Error(QStringLiteral("Unable to lock the settings file %1").arg(userFile_));
+    IniFile file(userFile_);
     QString result = file.readString(SecretsSection, name, QString());
     if (result.isEmpty()) {
         result = makeSecret();

@@ -35,8 +35,8 @@ public:
     // Explicit files; an empty systemFile means none.
     InstallationSettings(const QString& systemFile, const QString& userFile);
 
-    QString systemFile() const { return m_systemFile; }
-    QString userFile() const { return m_userFile; }
+    QString systemFile() const { return systemFile_; }
+    QString userFile() const { return userFile_; }
 
     // Encryption password of the protected tables of company and administrator databases.
     QString tablePassword() const;
@@ -60,8 +60,8 @@ private:
     QString value(const QString& section, const QString& name) const;
     QString secret(const QString& name) const;
 
-    QString m_systemFile;
-    QString m_userFile;
+    QString systemFile_;
+    QString userFile_;
 };
 
 } // namespace settings

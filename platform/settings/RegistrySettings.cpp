@@ -21,24 +21,24 @@ QString findIgnoringCase(const QStringList& list, const QString& name)
 } // namespace
 
 RegistrySettings::RegistrySettings()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Quorvane"), QStringLiteral("Zolvo13")))
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QStringLiteral("Quorvane"), QStringLiteral("Zolvo13")))
 {}
 
 RegistrySettings::RegistrySettings(const QString& fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+    : settings_(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {}
 
 RegistrySettings::~RegistrySettings() = default;
 
 QString RegistrySettings::fileName() const
 {
-    return m_settings->fileName();
+    return settings_->fileName();
 }
 
 QString RegistrySettings::storedSection(const QString& section) const
 {
-    const QString found = findIgnoringCase(m_settings->childGroups(), section);
+    const QString found = findIgnoringCase(settings_->childGroups(), section);
     return found.isEmpty() ? section : found;
 }
 
@@ -46,16 +46,16 @@ QString RegistrySettings::storedSection(const QString& section) const
 QString RegistrySettings::storedKey(const QString& section, const QString& name) const
 {
     const QString group = storedSection(section);
-    m_settings->beginGroup(group);
-    const QString found = findIgnoringCase(m_settings->childKeys(), name);
-    m_settings->endGroup();
+    settings_->beginGroup(group);
+    const QString found = findIgnoringCase(settings_->childKeys(), name);
+    settings_->endGroup();
     return group + QLatin1Char('/') + (found.isEmpty() ? name : found);
 }
 
 QString RegistrySettings::readString(const QString& section, const QString& name,
                                      const QString& defaultValue) const
 {
-    const QVariant value = m_settings->value(storedKey(section, name));
+    const QVariant value = settings_->value(storedKey(section, name));
     if (!value.isValid())
         return defaultValue;
     // An unquoted "a, b" edited into the file reads back as a list; it is still one text.
@@ -81,7 +81,7 @@ bool RegistrySettings::readBool(const QString& section, const QString& name,
 void RegistrySettings::writeString(const QString& section, const QString& name,
                                    const QString& value)
 {
-    m_settings->setValue(storedKey(section, name), value);
+    settings_->setValue(storedKey(section, name), value);
     sync();
 }
 
@@ -97,40 +97,40 @@ void RegistrySettings::writeBool(const QString& section, const QString& name, bo
 
 bool RegistrySettings::sectionExists(const QString& section) const
 {
-    return !findIgnoringCase(m_settings->childGroups(), section).isEmpty();
+    return !findIgnoringCase(settings_->childGroups(), section).isEmpty();
 }
 
 bool RegistrySettings::valueExists(const QString& section, const QString& name) const
 {
-    return m_settings->contains(storedKey(section, name));
+    return settings_->contains(storedKey(section, name));
 }
 
 QStringList RegistrySettings::names(const QString& section) const
 {
-    m_settings->beginGroup(storedSection(section));
-    const QStringList keys = m_settings->childKeys();
-    m_settings->endGroup();
+    settings_->beginGroup(storedSection(section));
+    const QStringList keys = settings_->childKeys();
+    settings_->endGroup();
     return keys;
 }
 
 void RegistrySettings::eraseSection(const QString& section)
 {
-    m_settings->remove(storedSection(section));
+    settings_->remove(storedSection(section));
     sync();
 }
 
 void RegistrySettings::deleteKey(const QString& section, const QString& name)
 {
-    m_settings->remove(storedKey(section, name));
+    settings_->remove(storedKey(section, name));
     sync();
 }
 
 void RegistrySettings::sync()
 {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError)
         throw Error(
-            QStringLiteral("Unable to save the settings file %1").arg(m_settings->fileName()));
+            QStringLiteral("Unable to save the settings file %1").arg(settings_->fileName()));
 }
 
 } // namespace settings

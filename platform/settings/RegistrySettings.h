@@ -46,7 +46,7 @@ private:
     QString storedSection(const QString& section) const;
     void sync();
 
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> settings_;
 };
 
 } // namespace settings

@@ -14,16 +14,16 @@ class Error : public core::Error {
 public:
     Error(const QString& message, const QString& notice, bool fatal)
         : core::Error(message)
-        , m_notice(notice)
-        , m_fatal(fatal)
+        , notice_(notice)
+        , fatal_(fatal)
     {}
 
-    QString notice() const { return m_notice; }
-    bool fatal() const { return m_fatal; }
+    QString notice() const { return notice_; }
+    bool fatal() const { return fatal_; }
 
 private:
-    QString m_notice;
-    bool m_fatal;
+    QString notice_;
+    bool fatal_;
 };
 
 } // namespace shell

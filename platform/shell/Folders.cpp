@@ -93,17 +93,17 @@ Folders::Folders(const settings::InstallationSettings& installation)
 {}
 
 Folders::Folders(const QString& sharedDocumentsFolder, bool terminalServerMode)
-    : m_sharedDocuments(QDir::cleanPath(sharedDocumentsFolder))
-    , m_terminalServerMode(terminalServerMode)
+    : sharedDocuments_(QDir::cleanPath(sharedDocumentsFolder))
+    , terminalServerMode_(terminalServerMode)
 {
     // Without a shared folder the paths would start at the root of the file system.
     if (sharedDocumentsFolder.isEmpty())
-        m_sharedDocuments = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        sharedDocuments_ = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
 void Folders::setApplicationFolder(const QString& folder)
 {
-    m_applicationFolder = QDir::cleanPath(folder);
+    applicationFolder_ = QDir::cleanPath(folder);
 }
 
 QString Folders::documentsFolder() const
@@ -114,8 +114,8 @@ QString Folders::documentsFolder() const
 
 QString Folders::applicationFolder() const
 {
-    return m_applicationFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                         : m_applicationFolder;
+    return applicationFolder_.isEmpty() ? QCoreApplication::applicationDirPath()
+                                        : applicationFolder_;
 }
 
 QString Folders::tempFolder() const
@@ -148,7 +148,7 @@ QString Folders::appDataFolder() const
 
 QString Folders::sharedProgramFolder() const
 {
-    return join(m_sharedDocuments, ProgramSubfolder);
+    return join(sharedDocuments_, ProgramSubfolder);
 }
 
 QString Folders::adminFolder() const
@@ -176,14 +176,14 @@ QString Folders::backupsFolder(bool shared) const
 
 QString Folders::restoredFolder() const
 {
-    if (m_terminalServerMode)
+    if (terminalServerMode_)
         return dataFolder();
     return ensureDataFolder(join(sharedProgramFolder(), QStringLiteral("Restored")));
 }
 
 QString Folders::attachmentsFolder(const QString& connectionName) const
 {
-    if (!m_terminalServerMode)
+    if (!terminalServerMode_)
         return ensureDataFolder(
             join(join(documentsFolder(), ProgramSubfolder), QStringLiteral("Attachments")));
     QString path = join(sharedProgramFolder(), QStringLiteral("Attachments"));

@@ -27,10 +27,10 @@ public:
     // Tests and uninstalled builds point this at a tree that holds Templates/.
     void setApplicationFolder(const QString& folder);
 
-    bool terminalServerMode() const { return m_terminalServerMode; }
+    bool terminalServerMode() const { return terminalServerMode_; }
 
     QString documentsFolder() const;
-    QString sharedDocumentsFolder() const { return m_sharedDocuments; }
+    QString sharedDocumentsFolder() const { return sharedDocuments_; }
     QString applicationFolder() const;
 
     // <temporary>/Quorvane/Zolvo13, mode 0700 and owned by this user; fatal when it fails.
@@ -63,9 +63,9 @@ public:
     static QString documentTemplateName(int docType);
 
 private:
-    QString m_sharedDocuments;
-    bool m_terminalServerMode;
-    QString m_applicationFolder;
+    QString sharedDocuments_;
+    bool terminalServerMode_;
+    QString applicationFolder_;
 };
 
 } // namespace shell

@@ -14,14 +14,14 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "app/UCredentials.h"
-#include "app/UHelp.h"
 #include "app/UdlgGetUserNamePword.h"
-#include "app/UdmodClient.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
 #include "app/UfrmMain.h"
-#include "app/UfrmPleaseWait.h"
+#include "company/UCredentials.h"
+#include "company/UHelp.h"
+#include "company/UdmodClient.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
+#include "company/UfrmPleaseWait.h"
 #include "platform/core/Error.h"
 #include "platform/db/Datasets.h"
 #include "platform/settings/RegistrySettings.h"

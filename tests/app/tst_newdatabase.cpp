@@ -6,9 +6,9 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "app/UCredentials.h"
 #include "app/UNewDatabase.h"
-#include "app/UdmodMain2.h"
+#include "company/UCredentials.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "tests/support/CompanyFixture.h"
 

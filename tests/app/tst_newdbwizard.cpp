@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/UdlgGetNewDBInfo.h"
-#include "app/UdmodMain.h"
+#include "company/UdmodMain.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestHome.h"
 

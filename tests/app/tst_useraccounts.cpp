@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/UCredentials.h"
 #include "app/UdgUserAccounts.h"
 #include "app/UdgUserType.h"
-#include "app/UdmodMain2.h"
+#include "company/UCredentials.h"
+#include "company/UdmodMain2.h"
 #include "platform/ui/BoundControls.h"
 #include "tests/support/CompanyFixture.h"
 

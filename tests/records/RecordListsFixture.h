@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "records/UDocOperations.h"
 #include "records/UdmodDocData.h"

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"

@@ -9,9 +9,9 @@
 #include <QSet>
 #include <QTest>
 
-#include "app/UCurr.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UCurr.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "records/UDocArithmetic.h"
 #include "records/UdmodDocData.h"

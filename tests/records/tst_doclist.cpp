@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Currency.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/DataGrid.h"

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/UCurr.h"
-#include "app/UDBUtilities.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UCurr.h"
+#include "company/UDBUtilities.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
 #include "records/UDocOperations.h"

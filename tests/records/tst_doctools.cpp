@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Currency.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistrySettings.h"

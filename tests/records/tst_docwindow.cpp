@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/UDBWindowParts.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBWindowParts.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
 #include "platform/report/Layout.h"

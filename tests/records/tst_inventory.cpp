@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/LookupComboBox.h"

@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/report/Layout.h"
 #include "platform/settings/RegistrySettings.h"

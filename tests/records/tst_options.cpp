@@ -17,9 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/UHelp.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UHelp.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"

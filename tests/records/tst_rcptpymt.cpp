@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QThread>
 
-#include "app/UDBUtilities.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UDBUtilities.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "records/URcptPymt.h"
 #include "tests/support/CompanyFixture.h"

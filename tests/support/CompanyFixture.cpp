@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-#include "app/UCredentials.h"
-#include "app/UdmodMain.h"
-#include "app/UdmodMain2.h"
+#include "company/UCredentials.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
 #include "forms/Forms.h"
 
 namespace testsupport {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/UServices.h"
-#include "app/UTypes.h"
+#include "company/UServices.h"
+#include "company/UTypes.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestHome.h"

@@ -54,7 +54,7 @@ PreparedItem canvasItem(const ReportObject& object, const QSizeF& size)
 } // namespace
 
 BandItem::BandItem(Band& band, double width)
-    : m_band(band)
+    : band_(band)
 {
     setRect(0, 0, width, band.height);
     setFlag(ItemHasNoContents, false);
@@ -77,14 +77,14 @@ void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     painter->setPen(QColor(40, 50, 90));
     painter->drawText(QRectF(kPaintScale, -CaptionHeight * kPaintScale, area.width() * kPaintScale,
                              CaptionHeight * kPaintScale),
-                      Qt::AlignVCenter | Qt::AlignLeft, bandCaption(m_band));
+                      Qt::AlignVCenter | Qt::AlignLeft, bandCaption(band_));
     painter->restore();
 }
 
 ObjectItem::ObjectItem(ReportObject& object, BandItem& band)
     : QGraphicsRectItem(&band)
-    , m_object(object)
-    , m_band(band)
+    , object_(object)
+    , band_(band)
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
@@ -95,8 +95,8 @@ void ObjectItem::syncFromModel()
 {
     prepareGeometryChange();
     // Lines may have no width or height; they still need a box to be picked with the mouse.
-    setRect(0, 0, m_object.width(), m_object.height());
-    setPos(m_object.left(), m_object.top());
+    setRect(0, 0, object_.width(), object_.height());
+    setPos(object_.left(), object_.top());
     update();
 }
 
@@ -131,8 +131,8 @@ void ObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 
 void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_resizing = event->button() == Qt::LeftButton && onResizeHandle(event->pos());
-    if (m_resizing) {
+    resizing_ = event->button() == Qt::LeftButton && onResizeHandle(event->pos());
+    if (resizing_) {
         event->accept();
         return;
     }
@@ -141,7 +141,7 @@ void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (m_resizing) {
+    if (resizing_) {
         const DesignScene* s = designScene();
         const double w = std::max(kMinSize, s->snap(event->pos().x()));
         const double h = std::max(kMinSize, s->snap(event->pos().y()));
@@ -154,9 +154,9 @@ void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void ObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_resizing)
+    if (!resizing_)
         QGraphicsRectItem::mouseReleaseEvent(event);
-    m_resizing = false;
+    resizing_ = false;
 }
 
 void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -166,15 +166,15 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->scale(1 / kPaintScale, 1 / kPaintScale);
     PreparedPage page;
     page.size = r.size();
-    page.items.push_back(canvasItem(m_object, r.size()));
+    page.items.push_back(canvasItem(object_, r.size()));
     PagePainter().paint(*painter, page, kPaintScale);
-    if (m_object.kind() == ObjectKind::Chart ||
-        (m_object.kind() == ObjectKind::Image && page.items[0].image.isNull())) {
+    if (object_.kind() == ObjectKind::Chart ||
+        (object_.kind() == ObjectKind::Image && page.items[0].image.isNull())) {
         painter->setPen(QColor(110, 110, 110));
         painter->drawText(QRectF(0, 0, r.width() * kPaintScale, r.height() * kPaintScale),
                           Qt::AlignCenter,
-                          m_object.kind() == ObjectKind::Chart ? QStringLiteral("Chart")
-                                                               : QStringLiteral("Picture"));
+                          object_.kind() == ObjectKind::Chart ? QStringLiteral("Chart")
+                                                              : QStringLiteral("Picture"));
     }
     painter->restore();
 
@@ -187,7 +187,7 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         painter->fillRect(
             QRectF(r.right() - kHandle / 2, r.bottom() - kHandle / 2, kHandle, kHandle),
             QColor(30, 90, 220));
-    if (!m_object.isVisible() || !m_object.visibleIf().isEmpty())
+    if (!object_.isVisible() || !object_.visibleIf().isEmpty())
         painter->fillRect(r, QBrush(QColor(120, 120, 120, 60), Qt::BDiagPattern));
 }
 
@@ -198,9 +198,9 @@ DesignScene::DesignScene(QObject* parent)
 void DesignScene::rebuild(const Layout& layout)
 {
     clear();
-    m_objects.clear();
-    m_bands.clear();
-    m_layout = &layout;
+    objects_.clear();
+    bands_.clear();
+    layout_ = &layout;
     const QSizeF page = layout.page.size();
     const double width = page.width() - layout.page.marginLeft - layout.page.marginRight;
     double y = BandItem::CaptionHeight;
@@ -208,10 +208,10 @@ void DesignScene::rebuild(const Layout& layout)
         auto* bandItem = new BandItem(*band, width);
         bandItem->setPos(0, y);
         addItem(bandItem);
-        m_bands.push_back(bandItem);
+        bands_.push_back(bandItem);
         for (const auto& object : band->objects) {
             auto* item = new ObjectItem(*object, *bandItem);
-            m_objects[object->name().toLower()] = item;
+            objects_[object->name().toLower()] = item;
         }
         y += band->height + BandGap + BandItem::CaptionHeight;
     }
@@ -220,13 +220,13 @@ void DesignScene::rebuild(const Layout& layout)
 
 ObjectItem* DesignScene::objectItem(const QString& name) const
 {
-    const auto it = m_objects.find(name.toLower());
-    return it == m_objects.end() ? nullptr : it->second;
+    const auto it = objects_.find(name.toLower());
+    return it == objects_.end() ? nullptr : it->second;
 }
 
 BandItem* DesignScene::bandItem(const QString& name) const
 {
-    for (BandItem* b : m_bands)
+    for (BandItem* b : bands_)
         if (b->band().name.compare(name, Qt::CaseInsensitive) == 0)
             return b;
     return nullptr;
@@ -234,7 +234,7 @@ BandItem* DesignScene::bandItem(const QString& name) const
 
 BandItem* DesignScene::bandAt(const QPointF& scenePos) const
 {
-    for (BandItem* b : m_bands)
+    for (BandItem* b : bands_)
         if (b->sceneBoundingRect().adjusted(0, -BandItem::CaptionHeight, 0, 0).contains(scenePos))
             return b;
     return nullptr;
@@ -251,9 +251,9 @@ QString DesignScene::selectedObject() const
 QStringList DesignScene::selectedObjects() const
 {
     QStringList out;
-    if (!m_layout)
+    if (!layout_)
         return out;
-    for (const Band* band : m_layout->bands())
+    for (const Band* band : layout_->bands())
         for (const auto& o : band->objects)
             if (ObjectItem* item = objectItem(o->name()); item && item->isSelected())
                 out << o->name();
@@ -283,20 +283,20 @@ void DesignScene::selectObject(const QString& name)
 
 double DesignScene::snap(double mm) const
 {
-    return m_snapping && m_grid > 0 ? std::round(mm / m_grid) * m_grid : mm;
+    return snapping_ && grid_ > 0 ? std::round(mm / grid_) * grid_ : mm;
 }
 
 void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsScene::mousePressEvent(event);
-    m_pressed.clear();
+    pressed_.clear();
     if (event->button() != Qt::LeftButton)
         return;
-    m_dragging = true;
+    dragging_ = true;
     for (QGraphicsItem* item : selectedItems())
         if (item->type() == ObjectItem::Type) {
             auto* object = static_cast<ObjectItem*>(item);
-            m_pressed.emplace_back(object, object->modelRect());
+            pressed_.emplace_back(object, object->modelRect());
         }
 }
 
@@ -305,12 +305,12 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    m_dragging = false;
+    dragging_ = false;
     std::vector<GeometryEdit> edits;
-    for (const auto& [item, before] : m_pressed)
+    for (const auto& [item, before] : pressed_)
         if (item->modelRect() != before)
             edits.push_back({item->object().name(), before, item->modelRect()});
-    m_pressed.clear();
+    pressed_.clear();
     if (!edits.empty())
         emit geometryEdited(edits);
 }
@@ -319,7 +319,7 @@ void DesignScene::drawBackground(QPainter* painter, const QRectF& rect)
 {
     painter->fillRect(rect, QColor(236, 236, 236));
     const double scale = painter->worldTransform().m11(); // device pixels per millimetre
-    for (BandItem* b : m_bands) {
+    for (BandItem* b : bands_) {
         const QRectF area = b->sceneBoundingRect().intersected(rect);
         if (area.isEmpty())
             continue;

@@ -17,13 +17,13 @@ class BandItem : public QGraphicsRectItem {
 public:
     static constexpr double CaptionHeight = 5.0;
     BandItem(Band& band, double width);
-    Band& band() const { return m_band; }
+    Band& band() const { return band_; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     enum { Type = UserType + 1 };
     int type() const override { return Type; }
 
 private:
-    Band& m_band;
+    Band& band_;
 };
 
 // A layout object, moved with the mouse (with the other selected ones) and sized from its
@@ -32,8 +32,8 @@ private:
 class ObjectItem : public QGraphicsRectItem {
 public:
     ObjectItem(ReportObject& object, BandItem& band);
-    ReportObject& object() const { return m_object; }
-    BandItem& bandItem() const { return m_band; }
+    ReportObject& object() const { return object_; }
+    BandItem& bandItem() const { return band_; }
     // Follows the model after a command changed it.
     void syncFromModel();
     // The geometry as the item shows it, in millimetres within its band.
@@ -54,9 +54,9 @@ private:
     bool onResizeHandle(const QPointF& pos) const;
     DesignScene* designScene() const;
 
-    ReportObject& m_object;
-    BandItem& m_band;
-    bool m_resizing = false;
+    ReportObject& object_;
+    BandItem& band_;
+    bool resizing_ = false;
 };
 
 // The page as the designer shows it: bands stacked in printing order with their objects, on
@@ -72,7 +72,7 @@ public:
 
     // Builds the items again from the layout, which must outlive them.
     void rebuild(const Layout& layout);
-    const Layout* layout() const { return m_layout; }
+    const Layout* layout() const { return layout_; }
 
     ObjectItem* objectItem(const QString& name) const;
     BandItem* bandItem(const QString& name) const;
@@ -84,11 +84,11 @@ public:
     QStringList selectedObjects() const;
     void selectObjects(const QStringList& names);
 
-    void setGridSize(double mm) { m_grid = mm; }
-    double gridSize() const { return m_grid; }
+    void setGridSize(double mm) { grid_ = mm; }
+    double gridSize() const { return grid_; }
     // Positions and sizes snap to the grid while snapping is on.
-    void setSnapping(bool on) { m_snapping = on; }
-    bool isSnapping() const { return m_snapping; }
+    void setSnapping(bool on) { snapping_ = on; }
+    bool isSnapping() const { return snapping_; }
     double snap(double mm) const;
 
     struct GeometryEdit {
@@ -97,7 +97,7 @@ public:
         QRectF after;
     };
     // True while the mouse moves or sizes objects.
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { return dragging_; }
 
 signals:
     // The user moved the selected objects or sized one with the mouse.
@@ -116,14 +116,14 @@ protected:
 private:
     friend class ObjectItem;
 
-    const Layout* m_layout = nullptr;
-    double m_grid = 1.0;
-    bool m_snapping = true;
-    std::map<QString, ObjectItem*> m_objects; // by lower-case name
-    std::vector<BandItem*> m_bands;
+    const Layout* layout_ = nullptr;
+    double grid_ = 1.0;
+    bool snapping_ = true;
+    std::map<QString, ObjectItem*> objects_; // by lower-case name
+    std::vector<BandItem*> bands_;
     // Geometry of the selected objects when the mouse went down.
-    std::vector<std::pair<ObjectItem*, QRectF>> m_pressed;
-    bool m_dragging = false;
+    std::vector<std::pair<ObjectItem*, QRectF>> pressed_;
+    bool dragging_ = false;
 };
 
 } // namespace report

@@ -118,8 +118,8 @@ public:
 
     Ruler(QGraphicsView& view, Qt::Orientation orientation, QWidget* parent)
         : QWidget(parent)
-        , m_view(view)
-        , m_orientation(orientation)
+        , view_(view)
+        , orientation_(orientation)
     {
         if (orientation == Qt::Horizontal)
             setFixedHeight(Thickness);
@@ -133,17 +133,17 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().base());
         p.setPen(palette().color(QPalette::Mid));
-        const bool horizontal = m_orientation == Qt::Horizontal;
+        const bool horizontal = orientation_ == Qt::Horizontal;
         if (horizontal)
             p.drawLine(0, height() - 1, width(), height() - 1);
         else
             p.drawLine(width() - 1, 0, width() - 1, height());
-        const double pxPerMm = m_view.transform().m11();
+        const double pxPerMm = view_.transform().m11();
         if (pxPerMm <= 0)
             return;
-        const QPointF origin = m_view.mapToScene(QPoint(0, 0));
+        const QPointF origin = view_.mapToScene(QPoint(0, 0));
         const double start = horizontal ? origin.x() : origin.y();
-        const int offset = m_view.frameWidth();
+        const int offset = view_.frameWidth();
         const int length = horizontal ? width() : height();
         QFont font = p.font();
         font.setPointSizeF(7);
@@ -171,8 +171,8 @@ protected:
     }
 
 private:
-    QGraphicsView& m_view;
-    Qt::Orientation m_orientation;
+    QGraphicsView& view_;
+    Qt::Orientation orientation_;
 };
 
 constexpr const char* kObjectsMimeType = "application/x-zolvo-report-objects";
@@ -245,19 +245,19 @@ public:
                     const QRectF& after)
         : QUndoCommand(before.size() == after.size() ? Designer::tr("Move %1").arg(object)
                                                      : Designer::tr("Size %1").arg(object))
-        , m_designer(designer)
-        , m_object(object)
-        , m_before(before)
-        , m_after(after)
+        , designer_(designer)
+        , object_(object)
+        , before_(before)
+        , after_(after)
     {}
-    void redo() override { m_designer.applyGeometry(m_object, m_after); }
-    void undo() override { m_designer.applyGeometry(m_object, m_before); }
+    void redo() override { designer_.applyGeometry(object_, after_); }
+    void undo() override { designer_.applyGeometry(object_, before_); }
 
 private:
-    Designer& m_designer;
-    QString m_object;
-    QRectF m_before;
-    QRectF m_after;
+    Designer& designer_;
+    QString object_;
+    QRectF before_;
+    QRectF after_;
 };
 
 // Any other change, as the layout before and after it; edits of one property in a row merge.
@@ -266,72 +266,72 @@ public:
     LayoutCommand(Designer& designer, const QString& text, QByteArray before, QByteArray after,
                   QString key)
         : QUndoCommand(text)
-        , m_designer(designer)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-        , m_key(std::move(key))
+        , designer_(designer)
+        , before_(std::move(before))
+        , after_(std::move(after))
+        , key_(std::move(key))
     {}
     // The change is already made when the command is pushed.
     void redo() override
     {
-        if (m_applied) {
-            m_applied = false;
+        if (applied_) {
+            applied_ = false;
             return;
         }
-        m_designer.restore(m_after);
+        designer_.restore(after_);
     }
-    void undo() override { m_designer.restore(m_before); }
-    int id() const override { return m_key.isEmpty() ? -1 : 1; }
+    void undo() override { designer_.restore(before_); }
+    int id() const override { return key_.isEmpty() ? -1 : 1; }
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* next = static_cast<const LayoutCommand*>(other);
-        if (next->m_key != m_key)
+        if (next->key_ != key_)
             return false;
-        m_after = next->m_after;
+        after_ = next->after_;
         return true;
     }
 
 private:
-    Designer& m_designer;
-    QByteArray m_before;
-    QByteArray m_after;
-    QString m_key;
-    bool m_applied = true;
+    Designer& designer_;
+    QByteArray before_;
+    QByteArray after_;
+    QString key_;
+    bool applied_ = true;
 };
 
 Designer::Designer(Engine& engine, QWidget* parent)
     : QDialog(parent)
-    , m_engine(engine)
-    , m_layout(Layout::loadFromData(engine.saveToData()))
-    , m_undo(new QUndoStack(this))
-    , m_scene(new DesignScene(this))
+    , engine_(engine)
+    , layout_(Layout::loadFromData(engine.saveToData()))
+    , undo_(new QUndoStack(this))
+    , scene_(new DesignScene(this))
 {
-    setWindowTitle(tr("Report Designer - %1").arg(m_layout.name));
+    setWindowTitle(tr("Report Designer - %1").arg(layout_.name));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildUi();
-    m_scene->rebuild(m_layout);
+    scene_->rebuild(layout_);
     rebuildTree();
     buildDataTree();
-    connect(m_scene, &DesignScene::geometryEdited, this,
+    connect(scene_, &DesignScene::geometryEdited, this,
             [this](const std::vector<DesignScene::GeometryEdit>& edits) {
                 // Objects moved together undo together.
                 if (edits.size() > 1)
-                    m_undo->beginMacro(tr("Move %1 objects").arg(edits.size()));
+                    undo_->beginMacro(tr("Move %1 objects").arg(edits.size()));
                 for (const auto& e : edits)
-                    m_undo->push(new GeometryCommand(*this, e.object, e.before, e.after));
+                    undo_->push(new GeometryCommand(*this, e.object, e.before, e.after));
                 if (edits.size() > 1)
-                    m_undo->endMacro();
+                    undo_->endMacro();
             });
     connect(
-        m_scene, &DesignScene::expressionDropped, this,
+        scene_, &DesignScene::expressionDropped, this,
         [this](const QString& band, const QPointF& pos, const QString& expression) {
             insertExpression(band, expression, pos);
         },
         Qt::QueuedConnection);
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, &Designer::syncSelectionFromScene);
-    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+    connect(scene_, &QGraphicsScene::selectionChanged, this, &Designer::syncSelectionFromScene);
+    connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
         setWindowTitle(tr("Report Designer - %1%2")
-                           .arg(m_layout.name, clean ? QString() : QStringLiteral(" *")));
+                           .arg(layout_.name, clean ? QString() : QStringLiteral(" *")));
     });
     resize(1100, 760);
 }
@@ -339,7 +339,7 @@ Designer::Designer(Engine& engine, QWidget* parent)
 Designer::~Designer()
 {
     // Items point into the layout; they go first.
-    m_scene->clear();
+    scene_->clear();
 }
 
 void Designer::buildUi()
@@ -366,10 +366,10 @@ void Designer::buildUi()
 
     command(
         tr("Save"), themeIcon("document-save"), [this] { save(); }, QKeySequence::Save);
-    QAction* undo = m_undo->createUndoAction(this, tr("Undo"));
+    QAction* undo = undo_->createUndoAction(this, tr("Undo"));
     undo->setShortcut(QKeySequence::Undo);
     undo->setIcon(themeIcon("edit-undo"));
-    QAction* redo = m_undo->createRedoAction(this, tr("Redo"));
+    QAction* redo = undo_->createRedoAction(this, tr("Redo"));
     redo->setShortcut(QKeySequence::Redo);
     redo->setIcon(themeIcon("edit-redo"));
     bar->addAction(undo);
@@ -410,10 +410,10 @@ void Designer::buildUi()
     }
     bandMenu->addSeparator();
     bandMenu->addAction(tr("Group..."), this, [this] {
-        Band* band = m_layout.findBand(currentBand());
+        Band* band = layout_.findBand(currentBand());
         QString condition;
-        if (band && band->isData() && m_engine.dataSource(band->dataset)) {
-            const QStringList fields = m_engine.dataSource(band->dataset)->displayNames();
+        if (band && band->isData() && engine_.dataSource(band->dataset)) {
+            const QStringList fields = engine_.dataSource(band->dataset)->displayNames();
             if (!fields.isEmpty())
                 condition = fieldExpression(band->dataset, fields.front()).mid(1).chopped(1);
         }
@@ -438,7 +438,7 @@ void Designer::buildUi()
         tr("Paste"), themeIcon("edit-paste"),
         [this] {
             if (!currentBand().isEmpty())
-                paste(currentBand(), {}, QPointF(m_scene->gridSize(), m_scene->gridSize()));
+                paste(currentBand(), {}, QPointF(scene_->gridSize(), scene_->gridSize()));
         },
         QKeySequence::Paste);
     command(
@@ -473,49 +473,49 @@ void Designer::buildUi()
             [this] { distributeSelection(Qt::Vertical); });
     bar->addSeparator();
 
-    m_snapAction =
+    snapAction_ =
         command(tr("Snap to Grid"), themeIcon("view-grid"), [this](bool on) { setSnapToGrid(on); });
-    m_snapAction->setCheckable(true);
-    m_snapAction->setChecked(true);
+    snapAction_->setCheckable(true);
+    snapAction_->setChecked(true);
     command(
         tr("Zoom Out"), themeIcon("zoom-out"), [this] { setZoom(zoom() / 1.25); },
         QKeySequence::ZoomOut);
-    m_zoomBox = new QComboBox(this);
-    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
-    m_zoomBox->setToolTip(tr("Zoom"));
+    zoomBox_ = new QComboBox(this);
+    zoomBox_->setObjectName(QStringLiteral("zoomBox"));
+    zoomBox_->setToolTip(tr("Zoom"));
     for (double z : kZoomSteps)
-        m_zoomBox->addItem(QStringLiteral("%1%").arg(z * 100), z);
-    connect(m_zoomBox, &QComboBox::activated, this,
-            [this](int index) { setZoom(m_zoomBox->itemData(index).toDouble()); });
-    bar->addWidget(m_zoomBox);
+        zoomBox_->addItem(QStringLiteral("%1%").arg(z * 100), z);
+    connect(zoomBox_, &QComboBox::activated, this,
+            [this](int index) { setZoom(zoomBox_->itemData(index).toDouble()); });
+    bar->addWidget(zoomBox_);
     command(
         tr("Zoom In"), themeIcon("zoom-in"), [this] { setZoom(zoom() * 1.25); },
         QKeySequence::ZoomIn);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     auto* tabs = new QTabWidget(splitter);
-    m_tree = new QTreeWidget(tabs);
-    m_tree->setObjectName(QStringLiteral("layoutTree"));
-    m_tree->setHeaderLabels({tr("Report"), tr("Kind")});
+    tree_ = new QTreeWidget(tabs);
+    tree_->setObjectName(QStringLiteral("layoutTree"));
+    tree_->setHeaderLabels({tr("Report"), tr("Kind")});
     // Names are shown whole; a long one scrolls the tree sideways rather than being cut.
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &Designer::syncSelectionFromTree);
-    tabs->addTab(m_tree, tr("Bands && Objects"));
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &Designer::syncSelectionFromTree);
+    tabs->addTab(tree_, tr("Bands && Objects"));
 
     auto* dataPage = new QWidget(tabs);
     auto* dataLayout = new QVBoxLayout(dataPage);
     dataLayout->setContentsMargins(0, 0, 0, 0);
-    m_data = new DataTree(dataPage);
-    m_data->setObjectName(QStringLiteral("dataTree"));
-    m_data->setHeaderHidden(true);
-    m_data->setDragEnabled(true);
-    m_data->setDragDropMode(QAbstractItemView::DragOnly);
-    connect(m_data, &QTreeWidget::itemDoubleClicked, this, [this] { insertFromDataTree(); });
+    data_ = new DataTree(dataPage);
+    data_->setObjectName(QStringLiteral("dataTree"));
+    data_->setHeaderHidden(true);
+    data_->setDragEnabled(true);
+    data_->setDragDropMode(QAbstractItemView::DragOnly);
+    connect(data_, &QTreeWidget::itemDoubleClicked, this, [this] { insertFromDataTree(); });
     auto* insert = new QPushButton(tr("Insert Into Band"), dataPage);
     connect(insert, &QPushButton::clicked, this, &Designer::insertFromDataTree);
-    dataLayout->addWidget(m_data, 1);
+    dataLayout->addWidget(data_, 1);
     dataLayout->addWidget(insert);
     tabs->addTab(dataPage, tr("Data"));
 
@@ -523,78 +523,78 @@ void Designer::buildUi()
     auto* grid = new QGridLayout(canvas);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    auto* view = new CanvasView(m_scene, canvas);
-    m_view = view;
-    m_view->setDragMode(QGraphicsView::RubberBandDrag);
-    m_view->setAcceptDrops(true);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_rulers[0] = new Ruler(*m_view, Qt::Horizontal, canvas);
-    m_rulers[0]->setObjectName(QStringLiteral("horizontalRuler"));
-    m_rulers[1] = new Ruler(*m_view, Qt::Vertical, canvas);
-    m_rulers[1]->setObjectName(QStringLiteral("verticalRuler"));
+    auto* view = new CanvasView(scene_, canvas);
+    view_ = view;
+    view_->setDragMode(QGraphicsView::RubberBandDrag);
+    view_->setAcceptDrops(true);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    rulers_[0] = new Ruler(*view_, Qt::Horizontal, canvas);
+    rulers_[0]->setObjectName(QStringLiteral("horizontalRuler"));
+    rulers_[1] = new Ruler(*view_, Qt::Vertical, canvas);
+    rulers_[1]->setObjectName(QStringLiteral("verticalRuler"));
     auto* corner = new QWidget(canvas);
     corner->setFixedSize(Ruler::Thickness, Ruler::Thickness);
     grid->addWidget(corner, 0, 0);
-    grid->addWidget(m_rulers[0], 0, 1);
-    grid->addWidget(m_rulers[1], 1, 0);
-    grid->addWidget(m_view, 1, 1);
+    grid->addWidget(rulers_[0], 0, 1);
+    grid->addWidget(rulers_[1], 1, 0);
+    grid->addWidget(view_, 1, 1);
     view->zoomBy = [this](double factor) { setZoom(zoom() * factor); };
     view->scrolled = [this] {
-        for (QWidget* ruler : m_rulers)
+        for (QWidget* ruler : rulers_)
             ruler->update();
     };
     setZoom(1.0);
 
-    m_properties = new PropertyEditor(*this, splitter);
+    properties_ = new PropertyEditor(*this, splitter);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 560, 280});
     layout->addWidget(splitter, 1);
-    m_status = new QLabel(this);
-    m_status->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(m_status);
+    status_ = new QLabel(this);
+    status_->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(status_);
 }
 
 void Designer::buildDataTree()
 {
-    m_data->clear();
-    auto* datasets = new QTreeWidgetItem(m_data, {tr("Datasets")});
-    for (DataSource* source : m_engine.dataSources()) {
+    data_->clear();
+    auto* datasets = new QTreeWidgetItem(data_, {tr("Datasets")});
+    for (DataSource* source : engine_.dataSources()) {
         auto* ds = new QTreeWidgetItem(datasets, {source->userName()});
         for (const QString& field : source->displayNames()) {
             auto* f = new QTreeWidgetItem(ds, {field});
             f->setData(0, kExpressionRole, fieldExpression(source->userName(), field));
         }
     }
-    auto* variables = new QTreeWidgetItem(m_data, {tr("Variables")});
-    for (const QString& category : m_engine.variables().categories()) {
+    auto* variables = new QTreeWidgetItem(data_, {tr("Variables")});
+    for (const QString& category : engine_.variables().categories()) {
         auto* c = new QTreeWidgetItem(variables, {category});
-        for (const QString& name : m_engine.variables().names(category)) {
+        for (const QString& name : engine_.variables().names(category)) {
             auto* v = new QTreeWidgetItem(c, {name});
             v->setData(0, kExpressionRole, variableExpression(name));
         }
     }
-    auto* system = new QTreeWidgetItem(m_data, {tr("System")});
+    auto* system = new QTreeWidgetItem(data_, {tr("System")});
     for (const char* name : {"Page", "TotalPages", "Line", "Date()", "Now()"}) {
         auto* s = new QTreeWidgetItem(system, {QLatin1String(name)});
         s->setData(0, kExpressionRole, QStringLiteral("[%1]").arg(QLatin1String(name)));
     }
-    m_data->expandToDepth(1);
+    data_->expandToDepth(1);
 }
 
 void Designer::rebuildTree()
 {
-    const bool syncing = m_syncing;
-    m_syncing = true;
-    m_tree->clear();
-    auto* page = new QTreeWidgetItem(m_tree, {tr("Page"), m_layout.name});
+    const bool syncing = syncing_;
+    syncing_ = true;
+    tree_->clear();
+    auto* page = new QTreeWidgetItem(tree_, {tr("Page"), layout_.name});
     page->setData(0, kTargetRole, int(PropertyEditor::Target::Page));
     static const char* const kinds[] = {"Report title",   "Page header", "Column header",
                                         "Master data",    "Detail data", "Group header",
                                         "Group footer",   "Child",       "Column footer",
                                         "Report summary", "Page footer"};
     static const char* const objects[] = {"Text", "Picture", "Line", "Rectangle", "Chart"};
-    for (Band* band : m_layout.bands()) {
+    for (Band* band : layout_.bands()) {
         auto* b = new QTreeWidgetItem(page, {band->name, tr(kinds[int(band->kind())])});
         b->setData(0, kTargetRole, int(PropertyEditor::Target::Band));
         b->setData(0, kNameRole, band->name);
@@ -604,52 +604,52 @@ void Designer::rebuildTree()
             item->setData(0, kNameRole, o->name());
         }
     }
-    m_tree->expandAll();
-    m_syncing = syncing;
+    tree_->expandAll();
+    syncing_ = syncing;
 }
 
 void Designer::setFileName(const QString& path)
 {
-    m_fileName = path;
+    fileName_ = path;
 }
 
 bool Designer::isModified() const
 {
-    return !m_undo->isClean();
+    return !undo_->isClean();
 }
 
 void Designer::applyGeometry(const QString& object, const QRectF& geometry)
 {
-    ReportObject* o = m_layout.findObject(object);
+    ReportObject* o = layout_.findObject(object);
     if (!o)
         return;
     o->setGeometry(geometry);
-    if (ObjectItem* item = m_scene->objectItem(object))
+    if (ObjectItem* item = scene_->objectItem(object))
         item->syncFromModel();
-    if (m_properties->target() == PropertyEditor::Target::Object &&
-        m_properties->targetName().compare(object, Qt::CaseInsensitive) == 0)
-        m_properties->refresh();
-    m_status->setText(tr("%1: left %2, top %3, width %4, height %5 mm")
-                          .arg(object)
-                          .arg(geometry.left())
-                          .arg(geometry.top())
-                          .arg(geometry.width())
-                          .arg(geometry.height()));
+    if (properties_->target() == PropertyEditor::Target::Object &&
+        properties_->targetName().compare(object, Qt::CaseInsensitive) == 0)
+        properties_->refresh();
+    status_->setText(tr("%1: left %2, top %3, width %4, height %5 mm")
+                         .arg(object)
+                         .arg(geometry.left())
+                         .arg(geometry.top())
+                         .arg(geometry.width())
+                         .arg(geometry.height()));
     emit layoutChanged();
 }
 
 void Designer::setObjectGeometry(const QString& object, const QRectF& geometry)
 {
-    ReportObject* o = m_layout.findObject(object);
+    ReportObject* o = layout_.findObject(object);
     if (!o)
         throw Error(tr("The layout has no object \"%1\"").arg(object));
     if (o->geometry() != geometry)
-        m_undo->push(new GeometryCommand(*this, o->name(), o->geometry(), geometry));
+        undo_->push(new GeometryCommand(*this, o->name(), o->geometry(), geometry));
 }
 
 void Designer::moveObject(const QString& object, const QPointF& topLeft)
 {
-    ReportObject* o = m_layout.findObject(object);
+    ReportObject* o = layout_.findObject(object);
     if (!o)
         throw Error(tr("The layout has no object \"%1\"").arg(object));
     setObjectGeometry(object, QRectF(topLeft, o->geometry().size()));
@@ -658,17 +658,17 @@ void Designer::moveObject(const QString& object, const QPointF& topLeft)
 void Designer::changeLayout(const QString& description, const std::function<void(Layout&)>& change,
                             const QString& mergeKey)
 {
-    const QByteArray before = m_layout.saveToData();
+    const QByteArray before = layout_.saveToData();
     // Asked now: once the layout changed, canvas items may point at objects that are gone.
     const QString selected = selectedObject();
     try {
-        change(m_layout);
+        change(layout_);
     } catch (const Error& e) {
         restore(before, selected);
         reportError(e.message());
         return;
     }
-    const QByteArray after = m_layout.saveToData();
+    const QByteArray after = layout_.saveToData();
     if (after == before)
         return;
     // Only what loads again may enter the undo history (a data band needs its dataset...).
@@ -679,15 +679,15 @@ void Designer::changeLayout(const QString& description, const std::function<void
         reportError(e.reason());
         return;
     }
-    m_undo->push(new LayoutCommand(*this, description, before, after, mergeKey));
+    undo_->push(new LayoutCommand(*this, description, before, after, mergeKey));
     // The canvas and the tree follow the model; the property editor keeps its widgets, as the
     // change may come from one of them.
-    m_syncing = true;
-    m_scene->rebuild(m_layout);
+    syncing_ = true;
+    scene_->rebuild(layout_);
     rebuildTree();
-    if (m_layout.findObject(selected))
-        m_scene->selectObject(selected);
-    m_syncing = false;
+    if (layout_.findObject(selected))
+        scene_->selectObject(selected);
+    syncing_ = false;
     selectTreeItem(selectedObject());
     emit layoutChanged();
 }
@@ -695,50 +695,50 @@ void Designer::changeLayout(const QString& description, const std::function<void
 void Designer::restore(const QByteArray& data, const std::optional<QString>& selection)
 {
     const QString selected = selection.value_or(selectedObject());
-    auto target = m_properties->target();
-    QString targetName = m_properties->targetName();
-    m_syncing = true;
-    m_scene->clear();
-    m_layout = Layout::loadFromData(data);
-    m_scene->rebuild(m_layout);
+    auto target = properties_->target();
+    QString targetName = properties_->targetName();
+    syncing_ = true;
+    scene_->clear();
+    layout_ = Layout::loadFromData(data);
+    scene_->rebuild(layout_);
     rebuildTree();
     if (!selected.isEmpty())
-        m_scene->selectObject(selected);
-    m_syncing = false;
+        scene_->selectObject(selected);
+    syncing_ = false;
     selectTreeItem(selectedObject());
-    if ((target == PropertyEditor::Target::Object && !m_layout.findObject(targetName)) ||
-        (target == PropertyEditor::Target::Band && !m_layout.findBand(targetName)))
+    if ((target == PropertyEditor::Target::Object && !layout_.findObject(targetName)) ||
+        (target == PropertyEditor::Target::Band && !layout_.findBand(targetName)))
         target = PropertyEditor::Target::None;
-    m_properties->showTarget(target, targetName);
+    properties_->showTarget(target, targetName);
     emit layoutChanged();
 }
 
 void Designer::selectTreeItem(const QString& object)
 {
-    const bool syncing = m_syncing;
-    m_syncing = true;
-    m_tree->clearSelection();
+    const bool syncing = syncing_;
+    syncing_ = true;
+    tree_->clearSelection();
     if (!object.isEmpty())
         for (QTreeWidgetItem* item :
-             m_tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive))
+             tree_->findItems(object, Qt::MatchExactly | Qt::MatchRecursive))
             if (item->data(0, kTargetRole).toInt() == int(PropertyEditor::Target::Object)) {
                 item->setSelected(true);
-                m_tree->scrollToItem(item);
+                tree_->scrollToItem(item);
             }
-    m_syncing = syncing;
+    syncing_ = syncing;
 }
 
 QString Designer::uniqueName(const QString& prefix) const
 {
     std::vector<Group*> groups;
-    for (const Section& s : m_layout.body)
+    for (const Section& s : layout_.body)
         collectGroups(s, groups);
     for (int i = 1;; ++i) {
         const QString name = prefix + QString::number(i);
         const bool group = std::any_of(groups.begin(), groups.end(), [&](const Group* g) {
             return g->name.compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (!group && !m_layout.findObject(name) && !m_layout.findBand(name))
+        if (!group && !layout_.findObject(name) && !layout_.findBand(name))
             return name;
     }
 }
@@ -769,7 +769,7 @@ QString Designer::addGroup(const QString& condition)
         group->body.data = std::move(section->data);
         section->group = std::move(group);
     });
-    return groupOf(m_layout, header) ? name : QString();
+    return groupOf(layout_, header) ? name : QString();
 }
 
 QString Designer::insertExpression(const QString& bandName, const QString& expression,
@@ -790,7 +790,7 @@ QString Designer::insertExpression(const QString& bandName, const QString& expre
         text->text = expression;
         band->objects.push_back(std::move(text));
     });
-    if (!m_layout.findObject(name))
+    if (!layout_.findObject(name))
         return {};
     selectObject(name);
     return name;
@@ -834,7 +834,7 @@ QString Designer::insertObject(ObjectKind kind, const QString& bandName, const Q
         o->setGeometry(QRectF(pos, size));
         band->objects.push_back(std::move(o));
     });
-    if (!m_layout.findObject(name))
+    if (!layout_.findObject(name))
         return {};
     selectObject(name);
     return name;
@@ -853,7 +853,7 @@ void Designer::deleteObject(const QString& object)
                                      }),
                       objects.end());
     });
-    m_properties->showTarget(PropertyEditor::Target::None);
+    properties_->showTarget(PropertyEditor::Target::None);
 }
 
 QString Designer::addBand(BandKind kind)
@@ -866,14 +866,14 @@ QString Designer::addBand(BandKind kind)
     // A data band reads a dataset from the start: the first published one that no band reads
     // yet, else the first one.
     QString dataset;
-    const QStringList used = m_layout.usedDatasets();
-    for (DataSource* source : m_engine.dataSources())
+    const QStringList used = layout_.usedDatasets();
+    for (DataSource* source : engine_.dataSources())
         if (!used.contains(source->userName(), Qt::CaseInsensitive)) {
             dataset = source->userName();
             break;
         }
-    if (dataset.isEmpty() && !m_engine.dataSources().empty())
-        dataset = m_engine.dataSources().front()->userName();
+    if (dataset.isEmpty() && !engine_.dataSources().empty())
+        dataset = engine_.dataSources().front()->userName();
     changeLayout(tr("Add %1").arg(name), [&](Layout& l) {
         auto band = std::make_unique<Band>(kind);
         band->name = name;
@@ -935,80 +935,80 @@ QString Designer::addBand(BandKind kind)
             throw Error(tr("The layout has this band already"));
         *slot = std::move(band);
     });
-    return m_layout.findBand(name) ? name : QString();
+    return layout_.findBand(name) ? name : QString();
 }
 
 void Designer::selectObject(const QString& object)
 {
-    m_scene->selectObject(object);
+    scene_->selectObject(object);
     syncSelectionFromScene();
 }
 
 QString Designer::selectedObject() const
 {
-    return m_scene->selectedObject();
+    return scene_->selectedObject();
 }
 
 QString Designer::currentBand() const
 {
     if (const QString object = selectedObject(); !object.isEmpty())
-        if (Band* band = bandOf(m_layout, object))
+        if (Band* band = bandOf(layout_, object))
             return band->name;
-    if (!m_selectedBand.isEmpty() && m_layout.findBand(m_selectedBand))
-        return m_selectedBand;
-    for (Band* band : m_layout.bands())
+    if (!selectedBand_.isEmpty() && layout_.findBand(selectedBand_))
+        return selectedBand_;
+    for (Band* band : layout_.bands())
         if (band->isData())
             return band->name;
-    const auto bands = m_layout.bands();
+    const auto bands = layout_.bands();
     return bands.empty() ? QString() : bands.front()->name;
 }
 
 void Designer::syncSelectionFromScene()
 {
-    if (m_syncing)
+    if (syncing_)
         return;
     const QString object = selectedObject();
     selectTreeItem(object);
     if (object.isEmpty())
         return;
-    m_properties->showTarget(PropertyEditor::Target::Object, object);
-    if (ReportObject* o = m_layout.findObject(object))
-        m_status->setText(tr("%1: left %2, top %3, width %4, height %5 mm")
-                              .arg(object)
-                              .arg(o->left())
-                              .arg(o->top())
-                              .arg(o->width())
-                              .arg(o->height()));
+    properties_->showTarget(PropertyEditor::Target::Object, object);
+    if (ReportObject* o = layout_.findObject(object))
+        status_->setText(tr("%1: left %2, top %3, width %4, height %5 mm")
+                             .arg(object)
+                             .arg(o->left())
+                             .arg(o->top())
+                             .arg(o->width())
+                             .arg(o->height()));
 }
 
 void Designer::syncSelectionFromTree()
 {
-    if (m_syncing)
+    if (syncing_)
         return;
-    const auto items = m_tree->selectedItems();
+    const auto items = tree_->selectedItems();
     if (items.isEmpty())
         return;
     QTreeWidgetItem* item = items.front();
     const auto target = PropertyEditor::Target(item->data(0, kTargetRole).toInt());
     const QString name = item->data(0, kNameRole).toString();
-    m_syncing = true;
+    syncing_ = true;
     if (target == PropertyEditor::Target::Object) {
-        m_scene->selectObject(name);
+        scene_->selectObject(name);
     } else {
-        m_scene->clearSelection();
+        scene_->clearSelection();
         if (target == PropertyEditor::Target::Band) {
-            m_selectedBand = name;
-            if (BandItem* band = m_scene->bandItem(name))
-                m_view->ensureVisible(band);
+            selectedBand_ = name;
+            if (BandItem* band = scene_->bandItem(name))
+                view_->ensureVisible(band);
         }
     }
-    m_properties->showTarget(target, name);
-    m_syncing = false;
+    properties_->showTarget(target, name);
+    syncing_ = false;
 }
 
 void Designer::insertFromDataTree()
 {
-    const auto items = m_data->selectedItems();
+    const auto items = data_->selectedItems();
     if (items.isEmpty())
         return;
     const QString expression = items.front()->data(0, kExpressionRole).toString();
@@ -1036,21 +1036,21 @@ PreparedReport Designer::prepare()
 {
     // The engine runs the working layout with the caller's datasets, variables and hooks, and
     // gets its own layout back afterwards, also when preparing fails.
-    Layout original = std::move(m_engine.layout());
+    Layout original = std::move(engine_.layout());
     struct Restore {
         Engine& engine;
         Layout& original;
         ~Restore() { engine.setLayout(std::move(original)); }
-    } restore{m_engine, original};
-    m_engine.setLayout(Layout::loadFromData(m_layout.saveToData()));
-    return m_engine.prepare();
+    } restore{engine_, original};
+    engine_.setLayout(Layout::loadFromData(layout_.saveToData()));
+    return engine_.prepare();
 }
 
 void Designer::preview()
 {
     try {
         PreviewDialog dialog(prepare(), this);
-        dialog.setWindowTitle(tr("Preview - %1").arg(m_layout.name));
+        dialog.setWindowTitle(tr("Preview - %1").arg(layout_.name));
         dialog.exec();
     } catch (const Error& e) {
         reportError(e.message());
@@ -1059,41 +1059,41 @@ void Designer::preview()
 
 bool Designer::save()
 {
-    const QByteArray data = m_layout.saveToData();
+    const QByteArray data = layout_.saveToData();
     try {
-        if (m_saveHandler) {
-            m_saveHandler(data);
+        if (saveHandler_) {
+            saveHandler_(data);
         } else {
-            if (m_fileName.isEmpty()) {
-                QFileDialog dialog(this, tr("Save Layout"), m_layout.name, kLayoutFilter);
+            if (fileName_.isEmpty()) {
+                QFileDialog dialog(this, tr("Save Layout"), layout_.name, kLayoutFilter);
                 dialog.setAcceptMode(QFileDialog::AcceptSave);
                 dialog.setDefaultSuffix(QStringLiteral("zrl"));
                 if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                     return false;
-                m_fileName = dialog.selectedFiles().front();
+                fileName_ = dialog.selectedFiles().front();
             }
-            m_layout.saveToFile(m_fileName);
+            layout_.saveToFile(fileName_);
         }
     } catch (const Error& e) {
         reportError(e.message());
         return false;
     }
     // The caller's report holds what was saved, as a designer of its own report would leave it.
-    m_engine.setLayout(Layout::loadFromData(data));
-    m_undo->setClean();
-    m_status->setText(tr("Saved"));
+    engine_.setLayout(Layout::loadFromData(data));
+    undo_->setClean();
+    status_->setText(tr("Saved"));
     emit saved(data);
     return true;
 }
 
 void Designer::undo()
 {
-    m_undo->undo();
+    undo_->undo();
 }
 
 void Designer::redo()
 {
-    m_undo->redo();
+    undo_->redo();
 }
 
 void Designer::reject()
@@ -1110,12 +1110,12 @@ void Designer::reject()
 
 QStringList Designer::selectedObjects() const
 {
-    return m_scene->selectedObjects();
+    return scene_->selectedObjects();
 }
 
 void Designer::selectObjects(const QStringList& objects)
 {
-    m_scene->selectObjects(objects);
+    scene_->selectObjects(objects);
     syncSelectionFromScene();
 }
 
@@ -1126,8 +1126,8 @@ void Designer::alignSelection(Alignment alignment)
         return;
     QRectF box;
     for (const QString& name : names)
-        box = box.isNull() ? m_layout.findObject(name)->geometry()
-                           : box.united(m_layout.findObject(name)->geometry());
+        box = box.isNull() ? layout_.findObject(name)->geometry()
+                           : box.united(layout_.findObject(name)->geometry());
     changeLayout(tr("Align %1 objects").arg(names.size()), [&](Layout& l) {
         for (const QString& name : names) {
             ReportObject* o = l.findObject(name);
@@ -1165,11 +1165,11 @@ void Designer::distributeSelection(Qt::Orientation orientation)
         return;
     const bool horizontal = orientation == Qt::Horizontal;
     const auto start = [&](const QString& n) {
-        const QRectF g = m_layout.findObject(n)->geometry();
+        const QRectF g = layout_.findObject(n)->geometry();
         return horizontal ? g.left() : g.top();
     };
     const auto extent = [&](const QString& n) {
-        const QRectF g = m_layout.findObject(n)->geometry();
+        const QRectF g = layout_.findObject(n)->geometry();
         return horizontal ? g.width() : g.height();
     };
     std::stable_sort(names.begin(), names.end(),
@@ -1201,7 +1201,7 @@ QByteArray Designer::copySelection()
     if (names.isEmpty())
         return {};
     // The objects travel as a small layout of their own: one band holding copies of them.
-    Layout copy = Layout::loadFromData(m_layout.saveToData());
+    Layout copy = Layout::loadFromData(layout_.saveToData());
     Layout clip;
     clip.name = QStringLiteral("Clipboard");
     clip.reportTitle = std::make_unique<Band>(BandKind::ReportTitle);
@@ -1252,7 +1252,7 @@ QStringList Designer::paste(const QString& bandName, const QByteArray& data, con
             band->objects.push_back(std::move(o));
         }
     });
-    if (!names.isEmpty() && m_layout.findObject(names.front()))
+    if (!names.isEmpty() && layout_.findObject(names.front()))
         selectObjects(names);
     else
         names.clear();
@@ -1264,8 +1264,8 @@ QStringList Designer::duplicateSelection()
     const QStringList names = selectedObjects();
     if (names.isEmpty())
         return {};
-    const QString band = bandOf(m_layout, names.front())->name;
-    const double step = std::max(m_scene->gridSize(), 2.0);
+    const QString band = bandOf(layout_, names.front())->name;
+    const double step = std::max(scene_->gridSize(), 2.0);
     return paste(band, copySelection(), QPointF(step, step));
 }
 
@@ -1273,49 +1273,49 @@ void Designer::setZoom(double zoom)
 {
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     const double pxPerMm = logicalDpiX() / 25.4;
-    m_view->setTransform(QTransform::fromScale(zoom * pxPerMm, zoom * pxPerMm));
+    view_->setTransform(QTransform::fromScale(zoom * pxPerMm, zoom * pxPerMm));
     updateZoomBox();
-    for (QWidget* ruler : m_rulers)
+    for (QWidget* ruler : rulers_)
         if (ruler)
             ruler->update();
 }
 
 double Designer::zoom() const
 {
-    return m_view->transform().m11() / (logicalDpiX() / 25.4);
+    return view_->transform().m11() / (logicalDpiX() / 25.4);
 }
 
 void Designer::updateZoomBox()
 {
-    if (!m_zoomBox)
+    if (!zoomBox_)
         return;
-    const QSignalBlocker block(m_zoomBox);
+    const QSignalBlocker block(zoomBox_);
     const double z = zoom();
-    for (int i = 0; i < m_zoomBox->count(); ++i) {
-        if (std::abs(m_zoomBox->itemData(i).toDouble() - z) < 1e-3) {
-            m_zoomBox->setCurrentIndex(i);
+    for (int i = 0; i < zoomBox_->count(); ++i) {
+        if (std::abs(zoomBox_->itemData(i).toDouble() - z) < 1e-3) {
+            zoomBox_->setCurrentIndex(i);
             return;
         }
     }
-    m_zoomBox->setCurrentIndex(-1);
-    m_zoomBox->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(z * 100)));
+    zoomBox_->setCurrentIndex(-1);
+    zoomBox_->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(z * 100)));
 }
 
 void Designer::setSnapToGrid(bool on)
 {
-    m_scene->setSnapping(on);
-    if (m_snapAction)
-        m_snapAction->setChecked(on);
+    scene_->setSnapping(on);
+    if (snapAction_)
+        snapAction_->setChecked(on);
 }
 
 bool Designer::snapToGrid() const
 {
-    return m_scene->isSnapping();
+    return scene_->isSnapping();
 }
 
 void Designer::reportError(const QString& message)
 {
-    m_status->setText(message);
+    status_->setText(message);
     if (isVisible())
         QMessageBox::warning(this, windowTitle(), message);
 }

@@ -39,15 +39,15 @@ public:
     ~Designer() override;
 
     // Saving calls the handler instead of writing a file.
-    void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
+    void setSaveHandler(SaveHandler handler) { saveHandler_ = std::move(handler); }
     // The file that saving writes without a handler; asked for when empty.
     void setFileName(const QString& path);
-    QString fileName() const { return m_fileName; }
+    QString fileName() const { return fileName_; }
 
-    const Layout& layout() const override { return m_layout; }
-    Layout& workingLayout() override { return m_layout; }
-    DesignScene* scene() const { return m_scene; }
-    QUndoStack* undoStack() const { return m_undo; }
+    const Layout& layout() const override { return layout_; }
+    Layout& workingLayout() override { return layout_; }
+    DesignScene* scene() const { return scene_; }
+    QUndoStack* undoStack() const { return undo_; }
     bool isModified() const;
 
     // --- edits, each one undoable ---------------------------------------------------------
@@ -148,23 +148,23 @@ private:
     void updateZoomBox();
     QString uniqueName(const QString& prefix) const;
 
-    Engine& m_engine;
-    Layout m_layout;
-    SaveHandler m_saveHandler;
-    QString m_fileName;
-    QString m_selectedBand;
+    Engine& engine_;
+    Layout layout_;
+    SaveHandler saveHandler_;
+    QString fileName_;
+    QString selectedBand_;
 
-    QUndoStack* m_undo;
-    DesignScene* m_scene;
-    QGraphicsView* m_view = nullptr;
-    QTreeWidget* m_tree = nullptr;
-    QTreeWidget* m_data = nullptr;
-    PropertyEditor* m_properties = nullptr;
-    QLabel* m_status = nullptr;
-    QComboBox* m_zoomBox = nullptr;
-    QAction* m_snapAction = nullptr;
-    QWidget* m_rulers[2] = {nullptr, nullptr};
-    bool m_syncing = false;
+    QUndoStack* undo_;
+    DesignScene* scene_;
+    QGraphicsView* view_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QTreeWidget* data_ = nullptr;
+    PropertyEditor* properties_ = nullptr;
+    QLabel* status_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QAction* snapAction_ = nullptr;
+    QWidget* rulers_[2] = {nullptr, nullptr};
+    bool syncing_ = false;
 };
 
 } // namespace report

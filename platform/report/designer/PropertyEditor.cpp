@@ -42,7 +42,7 @@ protected:
 
 PropertyEditor::PropertyEditor(LayoutEditing& designer, QWidget* parent)
     : QScrollArea(parent)
-    , m_designer(designer)
+    , designer_(designer)
 {
     setWidgetResizable(true);
     setMinimumWidth(260);
@@ -51,26 +51,26 @@ PropertyEditor::PropertyEditor(LayoutEditing& designer, QWidget* parent)
 
 void PropertyEditor::showTarget(Target target, const QString& name)
 {
-    m_target = target;
-    m_name = name;
+    target_ = target;
+    name_ = name;
     build();
 }
 
 void PropertyEditor::refresh()
 {
-    m_reading = true;
-    for (const auto& read : m_readers)
+    reading_ = true;
+    for (const auto& read : readers_)
         read();
-    m_reading = false;
+    reading_ = false;
 }
 
 void PropertyEditor::build()
 {
-    m_readers.clear();
-    m_panel = new QWidget;
-    m_form = new QFormLayout(m_panel);
-    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    switch (m_target) {
+    readers_.clear();
+    panel_ = new QWidget;
+    form_ = new QFormLayout(panel_);
+    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    switch (target_) {
     case Target::Object:
         buildObject();
         break;
@@ -81,56 +81,56 @@ void PropertyEditor::build()
         buildPage();
         break;
     case Target::None:
-        m_form->addRow(new QLabel(tr("Select an object, a band or the page")));
+        form_->addRow(new QLabel(tr("Select an object, a band or the page")));
         break;
     }
     // The old panel goes later: a change made from one of its widgets may rebuild the editor
     // while that widget is still sending its signal.
     if (QWidget* old = takeWidget())
         old->deleteLater();
-    setWidget(m_panel);
+    setWidget(panel_);
     refresh();
 }
 
 void PropertyEditor::edit(const QString& property, const std::function<void()>& change)
 {
-    if (m_reading)
+    if (reading_)
         return;
-    m_designer.changeLayout(
-        tr("Change %1 of %2").arg(property, m_name.isEmpty() ? tr("the page") : m_name),
-        [&](Layout&) { change(); }, m_name + QLatin1Char('/') + property);
+    designer_.changeLayout(
+        tr("Change %1 of %2").arg(property, name_.isEmpty() ? tr("the page") : name_),
+        [&](Layout&) { change(); }, name_ + QLatin1Char('/') + property);
 }
 
 void PropertyEditor::addText(const QString& label, std::function<QString()> get,
                              std::function<void(const QString&)> set, bool multiLine)
 {
     if (multiLine) {
-        auto* box = new TextBox(m_panel);
+        auto* box = new TextBox(panel_);
         box->setTabChangesFocus(true);
         box->setMinimumHeight(70);
         box->finished = [this, box, label, set] { edit(label, [&] { set(box->toPlainText()); }); };
-        m_readers.push_back([box, get] {
+        readers_.push_back([box, get] {
             if (box->toPlainText() != get())
                 box->setPlainText(get());
             box->document()->setModified(false);
         });
-        m_form->addRow(label, box);
+        form_->addRow(label, box);
         return;
     }
-    auto* line = new QLineEdit(m_panel);
+    auto* line = new QLineEdit(panel_);
     connect(line, &QLineEdit::editingFinished, this, [this, line, label, get, set] {
         if (line->text() != get())
             edit(label, [&] { set(line->text()); });
     });
-    m_readers.push_back([line, get] { line->setText(get()); });
-    m_form->addRow(label, line);
+    readers_.push_back([line, get] { line->setText(get()); });
+    form_->addRow(label, line);
 }
 
 void PropertyEditor::addNumber(const QString& label, double min, double max,
                                std::function<double()> get, std::function<void(double)> set,
                                const QString& suffix)
 {
-    auto* box = new QDoubleSpinBox(m_panel);
+    auto* box = new QDoubleSpinBox(panel_);
     box->setRange(min, max);
     box->setDecimals(2);
     box->setSingleStep(0.5);
@@ -138,46 +138,46 @@ void PropertyEditor::addNumber(const QString& label, double min, double max,
     box->setKeyboardTracking(false);
     connect(box, &QDoubleSpinBox::valueChanged, this,
             [this, label, set](double v) { edit(label, [&] { set(v); }); });
-    m_readers.push_back([box, get] {
+    readers_.push_back([box, get] {
         const QSignalBlocker block(box);
         box->setValue(get());
     });
-    m_form->addRow(label, box);
+    form_->addRow(label, box);
 }
 
 void PropertyEditor::addBool(const QString& label, std::function<bool()> get,
                              std::function<void(bool)> set)
 {
-    auto* box = new QCheckBox(m_panel);
+    auto* box = new QCheckBox(panel_);
     connect(box, &QCheckBox::toggled, this,
             [this, label, set](bool v) { edit(label, [&] { set(v); }); });
-    m_readers.push_back([box, get] {
+    readers_.push_back([box, get] {
         const QSignalBlocker block(box);
         box->setChecked(get());
     });
-    m_form->addRow(label, box);
+    form_->addRow(label, box);
 }
 
 void PropertyEditor::addChoice(const QString& label, const QStringList& items,
                                std::function<int()> get, std::function<void(int)> set,
                                bool editable)
 {
-    auto* box = new QComboBox(m_panel);
+    auto* box = new QComboBox(panel_);
     box->addItems(items);
     box->setEditable(editable);
     connect(box, &QComboBox::activated, this,
             [this, label, set](int i) { edit(label, [&] { set(i); }); });
-    m_readers.push_back([box, get] {
+    readers_.push_back([box, get] {
         const QSignalBlocker block(box);
         box->setCurrentIndex(get());
     });
-    m_form->addRow(label, box);
+    form_->addRow(label, box);
 }
 
 void PropertyEditor::addColor(const QString& label, std::function<QColor()> get,
                               std::function<void(const QColor&)> set)
 {
-    auto* row = new QWidget(m_panel);
+    auto* row = new QWidget(panel_);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* line = new QLineEdit(row);
@@ -198,37 +198,37 @@ void PropertyEditor::addColor(const QString& label, std::function<QColor()> get,
         if (c.isValid())
             apply(c);
     });
-    m_readers.push_back([line, get] { line->setText(get().isValid() ? get().name() : QString()); });
-    m_form->addRow(label, row);
+    readers_.push_back([line, get] { line->setText(get().isValid() ? get().name() : QString()); });
+    form_->addRow(label, row);
 }
 
 void PropertyEditor::buildObject()
 {
-    ReportObject* o = m_designer.layout().findObject(m_name);
+    ReportObject* o = designer_.layout().findObject(name_);
     if (!o)
         return;
-    auto obj = [this] { return m_designer.layout().findObject(m_name); };
-    m_form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(m_name.toHtmlEscaped())));
+    auto obj = [this] { return designer_.layout().findObject(name_); };
+    form_->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(name_.toHtmlEscaped())));
 
     // A new name must be free; the designer then rebuilds with the renamed object selected.
-    auto* name = new QLineEdit(o->name(), m_panel);
+    auto* name = new QLineEdit(o->name(), panel_);
     connect(name, &QLineEdit::editingFinished, this, [this, name] {
         const QString wanted = name->text().trimmed();
-        if (wanted.isEmpty() || wanted == m_name)
+        if (wanted.isEmpty() || wanted == name_)
             return;
-        ReportObject* other = m_designer.layout().findObject(wanted);
-        if (other || m_designer.layout().findBand(wanted)) {
-            name->setText(m_name);
+        ReportObject* other = designer_.layout().findObject(wanted);
+        if (other || designer_.layout().findBand(wanted)) {
+            name->setText(name_);
             return;
         }
-        const QString old = m_name;
-        m_designer.changeLayout(tr("Rename %1").arg(old),
-                                [&](Layout& l) { l.findObject(old)->setName(wanted); });
+        const QString old = name_;
+        designer_.changeLayout(tr("Rename %1").arg(old),
+                               [&](Layout& l) { l.findObject(old)->setName(wanted); });
         // The editor is rebuilt for the new name once this line edit has finished its signal.
         QMetaObject::invokeMethod(
-            this, [this, wanted] { m_designer.selectObject(wanted); }, Qt::QueuedConnection);
+            this, [this, wanted] { designer_.selectObject(wanted); }, Qt::QueuedConnection);
     });
-    m_form->addRow(tr("Name"), name);
+    form_->addRow(tr("Name"), name);
 
     // Every other property as the object's table lists it.
     using Type = PropertyType;
@@ -311,30 +311,30 @@ void PropertyEditor::buildObject()
 
     if (o->kind() == ObjectKind::Image) {
         auto img = [obj] { return static_cast<ImageObject*>(obj()); };
-        auto* load = new QPushButton(tr("Load Picture..."), m_panel);
+        auto* load = new QPushButton(tr("Load Picture..."), panel_);
         connect(load, &QPushButton::clicked, this, [this, img] {
             const QString file =
                 QFileDialog::getOpenFileName(this, tr("Load Picture"), QString(),
                                              tr("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
             if (file.isEmpty())
                 return;
-            m_designer.changeLayout(tr("Load picture into %1").arg(m_name), [&](Layout&) {
+            designer_.changeLayout(tr("Load picture into %1").arg(name_), [&](Layout&) {
                 if (!img()->embedFile(file))
                     throw Error(tr("Cannot read the picture \"%1\"").arg(file));
             });
             refresh();
         });
-        m_form->addRow(QString(), load);
+        form_->addRow(QString(), load);
     }
 }
 
 void PropertyEditor::buildBand()
 {
-    Band* b = m_designer.layout().findBand(m_name);
+    Band* b = designer_.layout().findBand(name_);
     if (!b)
         return;
-    auto band = [this] { return m_designer.layout().findBand(m_name); };
-    m_form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(m_name.toHtmlEscaped())));
+    auto band = [this] { return designer_.layout().findBand(name_); };
+    form_->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(name_.toHtmlEscaped())));
     addNumber(
         tr("Height"), 0, 1000, [=] { return band()->height; },
         [=](double v) { band()->height = v; });
@@ -359,9 +359,9 @@ void PropertyEditor::buildBand()
         addBool(
             tr("At page bottom"), [=] { return band()->printAtBottom; },
             [=](bool v) { band()->printAtBottom = v; });
-    if (groupOfBand(m_designer.layout(), m_name)) {
-        auto group = [this] { return groupOfBand(m_designer.layout(), m_name); };
-        m_form->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));
+    if (groupOfBand(designer_.layout(), name_)) {
+        auto group = [this] { return groupOfBand(designer_.layout(), name_); };
+        form_->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));
         addText(
             tr("Condition"), [=] { return group()->condition; },
             [=](const QString& v) {
@@ -396,9 +396,9 @@ void PropertyEditor::buildBand()
 
 void PropertyEditor::buildPage()
 {
-    auto page = [this]() -> PageSetup& { return m_designer.workingLayout().page; };
-    auto layout = [this]() -> Layout& { return m_designer.workingLayout(); };
-    m_form->addRow(new QLabel(tr("<b>Page</b>")));
+    auto page = [this]() -> PageSetup& { return designer_.workingLayout().page; };
+    auto layout = [this]() -> Layout& { return designer_.workingLayout(); };
+    form_->addRow(new QLabel(tr("<b>Page</b>")));
     addText(
         tr("Report name"), [=] { return layout().name; },
         [=](const QString& v) { layout().name = v; });

@@ -23,8 +23,8 @@ public:
     explicit PropertyEditor(LayoutEditing& designer, QWidget* parent = nullptr);
 
     void showTarget(Target target, const QString& name = {});
-    Target target() const { return m_target; }
-    QString targetName() const { return m_name; }
+    Target target() const { return target_; }
+    QString targetName() const { return name_; }
     // Reads the values again, keeping the widgets (after the mouse moved the object).
     void refresh();
 
@@ -45,13 +45,13 @@ private:
     // Records one change of the current object, band or page; key merges repeated edits.
     void edit(const QString& property, const std::function<void()>& change);
 
-    LayoutEditing& m_designer;
-    Target m_target = Target::None;
-    QString m_name;
-    QWidget* m_panel = nullptr;
-    QFormLayout* m_form = nullptr;
-    std::vector<std::function<void()>> m_readers;
-    bool m_reading = false;
+    LayoutEditing& designer_;
+    Target target_ = Target::None;
+    QString name_;
+    QWidget* panel_ = nullptr;
+    QFormLayout* form_ = nullptr;
+    std::vector<std::function<void()>> readers_;
+    bool reading_ = false;
 };
 
 } // namespace report

@@ -195,8 +195,8 @@ class TestReportExport : public QObject {
 private slots:
     void initTestCase()
     {
-        m_report = fixtures::priceReport();
-        QCOMPARE(m_report.pageCount(), 3);
+        report_ = fixtures::priceReport();
+        QCOMPARE(report_.pageCount(), 3);
     }
 
     void spreadsheetSafety_data()
@@ -233,7 +233,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.csv"));
-        exportReport(m_report, ExportFormat::Csv, path);
+        exportReport(report_, ExportFormat::Csv, path);
         bool ok = false;
         const QList<QStringList> records = fixtures::readCsv(readFile(path), QLatin1Char(';'), &ok);
         QVERIFY(ok);
@@ -244,7 +244,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.xlsx"));
-        exportReport(m_report, ExportFormat::Xlsx, path);
+        exportReport(report_, ExportFormat::Xlsx, path);
         const auto cells = sheetCells(path);
         QCOMPARE(cells.size(), std::size_t(2 * expectedRows().size()));
         const std::pair<const char*, const char*> expected[] = {
@@ -269,13 +269,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.html"));
-        exportReport(m_report, ExportFormat::Html, path);
+        exportReport(report_, ExportFormat::Html, path);
         QString error;
         const QList<QStringList> pages = htmlPages(readFile(path), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(pages.size(), m_report.pageCount());
+        QCOMPARE(pages.size(), report_.pageCount());
         for (int p = 0; p < pages.size(); ++p)
-            QCOMPARE(pages[p], m_report.pages[std::size_t(p)].texts());
+            QCOMPARE(pages[p], report_.pages[std::size_t(p)].texts());
         QVERIFY(pages[0].contains(QStringLiteral("<b>Tom & Jerry</b>")));
     }
 
@@ -283,21 +283,21 @@ private slots:
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        writeRtf(m_report, buffer);
+        writeRtf(report_, buffer);
         const QStringList lines =
             rtfPlainText(buffer.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QStringList texts;
-        for (const PreparedPage& page : m_report.pages)
+        for (const PreparedPage& page : report_.pages)
             texts << page.texts();
         QCOMPARE(lines, texts);
-        QCOMPARE(buffer.data().count("\\sectd"), m_report.pageCount());
+        QCOMPARE(buffer.data().count("\\sectd"), report_.pageCount());
     }
 
     void pdfHoldsTheLaterPages()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prices.pdf"));
-        exportReport(m_report, ExportFormat::Pdf, path);
+        exportReport(report_, ExportFormat::Pdf, path);
         const QString third = pdfText(path, 3);
         QVERIFY2(third.contains(QStringLiteral("Row 18")), qPrintable(third));
         QVERIFY(!third.contains(QStringLiteral("Alpha")));
@@ -305,7 +305,7 @@ private slots:
 
     void preparedReportReopens()
     {
-        PreparedReport report = m_report;
+        PreparedReport report = report_;
         auto chart = std::make_shared<ChartData>();
         chart->title = QStringLiteral("Sales");
         chart->labels = {QStringLiteral("Jan"), QStringLiteral("Feb")};
@@ -397,7 +397,7 @@ private slots:
     }
 
 private:
-    PreparedReport m_report;
+    PreparedReport report_;
 };
 
 QTEST_MAIN(TestReportExport)

@@ -33,21 +33,21 @@ class TestIniFile : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_file = m_dir.filePath(QStringLiteral("GridSettings-%1.ini").arg(++m_count));
+        QVERIFY(dir_.isValid());
+        file_ = dir_.filePath(QStringLiteral("GridSettings-%1.ini").arg(++count_));
     }
 
     // A rewrite must leave what it does not change exactly as it was.
     void writeKeepsOrderCaseAndComments()
     {
-        writeAll(m_file, "; grid layouts\r\n"
-                         "[DocType1]\r\n"
-                         "Col_Qty=40\r\n"
-                         "col_Description=200\r\n"
-                         "\r\n"
-                         "[SMTPServer]\r\n"
-                         "ActiveSMTPServerID=260101ABCDEF\r\n");
-        IniFile ini(m_file);
+        writeAll(file_, "; grid layouts\r\n"
+                        "[DocType1]\r\n"
+                        "Col_Qty=40\r\n"
+                        "col_Description=200\r\n"
+                        "\r\n"
+                        "[SMTPServer]\r\n"
+                        "ActiveSMTPServerID=260101ABCDEF\r\n");
+        IniFile ini(file_);
         ini.writeString(QStringLiteral("doctype1"), QStringLiteral("COL_QTY"),
                         QStringLiteral("55"));
         ini.writeString(QStringLiteral("DocType1"), QStringLiteral("Col_Amount"),
@@ -55,17 +55,17 @@ private slots:
         ini.writeString(QStringLiteral("DocType5"), QStringLiteral("Col_Qty"),
                         QStringLiteral("30"));
 
-        QCOMPARE(readAll(m_file), QByteArray("; grid layouts\n"
-                                             "[DocType1]\n"
-                                             "Col_Qty=55\n"
-                                             "col_Description=200\n"
-                                             "Col_Amount=80\n"
-                                             "\n"
-                                             "[SMTPServer]\n"
-                                             "ActiveSMTPServerID=260101ABCDEF\n"
-                                             "[DocType5]\n"
-                                             "Col_Qty=30\n"));
-        const IniFile again(m_file);
+        QCOMPARE(readAll(file_), QByteArray("; grid layouts\n"
+                                            "[DocType1]\n"
+                                            "Col_Qty=55\n"
+                                            "col_Description=200\n"
+                                            "Col_Amount=80\n"
+                                            "\n"
+                                            "[SMTPServer]\n"
+                                            "ActiveSMTPServerID=260101ABCDEF\n"
+                                            "[DocType5]\n"
+                                            "Col_Qty=30\n"));
+        const IniFile again(file_);
         QCOMPARE(again.sections(),
                  (QStringList{QStringLiteral("DocType1"), QStringLiteral("SMTPServer"),
                               QStringLiteral("DocType5")}));
@@ -94,8 +94,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, integer);
         QFETCH(bool, boolean);
-        writeAll(m_file, "[Settings]\n" + line + "\n");
-        const IniFile ini(m_file);
+        writeAll(file_, "[Settings]\n" + line + "\n");
+        const IniFile ini(file_);
         const QString section = QStringLiteral("settings");
         const QString name = QStringLiteral("VALUE");
         QCOMPARE(ini.readString(section, name, QStringLiteral("default")), text);
@@ -106,42 +106,42 @@ private slots:
     // Connection files carried from Windows computers are often in the ANSI code page.
     void readsLatin1Files()
     {
-        writeAll(m_file, "[Connection]\nName=Caf\xe9 M\xfcller\n");
-        const IniFile ini(m_file);
+        writeAll(file_, "[Connection]\nName=Caf\xe9 M\xfcller\n");
+        const IniFile ini(file_);
         QCOMPARE(ini.readString(QStringLiteral("Connection"), QStringLiteral("Name"), QString()),
                  QStringLiteral("Caf\u00e9 M\u00fcller"));
     }
 
     void missingFileIsCreatedOnFirstWrite()
     {
-        IniFile ini(m_file);
+        IniFile ini(file_);
         QVERIFY(ini.sections().isEmpty());
         ini.writeBool(QStringLiteral("Options"), QStringLiteral("Enabled"), true);
-        QCOMPARE(readAll(m_file), QByteArray("[Options]\nEnabled=1\n"));
+        QCOMPARE(readAll(file_), QByteArray("[Options]\nEnabled=1\n"));
     }
 
     void deleteKeyAndEraseSection()
     {
-        writeAll(m_file, "[A]\nx=1\ny=2\n[B]\nz=3\n");
-        IniFile ini(m_file);
+        writeAll(file_, "[A]\nx=1\ny=2\n[B]\nz=3\n");
+        IniFile ini(file_);
         ini.deleteKey(QStringLiteral("a"), QStringLiteral("X"));
         ini.eraseSection(QStringLiteral("b"));
-        QCOMPARE(readAll(m_file), QByteArray("[A]\ny=2\n"));
+        QCOMPARE(readAll(file_), QByteArray("[A]\ny=2\n"));
     }
 
     // A line break in a value would smuggle a new name into the file.
     void refusesLineBreaksInValues()
     {
-        IniFile ini(m_file);
+        IniFile ini(file_);
         QVERIFY_THROWS_EXCEPTION(settings::Error,
                                  ini.writeString(QStringLiteral("A"), QStringLiteral("x"),
                                                  QStringLiteral("1\nAdmin=1")));
-        QVERIFY(!QFile::exists(m_file));
+        QVERIFY(!QFile::exists(file_));
     }
 
     void unwritableFileReportsAnError()
     {
-        IniFile ini(m_dir.filePath(QStringLiteral("no-such-folder/Admin.ini")));
+        IniFile ini(dir_.filePath(QStringLiteral("no-such-folder/Admin.ini")));
         QVERIFY_THROWS_EXCEPTION(settings::Error,
                                  ini.writeString(QStringLiteral("SMTPServer"),
                                                  QStringLiteral("ActiveSMTPServerID"),
@@ -149,9 +149,9 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_file;
-    int m_count = 0;
+    QTemporaryDir dir_;
+    QString file_;
+    int count_ = 0;
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)

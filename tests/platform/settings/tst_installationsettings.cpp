@@ -47,11 +47,11 @@ class TestInstallationSettings : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_user = m_dir->filePath(QStringLiteral("config/zolvo13/installation.ini"));
-        m_system = m_dir->filePath(QStringLiteral("etc/installation.ini"));
-        qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toLocal8Bit());
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        user_ = dir_->filePath(QStringLiteral("config/zolvo13/installation.ini"));
+        system_ = dir_->filePath(QStringLiteral("etc/installation.ini"));
+        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
     }
 
     void secretsAreMadeOnceAndKept_data()
@@ -67,21 +67,21 @@ private slots:
     void secretsAreMadeOnceAndKept()
     {
         QFETCH(SecretGetter, secret);
-        const InstallationSettings installation(QString(), m_user);
+        const InstallationSettings installation(QString(), user_);
         const QString first = secret(installation);
         QVERIFY(!first.isEmpty());
         QVERIFY(first.size() <= 30);
         QCOMPARE(secret(installation), first);
         // The next run of the program reads the same value.
-        QCOMPARE(secret(InstallationSettings(QString(), m_user)), first);
+        QCOMPARE(secret(InstallationSettings(QString(), user_)), first);
 
-        QCOMPARE(unixMode(m_user), 0600);
-        QCOMPARE(unixMode(QFileInfo(m_user).absolutePath()), 0700);
+        QCOMPARE(unixMode(user_), 0600);
+        QCOMPARE(unixMode(QFileInfo(user_).absolutePath()), 0700);
     }
 
     void secretsDifferFromEachOther()
     {
-        const InstallationSettings installation(QString(), m_user);
+        const InstallationSettings installation(QString(), user_);
         const QSet<QString> values{installation.tablePassword(), installation.secondTablePassword(),
                                    installation.remoteEncryptionPassword(),
                                    installation.remoteAdminPassword()};
@@ -90,10 +90,10 @@ private slots:
 
     void environmentNamesTheOnlyFile()
     {
-        writeAll(m_dir->filePath(QStringLiteral("override.ini")),
+        writeAll(dir_->filePath(QStringLiteral("override.ini")),
                  "[Secrets]\nTablePassword=from-override\n");
         qputenv("ZOLVO_INSTALLATION_SETTINGS",
-                m_dir->filePath(QStringLiteral("override.ini")).toLocal8Bit());
+                dir_->filePath(QStringLiteral("override.ini")).toLocal8Bit());
         const InstallationSettings installation;
         qunsetenv("ZOLVO_INSTALLATION_SETTINGS");
         QVERIFY(installation.systemFile().isEmpty());
@@ -103,14 +103,14 @@ private slots:
     // The administrator's file decides for every user of the computer.
     void systemFileWins()
     {
-        QVERIFY(QDir().mkpath(QFileInfo(m_system).absolutePath()));
-        QVERIFY(QDir().mkpath(QFileInfo(m_user).absolutePath()));
-        writeAll(m_system,
+        QVERIFY(QDir().mkpath(QFileInfo(system_).absolutePath()));
+        QVERIFY(QDir().mkpath(QFileInfo(user_).absolutePath()));
+        writeAll(system_,
                  "[Secrets]\nTablePassword=shared\n"
                  "[Installation]\nTerminalServerMode=1\nSharedDocumentsFolder=/srv/zolvo/\n");
-        writeAll(m_user, "[Secrets]\nTablePassword=mine\nRemoteAdminPassword=mine too\n"
-                         "[Installation]\nTerminalServerMode=0\nUpdateServer=https://u.example\n");
-        const InstallationSettings installation(m_system, m_user);
+        writeAll(user_, "[Secrets]\nTablePassword=mine\nRemoteAdminPassword=mine too\n"
+                        "[Installation]\nTerminalServerMode=0\nUpdateServer=https://u.example\n");
+        const InstallationSettings installation(system_, user_);
         QCOMPARE(installation.tablePassword(), QStringLiteral("shared"));
         QCOMPARE(installation.terminalServerMode(), true);
         QCOMPARE(installation.sharedDocumentsFolder(), QStringLiteral("/srv/zolvo"));
@@ -133,21 +133,21 @@ private slots:
     {
         QFETCH(bool, systemFileExists);
         QFETCH(QByteArray, userFile);
-        QVERIFY(QDir().mkpath(QFileInfo(m_system).absolutePath()));
-        QVERIFY(QDir().mkpath(QFileInfo(m_user).absolutePath()));
+        QVERIFY(QDir().mkpath(QFileInfo(system_).absolutePath()));
+        QVERIFY(QDir().mkpath(QFileInfo(user_).absolutePath()));
         if (systemFileExists)
-            writeAll(m_system, "[Installation]\nUpdateServer=https://u.example\n");
+            writeAll(system_, "[Installation]\nUpdateServer=https://u.example\n");
         if (!userFile.isEmpty())
-            writeAll(m_user, userFile);
-        const InstallationSettings installation(m_system, m_user);
+            writeAll(user_, userFile);
+        const InstallationSettings installation(system_, user_);
         QVERIFY_THROWS_EXCEPTION(settings::Error, installation.tablePassword());
-        QVERIFY(!readAll(m_user).contains("Secrets"));
+        QVERIFY(!readAll(user_).contains("Secrets"));
     }
 
     void defaultsNeedNoSetUp()
     {
-        const InstallationSettings installation(m_system, m_user);
-        QCOMPARE(installation.sharedDocumentsFolder(), m_dir->filePath(QStringLiteral("data")));
+        const InstallationSettings installation(system_, user_);
+        QCOMPARE(installation.sharedDocumentsFolder(), dir_->filePath(QStringLiteral("data")));
         QCOMPARE(installation.terminalServerMode(), false);
         QCOMPARE(installation.updateServer(), QString());
         QCOMPARE(installation.paypalPaymentPage(),
@@ -155,9 +155,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_user;
-    QString m_system;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString user_;
+    QString system_;
 };
 
 QTEST_GUILESS_MAIN(TestInstallationSettings)

@@ -14,8 +14,8 @@ class TestRegistrySettings : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_file = m_dir.filePath(QStringLiteral("Zolvo13-%1.conf").arg(++m_count));
+        QVERIFY(dir_.isValid());
+        file_ = dir_.filePath(QStringLiteral("Zolvo13-%1.conf").arg(++count_));
     }
 
     void booleansReadFromStoredText_data()
@@ -36,7 +36,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, defaultValue);
         QFETCH(bool, expected);
-        RegistrySettings store(m_file);
+        RegistrySettings store(file_);
         store.writeString(QStringLiteral("BarCode"), QStringLiteral("Enabled"), stored);
         QCOMPARE(store.readBool(QStringLiteral("BarCode"), QStringLiteral("Enabled"), defaultValue),
                  expected);
@@ -44,7 +44,7 @@ private slots:
 
     void missingValueGivesTheDefault()
     {
-        RegistrySettings store(m_file);
+        RegistrySettings store(file_);
         QCOMPARE(
             store.readBool(QStringLiteral("Options"), QStringLiteral("BackupAppendDateTime"), true),
             true);
@@ -60,19 +60,19 @@ private slots:
     // Another program (or the next run) must find text values on disk straight after a write.
     void valuesReachTheDiskAsText()
     {
-        RegistrySettings store(m_file);
+        RegistrySettings store(file_);
         store.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 1024);
         store.writeBool(QStringLiteral("Screen"), QStringLiteral("DocAutoSerialNo"), true);
         store.writeBool(QStringLiteral("Tips"), QStringLiteral("SupressTips"), false);
 
-        const QSettings onDisk(m_file, QSettings::IniFormat);
+        const QSettings onDisk(file_, QSettings::IniFormat);
         QCOMPARE(onDisk.value(QStringLiteral("Screen/SCR_HSize")).toString(),
                  QStringLiteral("1024"));
         QCOMPARE(onDisk.value(QStringLiteral("Screen/DocAutoSerialNo")).toString(),
                  QStringLiteral("1"));
         QCOMPARE(onDisk.value(QStringLiteral("Tips/SupressTips")).toString(), QStringLiteral("0"));
 
-        const RegistrySettings again(m_file);
+        const RegistrySettings again(file_);
         QCOMPARE(again.readInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 0), 1024);
         QCOMPARE(again.readBool(QStringLiteral("Screen"), QStringLiteral("DocAutoSerialNo"), false),
                  true);
@@ -81,7 +81,7 @@ private slots:
     // Registry names ignore letter case; a second spelling must not make a second value.
     void namesIgnoreLetterCase()
     {
-        RegistrySettings store(m_file);
+        RegistrySettings store(file_);
         store.writeString(QStringLiteral("Email"), QStringLiteral("FromEmail"),
                           QStringLiteral("a@b.com"));
         store.writeString(QStringLiteral("email"), QStringLiteral("FROMEMAIL"),
@@ -94,18 +94,18 @@ private slots:
     // QSettings turns an unquoted comma into a list; the store must still give the text.
     void handEditedCommaStaysText()
     {
-        QFile file(m_file);
+        QFile file(file_);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Email]\nFromName=Smith, Jones and Co\n");
         file.close();
-        const RegistrySettings store(m_file);
+        const RegistrySettings store(file_);
         QCOMPARE(store.readString(QStringLiteral("Email"), QStringLiteral("FromName"), QString()),
                  QStringLiteral("Smith, Jones and Co"));
     }
 
     void eraseSectionRemovesItsValues()
     {
-        RegistrySettings store(m_file);
+        RegistrySettings store(file_);
         store.writeBool(QStringLiteral("Tips"), QStringLiteral("NewDocument"), true);
         store.writeBool(QStringLiteral("Tips"), QStringLiteral("NewCustomer"), true);
         store.eraseSection(QStringLiteral("Tips"));
@@ -115,9 +115,9 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_file;
-    int m_count = 0;
+    QTemporaryDir dir_;
+    QString file_;
+    int count_ = 0;
 };
 
 QTEST_GUILESS_MAIN(TestRegistrySettings)

@@ -40,8 +40,8 @@ class TestFileHelpers : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
     }
 
     void makeSafeFileName_data()
@@ -76,7 +76,7 @@ private slots:
 
     void isFolderEmpty()
     {
-        const QString folder = m_dir->filePath(QStringLiteral("db"));
+        const QString folder = dir_->filePath(QStringLiteral("db"));
         QCOMPARE(shell::IsFolderEmpty(folder), false); // missing
         QVERIFY(QDir().mkpath(folder));
         QCOMPARE(shell::IsFolderEmpty(folder), true);
@@ -97,8 +97,8 @@ private slots:
     {
         QFETCH(bool, overwrite);
         QFETCH(QByteArray, existingAfter);
-        const QString source = m_dir->filePath(QStringLiteral("source"));
-        const QString target = m_dir->filePath(QStringLiteral("target"));
+        const QString source = dir_->filePath(QStringLiteral("source"));
+        const QString target = dir_->filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(source + QStringLiteral("/sub.dat")));
         QVERIFY(QDir().mkpath(target));
         writeAll(source + QStringLiteral("/a.dat"), "new a");
@@ -116,8 +116,8 @@ private slots:
     // still copies the others and says which failed.
     void failedCopyKeepsTheOldFileAndIsReported()
     {
-        const QString source = m_dir->filePath(QStringLiteral("source"));
-        const QString target = m_dir->filePath(QStringLiteral("target"));
+        const QString source = dir_->filePath(QStringLiteral("source"));
+        const QString target = dir_->filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(source));
         QVERIFY(QDir().mkpath(target));
         writeAll(source + QStringLiteral("/big.dat"), QByteArray(64 * 1024, 'x'));
@@ -155,7 +155,7 @@ private slots:
     void copyOntoItselfIsRefused()
     {
         QFETCH(QString, targetSuffix);
-        const QString source = m_dir->filePath(QStringLiteral("source"));
+        const QString source = dir_->filePath(QStringLiteral("source"));
         QVERIFY(QDir().mkpath(source));
         writeAll(source + QStringLiteral("/a.dat"), "kept");
         QVERIFY_THROWS_EXCEPTION(
@@ -166,12 +166,12 @@ private slots:
 
     void copyFilesByMaskWithoutMatch()
     {
-        const QString target = m_dir->filePath(QStringLiteral("target"));
+        const QString target = dir_->filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(target));
-        writeAll(m_dir->filePath(QStringLiteral("a.idx")), "x");
-        QCOMPARE(shell::CopyFilesByMask(m_dir->path(), target, QStringLiteral("*.blb"), true),
+        writeAll(dir_->filePath(QStringLiteral("a.idx")), "x");
+        QCOMPARE(shell::CopyFilesByMask(dir_->path(), target, QStringLiteral("*.blb"), true),
                  false);
-        QCOMPARE(shell::CopyFilesByMask(m_dir->filePath(QStringLiteral("missing")), target,
+        QCOMPARE(shell::CopyFilesByMask(dir_->filePath(QStringLiteral("missing")), target,
                                         QStringLiteral("*.*"), true),
                  false);
         QVERIFY(entries(target).isEmpty());
@@ -179,13 +179,13 @@ private slots:
 
     void fileSize64()
     {
-        writeAll(m_dir->filePath(QStringLiteral("five.bin")), "12345");
-        QCOMPARE(shell::FileSize64(m_dir->filePath(QStringLiteral("five.bin"))), qint64(5));
-        QCOMPARE(shell::FileSize64(m_dir->filePath(QStringLiteral("missing.bin"))), qint64(-1));
-        QCOMPARE(shell::FileSize64(m_dir->path()), qint64(-1));
+        writeAll(dir_->filePath(QStringLiteral("five.bin")), "12345");
+        QCOMPARE(shell::FileSize64(dir_->filePath(QStringLiteral("five.bin"))), qint64(5));
+        QCOMPARE(shell::FileSize64(dir_->filePath(QStringLiteral("missing.bin"))), qint64(-1));
+        QCOMPARE(shell::FileSize64(dir_->path()), qint64(-1));
 
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        QVERIFY(QDir::setCurrent(dir_->path()));
         const qint64 relative = shell::FileSize64(QStringLiteral("five.bin"));
         QVERIFY(QDir::setCurrent(previous));
         QCOMPARE(relative, qint64(5));
@@ -207,7 +207,7 @@ private slots:
     {
         QFETCH(QString, suffix);
         QFETCH(QString, extension);
-        const QString folder = m_dir->filePath(QStringLiteral("temp"));
+        const QString folder = dir_->filePath(QStringLiteral("temp"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/keep.dat")));
         for (const char* name : {"a.dat", "B.DAT", "c.data", "d.tmp", "dat"})
             writeAll(folder + QLatin1Char('/') + QLatin1String(name), "x");
@@ -220,16 +220,16 @@ private slots:
     // An empty folder name must not fall back to the current folder.
     void deleteFilesByExtensionNeedsAFolder()
     {
-        writeAll(m_dir->filePath(QStringLiteral("x.tmp")), "x");
+        writeAll(dir_->filePath(QStringLiteral("x.tmp")), "x");
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        QVERIFY(QDir::setCurrent(dir_->path()));
         shell::DeleteFilesByExtension(QString(), QStringLiteral("tmp"));
         QVERIFY(QDir::setCurrent(previous));
-        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("x.tmp"))));
+        QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("x.tmp"))));
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 QTEST_GUILESS_MAIN(TestFileHelpers)

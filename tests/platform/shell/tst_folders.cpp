@@ -55,23 +55,23 @@ class TestFolders : public QObject {
 private slots:
     void init()
     {
-        m_root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_root->isValid());
-        m_home = path(QStringLiteral("home"));
-        QVERIFY(QDir().mkpath(m_home));
-        qputenv("HOME", m_home.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (m_home + QStringLiteral("/.config")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (m_home + QStringLiteral("/.local/share")).toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", (m_home + QStringLiteral("/.cache")).toLocal8Bit());
+        root_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(root_->isValid());
+        home_ = path(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home_));
+        qputenv("HOME", home_.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/.config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home_ + QStringLiteral("/.local/share")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (home_ + QStringLiteral("/.cache")).toLocal8Bit());
         qunsetenv("XDG_DOCUMENTS_DIR");
-        m_runtime = path(QStringLiteral("run"));
-        QVERIFY(QDir().mkpath(m_runtime));
-        QVERIFY(QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit());
-        m_installation = path(QStringLiteral("installation.ini"));
-        qputenv("ZOLVO_INSTALLATION_SETTINGS", m_installation.toLocal8Bit());
-        m_shared = path(QStringLiteral("srv"));
+        runtime_ = path(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(runtime_));
+        QVERIFY(QFile::setPermissions(runtime_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", runtime_.toLocal8Bit());
+        installation_ = path(QStringLiteral("installation.ini"));
+        qputenv("ZOLVO_INSTALLATION_SETTINGS", installation_.toLocal8Bit());
+        shared_ = path(QStringLiteral("srv"));
     }
 
     void placesFollowTheMode_data()
@@ -119,7 +119,7 @@ private slots:
         QFETCH(bool, terminalServer);
         QFETCH(FolderGetter, folder);
         QFETCH(QString, expected);
-        const Folders folders(m_shared, terminalServer);
+        const Folders folders(shared_, terminalServer);
         const QString result = folder(folders);
         QCOMPARE(result, path(expected));
         QVERIFY(QFileInfo(result).isDir());
@@ -129,22 +129,22 @@ private slots:
     {
         const Folders defaults{settings::InstallationSettings()};
         QCOMPARE(defaults.sharedProgramFolder(),
-                 m_home + QStringLiteral("/.local/share/Quorvane/Zolvo13"));
+                 home_ + QStringLiteral("/.local/share/Quorvane/Zolvo13"));
         QCOMPARE(defaults.terminalServerMode(), false);
 
-        writeAll(m_installation, "[Installation]\nSharedDocumentsFolder=" + m_shared.toLocal8Bit() +
-                                     "\nTerminalServerMode=1\n");
+        writeAll(installation_, "[Installation]\nSharedDocumentsFolder=" + shared_.toLocal8Bit() +
+                                    "\nTerminalServerMode=1\n");
         const Folders configured{settings::InstallationSettings()};
-        QCOMPARE(configured.sharedProgramFolder(), m_shared + QStringLiteral("/Quorvane/Zolvo13"));
+        QCOMPARE(configured.sharedProgramFolder(), shared_ + QStringLiteral("/Quorvane/Zolvo13"));
         QCOMPARE(configured.restoredFolder(), configured.dataFolder());
     }
 
     void documentsFolderFollowsUserDirs()
     {
-        writeAll(m_home + QStringLiteral("/.config/user-dirs.dirs"),
+        writeAll(home_ + QStringLiteral("/.config/user-dirs.dirs"),
                  "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-        QCOMPARE(Folders(m_shared, false).backupsFolder(false),
-                 m_home + QStringLiteral("/Dokumente/Quorvane/Zolvo13/Backups"));
+        QCOMPARE(Folders(shared_, false).backupsFolder(false),
+                 home_ + QStringLiteral("/Dokumente/Quorvane/Zolvo13/Backups"));
     }
 
     // A regular file where a folder should be makes every folder below it impossible.
@@ -166,8 +166,8 @@ private slots:
         QFETCH(FolderGetter, folder);
         QFETCH(QString, message);
         QFETCH(bool, fatal);
-        writeAll(m_shared + QStringLiteral("/Quorvane/Zolvo13"), "not a folder");
-        const Folders folders(m_shared, false);
+        writeAll(shared_ + QStringLiteral("/Quorvane/Zolvo13"), "not a folder");
+        const Folders folders(shared_, false);
         try {
             folder(folders);
             QFAIL("no error");
@@ -181,8 +181,8 @@ private slots:
 
     void tempFolderIsPrivate()
     {
-        const QString temp = Folders(m_shared, false).tempFolder();
-        QCOMPARE(temp, m_runtime + QStringLiteral("/Quorvane/Zolvo13"));
+        const QString temp = Folders(shared_, false).tempFolder();
+        QCOMPARE(temp, runtime_ + QStringLiteral("/Quorvane/Zolvo13"));
         QCOMPARE(modeOf(temp).bits, 0700);
         QCOMPARE(modeOf(temp).owner, ::geteuid());
     }
@@ -190,20 +190,20 @@ private slots:
     // A runtime folder others can enter is not used; the user's cache folder takes its place.
     void tempFolderAvoidsAnOpenRuntimeFolder()
     {
-        QVERIFY(QFile::setPermissions(
-            m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                           QFileDevice::ReadOther | QFileDevice::ExeOther));
-        const QString temp = Folders(m_shared, false).tempFolder();
-        QCOMPARE(temp, m_home + QStringLiteral("/.cache/Quorvane/Zolvo13"));
+        QVERIFY(QFile::setPermissions(runtime_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther));
+        const QString temp = Folders(shared_, false).tempFolder();
+        QCOMPARE(temp, home_ + QStringLiteral("/.cache/Quorvane/Zolvo13"));
         QCOMPARE(modeOf(temp).bits, 0700);
     }
 
     void tempFolderLeftOpenIsClosed()
     {
-        const QString temp = m_runtime + QStringLiteral("/Quorvane/Zolvo13");
+        const QString temp = runtime_ + QStringLiteral("/Quorvane/Zolvo13");
         QVERIFY(QDir().mkpath(temp));
         QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0777) == 0);
-        QCOMPARE(Folders(m_shared, false).tempFolder(), temp);
+        QCOMPARE(Folders(shared_, false).tempFolder(), temp);
         QCOMPARE(modeOf(temp).bits, 0700);
     }
 
@@ -212,15 +212,15 @@ private slots:
     {
         const QString elsewhere = path(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(QDir().mkpath(m_runtime + QStringLiteral("/Quorvane")));
-        QVERIFY(QFile::link(elsewhere, m_runtime + QStringLiteral("/Quorvane/Zolvo13")));
+        QVERIFY(QDir().mkpath(runtime_ + QStringLiteral("/Quorvane")));
+        QVERIFY(QFile::link(elsewhere, runtime_ + QStringLiteral("/Quorvane/Zolvo13")));
         try {
-            Folders(m_shared, false).tempFolder();
+            Folders(shared_, false).tempFolder();
             QFAIL("no error");
         } catch (const shell::Error& error) {
             QCOMPARE(error.message(),
                      QStringLiteral("Unable to create temp folder at %1/Quorvane/Zolvo13")
-                         .arg(m_runtime));
+                         .arg(runtime_));
             QVERIFY(error.fatal());
         }
     }
@@ -244,7 +244,7 @@ private slots:
         QFETCH(int, docType);
         QFETCH(bool, custom);
         QFETCH(QString, expected);
-        Folders folders(m_shared, false);
+        Folders folders(shared_, false);
         folders.setApplicationFolder(path(QStringLiteral("opt/zolvo13/")));
         QCOMPARE(folders.documentTemplateFile(docType, custom),
                  path(QStringLiteral("opt/zolvo13/")) + expected);
@@ -254,25 +254,25 @@ private slots:
 
     void applicationFolderIsTheExecutables()
     {
-        QCOMPARE(Folders(m_shared, false).applicationFolder(),
+        QCOMPARE(Folders(shared_, false).applicationFolder(),
                  QCoreApplication::applicationDirPath());
     }
 
     void gridSettingsStayInsideAppData()
     {
-        const Folders folders(m_shared, false);
+        const Folders folders(shared_, false);
         QCOMPARE(folders.gridSettingsFile(QStringLiteral("../../Shop")),
                  folders.appDataFolder() + QStringLiteral("/....Shop/GridSettings.ini"));
     }
 
 private:
-    QString path(const QString& relative) const { return m_root->filePath(relative); }
+    QString path(const QString& relative) const { return root_->filePath(relative); }
 
-    std::unique_ptr<QTemporaryDir> m_root;
-    QString m_home;
-    QString m_runtime;
-    QString m_shared;
-    QString m_installation;
+    std::unique_ptr<QTemporaryDir> root_;
+    QString home_;
+    QString runtime_;
+    QString shared_;
+    QString installation_;
 };
 
 QTEST_GUILESS_MAIN(TestFolders)

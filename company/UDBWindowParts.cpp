@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "company/UDBWindowParts.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <QThread>
+
+#include "company/UServices.h"
+#include "company/UdmodMain2.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/EngineError.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/Guards.h"
+
+void MakeStatusPanels(QStatusBar* bar, QLabel* (&panels)[3])
+{
+    bar->setSizeGripEnabled(false);
+    for (QLabel*& p : panels) {
+        p = new QLabel(bar);
+        bar->addWidget(p, 1);
+    }
+}
+
+QString RecordsFoundText(const db::Dataset& dataset)
+{
+    if (dataset.allRowsRead())
+        return QStringLiteral("Records Found : %1").arg(dataset.recordCount());
+    return QStringLiteral("Records Found : %1 ...").arg(dataset.rowsReadSoFar());
+}
+
+void UpdateNavigationActions(const db::Dataset* dataset, ui::Action* first, ui::Action* prior,
+                             ui::Action* next, ui::Action* last)
+{
+    const bool open = dataset && dataset->isActive() && !dataset->isEmpty();
+    const bool atStart = !open || dataset->recNo() <= 1;
+    // A long result still being read has rows after the last one read.
+    const bool atEnd =
+        !open || (dataset->allRowsRead() && dataset->recNo() >= dataset->rowsReadSoFar());
+    first->setEnabled(!atStart);
+    prior->setEnabled(!atStart);
+    next->setEnabled(!atEnd);
+    last->setEnabled(!atEnd);
+}
+
+void SetUpRecordCommands(const RecordCommands& c)
+{
+    const auto set = [](ui::Action* a, const char* icon, QList<QKeySequence> keys) {
+        if (!a)
+            return;
+        a->setThemeIcon(QLatin1String(icon));
+        if (!keys.isEmpty())
+            a->setKeys(keys);
+    };
+    set(c.add, "list-add", {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    set(c.edit, "document-properties", {});
+    set(c.remove, "edit-delete", {});
+    set(c.refresh, "view-refresh", {QKeySequence(Qt::Key_F5)});
+    set(c.first, "go-first", {QKeySequence(Qt::CTRL | Qt::Key_Home)});
+    set(c.prior, "go-previous", {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    set(c.next, "go-next", {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    set(c.last, "go-last", {QKeySequence(Qt::CTRL | Qt::Key_End)});
+    set(c.save, "document-save", {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    set(c.cancel, "edit-undo", {});
+    set(c.close, "window-close", {});
+}
+
+const QStringList& AuditFields()
+{
+    static const QStringList fields{QStringLiteral("CreatedBy"), QStringLiteral("Created"),
+                                    QStringLiteral("LastEditedBy"), QStringLiteral("LastEdited")};
+    return fields;
+}
+
+void ConnectToProgram(ui::DataSource& source, TdmodMain2& data)
+{
+    source.setPrompt(&data.Prompt());
+    source.setFormatter(&data.CompanyFormatter());
+    source.setReadOnlyFields(AuditFields());
+}
+
+QString ErrorText(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const db::EngineError*>(&error))
+        return e->message();
+    return QString::fromUtf8(error.what());
+}
+
+bool IsConnectionError(const db::EngineError& error)
+{
+    return error.errorNumber() == db::err::ConnectionLost ||
+           error.errorNumber() == db::err::CannotConnect;
+}
+
+QString ConnectionLostMessage(const db::EngineError& error, bool changesKept)
+{
+    QString server = error.detail().simplified();
+    if (server.isEmpty())
+        server = error.message();
+    QString text = QStringLiteral("The connection to the database server was lost and could not "
+                                  "be made again.\nThe server said: %1")
+                       .arg(server);
+    if (changesKept)
+        text += QStringLiteral("\nYour changes are kept: Save tries again, Cancel discards them.");
+    return text;
+}
+
+void RunReconnecting(TdmodMain2& data, const std::function<void()>& work,
+                     const std::function<void()>& lost, bool changesKept)
+{
+    bool reconnected = false;
+    for (;;) {
+        try {
+            work();
+            return;
+        } catch (const db::EngineError& e) {
+            if (!IsConnectionError(e))
+                throw;
+            if (lost)
+                lost();
+            if (reconnected || !ReconnectSession(data))
+                throw db::EngineError(e.errorNumber(), ConnectionLostMessage(e, changesKept),
+                                      e.detail());
+            reconnected = true;
+        }
+    }
+}
+
+bool ReconnectSession(TdmodMain2& data)
+{
+    db::Session& session = data.dbMainSession();
+    if (session.params().kind != db::ConnectionParams::Kind::Remote)
+        return false;
+    const db::ConnectionParams params = session.params();
+    ui::WaitCursor wait;
+    data.Services().ShowPleaseWait(QStringLiteral("Connecting To Database ..."));
+    const auto hide = qScopeGuard([&] { data.Services().HidePleaseWait(); });
+    for (int attempt = 1; attempt <= kReconnectTries; ++attempt) {
+        try {
+            session.close();
+            session.open(params);
+            return true;
+        } catch (const db::EngineError& e) {
+            // A refused login or a database that is gone will not come back by waiting.
+            if (!IsConnectionError(e))
+                return false;
+        }
+        if (attempt < kReconnectTries) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(static_cast<unsigned long>(500 * attempt));
+        }
+    }
+    return false;
+}
+
+bool HasPendingChanges(const db::Dataset* dataset)
+{
+    return dataset && dataset->isActive() && dataset->cachedUpdates() &&
+           dataset->hasPendingUpdates();
+}
