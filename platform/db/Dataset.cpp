@@ -634,6 +634,7 @@ void Dataset::refresh()
     checkBrowseMode();
     if (hasPendingUpdates())
         stateError(*this, "Cannot refresh a dataset with unsaved changes");
+    rereading();
     const Row* current = rowById(currentId());
     const QVariantList key = current ? rowKey(current->values) : QVariantList();
     const int oldPos = cursor_;

@@ -230,6 +230,8 @@ protected:
     virtual QVariant defaultValue(const Field&) const { return {}; }
     // Called when the dataset is about to close, while its rows are still there.
     virtual void closing() {}
+    // Called before refresh() reads the rows again.
+    virtual void rereading() {}
     // Keys of a row for finding it again after a refresh.
     virtual QVariantList rowKey(const PackedRow& row) const;
 

@@ -634,6 +634,14 @@ void MemoryTable::createTable(const TableDef& def)
     catalog_.createTable(d);
 }
 
+void MemoryTable::createIfMissing(const TableDef& def)
+{
+    if (!catalog_.exists(def.name.isEmpty() ? tableName_ : def.name))
+        createTable(def);
+    else if (!def.name.isEmpty())
+        tableName_ = def.name;
+}
+
 void MemoryTable::emptyTable()
 {
     const bool wasOpen = isActive();
@@ -665,8 +673,24 @@ void MemoryTable::readRows(const RowSink& add)
         add(values);
 }
 
+std::optional<std::vector<QVariant>> MemoryTable::writeRow(const std::vector<QVariant>*,
+                                                           const std::vector<QVariant>*)
+{
+    // The catalog takes the rows once, when they are read again or the table closes, so that
+    // filling a table row by row stays linear.
+    unsaved_ = true;
+    return std::nullopt;
+}
+
+void MemoryTable::flush()
+{
+    if (isActive() && unsaved_)
+        save();
+}
+
 void MemoryTable::save()
 {
+    unsaved_ = false;
     auto& stored = catalog_.rows(tableName_);
     stored.clear();
     const std::size_t n = static_cast<std::size_t>(dataFieldCount());

@@ -151,13 +151,21 @@ public:
     const QString& tableName() const { return tableName_; }
     // Creates (or replaces) the table in the catalog from field and index definitions.
     void createTable(const TableDef& def);
+    // Creates the table from the definition unless the catalog holds it already.
+    void createIfMissing(const TableDef& def);
     void emptyTable();
     bool exists() const { return catalog_.exists(tableName_); }
+    // Writes the rows posted since the table opened into the catalog, where a refresh and
+    // other tables over the same name read them; closing and refresh() do it too.
+    void flush();
 
 protected:
     const TableDef* definition() const override;
     void describeColumns(std::vector<Column>& columns) override;
     void readRows(const RowSink& add) override;
+    std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
+                                                  const std::vector<QVariant>* values) override;
+    void rereading() override { flush(); }
 
     void closing() override
     {
@@ -170,6 +178,7 @@ private:
     void save();
     MemoryCatalog& catalog_;
     QString tableName_;
+    bool unsaved_ = false; // rows posted since the catalog last took them
 };
 
 } // namespace db

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/Dialect.h"
 
+#include <algorithm>
+
 #include <QTime>
 
 #include "platform/db/Currency.h"
@@ -328,6 +330,27 @@ QString Dialect::likeInsensitive(const QString& expr, const QString& pattern) co
 {
     return engine_ == Engine::Sqlite ? QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(expr, pattern)
                                      : QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(expr, pattern);
+}
+
+QString Dialect::roundMoney(const QString& expr, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 4);
+    // floor() and integer division behave alike on both engines, where round() does not (the
+    // server rounds a double's halves to even, SQLite away from zero after its own printing).
+    const QString units = QStringLiteral("CAST(floor((%1) * 10000 + 0.5) AS BIGINT)").arg(expr);
+    int step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    int scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const QString half = QString::number(step / 2);
+    const QString rounded =
+        step == 1 ? units
+                  : QStringLiteral("(CASE WHEN %1 < 0 THEN %1 - %2 ELSE %1 + %2 END) / %3")
+                        .arg(units, half, QString::number(step));
+    return QStringLiteral("(CAST(%1 AS DOUBLE PRECISION) / %2)")
+        .arg(rounded, QString::number(scale));
 }
 
 QString Dialect::yearOf(const QString& expr) const

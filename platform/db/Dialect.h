@@ -64,6 +64,10 @@ public:
     // expr LIKE pattern ignoring letter case; `pattern` is a placeholder or literal whose
     // % and _ are meant as wildcards (use escapeLike on the user's own text).
     QString likeInsensitive(const QString& expr, const QString& pattern) const;
+    // A money expression rounded to `decimals` (0 to 4) halves away from zero, the same on both
+    // engines: the value is first brought to whole ten-thousandths, as the money type holds
+    // it, and rounded in integers from there. NULL stays NULL.
+    static QString roundMoney(const QString& expr, int decimals);
     QString yearOf(const QString& expr) const;
     QString monthOf(const QString& expr) const;
     QString dateLiteral(const QDate& date) const;

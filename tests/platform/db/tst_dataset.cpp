@@ -459,6 +459,41 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EngineError, stranger.open());
     }
 
+    void memoryTableRefreshKeepsPostedRows()
+    {
+        // A table filled row by row and refreshed, as a report table is before it is read.
+        Fixture f;
+        f.add("1", "beta", 2);
+        f.add("2", "Alpha", 9);
+        f.table.refresh();
+        QCOMPARE(f.table.recordCount(), 2);
+        f.table.first();
+        f.table.edit();
+        f.table.setValue("Qty", 5);
+        f.table.post();
+        f.table.refresh();
+        QVERIFY(f.table.locate({"Code"}, {"1"}));
+        QCOMPARE(f.table.value("Qty").toInt(), 5);
+
+        // Another table of the same catalog reads what was posted once it is flushed.
+        db::MemoryTable reader(f.catalog);
+        reader.setTableName("Items");
+        f.table.flush();
+        reader.open();
+        QCOMPARE(reader.recordCount(), 2);
+        reader.close();
+
+        f.table.setIndexName("ByNameQty");
+        f.table.first();
+        QCOMPARE(f.table.value("Code").toString(), QStringLiteral("2"));
+        f.table.emptyTable();
+        QVERIFY(f.table.isActive());
+        QCOMPARE(f.table.recordCount(), 0);
+        f.add("3", "gamma", 1);
+        f.table.refresh();
+        QCOMPARE(f.table.recordCount(), 1);
+    }
+
     void cachedChangesCanBeDropped()
     {
         Fixture f;

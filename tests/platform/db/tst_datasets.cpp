@@ -111,6 +111,39 @@ private slots:
 
     // After an insert the row shows what the engine stored: a column left out takes its default
     // there, the others are as written; a table opened again writes through the same writer.
+    void moneyRoundsAlikeOnBothEngines_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("expected");
+        // Halves away from zero, also where the double lies just below the half.
+        QTest::newRow("2.675") << 2.675 << 2 << 2.68;
+        QTest::newRow("-2.675") << -2.675 << 2 << -2.68;
+        QTest::newRow("1.005") << 1.005 << 2 << 1.01;
+        QTest::newRow("0.125") << 0.125 << 2 << 0.13;
+        QTest::newRow("0.0049") << 0.0049 << 2 << 0.0;
+        QTest::newRow("difference") << (100.1 - 0.05) << 2 << 100.05;
+        QTest::newRow("whole") << 12.5 << 0 << 13.0;
+        QTest::newRow("four") << 1.23456 << 4 << 1.2346;
+    }
+
+    void moneyRoundsAlikeOnBothEngines()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, expected);
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kSchema));
+        s->execute("UPDATE \"Recipient\" SET \"Balance\" = :V WHERE \"ID\" = '1'",
+                   db::Params::named({{"V", value}}));
+        const QVariant v =
+            s->selectValue("SELECT " + db::Dialect::roundMoney("\"Balance\"", decimals) +
+                           " FROM \"Recipient\" WHERE \"ID\" = '1'");
+        QCOMPARE(v.toDouble(), expected);
+        QVERIFY(s->selectValue("SELECT " + db::Dialect::roundMoney("NULL", 2)).isNull());
+    }
+
     void insertShowsWhatIsStored()
     {
         ZOLVO_TEST_DATABASE(database);

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// The list reports' datasets on an embedded company database: each opened and read to its end
+// as a layout reads it, beside SQLite's C API running the same statement with the same values
+// on the same file, in a company of 100,000 documents and 500,000 lines; and the reports of one
+// month in that company beside the same month, with the same rows, in a company of 1,000
+// documents.
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include "bench/support/RawSqlite.h"
+#include "company/UCriteria.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlText.h"
+#include "reports/UReportSql.h"
+#include "reports/UdmodReports.h"
+#include "tests/support/CompanyFixture.h"
+
+namespace {
+
+using bench::check;
+using bench::print;
+
+constexpr int kRuns = 7;
+constexpr int kCustomers = 2000;
+constexpr int kVendors = 100;
+constexpr int kItems = 5000;
+constexpr int kLinesPerDocument = 5;
+const QDate kMonth(2023, 3, 1); // the report period: March 2023
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString key(char prefix, int n)
+{
+    return QStringLiteral("%1%2").arg(QLatin1Char(prefix)).arg(n, 11, 10, QLatin1Char('0'));
+}
+
+void fillMasters(db::Session& s)
+{
+    db::Transaction tx(s);
+    db::SqlStatement r = s.prepare(QStringLiteral(
+        "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"Address\") VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < kCustomers + kVendors; ++i)
+        r.bind(0, key(i < kCustomers ? 'C' : 'V', i))
+            .bind(1, i < kCustomers ? 1 : 2)
+            .bind(2, QStringLiteral("Recipient %1 Trading").arg(i, 5, 10, QLatin1Char('0')))
+            .bind(3, QStringLiteral("%1 Main Street").arg(i))
+            .exec();
+    db::SqlStatement g =
+        s.prepare(QStringLiteral("INSERT INTO \"InvSGrp\" (\"ID\", \"Name\") VALUES (?, ?)"));
+    for (int i = 0; i < 20; ++i)
+        g.bind(0, key('G', i)).bind(1, QStringLiteral("Group %1").arg(i)).exec();
+    db::SqlStatement it = s.prepare(QStringLiteral(
+        "INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"SubGrpID\", "
+        "\"CostPrice\", \"SellingPrice\", \"QtyOnHand\") VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kItems; ++i)
+        it.bind(0, key('I', i))
+            .bind(1, QStringLiteral("P-%1").arg(i, 5, 10, QLatin1Char('0')))
+            .bind(2, QStringLiteral("Item number %1").arg(i))
+            .bind(3, key('G', i % 20))
+            .bind(4, 1.0 + i % 50)
+            .bind(5, 2.0 + i % 70)
+            .bind(6, i % 30)
+            .exec();
+    tx.commit();
+}
+
+// Documents up to `total`, each with its lines; `inMonth` puts them in the report month, the
+// others fall in the other months of 2019 to 2024.
+void fillTo(db::Session& s, int& stored, int total, bool inMonth)
+{
+    static const int kTypes[] = {1, 1, 1, 1, 2, 3, 5, 8, 50, 1};
+    db::Transaction tx(s);
+    db::SqlStatement head = s.prepare(QStringLiteral(
+        "INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", \"DocDate\", \"CustomerID\", "
+        "\"Description\", \"TotBefTax\", \"TotAftTax\", \"TotReceived\") "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::SqlStatement line = s.prepare(QStringLiteral(
+        "INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", \"InvtItemID\", \"Qty\", "
+        "\"UnitPrice\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    const QDate start(2019, 1, 1);
+    for (; stored < total; ++stored) {
+        const int type = kTypes[stored % 10];
+        QDate date = inMonth ? kMonth.addDays(stored % 31) : start.addDays(stored % 2190);
+        if (!inMonth && date.year() == kMonth.year() && date.month() == kMonth.month())
+            date = date.addMonths(1);
+        const QString id = key('D', stored);
+        const bool vendor = type == 8 || type == 50;
+        head.bind(0, id)
+            .bind(1, type)
+            .bind(2, QStringLiteral("N-%1").arg(stored, 7, 10, QLatin1Char('0')))
+            .bind(3, date)
+            .bind(4,
+                  vendor ? key('V', kCustomers + stored % kVendors) : key('C', stored % kCustomers))
+            .bind(5, QStringLiteral("Goods delivered, order %1").arg(stored))
+            .bind(6, 100.0 + stored % 900)
+            .bind(7, 110.0 + stored % 900)
+            .bind(8, stored % 3 == 0 ? 0.0 : 50.0)
+            .exec();
+        for (int l = 0; l < kLinesPerDocument; ++l)
+            line.bind(0, key('L', stored * kLinesPerDocument + l))
+                .bind(1, id)
+                .bind(2, l + 1)
+                .bind(3, key('I', (stored * 7 + l * 13) % kItems))
+                .bind(4, 1 + l)
+                .bind(5, 2.5)
+                .bind(6, 2.5 * (1 + l))
+                .exec();
+    }
+    tx.commit();
+}
+
+struct Report {
+    const char* userName;
+    bool ofThePeriod;
+};
+const Report kReports[] = {
+    {"DL-Invoices", true},       {"DL-CreditNotes", true}, {"DL-Quotations", true},
+    {"DL-PurchaseOrders", true}, {"StkMvt-ByItem", true},  {"StkMvt-ByCustVend", true},
+    {"L-Customers", false},      {"L-Vendors", false},     {"Invt-List", false},
+};
+
+// Microseconds to open the dataset as a layout does and read every field of every row.
+double throughModule(TdmodReports& reports, const char* userName, int& rows)
+{
+    std::vector<double> times;
+    report::DataSource* s = reports.DataSource(QLatin1String(userName));
+    for (int n = 0; n < kRuns; ++n) {
+        reports.CloseAllQueries();
+        QElapsedTimer t;
+        t.start();
+        s->openForReport();
+        const int fields = static_cast<int>(s->fieldNames().size());
+        rows = 0;
+        qsizetype chars = 0;
+        for (s->first(); !s->eof(); s->next()) {
+            for (int f = 0; f < fields; ++f)
+                chars += s->value(f).toString().size();
+            ++rows;
+        }
+        times.push_back(t.nsecsElapsed() / 1e3);
+        s->close();
+        if (rows > 0 && chars == 0)
+            throw std::runtime_error("the report read no values");
+    }
+    return median(times);
+}
+
+reportsql::Statement statementOf(const db::Dialect& d, const TdmodReports& reports,
+                                 const char* userName)
+{
+    const TReportCriteria& c = reports.main2().ReportCriteria;
+    const QString name = QLatin1String(userName);
+    if (name == QLatin1String("DL-Invoices"))
+        return reportsql::DocumentList(d, reportsql::ListKind::Invoices, 1, c.StartDate.date(),
+                                       c.EndDate.date());
+    if (name == QLatin1String("DL-CreditNotes"))
+        return reportsql::DocumentList(d, reportsql::ListKind::WithBalance, 2, c.StartDate.date(),
+                                       c.EndDate.date());
+    if (name == QLatin1String("DL-Quotations"))
+        return reportsql::DocumentList(d, reportsql::ListKind::Quotations, 5, c.StartDate.date(),
+                                       c.EndDate.date());
+    if (name == QLatin1String("DL-PurchaseOrders"))
+        return reportsql::DocumentList(d, reportsql::ListKind::Plain, 8, c.StartDate.date(),
+                                       c.EndDate.date());
+    if (name == QLatin1String("StkMvt-ByItem"))
+        return reportsql::StockByItem(d, c, true);
+    if (name == QLatin1String("StkMvt-ByCustVend"))
+        return reportsql::StockByRecipient(d, c, true);
+    if (name == QLatin1String("L-Customers"))
+        return reportsql::MasterListStatement(d, reportsql::MasterList::Customers, {}, {});
+    if (name == QLatin1String("L-Vendors"))
+        return reportsql::MasterListStatement(d, reportsql::MasterList::Vendors, {}, {});
+    return reportsql::InventoryList(d, c, true);
+}
+
+// The same statement and values through SQLite's C API, every column of every row read.
+double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows)
+{
+    const db::PreparedText text = db::prepareText(st.Sql, db::PlaceholderStyle::Sqlite);
+    std::vector<double> times;
+    for (int n = 0; n < kRuns; ++n) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = text.sql.toUtf8();
+        check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db);
+        for (int i = 0; i < text.slotNames.size(); ++i) {
+            QVariant v;
+            for (const auto& [name, value] : st.Params)
+                if (name.compare(text.slotNames.at(i), Qt::CaseInsensitive) == 0)
+                    v = value;
+            if (v.metaType().id() == QMetaType::Int)
+                sqlite3_bind_int(stmt, i + 1, v.toInt());
+            else if (v.metaType().id() == QMetaType::QDate)
+                sqlite3_bind_text(stmt, i + 1,
+                                  v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_text(stmt, i + 1, v.toString().toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+        }
+        rows = 0;
+        qsizetype chars = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                    chars += QString::fromUtf8(
+                                 reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)))
+                                 .size();
+                else
+                    chars += QString::number(sqlite3_column_double(stmt, c)).size();
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        times.push_back(t.nsecsElapsed() / 1e3);
+        if (rows > 0 && chars == 0)
+            throw std::runtime_error("the raw read gave no values");
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testsupport::CompanyFixture f;
+    f.openAsOwner();
+    f.seedDocumentTypes();
+    db::Session& s = f.module->dbMainSession();
+    fillMasters(s);
+    TdmodReports& reports = TdmodReports::Create(*f.module, *f.main);
+    reports.ExecDialog = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    TReportCriteria& c = f.module->ReportCriteria;
+    c.StartDate = QDateTime(kMonth, QTime(0, 0));
+    c.EndDate = QDateTime(QDate(2023, 3, 31), QTime(23, 59, 59, 999));
+    c.InvtSelection = 0;
+    c.RecipSelection = 0;
+
+    std::fprintf(stderr, "1,000 documents\n");
+    int stored = 0;
+    fillTo(s, stored, 1000, true);
+    std::vector<double> small;
+    std::vector<int> smallRows;
+    for (const Report& r : kReports) {
+        int rows = 0;
+        small.push_back(r.ofThePeriod ? throughModule(reports, r.userName, rows) : 0);
+        smallRows.push_back(rows);
+    }
+
+    std::fprintf(stderr, "100,000 documents, 500,000 lines\n");
+    fillTo(s, stored, 100000, false);
+    s.execute(QStringLiteral("ANALYZE"));
+
+    sqlite3* raw = nullptr;
+    const std::string file =
+        (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString();
+    check(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), raw);
+    bench::foldLikeTheProgram(raw);
+
+    for (std::size_t i = 0; i < std::size(kReports); ++i) {
+        const Report& r = kReports[i];
+        int rows = 0;
+        const double module = throughModule(reports, r.userName, rows);
+        int rawRows = 0;
+        const double direct =
+            throughSqlite(raw, statementOf(s.dialect(), reports, r.userName), rawRows);
+        if (rows != rawRows)
+            throw std::runtime_error(std::string(r.userName) +
+                                     ": the module and the raw read differ");
+        print(std::string(r.userName) + ", " + std::to_string(rows) +
+                  " rows of 100,000 documents (target ratio <= 2)",
+              module / 1000, direct / 1000, "ms", 2);
+        if (r.ofThePeriod) {
+            if (rows != smallRows[i])
+                throw std::runtime_error(std::string(r.userName) + ": the month's rows changed");
+            print(std::string(r.userName) +
+                      ", one month, 100,000 documents beside 1,000 (target ratio <= 1.5)",
+                  module / 1000, small[i] / 1000, "ms", 2);
+        }
+    }
+    sqlite3_close(raw);
+    TdmodReports::Free();
+    return 0;
+}
