@@ -19,9 +19,6 @@
 #include "platform/report/Error.h"
 #include "platform/ui/Guards.h"
 #include "reports/UReportSql.h"
-#include "reports/UdgInvtChartCrit.h"
-#include "reports/UdlgSelInvtRec.h"
-#include "reports/UdlgSelRecipient.h"
 
 namespace {
 
@@ -128,7 +125,7 @@ TdmodReports::TdmodReports(TdmodMain2& main2, TdModMain& main)
         chart.aliases().add(QLatin1String(f), QLatin1String(f));
     chart.setBeforeOpen([this](report::DataSource&) {
         tblStkMvtChart.createIfMissing(StkMvtChartDefinition());
-        return TdgInvtChartCrit::Execute(*this, main2_.ChartCriteria);
+        return SelectStockChartCriteria();
     });
     tblStkMvtChart.afterOpen = [this](db::Dataset&) { BuildStockMovementChart(); };
     CriteriaPreset = false;
@@ -141,8 +138,7 @@ TdmodReports::~TdmodReports()
         q->close();
 }
 
-// --- publishing
-// -----------------------------------------------------------------------------------
+// --- publishing ---------------------------------------------------------------------------------
 
 db::Query& TdmodReports::addQuery(const QString& componentName)
 {
@@ -193,8 +189,7 @@ TReportCriteria& TdmodReports::criteria() const
     return main2_.ReportCriteria;
 }
 
-// --- the datasets
-// ---------------------------------------------------------------------------------
+// --- the datasets -------------------------------------------------------------------------------
 
 void TdmodReports::prepareDocumentLists()
 {
@@ -315,8 +310,7 @@ void TdmodReports::prepareListQueries()
     }
 }
 
-// --- the criteria flow
-// ----------------------------------------------------------------------------
+// --- the criteria flow --------------------------------------------------------------------------
 
 void TdmodReports::CloseAllQueries()
 {
@@ -367,26 +361,6 @@ int TdmodReports::RunDialog(QDialog& dialog) const
     return ExecDialog ? ExecDialog(dialog) : dialog.exec();
 }
 
-bool TdmodReports::SelectInventoryRecords()
-{
-    return TdlgSelInvtRec::Execute(*this, criteria());
-}
-
-bool TdmodReports::SelectAnyRecipient()
-{
-    return TdlgSelRecipient::Execute(*this, TPickList::plAll, criteria());
-}
-
-bool TdmodReports::SelectCustomers()
-{
-    return TdlgSelRecipient::Execute(*this, TPickList::plCustomers, criteria());
-}
-
-bool TdmodReports::SelectVendors()
-{
-    return TdlgSelRecipient::Execute(*this, TPickList::plVendors, criteria());
-}
-
 void TdmodReports::SaveDesignedLayout(db::Dataset& reports, const report::Engine& engine)
 {
     reports.edit();
@@ -407,8 +381,7 @@ bool TdmodReports::CanSeeUsers() const
     return main2_.UserPermission(QStringLiteral("PidUsers")) != dpmNoAccess;
 }
 
-// --- memory tables
-// --------------------------------------------------------------------------------
+// --- memory tables ------------------------------------------------------------------------------
 
 db::TableDef TdmodReports::ReportDataDefinition()
 {
@@ -480,8 +453,7 @@ db::TableDef TdmodReports::DebtorWithReceiptsDefinition()
     return def;
 }
 
-// --- the stock movement chart
-// ---------------------------------------------------------------------
+// --- the stock movement chart -------------------------------------------------------------------
 
 void TdmodReports::BuildStockMovementChart()
 {
@@ -508,8 +480,9 @@ void TdmodReports::BuildStockMovementChart()
     const auto endsWithin = [&c](const QDate& end) {
         return QDateTime(end, QTime(23, 59, 59, 999)) <= c.EndDate;
     };
+    // Each period after the first starts on the day after the last one ended.
     for (QDate end = periodEnd(start); start.isValid() && endsWithin(end);
-         start = start.addMonths(monthly ? 1 : 12), end = periodEnd(start))
+         start = end.addDays(1), end = periodEnd(start))
         periods.push_back({start, end});
 
     // One pass over the lines: each adds to its sub group's sum of its period.

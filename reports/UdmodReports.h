@@ -31,7 +31,7 @@ class TdmodReports : public QObject {
     Q_DISABLE_COPY(TdmodReports)
 
 public:
-    // --- the one instance -------------------------------------------------------------------
+    // --- the one instance ------------------------------------------------------------------------
     // The module, made by the first window that needs it; the program owns it, so any window
     // may free it and the others find it gone rather than dangling.
     static TdmodReports* Instance();
@@ -41,13 +41,13 @@ public:
 
     TdmodMain2& main2() const { return main2_; }
 
-    // --- publishing ---------------------------------------------------------------------------
+    // --- publishing -----------------------------------------------------------------------------
     // Every dataset of the module under its user name, in the order of the contract.
     const std::vector<report::DataSource*>& DataSources() const { return published_; }
     report::DataSource* DataSource(const QString& userName) const;
     void PublishTo(report::Engine& engine) const;
 
-    // --- the criteria flow --------------------------------------------------------------------
+    // --- the criteria flow ----------------------------------------------------------------------
     // True when the caller has set the criteria (statements), so that the debtor datasets ask
     // nothing.
     bool CriteriaPreset = false;
@@ -65,12 +65,13 @@ public:
     bool SelectAnyRecipient();
     bool SelectCustomers();
     bool SelectVendors();
+    bool SelectStockChartCriteria();
 
     // Stores the designed layout into LayoutData of the current row of the report list.
     void SaveDesignedLayout(db::Dataset& reports, const report::Engine& engine);
     QString DesignerTemplatePath;
 
-    // --- what the windows around it fill ------------------------------------------------------
+    // --- what the windows around it fill --------------------------------------------------------
     // The main window's custom type picker: the chosen type's ID (its name written into the
     // extraction text), -1 on Cancel; it throws its own message when there is no custom type.
     std::function<int()> SelectCustomDocType;
@@ -82,7 +83,7 @@ public:
     QWidget* DialogParent = nullptr;
     int RunDialog(QDialog& dialog) const;
 
-    // --- datasets -----------------------------------------------------------------------------
+    // --- datasets -------------------------------------------------------------------------------
     // A query of the module by component name ("qryDLInvoices"), or nullptr.
     db::Query* FindQuery(const QString& componentName) const;
     db::MemoryTable tblReportData;
@@ -102,7 +103,7 @@ public:
     static db::TableDef StkMvtChartDefinition();
     static db::TableDef DebtorWithReceiptsDefinition();
 
-    // --- the stock movement chart -------------------------------------------------------------
+    // --- the stock movement chart ---------------------------------------------------------------
     // Fills StkMvtChart with one row per month (or year) of the chart criteria.
     void BuildStockMovementChart();
 

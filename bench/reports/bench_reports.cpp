@@ -149,8 +149,14 @@ double throughModule(TdmodReports& reports, const char* userName, int& rows)
         rows = 0;
         qsizetype chars = 0;
         for (s->first(); !s->eof(); s->next()) {
-            for (int f = 0; f < fields; ++f)
-                chars += s->value(f).toString().size();
+            // Texts are read as texts and numbers as numbers, as the raw side reads them.
+            for (int f = 0; f < fields; ++f) {
+                const QVariant v = s->value(f);
+                if (v.metaType().id() == QMetaType::QString)
+                    chars += v.toString().size();
+                else if (!v.isNull())
+                    ++chars;
+            }
             ++rows;
         }
         times.push_back(t.nsecsElapsed() / 1e3);
@@ -223,8 +229,8 @@ double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows)
                     chars += QString::fromUtf8(
                                  reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)))
                                  .size();
-                else
-                    chars += QString::number(sqlite3_column_double(stmt, c)).size();
+                else if (sqlite3_column_type(stmt, c) != SQLITE_NULL)
+                    chars += sqlite3_column_double(stmt, c) != 0.5 ? 1 : 0;
             ++rows;
         }
         sqlite3_finalize(stmt);

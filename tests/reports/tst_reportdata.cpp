@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/report/Engine.h"
 #include "platform/report/Error.h"
 #include "reports/UdlgSelInvtRec.h"
 #include "reports/UdlgSelRecipient.h"
@@ -137,6 +138,28 @@ private slots:
         TdmodReports::Free();
         TdmodReports::Free(); // a second window freeing it finds it gone
         c.reports = &TdmodReports::Create(*c.f.module, *c.f.main);
+    }
+
+    void designedLayoutIsStoredInItsReport()
+    {
+        REPORTS_COMPANY(c);
+        db::Session& s = c.f.module->dbMainSession();
+        s.execute(
+            "INSERT INTO \"RptDetail\" (\"MainID\", \"ID\", \"Name\") VALUES (100, 'R1', 'A')");
+        s.execute(
+            "INSERT INTO \"RptDetail\" (\"MainID\", \"ID\", \"Name\") VALUES (100, 'R2', 'B')");
+        db::Query reports(s);
+        reports.setSql("SELECT * FROM \"RptDetail\" ORDER BY \"ID\"");
+        reports.open();
+        reports.last();
+        report::Engine engine;
+        engine.layout().name = QStringLiteral("Designed");
+        c.reports->SaveDesignedLayout(reports, engine);
+        QCOMPARE(s.selectValue("SELECT \"LayoutData\" FROM \"RptDetail\" WHERE \"ID\" = 'R2'")
+                     .toByteArray(),
+                 engine.saveToData());
+        QVERIFY(
+            s.selectValue("SELECT \"LayoutData\" FROM \"RptDetail\" WHERE \"ID\" = 'R1'").isNull());
     }
 
     void inventorySelections_data()
