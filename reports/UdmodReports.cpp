@@ -133,7 +133,7 @@ TdmodReports::TdmodReports(TdmodMain2& main2, TdModMain& main)
 
 TdmodReports::~TdmodReports()
 {
-    // The engine may still hold the sources' names; nothing reads them once the module goes.
+    // The queries close while the session they read is still there.
     for (auto& q : queries_)
         q->close();
 }

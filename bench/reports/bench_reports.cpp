@@ -284,6 +284,15 @@ int main(int argc, char** argv)
     check(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), raw);
     bench::foldLikeTheProgram(raw);
 
+    // ZOLVO_BENCH_REPEAT=<user name> reads that dataset many times, for a profiler.
+    if (const QString only = qEnvironmentVariable("ZOLVO_BENCH_REPEAT"); !only.isEmpty()) {
+        int rows = 0;
+        const QByteArray name = only.toUtf8();
+        std::fprintf(stderr, "repeating %s\n", name.constData());
+        for (int n = 0; n < 1500; ++n)
+            throughModule(reports, name.constData(), rows);
+        return 0;
+    }
     for (std::size_t i = 0; i < std::size(kReports); ++i) {
         const Report& r = kReports[i];
         int rows = 0;
