@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/UConnectionFile.h"
@@ -156,6 +157,9 @@ class TestRemoteDB : public QObject {
     Q_OBJECT
 
 private slots:
+    // Files are readable by everyone unless the program narrows them.
+    void initTestCase() { ::umask(022); }
+
     // The file carries every value to another computer of the same business, with or without
     // the login; the password never in clear.
     void roundTrip_data()
