@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,12 +22,15 @@
 #include "app/UNewDatabase.h"
 #include "app/UdlgGetDBToOpen.h"
 #include "app/UdlgRemoteDB.h"
+#include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
+#include "company/UdmodMain.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/EngineError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/ui/Action.h"
+#include "tests/support/CompanyFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestBackend.h"
 #include "tests/support/TestDatabase.h"
@@ -480,6 +485,73 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QCOMPARE(t.value(QStringLiteral("UserName")).toString(), QStringLiteral("last"));
+    }
+
+    // The main window opens the editor with its send route: the connection file always goes to
+    // the built-in send dialog, without delivery logging or PayPal button, even where this
+    // computer mails through the default mail client; the file is this run's own and gone after.
+    void mainWindowSendsTheFileThroughItsRoute()
+    {
+        testsupport::CompanyFixture company;
+        TdmodClient client(company.main->AdminFolder(), settings::InstallationSettings(),
+                           company.prompt);
+        TfrmMain window(false, company.prompt);
+        window.SetDataModules(client, *company.main, *company.module);
+        company.main->RegSettings().writeInteger(QStringLiteral("Email"), QStringLiteral("Method"),
+                                                 1);
+        TDbase c;
+        c.IsRemote = true;
+        c.HostAddress = QStringLiteral("db.example.org");
+        c.RemoteDatabase = QStringLiteral("harbour");
+        client.AddConnection(c);
+
+        // Runs the editor, sends its file, and closes it.
+        const auto emailFromEditor = [&] {
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* editor = qobject_cast<TdlgRemoteDB*>(QApplication::activeModalWidget());
+                if (!editor)
+                    return;
+                poll.stop();
+                editor->Command(QStringLiteral("aEmail"))->trigger();
+                editor->Command(QStringLiteral("aExit"))->trigger();
+            });
+            poll.start();
+            window.EditRemoteConnections();
+        };
+
+        emailFromEditor();
+        QCOMPARE(company.prompt.errors, QStringList{"The send dialog is not available yet"});
+        QVERIFY(company.prompt.asked.isEmpty());
+
+        QString dialog;
+        TEmailProperties sent;
+        bool logged = true;
+        bool paypal = true;
+        bool attached = false;
+        TEmailRoute route;
+        route.ShowQuickEmailDialog = [&](const TEmailProperties&) { dialog = "quick"; };
+        route.ShowSendEmailDialog = [&](const TEmailProperties& e, bool log, bool offer) {
+            dialog = "send";
+            sent = e;
+            logged = log;
+            paypal = offer;
+            attached = QFile::exists(e.Attachments);
+        };
+        window.SetEmailRoute(route);
+        company.prompt.answer(ui::Answer::No);
+        company.prompt.answer(ui::Answer::No);
+        emailFromEditor();
+        QCOMPARE(dialog, QStringLiteral("send"));
+        QVERIFY(!logged);
+        QVERIFY(!paypal);
+        QCOMPARE(sent.Subject, QStringLiteral("Connection File"));
+        QVERIFY(attached);
+        QCOMPARE(QFileInfo(sent.Attachments).path(), window.TempFolder());
+        QCOMPARE(QFileInfo(sent.Attachments).fileName(),
+                 QStringLiteral("harbour on db.example.org.INI"));
+        QVERIFY(!QFile::exists(sent.Attachments));
     }
 
     // Test tells the server's answers apart, on a session of its own.
