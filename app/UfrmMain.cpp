@@ -33,6 +33,7 @@
 #include "app/UdlgGetDBToOpen.h"
 #include "app/UdlgGetNewDBInfo.h"
 #include "app/UdlgGetUserNamePword.h"
+#include "app/UdlgRemoteDB.h"
 #include "app/UdlgWhatToDo.h"
 #include "company/UDBUtilities.h"
 #include "company/UHelp.h"
@@ -1095,6 +1096,7 @@ void TfrmMain::actDBOpenExecute()
     }
     TdlgGetDBToOpen picker(*client_, main_->RegSettings(), prompt_, TerminalServerMode, this);
     picker.AddConnection = [this] { return RunAddConnectionWizard(); };
+    picker.EditRemoteConnections = [this] { EditRemoteConnections(); };
     connect(&picker, &TdlgBase::helpRequested, this, &TfrmMain::ShowHelpContext);
     TDbase chosen = CurrentConnection;
     if (!ChooseConnection(chosen, picker)) {
@@ -1123,6 +1125,22 @@ bool TfrmMain::RunAddConnectionWizard()
             t.cancel();
     });
     return added;
+}
+
+void TfrmMain::EditRemoteConnections()
+{
+    if (!client_)
+        return;
+    TdlgRemoteDB editor(*client_, prompt_, this);
+    connect(&editor, &TdlgBase::helpRequested, this, &TfrmMain::ShowHelpContext);
+    // A connection file always goes through the built-in send dialog, whatever this computer's
+    // route, and is written into this run's own folder rather than a shared one.
+    if (emailRoute_.ShowSendEmailDialog)
+        editor.SendEmail = [this](const TEmailProperties& email) {
+            emailRoute_.ShowSendEmailDialog(email, false, false);
+        };
+    editor.EmailFolder = TempFolder();
+    editor.exec();
 }
 
 bool TfrmMain::RunNewDatabaseWizard()

@@ -79,6 +79,9 @@ public:
     std::function<bool(TDbase& connection, TUser& owner)> NewDatabaseWizard;
     // The add-connection wizard for a new local connection; true when one was stored.
     bool RunAddConnectionWizard();
+    // The remote connections editor, for the connection picker's "Add/ Edit" and the
+    // administrator dialog.
+    void EditRemoteConnections();
 
     // --- services -----------------------------------------------------------------------------
     std::optional<TLoginAnswer> AskLogin(int attempt) override;

@@ -99,6 +99,9 @@ CREATE TABLE "MailServers" (
 // A new administrator row's address, for the user to replace.
 const QString PlaceholderMailHost = QStringLiteral("smtp.example.com");
 
+// The database server listens here unless told otherwise (PostgreSQL's own port).
+constexpr int DefaultServerPort = 5432;
+
 // The port of the server's administration service that every stored remote connection uses.
 constexpr int StoredAdminPort = 12006;
 
@@ -347,7 +350,7 @@ void TdmodClient::setUpRemoteDatabases()
         ds.setValue(QStringLiteral("ID"), NewRecordID());
         ds.setValue(QStringLiteral("ServerName"), QStringLiteral("New Server Name"));
         ds.setValue(QStringLiteral("IPAddress"), QStringLiteral("127.0.0.1"));
-        ds.setValue(QStringLiteral("Port"), 12005);
+        ds.setValue(QStringLiteral("Port"), DefaultServerPort);
         ds.setValue(QStringLiteral("AdminPort"), StoredAdminPort);
         ds.setValue(QStringLiteral("Timeout"), 300);
         ds.setValue(QStringLiteral("EnablePing"), true);
@@ -577,6 +580,16 @@ QString TdmodClient::MailServerPassword(const QString& serverID) const
 QString TdmodClient::PlainSecret(const db::Field& field) const
 {
     return decrypt(field.asString());
+}
+
+QString TdmodClient::SealSecret(const QString& plain) const
+{
+    return credentials::EncryptSecret(plain, secretKey_);
+}
+
+QString TdmodClient::OpenSealedSecret(const QString& sealed) const
+{
+    return decrypt(sealed);
 }
 
 bool TdmodClient::CheckAdminUser(const QString& userName, const QString& password)

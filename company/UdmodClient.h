@@ -61,6 +61,11 @@ public:
     // Clear value of an encrypted password field of RemoteDatabases or MailServers in the
     // current row, posted or being edited.
     QString PlainSecret(const db::Field& field) const;
+    // A password in the form the program stores it (encrypted with this installation's table
+    // password setting), for a connection file; and back. Reading a value encrypted under
+    // another setting throws with the user's message; a value not encrypted is taken as clear.
+    QString SealSecret(const QString& plain) const;
+    QString OpenSealedSecret(const QString& sealed) const;
 
     // True when the administrator user exists and the password is hers; a clear password
     // stored by an earlier version is accepted once and replaced by its hash.

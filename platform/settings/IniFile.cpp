@@ -28,6 +28,28 @@ QString decode(const QByteArray& bytes)
     return text;
 }
 
+bool enclosedInQuotes(const QString& text)
+{
+    return text.size() >= 2 &&
+           (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\'')) &&
+           text.back() == text.front();
+}
+
+// The value as it reads back: without surrounding spaces and one pair of enclosing quotes.
+QString readValue(const QString& stored)
+{
+    const QString value = stored.trimmed();
+    return enclosedInQuotes(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// The value as written, so that readValue gives it back unchanged.
+QString storedValue(const QString& value)
+{
+    if (value != value.trimmed() || enclosedInQuotes(value))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& fileName)
@@ -105,7 +127,7 @@ QString IniFile::readString(const QString& section, const QString& name,
                             const QString& defaultValue) const
 {
     const Line* line = findLine(section, name);
-    return line ? line->value : defaultValue;
+    return line ? readValue(line->value) : defaultValue;
 }
 
 int IniFile::readInteger(const QString& section, const QString& name, int defaultValue) const
@@ -120,7 +142,7 @@ bool IniFile::readBool(const QString& section, const QString& name, bool default
     return readInteger(section, name, defaultValue ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& name, const QString& value)
+void IniFile::setValue(const QString& section, const QString& name, const QString& value)
 {
     // Anything that would read back as another line, header or comment is refused.
     const auto breaksLine = [](const QString& text) {
@@ -141,15 +163,27 @@ void IniFile::writeString(const QString& section, const QString& name, const QSt
         return !line.name.isEmpty() && sameName(line.name, name);
     });
     if (it != s->lines.end()) {
-        it->value = value.trimmed();
+        it->value = storedValue(value);
     } else {
         // New names go after the section's last value, ahead of trailing blank lines.
         auto last = s->lines.end();
         while (last != s->lines.begin() && (last - 1)->name.isEmpty() &&
                (last - 1)->text.trimmed().isEmpty())
             --last;
-        s->lines.insert(last, Line{name.trimmed(), value.trimmed(), {}});
+        s->lines.insert(last, Line{name.trimmed(), storedValue(value), {}});
     }
+}
+
+void IniFile::writeString(const QString& section, const QString& name, const QString& value)
+{
+    setValue(section, name, value);
+    save();
+}
+
+void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    for (const auto& [name, value] : values)
+        setValue(section, name, value);
     save();
 }
 
@@ -199,6 +233,12 @@ void IniFile::eraseSection(const QString& section)
         sections_.removeIf([&](const Section& s) { return sameName(s.name, section); });
     if (removed > 0)
         save();
+}
+
+void IniFile::clear()
+{
+    preamble_.clear();
+    sections_.clear();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& name)

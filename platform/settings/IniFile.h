@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -10,9 +12,11 @@ namespace settings {
 
 // A standard INI file ("Admin.ini", "GridSettings.ini", connection files) kept as written: the
 // letter case and order of sections and names, comments and blank lines survive a rewrite.
-// Look-ups ignore letter case and values lose surrounding spaces, as with INI files on Windows.
-// Every write is saved at once, atomically, so a crash never leaves half a file. A missing file
-// reads as empty; a write that cannot be saved throws settings::Error.
+// Look-ups ignore letter case and values lose surrounding spaces and one pair of enclosing
+// quotes, as with INI files on Windows; a value that needs them to read back as written (spaces
+// at either end, enclosing quotes of its own) is written in double quotes. Every write is saved at
+// once, atomically, so a crash never leaves half a file. A missing file reads as empty; a write
+// that cannot be saved throws settings::Error.
 class IniFile {
 public:
     explicit IniFile(const QString& fileName);
@@ -36,7 +40,12 @@ public:
     QStringList sections() const;
     QStringList names(const QString& section) const;
 
+    // Several names of one section in one save, in the order given.
+    void writeStrings(const QString& section, const QList<QPair<QString, QString>>& values);
+
     void eraseSection(const QString& section);
+    // Forgets every section and name held in memory; the file changes on the next write.
+    void clear();
     void deleteKey(const QString& section, const QString& name);
 
     // Reads the file again, dropping what is held in memory.
@@ -56,6 +65,7 @@ private:
     const Section* findSection(const QString& section) const;
     Section* findSection(const QString& section);
     const Line* findLine(const QString& section, const QString& name) const;
+    void setValue(const QString& section, const QString& name, const QString& value);
     void save() const;
 
     QString fileName_;

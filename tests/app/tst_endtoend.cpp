@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<testsupport::TestHome> home_;
     std::unique_ptr<VirtualDisplay> display_;
     QString stateFile_;
+    // With several copies of the program on the display: the windows of the one being driven.
+    QStringList scope_;
 
     QString xdo(const QStringList& args)
     {
@@ -104,9 +107,10 @@ private:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--name"), title})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList ids =
+                xdo(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} +
+                    scope_ + QStringList{QStringLiteral("--name"), title})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!ids.isEmpty())
                 return ids.last();
             QThread::msleep(150);
@@ -227,7 +231,8 @@ private:
     // The size of a window, for points within it that follow its layout.
     QSize windowSize(const QString& id)
     {
-        const QString out = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        const QString out =
+            xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
         const QRegularExpressionMatch w =
             QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(out);
         const QRegularExpressionMatch h =
@@ -405,9 +410,10 @@ private:
         return false;
     }
 
-    void startProgram(QProcess& program)
+    void startProgram(QProcess& program, const QProcessEnvironment& home = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(home);
         env.insert(QStringLiteral("DISPLAY"), display_->name());
         env.insert(QStringLiteral("ZOLVO_STATE_FILE"), stateFile_);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -437,6 +443,78 @@ private:
         keys({QStringLiteral("alt+p")});
         type(kPassword);
         keys({QStringLiteral("Return")});
+    }
+
+    // An empty home of its own for one more computer of the business: its own administrator
+    // database and settings, the business's table password setting.
+    struct Computer {
+        QTemporaryDir dir;
+        QProcess program;
+        QProcessEnvironment environment() const
+        {
+            QProcessEnvironment env;
+            const QString home = dir.filePath(QStringLiteral("home"));
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+            env.insert(QStringLiteral("ZOLVO_INSTALLATION_SETTINGS"),
+                       dir.filePath(QStringLiteral("installation.ini")));
+            return env;
+        }
+        void prepare()
+        {
+            QDir().mkpath(dir.filePath(QStringLiteral("home")));
+            const QString run = dir.filePath(QStringLiteral("run"));
+            QDir().mkpath(run);
+            QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+            QFile ini(dir.filePath(QStringLiteral("installation.ini")));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[Secrets]\nTablePassword=the business's own setting\n");
+            ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    };
+
+    // The windows, keys and state file of one computer from here on.
+    void drive(Computer& pc)
+    {
+        stateFile_ = pc.dir.filePath(QStringLiteral("state.txt"));
+        scope_ = {QStringLiteral("--all"), QStringLiteral("--pid"),
+                  QString::number(pc.program.processId())};
+    }
+
+    void start(Computer& pc)
+    {
+        pc.prepare();
+        stateFile_ = pc.dir.filePath(QStringLiteral("state.txt"));
+        scope_.clear();
+        startProgram(pc.program, pc.environment());
+        drive(pc);
+    }
+
+    // From the main window without a database: Open, the picker's remote page, Add/ Edit.
+    bool openRemoteConnectionsEditor()
+    {
+        if (!focus(QStringLiteral("^Zolvo 13 : No databases open$")))
+            return false;
+        keys({QStringLiteral("alt+b"), QStringLiteral("o")});
+        if (!focus(QStringLiteral("^Select A  Database To Open$")))
+            return false;
+        keys({QStringLiteral("alt+r"), QStringLiteral("alt+i")});
+        return focus(QStringLiteral("^Remote Database Connections$"));
+    }
+
+    // A file dialog takes the full path typed into its file name and Enter.
+    bool chooseFile(const QString& title, const QString& path)
+    {
+        if (!focus(title))
+            return false;
+        keys({QStringLiteral("ctrl+a")});
+        type(path);
+        keys({QStringLiteral("Return")});
+        return waitForWindowGone(title, 10000);
     }
 
 private slots:
@@ -671,9 +749,9 @@ private slots:
                 clickLines(invoiceWindow);
                 keys({QStringLiteral("ctrl+End"), QStringLiteral("Down"), QStringLiteral("Home"),
                       QStringLiteral("Tab")});
-                cell(QString());                            // product
-                cell(QLatin1String(line.description));      // description
-                cell(QString::number(line.qty));            // quantity
+                cell(QString());                       // product
+                cell(QLatin1String(line.description)); // description
+                cell(QString::number(line.qty));       // quantity
             }
             cell(QString());                 // unit of measure
             cell(QLatin1String(line.price)); // unit price over the item's own
@@ -793,6 +871,153 @@ private slots:
         QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kInvoiceTotals, totals));
         QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kReceipts, receipts));
         quitProgram(second);
+    }
+
+    // A second computer joins the company on the server: the first makes it with the New
+    // Database Wizard; the second, from an empty home, adds the connection by typing it (and
+    // saves it as a connection file with the login); a third adds it from that file. All three
+    // work on the company at once.
+    void secondComputerOpensTheServerCompany()
+    {
+        if (testsupport::backend() != testsupport::Backend::Postgres)
+            QSKIP("a company shared by several computers lives on the PostgreSQL server");
+        testsupport::TestDatabase server;
+        QVERIFY(server.isValid());
+        const db::ConnectionParams p = server.params();
+        const QString status = QStringLiteral("Remote DB : %1 @ %2 | Logged on as : %3")
+                                   .arg(p.database, p.host, kUser);
+
+        // The first computer makes the company.
+        Computer office;
+        start(office);
+        QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "office: no welcome dialog");
+        keys({QStringLiteral("alt+n")});
+        QVERIFY2(focus(QStringLiteral("^New Database Wizard$")), "office: no wizard");
+        keys({QStringLiteral("alt+m")});
+        type(kCompany);
+        keys({QStringLiteral("alt+f")});
+        type(QStringLiteral("Ada"));
+        keys({QStringLiteral("alt+l")});
+        type(QStringLiteral("Lovelace"));
+        keys({QStringLiteral("alt+u")});
+        type(kUser);
+        keys({QStringLiteral("alt+p")});
+        type(kPassword);
+        keys({QStringLiteral("alt+o")});
+        type(kPassword);
+        keys({QStringLiteral("alt+n"), QStringLiteral("alt+r")});
+        retype(QStringLiteral("alt+i"), p.host);
+        retype(QStringLiteral("alt+o"), QString::number(p.port));
+        retype(QStringLiteral("alt+u"), p.user);
+        retype(QStringLiteral("alt+s"), p.password);
+        retype(QStringLiteral("alt+d"), p.database);
+        keys({QStringLiteral("alt+e")});
+        QVERIFY(focus(QStringLiteral("^Zolvo 13$")));
+        keys({QStringLiteral("Return")});
+        QVERIFY(focus(QStringLiteral("^New Database Wizard$")));
+        keys({QStringLiteral("alt+n"), QStringLiteral("alt+i"), QStringLiteral("Home"),
+              QStringLiteral("alt+n"), QStringLiteral("alt+t"), QStringLiteral("End")});
+        for (int i = 0; i < 3; ++i)
+            keys({QStringLiteral("alt+n")});
+        keys({QStringLiteral("Return")});
+        QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "office: the database was not made");
+        keys({QStringLiteral("Return")});
+        login();
+        QVERIFY2(waitForState(QStringLiteral("Status1"), status),
+                 qPrintable(QStringLiteral("office: ") + state(QStringLiteral("Status1"))));
+        QVERIFY(focus(QStringLiteral("^Zolvo 13$")));
+        keys({QStringLiteral("Return")});
+        QVERIFY(focus(QStringLiteral("^Company Info & Options$")));
+        keys({QStringLiteral("Escape")});
+
+        // The second computer, from an empty home: the connection typed in.
+        Computer shop;
+        start(shop);
+        QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "shop: no welcome dialog");
+        keys({QStringLiteral("alt+c")});
+        QVERIFY2(openRemoteConnectionsEditor(), "shop: no remote connections editor");
+        const QString editor = QStringLiteral("^Remote Database Connections$");
+        keys({QStringLiteral("ctrl+n")});
+        type(QStringLiteral("Office server"));
+        retype(QStringLiteral("alt+i"), p.host);
+        retype(QStringLiteral("alt+o"), QString::number(p.port));
+        retype(QStringLiteral("alt+u"), p.user);
+        retype(QStringLiteral("alt+p"), p.password);
+        retype(QStringLiteral("alt+b"), p.database);
+        keys({QStringLiteral("alt+t")});
+        QThread::msleep(1500);
+        windowShot(editor, QStringLiteral("remote-connections"));
+        QVERIFY2(waitForWindow(QStringLiteral("^Zolvo 13$"), 1000).isEmpty(),
+                 "shop: Test reported an error");
+        // Save As, with the login.
+        const QString file = shop.dir.filePath(QStringLiteral("office.INI"));
+        QVERIFY(focus(editor));
+        keys({QStringLiteral("alt+v")});
+        QVERIFY2(chooseFile(QStringLiteral("^Save As$"), file), "shop: no save dialog");
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "shop: no question about the login");
+            keys({QStringLiteral("alt+y")});
+        }
+        QVERIFY(waitForWindowGone(QStringLiteral("^Zolvo 13$"), 5000));
+        QFile saved(file);
+        QVERIFY2(saved.open(QIODevice::ReadOnly), "shop: no connection file");
+        const QString text = QString::fromUtf8(saved.readAll());
+        QVERIFY2(text.contains(QStringLiteral("UserName=") + p.user), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Password=zs1:")), qPrintable(text));
+        QVERIFY2(!text.contains(p.password), qPrintable(text));
+        QVERIFY(focus(editor));
+        keys({QStringLiteral("alt+x")});
+        QVERIFY(focus(QStringLiteral("^Select A  Database To Open$")));
+        keys({QStringLiteral("Return")});
+        login();
+        QVERIFY2(waitForState(QStringLiteral("Status1"), status),
+                 qPrintable(QStringLiteral("shop: ") + state(QStringLiteral("Status1"))));
+
+        // The third, from another empty home: the connection file.
+        Computer store;
+        start(store);
+        QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "store: no welcome dialog");
+        keys({QStringLiteral("alt+c")});
+        QVERIFY2(openRemoteConnectionsEditor(), "store: no remote connections editor");
+        keys({QStringLiteral("ctrl+o")});
+        QVERIFY2(chooseFile(QStringLiteral("^Add From File$"), file), "store: no open dialog");
+        QVERIFY2(waitForWindow(QStringLiteral("^Zolvo 13$"), 1500).isEmpty(),
+                 "store: the file was not taken as it is");
+        windowShot(editor, QStringLiteral("remote-connections-from-file"));
+        QVERIFY(focus(editor));
+        keys({QStringLiteral("alt+x")});
+        QVERIFY(focus(QStringLiteral("^Select A  Database To Open$")));
+        keys({QStringLiteral("Return")});
+        login();
+        QVERIFY2(waitForState(QStringLiteral("Status1"), status),
+                 qPrintable(QStringLiteral("store: ") + state(QStringLiteral("Status1"))));
+
+        // All three at work on the one company.
+        const auto addCustomer = [&](Computer& pc, const QString& name) {
+            drive(pc);
+            QVERIFY(focus(QStringLiteral("^Zolvo 13 : ")));
+            keys({QStringLiteral("alt+g"), QStringLiteral("c")});
+            QVERIFY(focus(QStringLiteral("^Customers$")));
+            keys({QStringLiteral("ctrl+n")});
+            type(name);
+            keys({QStringLiteral("ctrl+s")});
+            QThread::msleep(500);
+            keys({QStringLiteral("Escape")});
+            QVERIFY(waitForWindowGone(QStringLiteral("^Customers$")));
+        };
+        addCustomer(office, QStringLiteral("Bayside Cafe"));
+        addCustomer(shop, QStringLiteral("Corner Deli"));
+        addCustomer(store, QStringLiteral("Dockside Bar"));
+        QVERIFY(expectRows(p, QStringLiteral("three computers"),
+                           QStringLiteral("SELECT \"Name\" FROM \"Recipient\" WHERE \"Type\" = "
+                                          "1 ORDER BY \"Name\""),
+                           {QStringLiteral("Bayside Cafe"), QStringLiteral("Corner Deli"),
+                            QStringLiteral("Dockside Bar")}));
+        for (Computer* pc : {&store, &shop, &office}) {
+            drive(*pc);
+            quitProgram(pc->program);
+        }
+        scope_.clear();
     }
 };
 
