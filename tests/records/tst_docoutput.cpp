@@ -648,6 +648,11 @@ private slots:
         const QString file = files_.filePath(QStringLiteral("largest.pdf"));
         report::writePdf(pages, file);
         const QString pdf = pdfText(file);
+        if (const QString keep = qEnvironmentVariable("ZOLVO_KEEP_PDF"); !keep.isEmpty())
+            QFile::copy(file, keep + QStringLiteral("/largest-%1-%2-%3.pdf")
+                                         .arg(type)
+                                         .arg(taxType)
+                                         .arg(custom ? "custom" : "standard"));
         for (const auto& page : pages.pages)
             for (const report::PreparedItem* item : page.findAll(QStringLiteral("DocBodyAmount")))
                 QVERIFY2(pdf.contains(item->text),

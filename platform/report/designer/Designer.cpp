@@ -580,7 +580,8 @@ void Designer::buildUi()
 
     properties_ = new PropertyEditor(*this, splitter);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 560, 280});
+    // The tree is wide enough for the shipped layouts' names beside their kinds.
+    splitter->setSizes({330, 510, 260});
     layout->addWidget(splitter, 1);
     status_ = new QLabel(this);
     status_->setContentsMargins(6, 2, 6, 2);

@@ -360,6 +360,20 @@ private slots:
         auto* tree = designer.findChild<QTreeWidget*>(QStringLiteral("layoutTree"));
         QVERIFY(tree->header()->sectionSize(1) >=
                 tree->header()->fontMetrics().horizontalAdvance(QStringLiteral("Kind")));
+        QVERIFY2(tree->header()->sectionViewportPosition(1) + tree->header()->sectionSize(1) <=
+                     tree->viewport()->width(),
+                 "the Kind column is cut at the tree's edge");
+        const QString shots = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            designer.grab().save(shots + QStringLiteral("/designer.png"));
+            Engine invoice;
+            invoice.loadFromFile(
+                QStringLiteral(ZOLVO_SOURCE_DIR "/templates/Documents/Standard/Invoice.fr3"));
+            Designer shipped(invoice);
+            shipped.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&shipped));
+            shipped.grab().save(shots + QStringLiteral("/designer-invoice.png"));
+        }
         // A zoom between the steps shows as a value, not as an empty box.
         designer.setZoom(1.37);
         auto* box = designer.findChild<QComboBox*>(QStringLiteral("zoomBox"));

@@ -99,7 +99,8 @@ private slots:
         PreviewDialog dialog(s.engine.prepare());
         dialog.preview()->setEngine(&s.engine);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.size(), QSize(871, 750));
         auto* bar = dialog.findChild<QToolBar*>();
         const auto* overflow =
@@ -112,6 +113,9 @@ private slots:
             QVERIFY2(w && w->isVisible() && bar->rect().contains(w->geometry()),
                      qPrintable(a->text()));
         }
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
+            dialog.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") +
+                               QStringLiteral("/preview.png"));
         PreviewWidget* preview = dialog.preview();
         QWidget* page = dialog.findChild<QScrollArea*>()->widget();
         page->setFocus();
