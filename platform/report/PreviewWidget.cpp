@@ -186,6 +186,17 @@ PreviewWidget::PreviewWidget(QWidget* parent)
     shortcut(QKeySequence::Find, [this] {
         if (!isCommandVisible(Command::Find))
             return;
+        if (!findEdit_->isVisible()) {
+            // A window made narrower than the bar keeps the box behind its overflow button.
+            bool ok = false;
+            const QString text = QInputDialog::getText(this, tr("Find"), tr("Find"),
+                                                       QLineEdit::Normal, findEdit_->text(), &ok);
+            if (ok) {
+                findEdit_->setText(text);
+                findNext();
+            }
+            return;
+        }
         findEdit_->setFocus(Qt::ShortcutFocusReason);
         findEdit_->selectAll();
     });

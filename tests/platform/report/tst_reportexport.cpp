@@ -300,6 +300,11 @@ private slots:
                  QStringLiteral("#%1").arg(epoch.daysTo(QDate(2027, 1, 31))));
         QCOMPARE(cells.at(QStringLiteral("A4")), QStringLiteral("31/02/2027"));
         QVERIFY(zipEntry(path, "xl/styles.xml").contains("formatCode=\"dd/mm/yyyy\""));
+        // A saved report opened again exports its dates as dates too.
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        savePrepared(report, saved);
+        QCOMPARE(loadPrepared(saved.data()).dateFormat, report.dateFormat);
     }
 
     void htmlKeepsPagesAndEscapesText()

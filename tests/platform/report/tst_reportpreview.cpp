@@ -130,6 +130,20 @@ private slots:
         QTest::keyClick(find, Qt::Key_End); // the box keeps End for its cursor
         QCOMPARE(preview->pageLabel(), QStringLiteral("1 of 4"));
         QCOMPARE(find->text(), QStringLiteral("Best"));
+
+        // Narrower than its bar, the preview asks for the text that Ctrl+F is to find.
+        dialog.resize(480, 750);
+        QApplication::processEvents();
+        QVERIFY(!find->isVisible());
+        QTimer::singleShot(0, [] {
+            if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                input->setTextValue(QStringLiteral("INV-011"));
+                input->accept();
+            }
+        });
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(preview->pageLabel(), QStringLiteral("2 of 4"));
     }
 
     void pageChangesAreSignalled()
