@@ -24,8 +24,9 @@ struct TDocLayoutSettings {
     std::function<bool(const QString& columnName)> ColumnEnabled;
 };
 
-// The narrowest the description column is made, in millimetres, however many columns are on.
-inline constexpr double kMinDescriptionWidth = 25.0;
+// The narrowest the description column is made, in millimetres, however many columns are on:
+// room for about twenty characters; the other columns share what is left.
+inline constexpr double kMinDescriptionWidth = 36.0;
 
 // Top of a footer row (after-tax total, amount paid, amount due, exchange rate, foreign total,
 // foreign balance: rows 0 to 5) for a tax type, in millimetres from the top of its band.

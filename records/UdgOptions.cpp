@@ -96,11 +96,21 @@ void discard(db::Dataset& d)
 QString CompanyLetterhead(const QString& address, const QString& tel, const QString& fax,
                           const QString& email, const QString& website, const QString& taxRegNo)
 {
-    return TdmodMain2::LineBreaksToSpaces(address) + QLatin1Char('\n') +
-           QStringLiteral("Tel : %1, ").arg(tel) + QStringLiteral("Fax : %1, ").arg(fax) +
-           QStringLiteral("Email : %1").arg(email) + QLatin1Char('\n') +
-           QStringLiteral("Website : %1, ").arg(website) +
-           QStringLiteral("Tax Reg No# : %1").arg(taxRegNo);
+    // A label whose box is empty is left out, and so is a line that keeps none.
+    const auto joined = [](std::initializer_list<std::pair<const char*, QString>> parts) {
+        QStringList shown;
+        for (const auto& [label, value] : parts)
+            if (!value.trimmed().isEmpty())
+                shown << QLatin1String(label) + QStringLiteral(" : ") + value.trimmed();
+        return shown.join(QStringLiteral(", "));
+    };
+    QStringList lines;
+    for (const QString& line : {TdmodMain2::LineBreaksToSpaces(address),
+                                joined({{"Tel", tel}, {"Fax", fax}, {"Email", email}}),
+                                joined({{"Website", website}, {"Tax Reg No#", taxRegNo}})})
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::pair<QString, QString> KnownCurrency(const QString& code)

@@ -760,6 +760,20 @@ private:
         }
     }
 
+    // No text loses a character at the edge of its box: a text without a blank (a number, a
+    // caption such as "Discount%") is one word that never wraps, and a word wider than the box
+    // (a line, for a text that does not wrap) prints in the size at which it fits.
+    static void fitWords(PreparedItem& item, double width)
+    {
+        if (item.text.isEmpty())
+            return;
+        if (item.number ||
+            std::none_of(item.text.begin(), item.text.end(), [](QChar c) { return c.isSpace(); }))
+            item.wordWrap = false;
+        item.font.size = fittingPointSize(item.text, item.font,
+                                          std::max(0.0, width - 2 * item.padding), item.wordWrap);
+    }
+
     RenderedBand render(const Band& band, CompiledBand& cb)
     {
         RenderedBand out;
@@ -782,10 +796,11 @@ private:
                 item.text = co.text->evaluate(*this, co.display, &item.number);
                 if (item.number && co.display.kind == TextTemplate::Display::Kind::Number)
                     item.numberMask = co.display.mask;
+                fitWords(item, o.width());
                 if (o.stretch() == Stretch::Grow) {
                     const double needed =
-                        textHeight(item.text, t.font, std::max(0.1, o.width() - 2 * t.padding),
-                                   t.wordWrap) +
+                        textHeight(item.text, item.font, std::max(0.1, o.width() - 2 * t.padding),
+                                   item.wordWrap) +
                         2 * t.padding;
                     if (needed > o.height()) {
                         delta = needed - o.height();
@@ -1221,6 +1236,7 @@ PreparedReport Engine::prepare()
         s->openForReport();
     PreparedReport report;
     report.name = reportName();
+    report.dateFormat = settings_.dateFormat;
     report.pages = builder.run({});
     if (builder.usesTotalPages())
         report.pages = builder.run(numberingTotals(report.pages));

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include "platform/report/Prepared.h"
 
@@ -25,6 +26,9 @@ struct DataTable {
     };
     std::vector<std::vector<Cell>> rows; // cells of a row ordered by column
     std::vector<double> columnWidths;    // millimetres, the widest item of each column
+    // The captions of the first page's column header over the columns they stand above; empty
+    // when the report prints none.
+    QStringList header;
     int columnCount() const { return int(columnWidths.size()); }
 };
 DataTable dataTable(const PreparedReport& report);

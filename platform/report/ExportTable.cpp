@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -207,6 +208,18 @@ DataTable dataTable(const PreparedReport& report)
 
     DataTable table;
     table.columnWidths.assign(columnStarts.size(), 0.0);
+    // Captions stand over their column: the one whose start is nearest at or left of theirs,
+    // or the first, for a right-aligned caption set a little left of its figures.
+    if (!report.pages.empty() && !columnStarts.empty())
+        for (const PreparedItem& item : report.pages.front().items)
+            if (item.kind == ObjectKind::Text && item.bandKind == BandKind::ColumnHeader &&
+                !item.text.trimmed().isEmpty()) {
+                const int column = std::max(0, columnOf(item.rect.left() + kTolerance));
+                if (table.header.size() <= column)
+                    table.header.resize(column + 1);
+                QString& caption = table.header[column];
+                caption += (caption.isEmpty() ? QString() : QStringLiteral(" ")) + item.text;
+            }
     int rowPage = -1;
     double rowTop = 0;
     for (const Placed& p : placed) {
@@ -277,8 +290,19 @@ void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOpti
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                              std::max(4.0, table.columnWidths[std::size_t(c)] / 1.9), nullptr);
 
+    // The captions head the sheet, and the rows follow them.
+    const std::size_t first = table.header.isEmpty() ? 0 : 1;
+    for (int c = 0; c < table.header.size(); ++c)
+        if (!table.header[c].isEmpty())
+            worksheet_write_string(sheet, 0, lxw_col_t(c), table.header[c].toUtf8().constData(),
+                                   book.format(true, {}));
+    // Dates printed in the company's format go in as dates shown in that format, so that they
+    // sort as dates.
+    QString qtDateFormat = report.dateFormat;
+    qtDateFormat.replace(QLatin1Char('m'), QLatin1Char('M'));
+    const QByteArray excelDateFormat = report.dateFormat.toUtf8();
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const auto row = lxw_row_t(r);
+        const auto row = lxw_row_t(r + first);
         QString joined;
         for (std::size_t i = 0; i < table.rows[r].size(); ++i) {
             const DataTable::Cell& cell = table.rows[r][i];
@@ -294,6 +318,12 @@ void writeXlsx(const PreparedReport& report, const QString& path, const XlsxOpti
                 joined == cell.item->text) {
                 worksheet_write_number(sheet, row, col, *cell.item->number,
                                        book.format(bold, excelNumberFormat(cell.item->numberMask)));
+            } else if (const QDate date =
+                           qtDateFormat.isEmpty() ? QDate() : QDate::fromString(text, qtDateFormat);
+                       date.isValid()) {
+                lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0};
+                worksheet_write_datetime(sheet, row, col, &when,
+                                         book.format(bold, excelDateFormat));
             } else if (!text.isEmpty()) {
                 worksheet_write_string(sheet, row, col, joined.toUtf8().constData(),
                                        book.format(bold, {}));

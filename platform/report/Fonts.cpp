@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/Fonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -82,6 +83,48 @@ double textHeight(const QString& text, const FontStyle& style, double widthMm, b
     const double leading = std::max(0.0, metrics.leading());
     lines = std::max(1, lines);
     return (lines * lineHeight + (lines - 1) * leading) / kDotsPerMm;
+}
+
+double widestWordWidth(const QString& text, const FontStyle& style, bool wordWrap)
+{
+    const QFontMetricsF metrics(makeFont(style, style.size), &measureDevice());
+    double widest = 0;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        const auto breaks = [&](QChar c) {
+            return wordWrap ? c.isSpace() : c == QLatin1Char('\n');
+        };
+        while (start < n && breaks(text.at(start)))
+            ++start;
+        qsizetype end = start;
+        while (end < n && !breaks(text.at(end)))
+            ++end;
+        if (end > start)
+            widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, end - start)));
+        start = end;
+    }
+    return widest / kDotsPerMm;
+}
+
+double fittingPointSize(const QString& text, const FontStyle& style, double widthMm, bool wordWrap)
+{
+    const double widest = widestWordWidth(text, style, wordWrap);
+    // A little room for the rounding of the devices that draw it.
+    const double room = std::max(0.0, widthMm) * 0.98;
+    if (widest <= room || widest <= 0)
+        return style.size;
+    // Widths of an unhinted font scale with its size; one more step catches what does not.
+    double size = std::max(1.0, style.size * room / widest);
+    FontStyle smaller = style;
+    for (int i = 0; i < 3; ++i) {
+        smaller.size = size;
+        const double w = widestWordWidth(text, smaller, wordWrap);
+        if (w <= room)
+            break;
+        size = std::max(1.0, size * room / w);
+    }
+    return size;
 }
 
 qsizetype fittingLength(const QString& text, const FontStyle& style, double widthMm, bool wordWrap,

@@ -17,6 +17,13 @@ QString resolvedFamily(const QString& family);
 QFont makeFont(const FontStyle& style, double pointSize);
 // Height in millimetres that text needs in a box of the given width, one line when not wrapped.
 double textHeight(const QString& text, const FontStyle& style, double widthMm, bool wordWrap);
+// Width in millimetres of the widest word of text as it prints; with wordWrap off, of its widest
+// line, which never breaks.
+double widestWordWidth(const QString& text, const FontStyle& style, bool wordWrap);
+// The point size at which no word (no line, with wordWrap off) of text is wider than widthMm:
+// the style's own size when everything fits, else smaller, so that a number or a caption prints
+// whole rather than cut at the edge of its box or split over two lines.
+double fittingPointSize(const QString& text, const FontStyle& style, double widthMm, bool wordWrap);
 // How many characters of text fill whole lines within the given height, for a memo that goes on
 // over the next page.
 qsizetype fittingLength(const QString& text, const FontStyle& style, double widthMm, bool wordWrap,

@@ -464,16 +464,21 @@ private:
         attr("kind", wordOf(kBandKinds, band->kind()));
         attr("name", band->name);
         mm("height", band->height);
-        boolean("visible", band->visible);
+        // Switches are written where they differ from what the reader assumes.
+        const auto flag = [this](const char* name, bool value, bool standard) {
+            if (value != standard)
+                boolean(name, value);
+        };
+        flag("visible", band->visible, true);
         optional("visibleIf", band->visibleIf);
-        boolean("stretch", band->stretch);
-        boolean("shrink", band->shrink);
+        flag("stretch", band->stretch, false);
+        flag("shrink", band->shrink, false);
         if (band->kind() == BandKind::PageHeader || band->kind() == BandKind::PageFooter) {
-            boolean("printOnFirstPage", band->printOnFirstPage);
-            boolean("printOnLastPage", band->printOnLastPage);
+            flag("printOnFirstPage", band->printOnFirstPage, true);
+            flag("printOnLastPage", band->printOnLastPage, true);
         }
         if (band->kind() == BandKind::ReportSummary)
-            boolean("printAtBottom", band->printAtBottom);
+            flag("printAtBottom", band->printAtBottom, false);
         if (band->isData()) {
             attr("dataset", band->dataset);
             optional("masterField", band->masterField);

@@ -80,6 +80,9 @@ struct PreparedPage {
 
 struct PreparedReport {
     QString name;
+    // The company's date format the pages print dates with, so that a spreadsheet gets dates
+    // rather than their text; empty: dates stay text.
+    QString dateFormat;
     std::vector<PreparedPage> pages;
     int pageCount() const { return int(pages.size()); }
 };

@@ -44,6 +44,8 @@ public:
         xml_.writeStartElement(kRoot);
         xml_.writeAttribute(QStringLiteral("version"), QString::number(PreparedFormatVersion));
         xml_.writeAttribute(QStringLiteral("name"), xmltext::forHtml(report.name));
+        if (!report.dateFormat.isEmpty())
+            xml_.writeAttribute(QStringLiteral("dateFormat"), xmltext::forHtml(report.dateFormat));
         for (const PreparedPage& page : report.pages) {
             xml_.writeStartElement(QStringLiteral("page"));
             xml_.writeAttribute(QStringLiteral("width"), number(page.size.width()));
@@ -152,6 +154,7 @@ public:
                      .arg(PreparedFormatVersion));
         PreparedReport report;
         report.name = text("name");
+        report.dateFormat = text("dateFormat");
         while (xml_.readNextStartElement()) {
             if (xml_.name() != QLatin1String("page"))
                 fail(QStringLiteral("unexpected <%1>").arg(xml_.name().toString()));

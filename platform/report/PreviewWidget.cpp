@@ -34,6 +34,7 @@
 
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
+#include "platform/report/Icons.h"
 #include "platform/report/Output.h"
 #include "platform/report/Painter.h"
 #include "platform/report/PreparedFile.h"
@@ -171,6 +172,34 @@ PreviewWidget::PreviewWidget(QWidget* parent)
     layout->addWidget(splitter_, 1);
 
     buildToolBar();
+    // Keys that reach the commands from anywhere in the preview: Home and End go to the first and
+    // last page (a text box keeps them for its cursor), Ctrl+F to the Find box.
+    const auto shortcut = [this](const QKeySequence& keys, auto slot) {
+        auto* a = new QAction(this);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+    };
+    shortcut(QKeySequence(Qt::Key_Home), [this] { firstPage(); });
+    shortcut(QKeySequence(Qt::Key_End), [this] { lastPage(); });
+    shortcut(QKeySequence::Find, [this] {
+        if (!isCommandVisible(Command::Find))
+            return;
+        if (!findEdit_->isVisible()) {
+            // A window made narrower than the bar keeps the box behind its overflow button.
+            bool ok = false;
+            const QString text = QInputDialog::getText(this, tr("Find"), tr("Find"),
+                                                       QLineEdit::Normal, findEdit_->text(), &ok);
+            if (ok) {
+                findEdit_->setText(text);
+                findNext();
+            }
+            return;
+        }
+        findEdit_->setFocus(Qt::ShortcutFocusReason);
+        findEdit_->selectAll();
+    });
     updateCommands();
     updatePage();
 }
@@ -190,16 +219,13 @@ void PreviewWidget::buildToolBar()
                                                   {"document-export", "document-send"},
                                                   {"view-preview", "view-grid"},
                                                   {"view-list-tree", "view-list"},
-                                                  {"zoom-fit-width", "view-continuous"}};
-        QStringList names{QLatin1String(name)};
+                                                  {"zoom-fit-width", "view-continuous"},
+                                                  {"view-form", "document-edit"}};
+        const char* standInFor = nullptr;
         for (const auto& [classic, standIn] : standIns)
             if (qstrcmp(classic, name) == 0)
-                names << QLatin1String(standIn);
-        for (const QString& n : names)
-            for (const QString& candidate : {n, n + QStringLiteral("-symbolic")})
-                if (QIcon::hasThemeIcon(candidate))
-                    return QIcon::fromTheme(candidate);
-        return QIcon();
+                standInFor = standIn;
+        return commandIcon({name, standInFor});
     };
     auto add = [this, icon](Command command, const QString& text, const QString& tip, auto slot,
                             const char* iconName) {
@@ -293,7 +319,7 @@ void PreviewWidget::buildToolBar()
     nav(
         tr("Previous"), [this] { previousPage(); }, "go-previous");
     pageLabel_ = new QLabel(this);
-    pageLabel_->setMinimumWidth(70);
+    pageLabel_->setMinimumWidth(56);
     pageLabel_->setAlignment(Qt::AlignCenter);
     pageLabelAction_ = toolBar_->addWidget(pageLabel_);
     nav(
@@ -306,7 +332,7 @@ void PreviewWidget::buildToolBar()
     findEdit_ = new QLineEdit(this);
     findEdit_->setPlaceholderText(tr("Find"));
     findEdit_->setClearButtonEnabled(true);
-    findEdit_->setMaximumWidth(130);
+    findEdit_->setMaximumWidth(110);
     connect(findEdit_, &QLineEdit::returnPressed, this, &PreviewWidget::findNext);
     findEditAction_ = toolBar_->addWidget(findEdit_);
     actions_[commandIndex(Command::Find)] = findEditAction_;

@@ -254,9 +254,13 @@ protected:
             if (!p.attribute)
                 continue;
             const QVariant v = p.get(source);
-            if (!p.writeDefault && v == p.defaultValue)
-                continue;
             const char* a = p.attribute;
+            // A value that the reader takes anyway is left out, so that a saved layout holds
+            // what was set; an object's box is always written, for whoever reads the file.
+            const bool box = qstrcmp(a, "left") == 0 || qstrcmp(a, "top") == 0 ||
+                             qstrcmp(a, "width") == 0 || qstrcmp(a, "height") == 0;
+            if (!box && v == p.defaultValue)
+                continue;
             switch (p.type) {
             case Type::Length:
             case Type::Points:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-"""Writes the standard document layouts (Standard/ and the same files in Custom/).
+"""Writes the document layouts: Standard/ (adapted to the company when they load) and Custom/
+(printed as they are, so they hide by their own expressions what the company has switched off).
 
 Every priced document shares one letterhead, recipient, details, line table and totals design;
 the other kinds (deliveries, letters, faxes, job sheets, vouchers) share the letterhead and the
@@ -19,6 +20,10 @@ WIDTH = 180.0  # A4 less 15 mm margins on each side
 
 # Footer rows in the designer's units (96 to the inch), as the adaptation step places them.
 UNIT = 25.4 / 96.0
+
+# True while the Custom set is written: its files are printed without adaptation.
+CUSTOM = False
+TAX_TYPE = '"Own Company"."TaxTypeID"'
 
 
 def u(units):
@@ -57,15 +62,18 @@ def letterhead(title_expr, prefix=""):
     return [
         text(prefix + "txtCompanyName", 0, 0, 125, 8, "[%s.\"Name\"]" % COMPANY, size=16,
              bold="true", color=ACCENT),
-        # The tax number follows the letterhead's own lines, however many it has.
-        text(prefix + "txtLetterhead", 0, 8.5, 125, 21,
-             "[%s.\"Letter head\"]\n[IIF(Trim(%s.\"Tax Reg#\") <> '', 'Tax Reg# ' & %s.\"Tax Reg#\", "
-             "'')]" % (COMPANY, COMPANY, COMPANY), size=8.5, color=MUTED),
+        # The tax number follows the letterhead's own lines, however many it has, unless the
+        # letterhead holds it already.
+        text(prefix + "txtLetterhead", 0, 8.5, 125, 19,
+             "[%s.\"Letter head\"]\n[IIF((Trim(%s.\"Tax Reg#\") <> '') AND "
+             "(Pos(Trim(%s.\"Tax Reg#\"), %s.\"Letter head\") = 0), 'Tax Reg# ' & "
+             "%s.\"Tax Reg#\", '')]" % (COMPANY, COMPANY, COMPANY, COMPANY, COMPANY), size=8.5,
+             color=MUTED),
         element("image", prefix + "imgLogo", 130, 0, 50, 24, source="field",
                 field="%s.\"Logo\"" % COMPANY, fit="keepAspect"),
-        text(prefix + "txtDocTitle", 0, 31, WIDTH, 11, title_expr, size=20, bold="true",
+        text(prefix + "txtDocTitle", 0, 29, WIDTH, 11, title_expr, size=20, bold="true",
              color=ACCENT),
-        element("line", prefix + "linTitle", 0, 43, WIDTH, 0, penWidth=0.5, color=ACCENT),
+        element("line", prefix + "linTitle", 0, 41, WIDTH, 0, penWidth=0.5, color=ACCENT),
     ]
 
 
@@ -93,15 +101,22 @@ def details(rows, top=46.5, pitch=5.0):
     """The box of number, date and references at the right of the recipient.
 
     A row named "=X" gives its objects the names lblX and txtX, for the adaptation to find."""
-    objs = [element("rectangle", "rctDetails", 121, top, 59, 2 + pitch * len(rows), penWidth=0,
-                    color=SHADE, fill=SHADE)]
+    # Printed unadapted, the custom set shades the rows that always print; the company's own
+    # header fields follow under them where it fills them in.
+    shaded = [r for r in rows if not (CUSTOM and r[0].startswith("=HMemo"))]
+    objs = [element("rectangle", "rctDetails", 121, top, 59, 2 + pitch * len(shaded),
+                    penWidth=0, color=SHADE, fill=SHADE)]
     for i, (name, label, value) in enumerate(rows):
         y = top + 1 + pitch * i
         lbl, txt = ("lbl" + name[1:], "txt" + name[1:]) if name.startswith("=") else \
             ("lblDoc" + name, "txtDoc" + name)
-        objs.append(text(lbl, 123, y, 24, pitch, label, size=8, color=MUTED))
+        extra = {}
+        if CUSTOM and name.startswith("=HMemo"):
+            # Printed unadapted: an own header field the company leaves empty takes no row.
+            extra["visibleIf"] = "Trim(Document.%s) <> ''" % name[1:]
+        objs.append(text(lbl, 123, y, 24, pitch, label, size=8, color=MUTED, **extra))
         objs.append(text(txt, 147, y, 32, pitch, value, size=8.5,
-                         bold="true" if i == 0 else "false"))
+                         bold="true" if i == 0 else "false", **extra))
     return objs
 
 
@@ -120,10 +135,10 @@ DOC_DETAILS = [
 DOC_DETAILS_PITCH = 4.6
 
 
-def recipient_blocks(bill_label, ship_label):
+def recipient_blocks(bill_label, ship_label, up=0.0):
     # The attention and telephone lines hold their own captions ("Attention : ", "Tel : ").
     attn = "[%s]"
-    return [
+    return [shifted(o, up) for o in [
         text("lblBillTo", 0, 47, 60, 4.5, bill_label, size=7.5, bold="true", color=MUTED),
         text("txtRName", 0, 52, 60, 5, "[Document.RName]", size=10, bold="true"),
         text("txtRAddress", 0, 57, 60, 18, "[Document.RAddress]", size=9),
@@ -135,34 +150,51 @@ def recipient_blocks(bill_label, ship_label):
         text("fldShipToTel", 62, 80, 57, 4.5,
              "[Document.RShipToTel]",
              size=8.5),
-    ]
+    ]]
+
+
+def shifted(obj, up):
+    """The object's XML with its top moved up by `up` millimetres."""
+    if not up:
+        return obj
+    import re
+    return re.sub(r' top="([\d.]+)"', lambda m: ' top="%s"' % num(float(m.group(1)) - up), obj,
+                  count=1)
 
 
 DOC_NAME = "[Document.HDocTypeName] [Document.HDocNo]"
 MONEY = "#,##0.00;-#,##0.00"
 
-# Line columns: (caption name, value name, width, caption, value, align, mask)
+# Line columns: (caption name, value name, width, caption, value, align, mask[, "hidden"]).
+# The widths leave the description room for a short line on one row with two taxes; a column
+# too narrow for its figure prints it smaller, never cut.
 PRICED_COLUMNS = [
-    ("lblSNo", "DocBodySerialNo", 9, "[lbSerialNo]", "[Document.BdySN]", "center", None),
-    ("lblProductID", "DocBodyProductID", 26, "[lbProductID]", "[Document.BdyProductID]", "left",
+    ("lblSNo", "DocBodySerialNo", 8, "[lbSerialNo]", "[Document.BdySN]", "center", None),
+    ("lblProductID", "DocBodyProductID", 20, "[lbProductID]", "[Document.BdyProductID]", "left",
      None),
     ("lblDescription", "DocBodyDescription", None, "[lbDescription]",
      "[Document.BdyDescription]", "left", None),
-    ("lblQty", "DocBodyQty", 14, "[lbQty]", "[Document.BdyQty]", "right", "#,##0.###"),
-    ("UM", "DocBodyUM", 12, "[lbUM]", "[Document.BdyUM]", "center", None),
-    ("lblUnitPrice", "DocBodyUnitPrice", 22, "[lbUnitPrice]", "[Document.BdyUnitPrice]",
+    ("lblQty", "DocBodyQty", 13, "[lbQty]", "[Document.BdyQty]", "right", "#,##0.###"),
+    ("UM", "DocBodyUM", 10, "[lbUM]", "[Document.BdyUM]", "center", None),
+    ("lblUnitPrice", "DocBodyUnitPrice", 21, "[lbUnitPrice]", "[Document.BdyUnitPrice]",
      "right", MONEY),
     # Off in the files: the adaptation shows them where the company has switched them on.
-    ("lblDiscount", "DocBodyDiscount", 19, "[\"lbDiscount%\"]", "[Document.BdyDiscountRate]",
+    ("lblDiscount", "DocBodyDiscount", 14, "[\"lbDiscount%\"]", "[Document.BdyDiscountRate]",
      "right", "#,##0.##", "hidden"),
-    ("lblDiscountAmt", "DocBodyDiscountAmt", 18, "[\"lbDiscount$\"]",
+    ("lblDiscountAmt", "DocBodyDiscountAmt", 16, "[\"lbDiscount$\"]",
      "[Document.BdyDiscountAmt]", "right", MONEY, "hidden"),
     ("lblAmount", "DocBodyAmount", 24, "[lbAmount]", "[Document.BdyAmount]", "right", MONEY),
-    ("lblTax1", "DocBodyTax1", 18, "[%s.\"Tax1Acronym\"]" % COMPANY, "[Document.BdyTaxAmt]",
+    ("lblTax1", "DocBodyTax1", 17, "[%s.\"Tax1Acronym\"]" % COMPANY, "[Document.BdyTaxAmt]",
      "right", MONEY),
-    ("lblTax2", "DocBodyTax2", 18, "[%s.\"Tax2Acronym\"]" % COMPANY, "[Document.BdyTax2Amt]",
+    ("lblTax2", "DocBodyTax2", 17, "[%s.\"Tax2Acronym\"]" % COMPANY, "[Document.BdyTax2Amt]",
      "right", MONEY),
 ]
+
+# Printed unadapted, the custom set shows a tax column only where the company has that tax.
+CUSTOM_VISIBLE = {
+    "lblTax1": TAX_TYPE + " > 0", "DocBodyTax1": TAX_TYPE + " > 0",
+    "lblTax2": TAX_TYPE + " = 2", "DocBodyTax2": TAX_TYPE + " = 2",
+}
 
 QUANTITY_COLUMNS = [
     ("lblSNo", "DocBodySerialNo", 10, "[lbSerialNo]", "[Document.BdySN]", "center", None),
@@ -176,29 +208,52 @@ QUANTITY_COLUMNS = [
 
 
 def line_table(columns):
-    shown = [c for c in columns if len(c) < 8]
-    fixed = sum(c[2] for c in shown if c[2])
+    if CUSTOM:
+        # No adaptation places the discount columns: the custom set explains a line's discount
+        # under its description instead, where the line has one.
+        columns = [c for c in columns if len(c) < 8]
+    # Side by side, the hidden columns too, so that the designer shows each where it can be
+    # told apart; the adaptation places them all again.
+    fixed = sum(c[2] for c in columns if c[2])
     x = 0.0
     captions, values = [], []
     for cap, val, w, cap_text, val_text, align, mask, *hidden in columns:
         w = w if w else WIDTH - fixed
-        # A hidden column sits where the amount begins; the adaptation places it when it shows.
-        left = x if not hidden else WIDTH - sum(c[2] for c in shown[shown.index(
-            next(c for c in shown if c[0] == "lblAmount")):]) - w
         off = {"visible": "false"} if hidden else {}
-        captions.append(text(cap, left, 0, w, 7, cap_text, size=8.5, bold="true",
+        if CUSTOM and cap in CUSTOM_VISIBLE:
+            off = {"visibleIf": CUSTOM_VISIBLE[cap]}
+        # A caption stays on its one line; one wider than its column prints smaller.
+        captions.append(text(cap, x, 0, w, 7, cap_text, size=8.5, bold="true",
                              color="#ffffff", fill=ACCENT, hAlign=align, vAlign="center",
-                             padding=1.2, **off))
+                             padding=1.2, wordWrap="false", **off))
         extra = dict(off)
+        if CUSTOM and val in CUSTOM_VISIBLE:
+            extra = {"visibleIf": CUSTOM_VISIBLE[val]}
         if mask:
             extra.update({"display": "number", "mask": mask})
-        values.append(text(val, left, 0, w, 6, val_text, size=9, hAlign=align, padding=1.2,
+        values.append(text(val, x, 0, w, 6, val_text, size=9, hAlign=align, padding=1.2,
                            frame="bottom", frameColor=RULE, frameWidth=0.2,
                            stretch="grow" if val == "DocBodyDescription" else "band", **extra))
-        if not hidden:
-            x += w
+        if CUSTOM and val == "DocBodyDescription" and any(c[0] == "lblAmount" for c in columns):
+            values.append(text(
+                "txtLineDiscount", x, 6, w, 4.3,
+                "[\"lbDiscount%%\"] [FormatFloat('#,##0.##', Document.BdyDiscountRate)]   "
+                "[\"lbDiscount$\"] [FormatFloat('%s', Document.BdyDiscountAmt)]" % MONEY,
+                size=7.5, color=MUTED, padding=1.2,
+                visibleIf="Document.BdyDiscountRate <> 0"))
+        x += w
     header = band("columnHeader", "LineCaptions", 7.5, captions)
+    if CUSTOM:
+        # The whole width is ruled, so that a column the company has not switched on leaves
+        # no break in the caption bar.
+        header = band("columnHeader", "LineCaptions", 7.5, [
+            element("rectangle", "rctLineCaptions", 0, 0, WIDTH, 7, penWidth=0, color=ACCENT,
+                    fill=ACCENT)] + captions)
     lines = band("masterData", "Lines", 6, values, extra=' dataset="Document" stretch="true"')
+    if CUSTOM and any(c[0] == "lblAmount" for c in columns):
+        # A line ends under its description, or under its discount where it has one.
+        lines = band("masterData", "Lines", 10.3, values,
+                     extra=' dataset="Document" stretch="true" shrink="true"')
     return header, lines
 
 
@@ -225,11 +280,13 @@ FOREIGN = "Document.UseFCurr"
 
 def totals(paid_rows=True):
     objs = []
+    taxed = TAX_TYPE + " > 0" if CUSTOM else None
     objs += total_row("lblAmountBeforeTax", "DocMainAmountBeforeTax", 10, "[lfTotBefTax]",
-                      "[Document.FTotBefTax]")
-    objs += total_row("lblAmountTax", "DocMainAmountTax", 32, "[lfTotTax]", "[Document.FTotTax]")
+                      "[Document.FTotBefTax]", visible_if=taxed)
+    objs += total_row("lblAmountTax", "DocMainAmountTax", 32, "[lfTotTax]", "[Document.FTotTax]",
+                      visible_if=taxed)
     objs += total_row("lblAmountTax2", "DocMainAmountTax2", 54, "[lfTotTax2]",
-                      "[Document.FTotTax2]")
+                      "[Document.FTotTax2]", visible_if=TAX_TYPE + " = 2" if CUSTOM else None)
     objs += total_row("lblAmountAfterTax", "DocMainAmountAfterTax", 80, "[lfTotAftTax]",
                       "[Document.FTotAftTax]", bold=True, shade=True)
     if paid_rows:
@@ -272,14 +329,43 @@ def remarks_block(width=100):
     return objs
 
 
+def tax_rounding_notes(width=100):
+    """Each tax is worked out on the document's total: where the lines' rounded taxes add to
+    another figure, say so, so that the printed columns and the total agree on paper."""
+    objs = []
+    for i, (acronym, line, total, caption, taxed) in enumerate((
+            ("Tax1Acronym", "BdyTaxAmt", "FTotTax", "lfTotTax", " > 0"),
+            ("Tax2Acronym", "BdyTax2Amt", "FTotTax2", "lfTotTax2", " = 2"))):
+        # What the printed column adds to: each line's tax as printed, to the cent.
+        lines = "Sum(Round(Document.%s, 2))" % line
+        objs.append(text(
+            "txtTaxRounding%d" % (i + 1), 0, 38 + 4.5 * i, width, 4.5,
+            "[%s.\"%s\"] on the lines adds to [FormatFloat('%s', %s)]; [%s] is worked out on "
+            "the total: [FormatFloat('%s', Document.%s)]" % (COMPANY, acronym, MONEY, lines,
+                                                             caption, MONEY, total),
+            size=7.5, color=MUTED,
+            visibleIf="(%s%s) AND (%s <> Round(Document.%s, 2))" % (TAX_TYPE, taxed, lines,
+                                                                  total)))
+    return objs
+
+
 def terms_band(children=""):
     """The type's terms across the page under the totals, as long as they are; a type without
     terms leaves no room for them."""
-    not_empty = "Trim(Document.FTermsNConditions) <> ''"
+    terms = "Trim(Document.FTermsNConditions)"
+    not_empty = terms + " <> ''"
+    # Terms that open with a heading line of their own ("TERMS & CONDITIONS") print that line
+    # as the heading, in place of the layout's.
+    own_heading = ("(Pos('TERMS', UpperCase(Copy(%s, 1, 24))) > 0) AND (Pos('\n', %s) > 0)"
+                   % (terms, terms))
+    heading = "[IIF(%s, Trim(Copy(%s, 1, Pos('\n', %s) - 1)), 'Terms and Conditions')]" % (
+        own_heading, terms, terms)
+    body = "[IIF(%s, Trim(Copy(%s, Pos('\n', %s) + 1, Length(%s))), %s)]" % (
+        own_heading, terms, terms, terms, terms)
     return band("child", "Terms", 14, [
-        text("txtTermsCaption", 0, 3, WIDTH, 5, "Terms and Conditions", size=8.5, bold="true",
+        text("txtTermsCaption", 0, 3, WIDTH, 5, heading, size=8.5, bold="true",
              color=ACCENT, visibleIf=not_empty),
-        text("txtTerms", 0, 8, WIDTH, 5, "[Document.FTermsNConditions]", size=7.5,
+        text("txtTerms", 0, 8, WIDTH, 5, body, size=7.5,
              color=MUTED, stretch="grow", visibleIf=not_empty),
     ], extra=' stretch="true" shrink="true"', children=children)
 
@@ -293,34 +379,36 @@ def payment_advice():
         ("Amount Enclosed", "________________"),
     ]
     objs = [
-        element("line", "linAdviceCut", 0, 4, WIDTH, 0, penWidth=0.3, color=MUTED, style="dash"),
-        text("txtAdviceTitle", 0, 6, 100, 6, "PAYMENT ADVICE", size=11, bold="true",
+        element("line", "linAdviceCut", 0, 2, WIDTH, 0, penWidth=0.3, color=MUTED, style="dash"),
+        text("txtAdviceTitle", 0, 4, 100, 6, "PAYMENT ADVICE", size=11, bold="true",
              color=ACCENT),
-        text("txtAdviceHint", 0, 12, 100, 5,
+        text("txtAdviceHint", 0, 10, 100, 5,
              "Please detach and return this part with your payment.", size=8, color=MUTED),
-        text("txtAdviceTo", 0, 19, 100, 5, "To: [%s.\"Name\"]" % COMPANY, size=9, bold="true"),
-        text("txtAdviceAddress", 0, 24, 100, 16, "[%s.\"Letter head\"]" % COMPANY, size=8.5,
+        text("txtAdviceTo", 0, 17, 100, 5, "To: [%s.\"Name\"]" % COMPANY, size=9, bold="true"),
+        text("txtAdviceAddress", 0, 22, 100, 16, "[%s.\"Letter head\"]" % COMPANY, size=8.5,
              color=MUTED),
-        element("rectangle", "rctAdvice", 105, 6, 75, 32, penWidth=0.2, color=RULE),
+        element("rectangle", "rctAdvice", 105, 4, 75, 32, penWidth=0.2, color=RULE),
     ]
     for i, (label, value) in enumerate(rows):
-        y = 8 + 6 * i
+        y = 6 + 6 * i
         objs.append(text("lblAdvice%d" % i, 107, y, 33, 5.5, label, size=8.5, color=MUTED))
         objs.append(text("txtAdvice%d" % i, 140, y, 38, 5.5, value, size=9, bold="true",
                          hAlign="right"))
-    return band("child", "PaymentAdvice", 42, objs, extra=' visibleIf="ShowPymtAdvice"')
+    return band("child", "PaymentAdvice", 39, objs, extra=' visibleIf="ShowPymtAdvice"')
 
 
 def document_title(bill_label, ship_label):
     """Letterhead, recipient and details; the band ends under what prints, so a document
     without description or own header fields wastes no room above its lines."""
     not_empty = "Trim(Document.HDescription) <> ''"
-    return band("reportTitle", "Title", 96,
+    # Closer under the title than the vouchers, so that a page holds a dozen lines, the totals
+    # and the payment advice.
+    return band("reportTitle", "Title", 92,
                 letterhead("[UpperCase(Document.HDocTypeName)]") +
-                recipient_blocks(bill_label, ship_label) +
-                details(DOC_DETAILS, pitch=DOC_DETAILS_PITCH) +
-                [text("txtTitleSpace", 0, 84.5, WIDTH, 3.5, ""),
-                 text("txtHDescription", 0, 90.5, WIDTH, 5, "[Document.HDescription]", size=9,
+                recipient_blocks(bill_label, ship_label, up=3) +
+                details(DOC_DETAILS, top=43.5, pitch=DOC_DETAILS_PITCH) +
+                [text("txtTitleSpace", 0, 81.5, WIDTH, 2.5, ""),
+                 text("txtHDescription", 0, 86.5, WIDTH, 5, "[Document.HDescription]", size=9,
                       italic="true", visibleIf=not_empty)],
                 extra=' shrink="true"')
 
@@ -329,7 +417,8 @@ def priced_layout(name, bill_label="BILL TO", ship_label="SHIP TO", paid_rows=Tr
                   advice=False):
     title = document_title(bill_label, ship_label)
     header, lines = line_table(PRICED_COLUMNS)
-    summary = band("reportSummary", "Totals", 62, remarks_block() + totals(paid_rows),
+    summary = band("reportSummary", "Totals", 62,
+                   remarks_block() + tax_rounding_notes() + totals(paid_rows),
                    extra=' stretch="true" shrink="true"',
                    children="\n" + terms_band("\n" + payment_advice() if advice else ""))
     return layout(name, [title, continued_header(DOC_NAME), header, lines, summary,
@@ -516,7 +605,8 @@ def layout(name, bands):
             % (quoteattr(name), "\n".join(bands)))
 
 
-LAYOUTS = {
+def layouts():
+    return {
     "Invoice.fr3": priced_layout("Invoice", advice=True),
     "Credit-Note.fr3": priced_layout("Credit Note", bill_label="CREDIT TO"),
     "Debit-Note.fr3": priced_layout("Debit Note", advice=True),
@@ -538,7 +628,8 @@ LAYOUTS = {
 
 if __name__ == "__main__":
     for folder in ("Standard", "Custom"):
+        CUSTOM = folder == "Custom"
         os.makedirs(os.path.join(HERE, folder), exist_ok=True)
-        for file, xml in LAYOUTS.items():
+        for file, xml in layouts().items():
             with open(os.path.join(HERE, folder, file), "w", encoding="utf-8") as f:
                 f.write(xml)

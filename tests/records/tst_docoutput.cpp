@@ -2,7 +2,9 @@
 // Document output on both engines: invoices of each tax type printed to PDF and read back, a long
 // invoice over several pages, the layout adaptation's placing of columns and footer rows, the
 // layout choice and its refusals, and every shipped layout rendering for a document of its kind.
+#include <climits>
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,10 @@
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
 #include "platform/report/Error.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Output.h"
 #include "platform/shell/Folders.h"
@@ -32,6 +36,58 @@ using testsupport::CompanyFixture;
 namespace {
 
 const QString kTemplates = QStringLiteral(ZOLVO_SOURCE_DIR "/templates");
+
+// The largest amount the program takes in today; the documents below print figures up to it.
+constexpr db::Currency kLargestAmount = db::Currency::fromRaw(INT64_MAX);
+
+// A printed amount ("-1,224,987.50") in hundredths, or nullopt for any other text.
+std::optional<qint64> printedCents(const QString& text)
+{
+    static const QRegularExpression amount(QStringLiteral("^(-?)([\\d,]+)\\.(\\d\\d)$"));
+    const QRegularExpressionMatch m = amount.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 cents =
+        m.captured(2).remove(QLatin1Char(',')).toLongLong() * 100 + m.captured(3).toLongLong();
+    return m.captured(1).isEmpty() ? cents : -cents;
+}
+
+// Texts of the page cut at the edge of their box, or broken where they must not be: a number
+// split over two lines or a word wider than its column.
+QStringList unfitTexts(const report::PreparedReport& r)
+{
+    QStringList out;
+    for (const auto& page : r.pages)
+        for (const auto& item : page.items) {
+            if (item.kind != report::ObjectKind::Text || item.text.trimmed().isEmpty())
+                continue;
+            const double room = item.rect.width() - 2 * item.padding;
+            const double widest = report::widestWordWidth(item.text, item.font, item.wordWrap);
+            if (widest > room + 1e-6 || (item.number && item.wordWrap))
+                out << QStringLiteral("%1 \"%2\": %3 mm in %4 mm")
+                           .arg(item.name, item.text)
+                           .arg(widest, 0, 'f', 2)
+                           .arg(room, 0, 'f', 2);
+        }
+    return out;
+}
+
+qint64 sumOf(const report::PreparedReport& r, const QString& name)
+{
+    qint64 sum = 0;
+    for (const auto& page : r.pages)
+        for (const report::PreparedItem* item : page.findAll(name))
+            sum += printedCents(item->text).value_or(0);
+    return sum;
+}
+
+std::optional<qint64> printed(const report::PreparedReport& r, const QString& name)
+{
+    for (const auto& page : r.pages)
+        if (const report::PreparedItem* item = page.find(name))
+            return printedCents(item->text);
+    return std::nullopt;
+}
 
 // The text of a PDF file as pdftotext lays it out, pages separated by form feeds.
 QString pdfText(const QString& file)
@@ -172,6 +228,19 @@ class TestDocOutput : public QObject {
                                          "WHERE \"ID\" = ?"),
                           {id});
         return id;
+    }
+
+    // The lines of a document in their order.
+    QVariantList detailIDs(const QString& id)
+    {
+        const db::Result r = session().select(
+            QStringLiteral("SELECT \"DetailID\" FROM \"DocDet\" WHERE \"MainID\" = ? ORDER BY "
+                           "\"DetailID\""),
+            {id});
+        QVariantList out;
+        for (const auto& row : r.rows)
+            out << row.front();
+        return out;
     }
 
     QString header(const char* column)
@@ -482,6 +551,224 @@ private slots:
         const QString text = renderCurrent(QStringLiteral("unit-price-3"));
         QVERIFY2(text.contains(QStringLiteral("10.250")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("10.25 "))); // the amount keeps two places
+    }
+
+    // --- figures on paper ------------------------------------------------------------------------
+
+    // Every priced and quantity document in each tax setting, in both layout sets, with every
+    // line column on and the largest figures the money range holds: no text is cut or split,
+    // and the printed lines add up to the printed totals.
+    void largestFiguresPrintWhole_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<bool>("custom");
+        for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 50})
+            for (int taxType : {0, 1, 2})
+                for (bool custom : {false, true})
+                    QTest::addRow("%s, %d taxes, %s",
+                                  qPrintable(shell::Folders::documentTemplateName(type)), taxType,
+                                  custom ? "custom" : "standard")
+                        << type << taxType << custom;
+    }
+
+    void largestFiguresPrintWhole()
+    {
+        QFETCH(int, type);
+        QFETCH(int, taxType);
+        QFETCH(bool, custom);
+        setTaxType(taxType);
+        const QStringList optional = {"Discount", "DiscountAmt", "TextField1"};
+        for (const QString& c : optional)
+            enableColumn(c, true);
+        const auto restore = qScopeGuard([&] {
+            for (const QString& c : optional)
+                enableColumn(c, false);
+        });
+        const QString id = addDocument(type, 2, taxType);
+        // Halves, which a double keeps, and prints, exactly however large: the stored figures
+        // add up.
+        const qint64 halves = kLargestAmount.raw() / 5000;
+        const qint64 before = taxType == 2   ? halves * 8 / 11
+                              : taxType == 1 ? halves * 4 / 5
+                                             : halves;
+        const qint64 lines[] = {before / 2 + 1, before - before / 2 - 1};
+        const auto money = [](qint64 h) {
+            return QVariant::fromValue(db::Currency::fromRaw(h * 5000));
+        };
+        qint64 tax = 0, tax2 = 0;
+        int n = 0;
+        for (const QVariant& detail : detailIDs(id)) {
+            const qint64 amount = lines[n++];
+            const qint64 t1 = taxType > 0 ? amount / 4 : 0, t2 = taxType > 1 ? amount / 8 : 0;
+            tax += t1;
+            tax2 += t2;
+            session().execute(
+                QStringLiteral("UPDATE \"DocDet\" SET \"Qty\" = 1, \"UnitPrice\" = ?, "
+                               "\"Amount\" = ?, \"TaxAmt\" = ?, \"Tax2Amt\" = ?, "
+                               "\"Discount\" = 0 WHERE \"MainID\" = ? AND \"DetailID\" = ?"),
+                {money(amount), money(amount), money(t1), money(t2), id, detail});
+        }
+        session().execute(
+            QStringLiteral("UPDATE \"DocMain\" SET \"TotBefTax\" = ?, \"TotTax\" = ?, "
+                           "\"TotTax2\" = ?, \"TotAftTax\" = ?, \"TotReceived\" = 0 "
+                           "WHERE \"ID\" = ?"),
+            {money(before), money(tax), money(tax2), money(before + tax + tax2), id});
+
+        if (custom)
+            out_->frxDoc().loadFromFile(f_->main->DocumentTemplateFile(type, true));
+        else
+            out_->LoadDocumentLayout(QString(), false);
+        out_->SetReportVariables();
+        const report::PreparedReport pages = out_->PrepareReport();
+        const QStringList unfit = unfitTexts(pages);
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+        const QString text = preparedText(pages);
+        if (!custom) { // the description keeps a readable width among all the columns
+            const auto* description =
+                pages.pages.front().find(QStringLiteral("DocBodyDescription"));
+            QVERIFY(description);
+            QVERIFY2(description->rect.width() >= kMinDescriptionWidth - 1e-6,
+                     qPrintable(QString::number(description->rect.width())));
+        }
+        if (!printed(pages, QStringLiteral("DocBodyAmount")))
+            return; // a document of quantities
+        const QString total = taxType > 0 ? QStringLiteral("DocMainAmountBeforeTax")
+                                          : QStringLiteral("DocMainAmountAfterTax");
+        QCOMPARE(sumOf(pages, QStringLiteral("DocBodyAmount")), *printed(pages, total));
+        QCOMPARE(*printed(pages, QStringLiteral("DocMainAmountAfterTax")),
+                 (before + tax + tax2) * 50);
+        if (taxType > 0)
+            QCOMPARE(sumOf(pages, QStringLiteral("DocBodyTax1")),
+                     *printed(pages, QStringLiteral("DocMainAmountTax")));
+        if (taxType > 1)
+            QCOMPARE(sumOf(pages, QStringLiteral("DocBodyTax2")),
+                     *printed(pages, QStringLiteral("DocMainAmountTax2")));
+        // Printed, the figures stay whole on their line.
+        const QString file = files_.filePath(QStringLiteral("largest.pdf"));
+        report::writePdf(pages, file);
+        const QString pdf = pdfText(file);
+        if (const QString keep = qEnvironmentVariable("ZOLVO_KEEP_PDF"); !keep.isEmpty())
+            QFile::copy(file, keep + QStringLiteral("/largest-%1-%2-%3.pdf")
+                                         .arg(type)
+                                         .arg(taxType)
+                                         .arg(custom ? "custom" : "standard"));
+        for (const auto& page : pages.pages)
+            for (const report::PreparedItem* item : page.findAll(QStringLiteral("DocBodyAmount")))
+                QVERIFY2(pdf.contains(item->text),
+                         qPrintable(item->text + QStringLiteral(" in\n") + pdf));
+        // The custom set prints no tax the company does not have.
+        if (custom) {
+            QCOMPARE(text.contains(QStringLiteral("GST")), taxType > 0);
+            QCOMPARE(text.contains(QStringLiteral("PST")), taxType > 1);
+            QVERIFY(!text.contains(QStringLiteral("Memo1")));
+        }
+    }
+
+    // Twelve lines of two taxes with the payment advice fit one page in both sets, and so do
+    // four lines with one long description; the seeded terms print one heading, the letterhead
+    // the tax number once, and a tax that rounds on the total says so.
+    void invoiceWithAdviceOnOnePage_data()
+    {
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("longDescription"); // characters of the first line's description
+        QTest::newRow("standard, 12 lines") << false << 12 << 0;
+        QTest::newRow("custom, 12 lines") << true << 12 << 0;
+        QTest::newRow("standard, 4 lines, one long") << false << 4 << 230;
+        QTest::newRow("custom, 4 lines, one long") << true << 4 << 230;
+    }
+
+    void invoiceWithAdviceOnOnePage()
+    {
+        QFETCH(bool, custom);
+        QFETCH(int, lines);
+        QFETCH(int, longDescription);
+        setTaxType(2);
+        session().execute(
+            QStringLiteral(
+                "UPDATE \"DocTypes\" SET \"TermsNConditions\" = 'TERMS & CONDITIONS' || ? || "
+                "'1. Unpaid accounts beyond the agreed credit terms may be charged interest.' || ? "
+                "|| "
+                "'2. Goods remain our property until paid for in full.' WHERE \"ID\" = 1"),
+            {QStringLiteral("\r\n"), QStringLiteral("\r\n")});
+        session().execute(
+            QStringLiteral("UPDATE \"Company\" SET \"Letterhead\" = '12 Wharf Street, Sydney NSW "
+                           "2000' || ? || "
+                           "'Tel : 02 9000 1234' || ? || 'Tax Reg No# : 51 824 753 556'"),
+            {QStringLiteral("\n"), QStringLiteral("\n")});
+        f_->module->qCompany.refresh();
+        const auto restore = qScopeGuard([&] {
+            session().execute(
+                QStringLiteral("UPDATE \"DocTypes\" SET \"TermsNConditions\" = NULL"));
+            session().execute(QStringLiteral("UPDATE \"Company\" SET \"Letterhead\" = '12 Wharf "
+                                             "Street, Sydney NSW 2000' || ? "
+                                             "|| 'Tel 02 9000 1234  accounts@harbour.example'"),
+                              {QStringLiteral("\n")});
+            f_->module->qCompany.refresh();
+        });
+        const QString id = addDocument(doctype::Invoice, lines, 2);
+        const char* const descriptions[] = {
+            "Stainless steel hinge, 40 mm", "Brass cabinet handle, satin",
+            "Drawer runner pair 450",       "Timber dowels, 8 mm, bag of 50",
+            "Wood glue, 500 ml bottle",     "Countersunk screws 8g",
+            "Soft-close lid stay",          "Shelf support pins, nickel",
+            "Magnetic door catch, white",   "Edge banding, oak, 20 m",
+            "Sanding sheets P120, 10",      "Corner brace, zinc plated"};
+        int n = 0;
+        for (const QVariant& detail : detailIDs(id)) {
+            QString description = QLatin1String(descriptions[n % 12]);
+            if (n == 0 && longDescription > 0)
+                description =
+                    QStringLiteral("Made to measure: ")
+                        .append(QStringLiteral(
+                                    "kitchen cabinet carcass in white melamine with two doors, ")
+                                    .repeated(5)
+                                    .left(longDescription));
+            ++n;
+            session().execute(QStringLiteral("UPDATE \"DocDet\" SET \"Description\" = ? WHERE "
+                                             "\"MainID\" = ? AND \"DetailID\" = ?"),
+                              {description, id, detail});
+        }
+        // The lines' GST adds to a cent more than the GST worked out on the total.
+        session().execute(
+            QStringLiteral("UPDATE \"DocMain\" SET \"TotTax\" = (SELECT SUM(\"TaxAmt\") "
+                           "FROM \"DocDet\" WHERE \"MainID\" = ?) - 0.01 WHERE "
+                           "\"ID\" = ?"),
+            {id, id});
+
+        if (custom)
+            out_->frxDoc().loadFromFile(f_->main->DocumentTemplateFile(doctype::Invoice, true));
+        else
+            out_->LoadDocumentLayout(QString(), false);
+        out_->SetReportVariables();
+        const report::PreparedReport pages = out_->PrepareReport();
+        const QString text = preparedText(pages);
+        QCOMPARE(pages.pageCount(), 1);
+        QVERIFY(text.contains(QStringLiteral("PAYMENT ADVICE")));
+        QCOMPARE(text.count(QStringLiteral("TERMS & CONDITIONS")), 1);
+        QVERIFY2(!text.contains(QStringLiteral("Terms and Conditions")), qPrintable(text));
+        // The letterhead holds the number already: the layout adds no line of its own.
+        QVERIFY(text.contains(QStringLiteral("Tax Reg No# : 51 824 753 556")));
+        QVERIFY(!text.contains(QStringLiteral("Tax Reg# 51 824 753 556")));
+        QVERIFY2(text.contains(
+                     QStringLiteral("GST on the lines adds to %1")
+                         .arg(QLocale(QLocale::English)
+                                  .toString(sumOf(pages, QStringLiteral("DocBodyTax1")) / 100.0,
+                                            'f', 2))),
+                 qPrintable(QStringLiteral("GST of the lines %1, printed: %2")
+                                .arg(sumOf(pages, QStringLiteral("DocBodyTax1")))
+                                .arg(text.split(QLatin1Char('\n'))
+                                         .filter(QStringLiteral("on the lines"))
+                                         .join(QLatin1Char('|')))));
+        QVERIFY(!text.contains(QStringLiteral("PST on the lines")));
+        const QStringList unfit = unfitTexts(pages);
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+        const QString keep = qEnvironmentVariable("ZOLVO_KEEP_PDF");
+        if (!keep.isEmpty())
+            report::writePdf(pages, keep + QStringLiteral("/advice-%1-%2.pdf")
+                                               .arg(custom ? "custom" : "standard")
+                                               .arg(lines));
     }
 
     // --- the adaptation of the named objects ---------------------------------------------------

@@ -129,6 +129,12 @@ private slots:
         QCOMPARE(made, QStringLiteral("1 Main St Springfield\nTel : 555 0100, Fax : 555 0101, "
                                       "Email : info@example.com\nWebsite : example.com, Tax Reg "
                                       "No# : TR-9"));
+        // Empty boxes print no label, and a line without any value is left out.
+        QCOMPARE(
+            CompanyLetterhead("1 Main St", "555 0100", "", "info@example.com", " ", "TR-9"),
+            QStringLiteral("1 Main St\nTel : 555 0100, Email : info@example.com\nTax Reg No# : "
+                           "TR-9"));
+        QCOMPARE(CompanyLetterhead("1 Main St", "", "", "", "", ""), QStringLiteral("1 Main St"));
         const QString remade = CompanyLetterhead("1 Main St\nSpringfield", "555 0199", "555 0101",
                                                  "info@example.com", "example.com", "TR-9");
         QTest::newRow("made from the boxes") << made << remade;

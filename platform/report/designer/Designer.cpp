@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
+#include "platform/report/Icons.h"
 #include "platform/report/PreviewWidget.h"
 #include "platform/report/designer/DesignScene.h"
 #include "platform/report/designer/PropertyEditor.h"
@@ -182,8 +185,24 @@ const double kZoomSteps[] = {0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0};
 
 QIcon themeIcon(const char* name, const char* fallback = nullptr)
 {
-    return QIcon::fromTheme(QLatin1String(name),
-                            fallback ? QIcon::fromTheme(QLatin1String(fallback)) : QIcon());
+    // Themes that keep only the common actions (Adwaita) lack the drawing and arranging icons;
+    // these stand in for them, so that no button of the bar is left as bare text.
+    static const char* const standIns[][2] = {{"draw-line", "list-remove"},
+                                              {"draw-rectangle", "object-select"},
+                                              {"office-chart-bar", "x-office-spreadsheet"},
+                                              {"align-horizontal-left", "format-justify-left"},
+                                              {"align-horizontal-center", "format-justify-center"},
+                                              {"align-horizontal-right", "format-justify-right"},
+                                              {"align-vertical-top", "go-top"},
+                                              {"align-vertical-center", "format-justify-fill"},
+                                              {"align-vertical-bottom", "go-bottom"},
+                                              {"distribute-horizontal-x", "object-flip-horizontal"},
+                                              {"distribute-vertical-y", "object-flip-vertical"}};
+    const char* standInFor = nullptr;
+    for (const auto& [classic, standIn] : standIns)
+        if (qstrcmp(classic, name) == 0)
+            standInFor = standIn;
+    return commandIcon({name, fallback, standInFor});
 }
 
 Band* bandOf(const Layout& layout, const QString& objectName)
@@ -352,9 +371,12 @@ void Designer::buildUi()
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(22, 22));
     layout->addWidget(bar);
-    const auto command = [this, bar](const QString& text, const QIcon& icon, auto slot,
-                                     const QKeySequence& keys = {}) {
-        QAction* a = bar->addAction(icon, text);
+    // The commands take two rows, so that every one of them shows at the size the designer
+    // opens with rather than behind the bar's overflow button.
+    QToolBar* row = bar;
+    const auto command = [this, &row](const QString& text, const QIcon& icon, auto slot,
+                                      const QKeySequence& keys = {}) {
+        QAction* a = row->addAction(icon, text);
         connect(a, &QAction::triggered, this, slot);
         if (!keys.isEmpty()) {
             a->setShortcut(keys);
@@ -451,7 +473,13 @@ void Designer::buildUi()
                 deleteObject(object);
         },
         QKeySequence::Delete);
-    bar->addSeparator();
+
+    auto* arrange = new QToolBar(this);
+    arrange->setObjectName(QStringLiteral("designerArrangeBar"));
+    arrange->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    arrange->setIconSize(bar->iconSize());
+    layout->addWidget(arrange);
+    row = arrange;
 
     const struct {
         const char* text;
@@ -471,7 +499,7 @@ void Designer::buildUi()
             [this] { distributeSelection(Qt::Horizontal); });
     command(tr("Distribute Vertically"), themeIcon("distribute-vertical-y"),
             [this] { distributeSelection(Qt::Vertical); });
-    bar->addSeparator();
+    arrange->addSeparator();
 
     snapAction_ =
         command(tr("Snap to Grid"), themeIcon("view-grid"), [this](bool on) { setSnapToGrid(on); });
@@ -487,7 +515,7 @@ void Designer::buildUi()
         zoomBox_->addItem(QStringLiteral("%1%").arg(z * 100), z);
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { setZoom(zoomBox_->itemData(index).toDouble()); });
-    bar->addWidget(zoomBox_);
+    arrange->addWidget(zoomBox_);
     command(
         tr("Zoom In"), themeIcon("zoom-in"), [this] { setZoom(zoom() * 1.25); },
         QKeySequence::ZoomIn);
@@ -501,6 +529,10 @@ void Designer::buildUi()
     tree_->header()->setStretchLastSection(false);
     tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // The heading counts too: a tree of short kinds must not cut "Kind" itself.
+    tree_->header()->setMinimumSectionSize(
+        tree_->header()->fontMetrics().horizontalAdvance(tr("Kind")) +
+        3 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 8);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &Designer::syncSelectionFromTree);
     tabs->addTab(tree_, tr("Bands && Objects"));
 
@@ -548,7 +580,8 @@ void Designer::buildUi()
 
     properties_ = new PropertyEditor(*this, splitter);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 560, 280});
+    // The tree is wide enough for the shipped layouts' names beside their kinds.
+    splitter->setSizes({330, 510, 260});
     layout->addWidget(splitter, 1);
     status_ = new QLabel(this);
     status_->setContentsMargins(6, 2, 6, 2);
@@ -1247,7 +1280,16 @@ QStringList Designer::paste(const QString& bandName, const QByteArray& data, con
         for (auto& o : clip.reportTitle->objects) {
             if (l.findObject(o->name()) || l.findBand(o->name()))
                 o->setName(uniqueName(o->name().remove(digits)));
-            o->setGeometry(o->geometry().translated(offset));
+            // The copy lands inside the band, however tall the band it came from: it moves up
+            // into it, or, as a duplicate beside its original or taller than the band, the band
+            // grows to hold it.
+            QRectF g = o->geometry().translated(offset);
+            if (!duplicating_ && g.bottom() > band->height)
+                g.moveTop(std::max(0.0, band->height - g.height()));
+            if (g.top() < 0)
+                g.moveTop(0);
+            band->height = std::max(band->height, g.bottom());
+            o->setGeometry(g);
             names << o->name();
             band->objects.push_back(std::move(o));
         }
@@ -1266,6 +1308,8 @@ QStringList Designer::duplicateSelection()
         return {};
     const QString band = bandOf(layout_, names.front())->name;
     const double step = std::max(scene_->gridSize(), 2.0);
+    duplicating_ = true;
+    const auto done = qScopeGuard([this] { duplicating_ = false; });
     return paste(band, copySelection(), QPointF(step, step));
 }
 
@@ -1291,14 +1335,25 @@ void Designer::updateZoomBox()
         return;
     const QSignalBlocker block(zoomBox_);
     const double z = zoom();
+    // A zoom between the steps (the mouse wheel's) is shown as an entry of its own, in its
+    // place among the steps, rather than as the grey text of an empty box.
+    constexpr int kOwnEntry = Qt::UserRole + 1;
+    for (int i = zoomBox_->count() - 1; i >= 0; --i)
+        if (zoomBox_->itemData(i, kOwnEntry).toBool())
+            zoomBox_->removeItem(i);
+    int at = zoomBox_->count();
     for (int i = 0; i < zoomBox_->count(); ++i) {
-        if (std::abs(zoomBox_->itemData(i).toDouble() - z) < 1e-3) {
+        const double step = zoomBox_->itemData(i).toDouble();
+        if (std::abs(step - z) < 1e-3) {
             zoomBox_->setCurrentIndex(i);
             return;
         }
+        if (step > z && at == zoomBox_->count())
+            at = i;
     }
-    zoomBox_->setCurrentIndex(-1);
-    zoomBox_->setPlaceholderText(QStringLiteral("%1%").arg(std::lround(z * 100)));
+    zoomBox_->insertItem(at, QStringLiteral("%1%").arg(std::lround(z * 100)), z);
+    zoomBox_->setItemData(at, true, kOwnEntry);
+    zoomBox_->setCurrentIndex(at);
 }
 
 void Designer::setSnapToGrid(bool on)

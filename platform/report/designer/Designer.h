@@ -131,6 +131,9 @@ private:
     friend class GeometryCommand;
     friend class LayoutCommand;
 
+    // Set while a duplicate is pasted: it stays beside its original, the band growing.
+    bool duplicating_ = false;
+
     void buildUi();
     void buildDataTree();
     void rebuildTree();

@@ -8,11 +8,14 @@
 #include <QFormLayout>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -289,6 +292,95 @@ private slots:
         designer.undo();
         QVERIFY(!designer.layout().findObject(twin[0]));
         QVERIFY(designer.paste(QStringLiteral("PageHeader"), "not a layout").isEmpty());
+    }
+
+    // A copy pasted into a shorter band lands inside it, so that it cannot print over the rows
+    // below; one taller than the band grows the band.
+    void pasteLandsInsideTheBand_data()
+    {
+        QTest::addColumn<QRectF>("copied"); // in a 12 mm summary
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<QRectF>("pasted");
+        QTest::addColumn<double>("bandHeight");
+        QTest::newRow("4 mm object into a 5 mm band")
+            << QRectF(10, 8, 30, 4) << "SalesRow" << QPointF(0, 0) << QRectF(10, 1, 30, 4) << 5.0;
+        QTest::newRow("where it fits, as copied")
+            << QRectF(10, 1, 30, 3) << "PageHeader" << QPointF(1, 1) << QRectF(11, 2, 30, 3) << 6.0;
+        QTest::newRow("taller than the band")
+            << QRectF(10, 2, 30, 8) << "SalesRow" << QPointF(0, 0) << QRectF(10, 0, 30, 8) << 8.0;
+    }
+    void pasteLandsInsideTheBand()
+    {
+        QFETCH(QRectF, copied);
+        QFETCH(QString, target);
+        QFETCH(QPointF, offset);
+        QFETCH(QRectF, pasted);
+        QFETCH(double, bandHeight);
+        Sales s;
+        Designer designer(s.engine);
+        designer.workingLayout().findBand(QStringLiteral("Summary"))->height = 12;
+        const QString source =
+            designer.insertObject(ObjectKind::Text, QStringLiteral("Summary"), QPointF(0, 0));
+        designer.setObjectGeometry(source, copied);
+        designer.selectObjects({source});
+        const QStringList names = designer.paste(target, designer.copySelection(), offset);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(designer.layout().findObject(names.front())->geometry(), pasted);
+        QCOMPARE(designer.layout().findBand(target)->height, bandHeight);
+    }
+
+    // At the size it opens with, the designer shows every command: none waits behind a bar's
+    // overflow button, and each has an icon.
+    void everyCommandShowsAtOpeningSize()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        QCOMPARE(designer.size(), QSize(1100, 760));
+        const QList<QToolBar*> bars = designer.findChildren<QToolBar*>();
+        QCOMPARE(bars.size(), 2);
+        for (QToolBar* bar : bars) {
+            const auto* overflow =
+                bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            QVERIFY2(!overflow || !overflow->isVisible(), qPrintable(bar->objectName()));
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                QWidget* w = bar->widgetForAction(a);
+                QVERIFY2(w && w->isVisible() && bar->rect().contains(w->geometry()),
+                         qPrintable(a->text()));
+                if (!qobject_cast<QComboBox*>(w))
+                    QVERIFY2(!a->icon().isNull() || !static_cast<QToolButton*>(w)->icon().isNull(),
+                             qPrintable(a->text() + QStringLiteral(" has no icon")));
+            }
+        }
+        // The tree's headings show whole.
+        auto* tree = designer.findChild<QTreeWidget*>(QStringLiteral("layoutTree"));
+        QVERIFY(tree->header()->sectionSize(1) >=
+                tree->header()->fontMetrics().horizontalAdvance(QStringLiteral("Kind")));
+        QVERIFY2(tree->header()->sectionViewportPosition(1) + tree->header()->sectionSize(1) <=
+                     tree->viewport()->width(),
+                 "the Kind column is cut at the tree's edge");
+        const QString shots = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            designer.grab().save(shots + QStringLiteral("/designer.png"));
+            Engine invoice;
+            invoice.loadFromFile(
+                QStringLiteral(ZOLVO_SOURCE_DIR "/templates/Documents/Standard/Invoice.fr3"));
+            Designer shipped(invoice);
+            shipped.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&shipped));
+            shipped.grab().save(shots + QStringLiteral("/designer-invoice.png"));
+        }
+        // A zoom between the steps shows as a value, not as an empty box.
+        designer.setZoom(1.37);
+        auto* box = designer.findChild<QComboBox*>(QStringLiteral("zoomBox"));
+        QCOMPARE(box->currentText(), QStringLiteral("137%"));
+        designer.setZoom(1.0);
+        QCOMPARE(box->currentText(), QStringLiteral("100%"));
+        QCOMPARE(box->findText(QStringLiteral("137%")), -1);
     }
 
     void zoomAndSnapping()

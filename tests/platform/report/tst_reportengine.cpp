@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
+#include "platform/report/Fonts.h"
 
 using namespace report;
 
@@ -421,6 +422,59 @@ private slots:
         QCOMPARE(report.pages[1].findAll(QStringLiteral("txtAmount")).size(), std::size_t(1));
         QVERIFY(!report.pages[2].find(QStringLiteral("txtCustomerTotal")));
         QVERIFY(report.pages[3].find(QStringLiteral("txtCustomerTotal")));
+    }
+
+    // No text is cut at the edge of its box: a number or a one-word caption stays on one line
+    // and prints smaller when its box is too narrow; a text that fits keeps its size, and words
+    // that fit wrap as they always did.
+    void textsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("amount wider than its column")
+            << "[104858.93]" << 14.8 << R"(display="number" mask="#,##0.00")" << true << false;
+        QTest::newRow("amount that fits")
+            << "[58.93]" << 14.8 << R"(display="number" mask="#,##0.00")" << false << false;
+        QTest::newRow("one-word caption") << "Discount%" << 10.0 << "" << true << false;
+        QTest::newRow("formatted number in a wrapping text")
+            << "[FormatFloat('#,##0.00', 1224987.5)]" << 16.0 << "" << true << false;
+        QTest::newRow("words that fit wrap")
+            << "Stainless steel hinge with screws" << 30.0 << "" << false << true;
+        QTest::newRow("one long word among short ones")
+            << "see Kühlschrankthermostatgehäuse now" << 20.0 << "" << true << true;
+        QTest::newRow("caption kept on one line")
+            << "Unit Price" << 12.0 << R"(wordWrap="false")" << true << false;
+    }
+    void textsFitTheirBoxes()
+    {
+        QFETCH(QString, content);
+        QFETCH(double, width);
+        QFETCH(QString, attributes);
+        QFETCH(bool, smaller);
+        QFETCH(bool, wraps);
+        Engine engine;
+        engine.setLayout(
+            layoutFrom(QStringLiteral(R"(<band kind="reportTitle" name="Title" height="20">
+                <text name="t" width="%1" height="20" size="9" padding="1.2" %2>%3</text>
+              </band>)")
+                           .arg(width)
+                           .arg(attributes, content)
+                           .toUtf8()
+                           .constData()));
+        const PreparedReport report = engine.prepare();
+        const PreparedItem* item = report.pages.front().find(QStringLiteral("t"));
+        QVERIFY(item);
+        QCOMPARE(item->font.size < 9.0, smaller);
+        QCOMPARE(item->wordWrap, wraps);
+        const double room = item->rect.width() - 2 * item->padding;
+        const double widest = widestWordWidth(item->text, item->font, item->wordWrap);
+        QVERIFY2(widest <= room,
+                 qPrintable(QStringLiteral("%1 mm of text in %2 mm").arg(widest).arg(room)));
+        if (smaller) // no smaller than it needs to be
+            QVERIFY2(widest > room * 0.9, qPrintable(QString::number(widest)));
     }
 
     // 80 mm pages with 5 mm margins, 6 mm footer and 4 mm column footer: the flow ends at 65 mm,

@@ -246,23 +246,65 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("prices.xlsx"));
         exportReport(report_, ExportFormat::Xlsx, path);
         const auto cells = sheetCells(path);
-        QCOMPARE(cells.size(), std::size_t(2 * expectedRows().size()));
+        // The column captions head the sheet; the lines follow.
+        QCOMPARE(cells.size(), std::size_t(2 * expectedRows().size() + 2));
         const std::pair<const char*, const char*> expected[] = {
-            {"A1", "Alpha"},
-            {"B1", "#1234.5"},
-            {"A2", "=SUM(A1)"},
-            {"B2", "#-12.5"},
-            {"A3", "<b>Tom & Jerry</b>"},
-            {"A4", "M\u00fcller {x} \\ y"},
-            {"A5", "a;b \"q\""},
-            {"A23", "Row 18"},
-            {"B23", "#18"},
+            {"A1", "Name"},
+            {"B1", "Price"},
+            {"A2", "Alpha"},
+            {"B2", "#1234.5"},
+            {"A3", "=SUM(A1)"},
+            {"B3", "#-12.5"},
+            {"A4", "<b>Tom & Jerry</b>"},
+            {"A5", "M\u00fcller {x} \\ y"},
+            {"A6", "a;b \"q\""},
+            {"A24", "Row 18"},
+            {"B24", "#18"},
         };
         for (const auto& [ref, value] : expected) {
             const auto it = cells.find(QString::fromLatin1(ref));
             QVERIFY2(it != cells.end(), ref);
             QCOMPARE(it->second, QString::fromUtf8(value));
         }
+    }
+
+    // Dates printed in the company's format become date cells in that format, so that they
+    // sort as dates; other texts that look alike stay texts.
+    void xlsxDatesAreDates()
+    {
+        PreparedReport report;
+        report.name = QStringLiteral("Dates");
+        report.dateFormat = QStringLiteral("dd/mm/yyyy");
+        PreparedPage page;
+        const auto add = [&](BandKind band, double top, const QString& text) {
+            PreparedItem item;
+            item.bandKind = band;
+            item.rect = QRectF(0, top, 30, 5);
+            item.text = text;
+            page.items.push_back(item);
+        };
+        add(BandKind::ColumnHeader, 0, QStringLiteral("Date"));
+        add(BandKind::MasterData, 6, QStringLiteral("03/12/2026"));
+        add(BandKind::MasterData, 11, QStringLiteral("31/01/2027"));
+        add(BandKind::MasterData, 16, QStringLiteral("31/02/2027")); // no such day
+        report.pages.push_back(page);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+        exportReport(report, ExportFormat::Xlsx, path);
+        const auto cells = sheetCells(path);
+        const QDate epoch(1899, 12, 30);
+        QCOMPARE(cells.at(QStringLiteral("A1")), QStringLiteral("Date"));
+        QCOMPARE(cells.at(QStringLiteral("A2")),
+                 QStringLiteral("#%1").arg(epoch.daysTo(QDate(2026, 12, 3))));
+        QCOMPARE(cells.at(QStringLiteral("A3")),
+                 QStringLiteral("#%1").arg(epoch.daysTo(QDate(2027, 1, 31))));
+        QCOMPARE(cells.at(QStringLiteral("A4")), QStringLiteral("31/02/2027"));
+        QVERIFY(zipEntry(path, "xl/styles.xml").contains("formatCode=\"dd/mm/yyyy\""));
+        // A saved report opened again exports its dates as dates too.
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        savePrepared(report, saved);
+        QCOMPARE(loadPrepared(saved.data()).dateFormat, report.dateFormat);
     }
 
     void htmlKeepsPagesAndEscapesText()
@@ -364,10 +406,10 @@ private slots:
         const QString xlsx = dir.filePath(QStringLiteral("codes.xlsx"));
         exportReport(report, ExportFormat::Xlsx, xlsx);
         const auto cells = sheetCells(xlsx);
-        QCOMPARE(cells.at(QStringLiteral("A1")), QStringLiteral("0012345"));
-        QCOMPARE(cells.at(QStringLiteral("B1")), QStringLiteral("#-12.5"));
-        QCOMPARE(cells.at(QStringLiteral("A2")), QStringLiteral("12345678901234567890"));
-        QCOMPARE(cells.at(QStringLiteral("B2")), QStringLiteral("#1234.5"));
+        QCOMPARE(cells.at(QStringLiteral("A2")), QStringLiteral("0012345")); // under the captions
+        QCOMPARE(cells.at(QStringLiteral("B2")), QStringLiteral("#-12.5"));
+        QCOMPARE(cells.at(QStringLiteral("A3")), QStringLiteral("12345678901234567890"));
+        QCOMPARE(cells.at(QStringLiteral("B3")), QStringLiteral("#1234.5"));
         QVERIFY(zipEntry(xlsx, "xl/styles.xml").contains("formatCode=\"#,##0.00;(#,##0.00)\""));
 
         QBuffer saved;

@@ -131,6 +131,29 @@ private slots:
         }
     }
 
+    // A saved layout holds what was set: an attribute at the value the reader assumes anyway is
+    // left out, so that saving a shipped layout does not double its size.
+    void savedLayoutLeavesOutDefaults()
+    {
+        const QByteArray file = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<zolvoReport version="1" name="Plain">
+  <page paper="A4" orientation="portrait" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10"/>
+  <band kind="reportTitle" name="Title" height="10">
+    <text name="t" left="0" top="0" width="50" height="5" bold="true">Hello</text>
+  </band>
+  <band kind="pageFooter" name="Footer" height="6"/>
+</zolvoReport>)xml";
+        const Layout layout = Layout::loadFromData(file);
+        const QByteArray saved = layout.saveToData();
+        for (const char* attribute : {"italic=", "underline=", "wordWrap=", "visible=", "stretch=",
+                                      "shrink=", "padding=", "printOnFirstPage=", "hAlign="})
+            QVERIFY2(!saved.contains(attribute), attribute);
+        for (const char* kept : {"bold=\"true\"", "width=\"50\"", "left=\"0\""})
+            QVERIFY2(saved.contains(kept), kept);
+        QVERIFY2(saved.size() < file.size() * 6 / 5, saved.constData());
+        QCOMPARE(Layout::loadFromData(saved).saveToData(), saved);
+    }
+
     void listsTheDatasetsItReads()
     {
         const Layout layout = Layout::loadFromData(fixtures::kSalesLayout);

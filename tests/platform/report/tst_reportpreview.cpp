@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -86,6 +89,61 @@ private slots:
                 preview.firstPage();
         }
         QCOMPARE(preview.pageLabel(), label);
+    }
+
+    // At the size the document preview opens with, every command shows, and the keys reach
+    // them: End and Home from the page, Ctrl+F into the Find box.
+    void commandsAndKeysAtOpeningSize()
+    {
+        Sales s;
+        PreviewDialog dialog(s.engine.prepare());
+        dialog.preview()->setEngine(&s.engine);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(dialog.size(), QSize(871, 750));
+        auto* bar = dialog.findChild<QToolBar*>();
+        const auto* overflow =
+            bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!overflow || !overflow->isVisible());
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            QWidget* w = bar->widgetForAction(a);
+            QVERIFY2(w && w->isVisible() && bar->rect().contains(w->geometry()),
+                     qPrintable(a->text()));
+        }
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
+            dialog.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") +
+                               QStringLiteral("/preview.png"));
+        PreviewWidget* preview = dialog.preview();
+        QWidget* page = dialog.findChild<QScrollArea*>()->widget();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_End);
+        QCOMPARE(preview->pageLabel(), QStringLiteral("4 of 4"));
+        QTest::keyClick(page, Qt::Key_Home);
+        QCOMPARE(preview->pageLabel(), QStringLiteral("1 of 4"));
+        QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+        auto* find = dialog.findChild<QLineEdit*>();
+        QVERIFY(find->hasFocus());
+        QTest::keyClicks(find, QStringLiteral("Best"));
+        QTest::keyClick(find, Qt::Key_End); // the box keeps End for its cursor
+        QCOMPARE(preview->pageLabel(), QStringLiteral("1 of 4"));
+        QCOMPARE(find->text(), QStringLiteral("Best"));
+
+        // Narrower than its bar, the preview asks for the text that Ctrl+F is to find.
+        dialog.resize(480, 750);
+        QApplication::processEvents();
+        QVERIFY(!find->isVisible());
+        QTimer::singleShot(0, [] {
+            if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                input->setTextValue(QStringLiteral("INV-011"));
+                input->accept();
+            }
+        });
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(preview->pageLabel(), QStringLiteral("2 of 4"));
     }
 
     void pageChangesAreSignalled()
