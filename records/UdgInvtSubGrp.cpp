@@ -43,6 +43,7 @@ void TdgInvtSubGrp::FormCreate()
 
 void TdgInvtSubGrp::aDeleteExecute()
 {
+    TdgDBFormListBase::aDeleteExecute();
     if (records_.DeleteSubGroup(*dataset(), Permissions, [this] {
             return dsrcForm->prompt().confirm(tr("Delete the selected Inventory Subgroup?"));
         })) {

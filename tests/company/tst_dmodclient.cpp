@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -479,6 +482,34 @@ private slots:
         // the replaced value still lets the user in, and nobody else
         QCOMPARE(client.CheckAdminUser(QStringLiteral("admin"), password), true);
         QCOMPARE(client.CheckAdminUser(QStringLiteral("nobody"), password), false);
+    }
+
+    // A name that does not exist is refused no faster than a wrong password.
+    void adminLoginTakesAsLongForAnUnknownName()
+    {
+        TdmodClient client(admin_, *installation_, prompt_);
+        client.AdministorSession().execute(
+            QStringLiteral("INSERT INTO \"AUsers\" (\"UserName\", \"Password\") VALUES "
+                           "('admin', ?)"),
+            {credentials::HashPassword(QStringLiteral("Adm1n-pass"))});
+        const auto fastest = [&](const QString& user) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                const bool in = client.CheckAdminUser(user, QStringLiteral("wrong"));
+                best = std::min(best, timer.nsecsElapsed());
+                if (in)
+                    return 0.0;
+            }
+            return double(best);
+        };
+        const double wrongPassword = fastest(QStringLiteral("admin"));
+        const double unknownName = fastest(QStringLiteral("nobody"));
+        QVERIFY2(unknownName > 0.6 * wrongPassword && unknownName < 1.6 * wrongPassword,
+                 qPrintable(QStringLiteral("unknown %1 ms, wrong password %2 ms")
+                                .arg(unknownName / 1e6)
+                                .arg(wrongPassword / 1e6)));
     }
 
 private:

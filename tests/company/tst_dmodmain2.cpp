@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The central data module on both engines: version check, login, settings, counters and their
 // lock, permissions, audit stamps, saving and report periods.
+#include <algorithm>
 #include <iostream>
+#include <limits>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -221,6 +224,42 @@ private slots:
             QVERIFY(!f.module->IsConnected());
         }
         QCOMPARE(f.services.attempts, attempts);
+    }
+
+    // Three failed tries take as long whether the name exists or not, so the time of the answer
+    // tells no one which user names there are; nor does a plain password of an earlier version.
+    void loginTakesAsLongForAnUnknownName()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.database.openSession()->execute(
+            "INSERT INTO \"User\" (\"UserName\", \"Password\") VALUES ('Old', 'OldPlain')");
+        const auto fastest = [&](const QString& user) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 3; ++run) {
+                for (int t = 0; t < 3; ++t)
+                    f.services.login(user, QStringLiteral("wrong"));
+                QElapsedTimer timer;
+                timer.start();
+                try {
+                    f.module->OpenDatabase(f.connection());
+                    QTest::qFail("logged in with a wrong password", __FILE__, __LINE__);
+                } catch (const db::EngineError&) {
+                }
+                best = std::min(best, timer.nsecsElapsed());
+            }
+            return double(best);
+        };
+        const double wrongPassword = fastest(testsupport::kOwnerName);
+        const double unknownName = fastest(QStringLiteral("nobody"));
+        const double plainStored = fastest(QStringLiteral("Old"));
+        QVERIFY2(unknownName > 0.6 * wrongPassword && unknownName < 1.6 * wrongPassword,
+                 qPrintable(QStringLiteral("unknown %1 ms, wrong password %2 ms")
+                                .arg(unknownName / 1e6)
+                                .arg(wrongPassword / 1e6)));
+        QVERIFY2(plainStored > 0.6 * wrongPassword && plainStored < 1.6 * wrongPassword,
+                 qPrintable(QStringLiteral("plain %1 ms, wrong password %2 ms")
+                                .arg(plainStored / 1e6)
+                                .arg(wrongPassword / 1e6)));
     }
 
     void plainPasswordIsReplacedByItsHashOnce()
