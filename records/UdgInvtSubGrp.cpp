@@ -43,7 +43,6 @@ void TdgInvtSubGrp::FormCreate()
 
 void TdgInvtSubGrp::aDeleteExecute()
 {
-    TdgDBFormListBase::aDeleteExecute();
     if (records_.DeleteSubGroup(*dataset(), Permissions, [this] {
             return dsrcForm->prompt().confirm(tr("Delete the selected Inventory Subgroup?"));
         })) {

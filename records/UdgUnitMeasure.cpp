@@ -35,7 +35,6 @@ int TdgUnitMeasure::Execute(TdmodRecords& records, TDBPerm level, QWidget* paren
 
 void TdgUnitMeasure::aDeleteExecute()
 {
-    TdgDBFormListBase::aDeleteExecute();
     if (records_.DeleteUnitMeasure(*dataset(), Permissions, [this] {
             return dsrcForm->prompt().confirm(tr("Delete the selected unit of measure item ?"));
         })) {

@@ -90,25 +90,42 @@ private slots:
     {
         QTest::addColumn<WindowMaker>("make");
         QTest::addColumn<QString>("table");
-        QTest::newRow("customers") << recordWindow<TdgCustomers>() << "Recipient";
-        QTest::newRow("vendors") << recordWindow<TdgVendors>() << "Recipient";
+        QTest::addColumn<QString>("deleteRefused"); // empty: the general refusal
+        QTest::newRow("customers") << recordWindow<TdgCustomers>() << "Recipient"
+                                   << "";
+        QTest::newRow("vendors") << recordWindow<TdgVendors>() << "Recipient"
+                                 << "";
         QTest::newRow("inventory")
-            << recordWindow<TdgInventoryList>(TInventoryMode::Normal) << "InvtList";
-        QTest::newRow("sub groups") << recordWindow<TdgInvtSubGrp>() << "InvSGrp";
-        QTest::newRow("units of measure") << recordWindow<TdgUnitMeasure>() << "UnitMeasure";
-        QTest::newRow("sales persons") << listWindow<TdgSalesPerson>() << "Salesman";
-        QTest::newRow("jobs") << listWindow<TdgJobs>(TJobSheetOutput{}) << "Job";
-        QTest::newRow("accounts") << listWindow<TdgAccounts>() << "GLAccounts";
-        QTest::newRow("comments") << listWindow<TdgComments>(1) << "MessageBank";
-        QTest::newRow("to-do list") << listWindow<TdgToDoList>() << "ToDoList";
-        QTest::newRow("custom documents") << listWindow<TdgCustomDocs>() << "DocTypes";
+            << recordWindow<TdgInventoryList>(TInventoryMode::Normal) << "InvtList"
+            << "";
+        QTest::newRow("sub groups")
+            << recordWindow<TdgInvtSubGrp>() << "InvSGrp"
+            << "You need full permissions to Inventory list to delete an Inventory Subgroup";
+        QTest::newRow("units of measure")
+            << recordWindow<TdgUnitMeasure>() << "UnitMeasure"
+            << "You need full permissions to Inventory list to delete a Unit Of Measure item";
+        QTest::newRow("sales persons") << listWindow<TdgSalesPerson>() << "Salesman"
+                                       << "";
+        QTest::newRow("jobs") << listWindow<TdgJobs>(TJobSheetOutput{}) << "Job"
+                              << "";
+        QTest::newRow("accounts") << listWindow<TdgAccounts>() << "GLAccounts"
+                                  << "";
+        QTest::newRow("comments") << listWindow<TdgComments>(1) << "MessageBank"
+                                  << "You need full permissions to Invoices to delete comments";
+        QTest::newRow("to-do list") << listWindow<TdgToDoList>() << "ToDoList"
+                                    << "";
+        QTest::newRow("custom documents") << listWindow<TdgCustomDocs>() << "DocTypes"
+                                          << "";
     }
     void recordWindowsRefuseHiddenCommands()
     {
         QFETCH(WindowMaker, make);
         QFETCH(QString, table);
+        QFETCH(QString, deleteRefused);
         ZOLVO_LISTS_FIXTURE(f);
         seedRows(f);
+        // The comments window works at the level of the document type it was opened from.
+        f.setPermission("PidInvoices", 10);
         TdmodRecords records(*f.company.module, *f.docs);
         const QString count = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table);
         const int before = f.scalar(count).toInt();
@@ -124,7 +141,8 @@ private slots:
         for (int i = 0; i < 4; ++i)
             f.company.prompt.answer(ui::Answer::Yes);
 
-        QCOMPARE(run([&] { w->aDeleteExecute(); }), kRefused);
+        QCOMPARE(run([&] { w->aDeleteExecute(); }),
+                 deleteRefused.isEmpty() ? kRefused : deleteRefused);
         QCOMPARE(run([&] { w->aAddExecute(); }), kRefused);
         QVERIFY(!w->dsrcForm->dataset()->isEditing());
         w->close();
