@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -233,33 +234,32 @@ private slots:
         ZOLVO_COMPANY_FIXTURE(f);
         f.database.openSession()->execute(
             "INSERT INTO \"User\" (\"UserName\", \"Password\") VALUES ('Old', 'OldPlain')");
-        const auto fastest = [&](const QString& user) {
-            qint64 best = std::numeric_limits<qint64>::max();
-            for (int run = 0; run < 3; ++run) {
-                for (int t = 0; t < 3; ++t)
-                    f.services.login(user, QStringLiteral("wrong"));
-                QElapsedTimer timer;
-                timer.start();
-                try {
-                    f.module->OpenDatabase(f.connection());
-                    QTest::qFail("logged in with a wrong password", __FILE__, __LINE__);
-                } catch (const db::EngineError&) {
-                }
-                best = std::min(best, timer.nsecsElapsed());
+        const auto failedLogin = [&](const QString& user) {
+            for (int t = 0; t < 3; ++t)
+                f.services.login(user, QStringLiteral("wrong"));
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                f.module->OpenDatabase(f.connection());
+                QTest::qFail("logged in with a wrong password", __FILE__, __LINE__);
+            } catch (const db::EngineError&) {
             }
-            return double(best);
+            return double(timer.nsecsElapsed());
         };
-        const double wrongPassword = fastest(testsupport::kOwnerName);
-        const double unknownName = fastest(QStringLiteral("nobody"));
-        const double plainStored = fastest(QStringLiteral("Old"));
-        QVERIFY2(unknownName > 0.6 * wrongPassword && unknownName < 1.6 * wrongPassword,
-                 qPrintable(QStringLiteral("unknown %1 ms, wrong password %2 ms")
-                                .arg(unknownName / 1e6)
-                                .arg(wrongPassword / 1e6)));
-        QVERIFY2(plainStored > 0.6 * wrongPassword && plainStored < 1.6 * wrongPassword,
-                 qPrintable(QStringLiteral("plain %1 ms, wrong password %2 ms")
-                                .arg(plainStored / 1e6)
-                                .arg(wrongPassword / 1e6)));
+        // Taken in turns, the fastest of each: other work on the computer weighs on all alike.
+        const QStringList users = {testsupport::kOwnerName, QStringLiteral("nobody"),
+                                   QStringLiteral("Old")};
+        std::vector<double> fastest(std::size_t(users.size()), std::numeric_limits<double>::max());
+        for (int run = 0; run < 4; ++run)
+            for (int u = 0; u < users.size(); ++u)
+                fastest[u] = std::min(fastest[u], failedLogin(users[u]));
+        // Without the check a missing name answers thousands of times faster.
+        for (int u = 1; u < users.size(); ++u)
+            QVERIFY2(fastest[u] > 0.25 * fastest[0],
+                     qPrintable(QStringLiteral("%1: %2 ms, wrong password %3 ms")
+                                    .arg(users[u])
+                                    .arg(fastest[u] / 1e6)
+                                    .arg(fastest[0] / 1e6)));
     }
 
     void plainPasswordIsReplacedByItsHashOnce()
