@@ -126,6 +126,7 @@ void TdgUserAccounts::grdListRowChanged()
 
 void TdgUserAccounts::aAddExecute()
 {
+    RequirePermission(effectivePermissions(), dpmAdd);
     PageControl1->setCurrentWidget(tshtMain);
     if (TdgUserType::AddUser(data_, this) == QDialog::Accepted) {
         PageControl1->setCurrentWidget(tshtMain);
@@ -137,6 +138,7 @@ void TdgUserAccounts::aAddExecute()
 
 void TdgUserAccounts::aDeleteExecute()
 {
+    TdgDBFormListBase::aDeleteExecute();
     db::Dataset& d = *dataset();
     if (!d.isActive() || d.isEmpty())
         return;

@@ -22,7 +22,9 @@
 #include "company/URunGuarded.h"
 #include "company/UdmodMain.h"
 #include "platform/core/Error.h"
+#include "platform/db/Session.h"
 #include "platform/shell/FileHelpers.h"
+#include "platform/shell/Folders.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
@@ -591,7 +593,7 @@ void TdlgGetNewDBInfo::CompanyNameExit()
     if (name.isEmpty())
         return;
     RunGuarded(prompt_, [&] {
-        edtDataPath->setText(QDir(main_.DataFolder()).filePath(shell::MakeSafeFileName(name)));
+        edtDataPath->setText(QDir(main_.DataFolder()).filePath(shell::FolderNameFor(name)));
     });
 }
 
@@ -726,6 +728,28 @@ bool TdlgGetNewDBInfo::CheckLocalFolder()
 {
     const QString path = QDir::cleanPath(edtDataPath->text().trimmed());
     const QFileInfo info(path);
+    // The folder that holds every company's folder is no company's own, nor is a folder inside
+    // another database: either would put one company's files into another's.
+    const QString absolute = QDir::cleanPath(info.absoluteFilePath());
+    QString dataFolder;
+    if (!RunGuarded(prompt_, [&] { dataFolder = main_.DataFolder(); }))
+        return false;
+    if (info.exists() && info.canonicalFilePath() == QFileInfo(dataFolder).canonicalFilePath()) {
+        prompt_.error(QStringLiteral("Cannot create. Folder %1 holds the folders of all "
+                                     "companies. Choose a folder of its own for this company.")
+                          .arg(path));
+        return false;
+    }
+    for (QString up = QFileInfo(absolute).path(); up != QFileInfo(up).path();
+         up = QFileInfo(up).path()) {
+        if (QFileInfo::exists(QDir(up).filePath(db::kLocalDatabaseFile))) {
+            prompt_.error(
+                QStringLiteral("Cannot create. Folder %1 lies inside the database folder %2.")
+                    .arg(path, up));
+            return false;
+        }
+    }
+    const bool shared = main_.ProgramFolders().terminalServerMode();
     if (info.exists()) {
         QDir dir(path);
         if (!info.isDir() ||
@@ -734,7 +758,7 @@ bool TdlgGetNewDBInfo::CheckLocalFolder()
             return false;
         }
         // An empty folder is made again, so that it is known to be writable.
-        if (!dir.rmdir(path) || !QDir().mkpath(path)) {
+        if (!dir.rmdir(path) || !shell::MakeDataFolder(path, shared)) {
             prompt_.error(QStringLiteral("Unable to create folder"));
             return false;
         }
@@ -743,7 +767,7 @@ bool TdlgGetNewDBInfo::CheckLocalFolder()
     if (!prompt_.confirm(
             QStringLiteral("The folder '%1' does not exist. Do you wish to create it ?").arg(path)))
         return false;
-    if (!QDir().mkpath(path)) {
+    if (!shell::MakeDataFolder(path, shared)) {
         prompt_.error(QStringLiteral("Unable to create folder"));
         return false;
     }

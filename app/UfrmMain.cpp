@@ -1181,7 +1181,7 @@ void TfrmMain::actDBNewExecute()
         RunGuarded(prompt_, [this] {
             CurrentConnection.BackupPath =
                 QDir(main_->BackupsFolder(true))
-                    .filePath(shell::MakeSafeFileName(CurrentConnection.Name));
+                    .filePath(shell::FolderNameFor(CurrentConnection.Name));
         });
     if (!RunGuarded(prompt_, [this] { client_->AddConnection(CurrentConnection); }))
         return;

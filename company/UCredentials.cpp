@@ -65,17 +65,49 @@ bool IsPasswordHash(const QString& stored)
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
+namespace {
+
+bool verifyHash(const QByteArray& hash, const QString& typed)
+{
+    initSodium();
+    const QByteArray t = typed.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), t.constData(), t.size()) == 0;
+}
+
+// A hash of a random password that was thrown away: checking a password against it costs what a
+// real check costs, and matches nothing.
+const QByteArray& noOnesHash()
+{
+    static const QByteArray hash = [] {
+        QByteArray h("$argon2id$v=19$m=65536,t=2,p=1$gi13ykterc/Cjsnn+0WhqA$"
+                     "C+AECjpoaGeQIRNzDZfiVAYN9d5KzKEgXfRc/FAmwL8");
+        initSodium();
+        // Made with the parameters of HashPassword; should those change, so must its cost.
+        if (crypto_pwhash_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+            QByteArray random(32, Qt::Uninitialized);
+            randombytes_buf(random.data(), std::size_t(random.size()));
+            h = HashPassword(QString::fromLatin1(random.toHex())).toLatin1();
+        }
+        return h;
+    }();
+    return hash;
+}
+
+} // namespace
+
 PasswordMatch CheckPassword(const QString& stored, const QString& typed)
 {
-    if (IsPasswordHash(stored)) {
-        initSodium();
-        const QByteArray s = stored.toLatin1();
-        const QByteArray t = typed.toUtf8();
-        return crypto_pwhash_str_verify(s.constData(), t.constData(), t.size()) == 0
-                   ? PasswordMatch::Yes
-                   : PasswordMatch::No;
-    }
+    if (IsPasswordHash(stored))
+        return verifyHash(stored.toLatin1(), typed) ? PasswordMatch::Yes : PasswordMatch::No;
+    // A plain value from an earlier version takes as long to check as a hash.
+    CheckPasswordOfNoOne(typed);
     return stored == typed ? PasswordMatch::YesStoredPlain : PasswordMatch::No;
+}
+
+void CheckPasswordOfNoOne(const QString& typed)
+{
+    (void)verifyHash(noOnesHash(), typed);
 }
 
 QString EncryptSecret(const QString& plain, const QString& keySetting)

@@ -18,7 +18,11 @@ enum class PasswordMatch {
     // replaces it with HashPassword of the typed password.
     YesStoredPlain
 };
+// Every check costs one hash verification, also against a plain stored value.
 PasswordMatch CheckPassword(const QString& stored, const QString& typed);
+// Costs what CheckPassword costs and matches nothing: the answer for a user name that does not
+// exist takes as long as for a wrong password, and so tells no one which names exist.
+void CheckPasswordOfNoOne(const QString& typed);
 
 // "zs1:" followed by base64 of nonce and secretbox. An empty secret stays empty.
 QString EncryptSecret(const QString& plain, const QString& keySetting);

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "platform/db/Datasets.h"
+#include "platform/db/EngineError.h"
 #include "platform/ui/Prompt.h"
 
 TDBPerm PermissionLevel(const QVariant& stored)
@@ -29,6 +30,14 @@ TDBPerm PermissionLevel(const QVariant& stored)
 int PermissionStoredValue(TDBPerm level)
 {
     return static_cast<int>(level) * 10;
+}
+
+void RequirePermission(TDBPerm level, TDBPerm needed)
+{
+    if (level < needed)
+        throw db::EngineError(
+            db::err::General,
+            QStringLiteral("You do not have sufficient permissions for this operation."));
 }
 
 QString DatePrefix(const QDate& today)

@@ -21,6 +21,10 @@ enum TDBPerm { dpmNoAccess = 0, dpmReadOnly, dpmAdd, dpmUpdate, dpmChange, dpmFu
 // The stored value of a permission column: 0, 10, 20, 30, 40; 50, NULL or anything else is Full.
 TDBPerm PermissionLevel(const QVariant& stored);
 int PermissionStoredValue(TDBPerm level);
+// A command that the level hides still reaches its handler through a key, a double click or a
+// direct call: the handler refuses it with "You do not have sufficient permissions for this
+// operation." when the level is below what it needs.
+void RequirePermission(TDBPerm level, TDBPerm needed);
 
 // Today as "yymmdd".
 QString DatePrefix(const QDate& today = QDate::currentDate());

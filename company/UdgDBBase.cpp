@@ -329,7 +329,13 @@ void TdgDBBase::FormClose() {}
 
 void TdgDBBase::aAddExecute()
 {
+    RequirePermission(effectivePermissions(), dpmAdd);
     PageControl1->setCurrentIndex(0);
+}
+
+void TdgDBBase::aDeleteExecute()
+{
+    RequirePermission(effectivePermissions(), dpmChange);
 }
 
 void TdgDBBase::aFirstExecute()

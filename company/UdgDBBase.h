@@ -45,7 +45,7 @@ public:
     virtual void FormClose();
     virtual void aAddExecute();
     virtual void aEditExecute() {}
-    virtual void aDeleteExecute() {}
+    virtual void aDeleteExecute();
     virtual void aRefreshExecute() {}
     virtual void aSaveExecute() {}
     virtual void aCancelExecute() {}

@@ -35,9 +35,9 @@ public:
     QString StatusPanel(int index) const;
 
     virtual void FormShow();
-    virtual void aAddExecute() {}
+    virtual void aAddExecute() { RequirePermission(Permissions, dpmAdd); }
     virtual void aEditExecute() {}
-    virtual void aDeleteExecute() {}
+    virtual void aDeleteExecute() { RequirePermission(Permissions, dpmChange); }
     virtual void aFindExecute() {}
     virtual void aCancelExecute() {}
     virtual void aRefreshExecute() {}

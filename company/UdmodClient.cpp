@@ -480,7 +480,7 @@ void TdmodClient::RegisterRestoredDatabase(const QString& folder)
     connection.Name = company;
     connection.ServerIPAddress = QStringLiteral("127.0.0.1");
     connection.DataPath = folder;
-    connection.BackupPath = QDir(sharedBackupsFolder()).filePath(shell::MakeSafeFileName(company));
+    connection.BackupPath = QDir(sharedBackupsFolder()).filePath(shell::FolderNameFor(company));
 
     OpenTableWithRepair(*connections_);
     connections_->checkBrowseMode();
@@ -596,8 +596,10 @@ bool TdmodClient::CheckAdminUser(const QString& userName, const QString& passwor
 {
     const db::Result r = session_->select(
         QStringLiteral("SELECT \"Password\" FROM \"AUsers\" WHERE \"UserName\" = ?"), {userName});
-    if (r.size() == 0)
+    if (r.size() == 0) {
+        credentials::CheckPasswordOfNoOne(password);
         return false;
+    }
     switch (
         credentials::CheckPassword(r.value(0, QStringLiteral("Password")).toString(), password)) {
     case credentials::PasswordMatch::No:

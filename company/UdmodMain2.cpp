@@ -268,8 +268,10 @@ bool TdmodMain2::LoginUser()
         const db::Result r = session_.select(
             QStringLiteral("SELECT * FROM \"User\" WHERE UPPER(\"UserName\") = UPPER(:LoginName)"),
             db::Params::named({{QStringLiteral("LoginName"), answer->UserName}}));
-        if (r.rows.empty())
+        if (r.rows.empty()) {
+            credentials::CheckPasswordOfNoOne(answer->Password);
             continue;
+        }
         const QString stored = r.value(0, QStringLiteral("Password")).toString();
         const credentials::PasswordMatch match =
             credentials::CheckPassword(stored, answer->Password);

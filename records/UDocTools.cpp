@@ -517,7 +517,7 @@ void TDocumentTools::AddScannedItem()
 void TDocumentTools::AppendRow()
 {
     db::Table& lines = docs_.tDocDet;
-    if (!linesUsable())
+    if (readOnly_ || !linesUsable())
         return;
     w_.grdLines->commitEditor();
     lines.checkBrowseMode();
@@ -527,7 +527,7 @@ void TDocumentTools::AppendRow()
 
 void TDocumentTools::InsertRow()
 {
-    if (!linesUsable())
+    if (readOnly_ || !linesUsable())
         return;
     w_.grdLines->commitEditor();
     doclines::InsertLineBeforeCurrent(docs_, docs_.AutoSerialNo);
@@ -537,7 +537,7 @@ void TDocumentTools::InsertRow()
 void TDocumentTools::DeleteRow()
 {
     db::Table& lines = docs_.tDocDet;
-    if (!linesUsable())
+    if (readOnly_ || !linesUsable())
         return;
     if (lines.isEditing())
         lines.cancel();
@@ -547,7 +547,7 @@ void TDocumentTools::DeleteRow()
 
 void TDocumentTools::DeleteAllRows()
 {
-    if (!linesUsable())
+    if (readOnly_ || !linesUsable())
         return;
     if (!docs_.main2().Prompt().confirm(QStringLiteral("Delete ALL rows in the document body ?")))
         return;
@@ -557,7 +557,7 @@ void TDocumentTools::DeleteAllRows()
 
 void TDocumentTools::CutRow()
 {
-    if (!Services.Operations)
+    if (readOnly_ || !Services.Operations)
         return;
     w_.grdLines->commitEditor();
     Services.Operations->CopyLine();
@@ -576,7 +576,7 @@ void TDocumentTools::CopyRow()
 
 void TDocumentTools::PasteRow()
 {
-    if (!Services.Operations)
+    if (readOnly_ || !Services.Operations)
         return;
     w_.grdLines->commitEditor();
     Services.Operations->PasteLine();
@@ -584,7 +584,7 @@ void TDocumentTools::PasteRow()
 
 void TDocumentTools::ImportBody()
 {
-    if (!Services.Operations || !Services.SelectSourceDocument)
+    if (readOnly_ || !Services.Operations || !Services.SelectSourceDocument)
         return;
     TDocument chosen;
     if (Services.SelectSourceDocument(
@@ -603,7 +603,7 @@ void TDocumentTools::ImportBody()
 
 void TDocumentTools::InsertTotalDiscount()
 {
-    if (!linesUsable())
+    if (readOnly_ || !linesUsable())
         return;
     w_.grdLines->commitEditor();
     const QString last = Services.Main

@@ -17,4 +17,6 @@ public:
     static int Execute(TdmodRecordLists& lists, int docTypeID, QWidget* parent = nullptr);
 
     void FormCreate() override;
+    // The rule checks the level and says so in the comments' own words.
+    void aDeleteExecute() override { deleteByRule(); }
 };

@@ -69,6 +69,7 @@ void TdgCustomDocs::FormCreate()
 
 void TdgCustomDocs::aAddExecute()
 {
+    RequirePermission(effectivePermissions(), dpmAdd);
     // Changes of the list are stored first: the new type is read back with the others.
     if (aSave->isEnabled())
         aSaveExecute();

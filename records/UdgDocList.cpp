@@ -838,6 +838,7 @@ void TdgDocumentList::btnPrintAllClick()
 
 void TdgDocumentList::btnOptionsLayoutsClick()
 {
+    RequirePermission(Permissions, dpmFull);
     if (!ManageLayouts)
         return;
     ManageLayouts(DocTypeID());

@@ -842,6 +842,7 @@ void TdgDocument::aRefreshExecute()
 
 void TdgDocument::aAddExecute()
 {
+    RequirePermission(effectivePermissions(), dpmAdd);
     if (aSave->isEnabled() && !SaveAction())
         return;
     TdgDBBase::aAddExecute();
@@ -1217,6 +1218,7 @@ void TdgDocument::AmountPaidClick()
 
 void TdgDocument::OptionsLayoutsClick()
 {
+    RequirePermission(Permissions, dpmFull);
     if (!Commands.OptionsLayouts)
         return;
     Commands.OptionsLayouts();

@@ -390,6 +390,7 @@ void TdgInventoryList::aAddExecute()
 
 void TdgInventoryList::aDeleteExecute()
 {
+    TdgDBFormListBase::aDeleteExecute();
     db::Dataset& d = *dataset();
     if (!d.isActive() || d.isEmpty())
         return;

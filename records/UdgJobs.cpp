@@ -140,6 +140,7 @@ void TdgJobs::grdListRowChanged()
 
 void TdgJobs::aAddExecute()
 {
+    RequirePermission(effectivePermissions(), dpmAdd);
     // A pending edit is stored first, so that the new job's number follows it.
     if (dataset()->isEditing())
         PostIfEditing(*dataset());
@@ -200,6 +201,7 @@ void TdgJobs::aEmailExecute()
 
 void TdgJobs::aOptionsExecute()
 {
+    RequirePermission(effectivePermissions(), dpmFull);
     if (!output_.ManageLayouts)
         return;
     const QString chosen = chosenTemplate();

@@ -420,6 +420,7 @@ void TdgRcptPymtsList::aRefreshExecute()
 
 void TdgRcptPymtsList::aAddExecute()
 {
+    TdgDBListBase::aAddExecute();
     const std::optional<TRcptPymt> saved = NewEntry(kind());
     if (qRcptPymtList.isActive() && filter_ && saved && FilterMatches(*filter_, *saved))
         aRefreshExecute();
@@ -451,6 +452,7 @@ void TdgRcptPymtsList::aEditExecute()
 
 void TdgRcptPymtsList::aDeleteExecute()
 {
+    TdgDBListBase::aDeleteExecute();
     db::Dataset& q = qRcptPymtList;
     const bool payments = kind() == TKind::Payment;
     if (!q.isActive() || q.isEmpty()) {

@@ -328,6 +328,7 @@ void TdgRcptsPymtsBase::panelChanged()
 
 void TdgRcptsPymtsBase::aAddExecute()
 {
+    RequirePermission(Permissions, dpmAdd);
     rcptpymt::TEntry e;
     e.ID = NewRecordID();
     e.Date = QDate::currentDate();
@@ -349,6 +350,7 @@ void TdgRcptsPymtsBase::aAddExecute()
 
 void TdgRcptsPymtsBase::aDeleteExecute()
 {
+    RequirePermission(Permissions, dpmChange);
     if (entries_.empty() || current_ < 0)
         return;
     if (!data_.Prompt().confirm(DeleteQuestion()))

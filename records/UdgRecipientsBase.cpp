@@ -465,6 +465,7 @@ void TdgRecipientsBase::saveContacts(bool restartCaching)
 
 void TdgRecipientsBase::aAddExecute()
 {
+    RequirePermission(effectivePermissions(), dpmAdd);
     PostIfEditing(records_.tContacts);
     TdgDBFormListBase::aAddExecute();
 }
@@ -505,6 +506,7 @@ void TdgRecipientsBase::discardPendingChanges()
 
 void TdgRecipientsBase::aDeleteExecute()
 {
+    TdgDBFormListBase::aDeleteExecute();
     db::Dataset& d = *dataset();
     if (!d.isActive() || d.isEmpty())
         return;

@@ -15,6 +15,11 @@ TdgRecordListBase::TdgRecordListBase(TdmodRecordLists& lists, db::Dataset& list,
 void TdgRecordListBase::aDeleteExecute()
 {
     TdgDBFormListBase::aDeleteExecute();
+    deleteByRule();
+}
+
+void TdgRecordListBase::deleteByRule()
+{
     if (!deleteRule_())
         return;
     // The deletion is a change that Save stores (at once on a local database).

@@ -23,6 +23,9 @@ public:
     void FormClose() override;
 
 protected:
+    // Runs the delete rule and shows what it changed; the level is the rule's to check.
+    void deleteByRule();
+
     TdmodRecordLists& lists_;
 
 private:

@@ -10,6 +10,7 @@
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/FileAccess.h"
 #include "platform/db/EngineError.h"
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
@@ -679,6 +680,13 @@ QString TdmodDocuments::attachmentFile(const QString& name) const
     return docs_.main2().AttachmentsFolder() + QLatin1Char('/') + safe + QStringLiteral(".pdf");
 }
 
+void TdmodDocuments::writeAttachmentPdf(const QString& templateID, bool useRow, const QString& file)
+{
+    WriteDocumentPdf(templateID, useRow, file);
+    // What goes out by e-mail is company data like the rest: the attachments folder's access.
+    core::restrictDataFile(file);
+}
+
 int TdmodDocuments::WriteDocumentPdf(const QString& templateID, bool useRow, const QString& path)
 {
     LoadDocumentLayout(templateID, useRow);
@@ -697,7 +705,7 @@ void TdmodDocuments::EmailDocument(const QString& templateID, bool useRow)
         if (d->isActive() && d->isEditing())
             d->post();
     const QString file = attachmentFile(docs_.CurrentDocument.DocNo);
-    WriteDocumentPdf(templateID, useRow, file);
+    writeAttachmentPdf(templateID, useRow, file);
     ComposeDocumentEmail(file);
 }
 
@@ -779,7 +787,7 @@ void TdmodDocuments::EmailVoucher(const QString& templateID, bool payment)
                                 : QStringLiteral("Receipt Voucher"),
                         VoucherRefNo);
     const QString file = attachmentFile(VoucherRefNo);
-    WriteDocumentPdf(templateID, true, file);
+    writeAttachmentPdf(templateID, true, file);
     ComposeVoucherEmail(file, payment);
 }
 
@@ -790,6 +798,6 @@ void TdmodDocuments::EmailJobSheet(const QString& templateID)
     const QString jobNo = currentJobNo();
     prepareVoucherOrJob(QStringLiteral("Job Sheet"), jobNo);
     const QString file = attachmentFile(jobNo);
-    WriteDocumentPdf(templateID, true, file);
+    writeAttachmentPdf(templateID, true, file);
     ComposeJobSheetEmail(file);
 }

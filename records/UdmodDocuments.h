@@ -98,6 +98,7 @@ public:
 private:
     void writePdf(const report::PreparedReport& pages, const QString& path);
     QString attachmentFile(const QString& name) const;
+    void writeAttachmentPdf(const QString& templateID, bool useRow, const QString& file);
     void prepareVoucherOrJob(const QString& typeName, const QString& number);
     QString currentJobNo();
     template <typename Run> auto asVoucherOrJob(int layoutID, Run run);

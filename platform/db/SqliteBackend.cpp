@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "platform/core/FileAccess.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
@@ -351,8 +352,13 @@ public:
             throw EngineError(err::TableNotFound,
                               QStringLiteral("The database folder %1 does not exist").arg(p.folder),
                               p.folder);
+        // The database and its lock get the access of their folder whatever the umask; the
+        // engine gives its journal the mode of the database.
+        const mode_t mode = core::dataFileMode(dir.absolutePath());
         const QByteArray lockPath = QFile::encodeName(dir.filePath(kLocalLockFile));
-        lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        if (lockFd_ >= 0)
+            core::restrictDataFile(dir.filePath(kLocalLockFile));
         if (lockFd_ < 0)
             throw EngineError(err::TableNotFound,
                               QStringLiteral("Cannot open the database folder %1").arg(p.folder),
@@ -363,6 +369,11 @@ public:
                               QStringLiteral("The database is in exclusive use by another user"));
         }
         const QByteArray path = QFile::encodeName(dir.filePath(kLocalDatabaseFile));
+        // An empty file is an empty database; made here, it never has a moment of wider access.
+        if (const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            fd >= 0)
+            ::close(fd);
+        core::restrictDataFile(dir.filePath(kLocalDatabaseFile));
         const int rc = sqlite3_open_v2(
             path.constData(), &db_,
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -9,6 +9,22 @@
 
 namespace report {
 
+QByteArray readLimitedFile(QFile& file, const QString& what)
+{
+    const auto tooLarge = [&] {
+        return Error(QStringLiteral("The %1 %2 is larger than %3 MB")
+                         .arg(what, file.fileName())
+                         .arg(kMaxFileSize / (1024 * 1024)));
+    };
+    if (file.size() > kMaxFileSize)
+        throw tooLarge();
+    // A pipe or device tells no size: read one byte past the limit to know.
+    QByteArray data = file.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize)
+        throw tooLarge();
+    return data;
+}
+
 ReportObject::~ReportObject() = default;
 
 bool ImageObject::embedFile(const QString& path)
@@ -16,7 +32,7 @@ bool ImageObject::embedFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    data = file.readAll();
+    data = readLimitedFile(file, QStringLiteral("picture"));
     source = ImageSource::Embedded;
     return true;
 }

@@ -11,7 +11,17 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 namespace report {
+
+// Layout, prepared report and picture files larger than this are refused before they are read:
+// no real one comes near it, and each is read whole and stored in the database.
+inline constexpr qint64 kMaxFileSize = 32 * 1024 * 1024;
+
+// The bytes of an open file of at most kMaxFileSize; a larger one throws Error saying so, with
+// what names the kind of file ("layout file"). Devices and pipes are held to the same size.
+QByteArray readLimitedFile(QFile& file, const QString& what);
 
 // What a layout says to draw: page, bands and named objects, in millimetres. It holds no code;
 // every value that varies is an expression over the datasets and variables the program publishes.
@@ -119,6 +129,7 @@ public:
     ImageFit fit = ImageFit::KeepAspect;
     Frame frame;
     // Embeds a picture file; layouts never name files, so the engine reads none while printing.
+    // False when it cannot be opened; a file past kMaxFileSize throws Error.
     bool embedFile(const QString& path);
 };
 

@@ -540,8 +540,9 @@ Layout Layout::loadFromFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw LayoutError(QStringLiteral("Cannot open the layout file: %1").arg(file.errorString()),
                           0, 0, path);
+    const QByteArray data = readLimitedFile(file, QStringLiteral("layout file"));
     try {
-        return loadFromData(file.readAll());
+        return loadFromData(data);
     } catch (const LayoutError& e) {
         throw LayoutError(e.reason(), e.line(), e.column(), path);
     }

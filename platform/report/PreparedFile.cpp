@@ -278,8 +278,9 @@ PreparedReport loadPreparedFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
             QStringLiteral("Cannot open the report file \"%1\": %2").arg(path, file.errorString()));
+    const QByteArray data = readLimitedFile(file, QStringLiteral("report file"));
     try {
-        return loadPrepared(file.readAll());
+        return loadPrepared(data);
     } catch (const LayoutError& e) {
         throw LayoutError(e.reason(), e.line(), e.column(), path);
     }

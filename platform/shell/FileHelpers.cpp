@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/shell/FileHelpers.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/shell/Error.h"
 
@@ -53,7 +58,47 @@ QString copyReplacing(const QString& sourceFile, const QString& targetFile)
     return {};
 }
 
+// Gives a folder of this account the access of a data folder.
+bool closeFolder(const QByteArray& name, bool shared, bool made)
+{
+    // A link the user put in place of the folder is followed, as every other use of it is.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid != ::geteuid())
+        return true;
+    if (shared && made) {
+        // The group of the folder above; one this account is no member of stays its own.
+        const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(name)).path());
+        struct stat up {};
+        if (::stat(parent.constData(), &up) == 0 && up.st_gid != st.st_gid)
+            (void)::chown(name.constData(), uid_t(-1), up.st_gid);
+    }
+    const mode_t mode = shared ? (S_ISGID | S_IRWXU | S_IRWXG) : S_IRWXU;
+    return (st.st_mode & 07777) == mode || ::chmod(name.constData(), mode) == 0;
+}
+
 } // namespace
+
+bool MakeDataFolder(const QString& folder, bool shared)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The missing folders, outermost first.
+    QStringList missing;
+    for (QString p = path; !QFileInfo::exists(p); p = QFileInfo(p).path()) {
+        missing.prepend(p);
+        if (QFileInfo(p).path() == p)
+            break;
+    }
+    for (const QString& p : missing) {
+        const QByteArray name = QFile::encodeName(p);
+        if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+        if (!closeFolder(name, shared, true))
+            return false;
+    }
+    return missing.contains(path) || closeFolder(QFile::encodeName(path), shared, false);
+}
 
 QString MakeSafeFileName(const QString& text)
 {
@@ -67,6 +112,12 @@ QString MakeSafeFileName(const QString& text)
     if (result == QStringLiteral(".") || result == QStringLiteral(".."))
         return {};
     return result;
+}
+
+QString FolderNameFor(const QString& text)
+{
+    const QString name = MakeSafeFileName(text);
+    return name.isEmpty() ? QStringLiteral("Company") : name;
 }
 
 bool IsFolderEmpty(const QString& folder)

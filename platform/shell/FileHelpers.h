@@ -11,6 +11,16 @@ namespace shell {
 // names a folder above the one it is put in.
 QString MakeSafeFileName(const QString& text);
 
+// Makes folder with its missing parents for company data. The folders made, and folder itself
+// when this account owns it, are closed to every other account (0700); shared gives them to the
+// group of the folder above instead (02770, so what is made inside keeps that group), as a
+// terminal server shares its data among the accounts of that group. False when it failed.
+bool MakeDataFolder(const QString& folder, bool shared);
+
+// The folder name for a company or connection: MakeSafeFileName of the text, or "Company" when
+// nothing of it is left (".."), so that the folder is never the one it is put in.
+QString FolderNameFor(const QString& text);
+
 // True for an existing folder with no entries at all (hidden ones count); false for a missing one.
 bool IsFolderEmpty(const QString& folder);
 

@@ -40,10 +40,12 @@ QString join(const QString& folder, const QString& name)
     return QDir::cleanPath(folder + QLatin1Char('/') + name);
 }
 
-// Creates the folder with its parents; a failure carries the message and notice of that folder.
-QString ensureFolder(const QString& path, const QString& message, const QString& notice, bool fatal)
+// Creates the folder with its parents, closed to other accounts (shared: open to the group of
+// the folder above); a failure carries the message and notice of that folder.
+QString ensureFolder(const QString& path, const QString& message, const QString& notice, bool fatal,
+                     bool shared)
 {
-    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+    if (!MakeDataFolder(path, shared) || !QFileInfo(path).isDir())
         throw Error(message.arg(QDir::toNativeSeparators(path)), notice, fatal);
     return path;
 }
@@ -53,9 +55,9 @@ QString folderMessage()
     return QStringLiteral("Unable to create folder at %1");
 }
 
-QString ensureDataFolder(const QString& path)
+QString ensureDataFolder(const QString& path, bool shared)
 {
-    return ensureFolder(path, folderMessage(), diskSpaceNotice(), false);
+    return ensureFolder(path, folderMessage(), diskSpaceNotice(), false, shared);
 }
 
 // A real directory (not a link to one) that only this user can enter.
@@ -143,7 +145,7 @@ QString Folders::appDataFolder() const
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return ensureFolder(join(config, ProgramSubfolder),
                         QStringLiteral("Unable to create app data folder at %1"), shutDownNotice(),
-                        true);
+                        true, false);
 }
 
 QString Folders::sharedProgramFolder() const
@@ -155,7 +157,7 @@ QString Folders::adminFolder() const
 {
     return ensureFolder(join(sharedProgramFolder(), QStringLiteral("Admin")),
                         QStringLiteral("Unable to create app data folder at %1"), shutDownNotice(),
-                        true);
+                        true, terminalServerMode_);
 }
 
 QString Folders::adminIniFile() const
@@ -165,38 +167,39 @@ QString Folders::adminIniFile() const
 
 QString Folders::dataFolder() const
 {
-    return ensureDataFolder(join(sharedProgramFolder(), QStringLiteral("Data")));
+    return ensureDataFolder(join(sharedProgramFolder(), QStringLiteral("Data")),
+                            terminalServerMode_);
 }
 
 QString Folders::backupsFolder(bool shared) const
 {
     const QString base = shared ? sharedProgramFolder() : join(documentsFolder(), ProgramSubfolder);
-    return ensureDataFolder(join(base, QStringLiteral("Backups")));
+    return ensureDataFolder(join(base, QStringLiteral("Backups")), shared && terminalServerMode_);
 }
 
 QString Folders::restoredFolder() const
 {
     if (terminalServerMode_)
         return dataFolder();
-    return ensureDataFolder(join(sharedProgramFolder(), QStringLiteral("Restored")));
+    return ensureDataFolder(join(sharedProgramFolder(), QStringLiteral("Restored")), false);
 }
 
 QString Folders::attachmentsFolder(const QString& connectionName) const
 {
     if (!terminalServerMode_)
         return ensureDataFolder(
-            join(join(documentsFolder(), ProgramSubfolder), QStringLiteral("Attachments")));
+            join(join(documentsFolder(), ProgramSubfolder), QStringLiteral("Attachments")), false);
     QString path = join(sharedProgramFolder(), QStringLiteral("Attachments"));
     const QString safeName = MakeSafeFileName(connectionName);
     if (!safeName.isEmpty())
         path = join(path, safeName);
-    return ensureDataFolder(path);
+    return ensureDataFolder(path, true);
 }
 
 QString Folders::gridSettingsFile(const QString& connectionName) const
 {
     const QString folder =
-        ensureDataFolder(join(appDataFolder(), MakeSafeFileName(connectionName)));
+        ensureDataFolder(join(appDataFolder(), MakeSafeFileName(connectionName)), false);
     return join(folder, QStringLiteral("GridSettings.ini"));
 }
 

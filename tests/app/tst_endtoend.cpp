@@ -10,6 +10,7 @@
 // finds the same data. Each step checks what the program stored through a session of the
 // test's own; pictures of the windows go into the build folder (e2e-shots).
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
@@ -435,6 +438,32 @@ private:
         QCOMPARE(program.exitCode(), 0);
     }
 
+    // What of the company's files another account of the computer could read or enter: the
+    // program's data trees hold nothing open beyond this account, whatever the umask.
+    QStringList openToOthers(QStringList* files) const
+    {
+        QStringList open;
+        for (const char* tree : {"home/.local/share/Quorvane", "home/Documents/Quorvane"}) {
+            const QString root = home_->path(QLatin1String(tree));
+            QStringList entries{root};
+            QDirIterator it(root,
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                entries << it.next();
+            for (const QString& entry : entries) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(entry).constData(), &st) != 0)
+                    continue;
+                if (S_ISREG(st.st_mode))
+                    *files << entry.mid(home_->path().size() + 1);
+                if ((st.st_mode & 077) != 0)
+                    open << QStringLiteral("%1 %2").arg(st.st_mode & 07777, 4, 8).arg(entry);
+            }
+        }
+        return open;
+    }
+
     void login()
     {
         QVERIFY(focus(QStringLiteral("^Database Login$")));
@@ -531,6 +560,9 @@ private slots:
                      qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs it")
                                     .arg(QLatin1String(tool))));
         home_ = std::make_unique<testsupport::TestHome>();
+        // As a new user's account commonly is: what the program does not close itself is
+        // readable by every account.
+        ::umask(022);
         display_ = std::make_unique<VirtualDisplay>();
         QVERIFY2(!display_->name().isEmpty(), "the virtual display did not start");
         stateFile_ = home_->path(QStringLiteral("state.txt"));
@@ -871,6 +903,21 @@ private slots:
         QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kInvoiceTotals, totals));
         QVERIFY(expectRows(server.params(), QStringLiteral("restart"), kReceipts, receipts));
         quitProgram(second);
+
+        // The program ran with umask 022; its company, administrator and attachment files are
+        // still this account's alone.
+        QStringList files;
+        const QStringList open = openToOthers(&files);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
+        QStringList expected = {
+            QStringLiteral("home/.local/share/Quorvane/Zolvo13/Admin/") + db::kLocalDatabaseFile,
+            QStringLiteral("home/Documents/Quorvane/Zolvo13/Attachments/IN1001.pdf")};
+        if (!remote)
+            expected << QStringLiteral(
+                            "home/.local/share/Quorvane/Zolvo13/Data/Harbour Supplies/") +
+                            db::kLocalDatabaseFile;
+        for (const QString& f : expected)
+            QVERIFY2(files.contains(f), qPrintable(f + QStringLiteral(" was not made")));
     }
 
     // A second computer joins the company on the server: the first makes it with the New

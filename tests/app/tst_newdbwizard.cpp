@@ -4,13 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "app/UdlgGetNewDBInfo.h"
 #include "company/UdmodMain.h"
+#include "platform/db/Session.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestHome.h"
 
@@ -273,6 +277,95 @@ private slots:
         if (kind == QLatin1String("file"))
             QCOMPARE(prompt_.errors.value(0),
                      QStringLiteral("Cannot create. Folder %1 is not empty.").arg(folder));
+    }
+
+    // Every company gets a folder of its own, made for this account alone: a name that leaves
+    // nothing for a folder name gets one, and neither the folder of all companies nor a folder
+    // inside another database is taken.
+    void everyCompanyGetsAFolderOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("path");   // empty: the wizard's own; "all": the data folder
+        QTest::addColumn<QString>("folder"); // under the data folder; empty when refused
+        QTest::addColumn<QString>("message");
+        QTest::addRow("two dots") << ".."
+                                  << ""
+                                  << "Company"
+                                  << "";
+        QTest::addRow("one dot") << "."
+                                 << ""
+                                 << "Company"
+                                 << "";
+        QTest::addRow("forbidden characters only") << "//?"
+                                                   << ""
+                                                   << "Company"
+                                                   << "";
+        QTest::addRow("a name") << "Harbour Supplies"
+                                << ""
+                                << "Harbour Supplies"
+                                << "";
+        QTest::addRow("the folder of all companies")
+            << "Harbour"
+            << "all"
+            << ""
+            << "Cannot create. Folder %1 holds the folders of all companies. Choose a folder of "
+               "its own for this company.";
+        QTest::addRow("inside another database")
+            << "Harbour"
+            << "Other/Sub"
+            << ""
+            << "Cannot create. Folder %1 lies inside the database folder %2.";
+    }
+    void everyCompanyGetsAFolderOfItsOwn()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        const QString data = main_->DataFolder();
+        const QString other = QDir(data).filePath(QStringLiteral("Other"));
+        QVERIFY(QDir().mkpath(other));
+        QFile database(QDir(other).filePath(db::kLocalDatabaseFile));
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.close();
+        const auto cleanUp = qScopeGuard([&] {
+            for (const QString& f : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                QDir(QDir(data).filePath(f)).removeRecursively();
+        });
+
+        TdlgGetNewDBInfo w(*main_, prompt_);
+        fillCompanyPage(w);
+        w.edtCompanyName->setText(company);
+        w.btnOKClick();
+        QCOMPARE(w.GetActivePageIndex(), int(TdlgGetNewDBInfo::ConnectionPage));
+        QString typed = w.edtDataPath->text();
+        if (path == QLatin1String("all"))
+            typed = data;
+        else if (!path.isEmpty())
+            typed = QDir(data).filePath(path);
+        w.edtDataPath->setText(typed);
+        while (w.GetActivePageIndex() < TdlgGetNewDBInfo::SummaryPage)
+            w.btnOKClick();
+        if (message.isEmpty())
+            prompt_.answer(ui::Answer::Yes); // the folder does not exist: create it
+        w.btnOKClick();
+        const QString expected = message.contains(QLatin1String("%2")) ? message.arg(typed, other)
+                                 : message.isEmpty()                   ? message
+                                                                       : message.arg(typed);
+        QCOMPARE(prompt_.errors.value(0), expected);
+        QCOMPARE(w.result() == QDialog::Accepted, message.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(w.GetActivePageIndex(), int(TdlgGetNewDBInfo::ConnectionPage));
+            QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("Other/Sub"))));
+            return;
+        }
+        const QString made = QDir(data).filePath(folder);
+        QCOMPARE(w.Connection().DataPath, made);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(made).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
     }
 };
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -479,6 +482,35 @@ private slots:
         // the replaced value still lets the user in, and nobody else
         QCOMPARE(client.CheckAdminUser(QStringLiteral("admin"), password), true);
         QCOMPARE(client.CheckAdminUser(QStringLiteral("nobody"), password), false);
+    }
+
+    // A name that does not exist is refused no faster than a wrong password.
+    void adminLoginTakesAsLongForAnUnknownName()
+    {
+        TdmodClient client(admin_, *installation_, prompt_);
+        client.AdministorSession().execute(
+            QStringLiteral("INSERT INTO \"AUsers\" (\"UserName\", \"Password\") VALUES "
+                           "('admin', ?)"),
+            {credentials::HashPassword(QStringLiteral("Adm1n-pass"))});
+        const auto check = [&](const QString& user) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool in = client.CheckAdminUser(user, QStringLiteral("wrong"));
+            const double took = double(timer.nsecsElapsed());
+            return in ? 0.0 : took;
+        };
+        // Taken in turns, the fastest of each: other work on the computer weighs on both alike.
+        double wrongPassword = std::numeric_limits<double>::max();
+        double unknownName = wrongPassword;
+        for (int run = 0; run < 4; ++run) {
+            wrongPassword = std::min(wrongPassword, check(QStringLiteral("admin")));
+            unknownName = std::min(unknownName, check(QStringLiteral("nobody")));
+        }
+        QVERIFY(wrongPassword > 0);
+        QVERIFY2(unknownName > 0.25 * wrongPassword,
+                 qPrintable(QStringLiteral("unknown %1 ms, wrong password %2 ms")
+                                .arg(unknownName / 1e6)
+                                .arg(wrongPassword / 1e6)));
     }
 
 private:

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The central data module on both engines: version check, login, settings, counters and their
 // lock, permissions, audit stamps, saving and report periods.
+#include <algorithm>
 #include <iostream>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -221,6 +225,41 @@ private slots:
             QVERIFY(!f.module->IsConnected());
         }
         QCOMPARE(f.services.attempts, attempts);
+    }
+
+    // Three failed tries take as long whether the name exists or not, so the time of the answer
+    // tells no one which user names there are; nor does a plain password of an earlier version.
+    void loginTakesAsLongForAnUnknownName()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.database.openSession()->execute(
+            "INSERT INTO \"User\" (\"UserName\", \"Password\") VALUES ('Old', 'OldPlain')");
+        const auto failedLogin = [&](const QString& user) {
+            for (int t = 0; t < 3; ++t)
+                f.services.login(user, QStringLiteral("wrong"));
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                f.module->OpenDatabase(f.connection());
+                QTest::qFail("logged in with a wrong password", __FILE__, __LINE__);
+            } catch (const db::EngineError&) {
+            }
+            return double(timer.nsecsElapsed());
+        };
+        // Taken in turns, the fastest of each: other work on the computer weighs on all alike.
+        const QStringList users = {testsupport::kOwnerName, QStringLiteral("nobody"),
+                                   QStringLiteral("Old")};
+        std::vector<double> fastest(std::size_t(users.size()), std::numeric_limits<double>::max());
+        for (int run = 0; run < 4; ++run)
+            for (int u = 0; u < users.size(); ++u)
+                fastest[u] = std::min(fastest[u], failedLogin(users[u]));
+        // Without the check a missing name answers thousands of times faster.
+        for (int u = 1; u < users.size(); ++u)
+            QVERIFY2(fastest[u] > 0.25 * fastest[0],
+                     qPrintable(QStringLiteral("%1: %2 ms, wrong password %3 ms")
+                                    .arg(users[u])
+                                    .arg(fastest[u] / 1e6)
+                                    .arg(fastest[0] / 1e6)));
     }
 
     void plainPasswordIsReplacedByItsHashOnce()

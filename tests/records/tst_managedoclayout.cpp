@@ -534,7 +534,11 @@ private slots:
         QTest::addColumn<bool>("taken");
         QFile standard(kTemplates + QStringLiteral("/Documents/Custom/Quotation.fr3"));
         standard.open(QIODevice::ReadOnly);
-        QTest::newRow("layout") << standard.readAll() << true;
+        const QByteArray layout = standard.readAll();
+        QTest::newRow("layout") << layout << true;
+        // Read whole and stored in the database, a file of any size would be taken.
+        QTest::newRow("layout past the size limit")
+            << layout + "<!--" + QByteArray(report::kMaxFileSize, ' ') + "-->" << false;
         QTest::newRow("text file") << QByteArray("Dear customer,\nthank you.\n") << false;
         QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><invoice/>") << false;
     }

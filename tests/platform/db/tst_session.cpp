@@ -5,10 +5,15 @@
 #include <optional>
 #include <string>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "platform/db/Backend.h"
 #include "platform/db/Currency.h"
@@ -683,6 +688,60 @@ private slots:
         } catch (const EngineError& e) {
             QCOMPARE(e.errorNumber(), db::err::HeaderCorrupt);
         }
+    }
+
+    // A local database, its lock and its journal take the access of their folder whatever the
+    // umask: this account only, or the group of a shared folder; never every account. A file
+    // left open to all by an earlier version is closed when it is opened again.
+    void localFilesTakeTheAccessOfTheirFolder_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("leftOpen");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("private folder") << 0700 << false << 0600;
+        QTest::newRow("folder open to all") << 0755 << false << 0600;
+        QTest::newRow("shared folder") << 02770 << false << 0660;
+        QTest::newRow("database left open") << 0755 << true << 0600;
+        QTest::newRow("database left open, shared folder") << 02770 << true << 0660;
+    }
+    void localFilesTakeTheAccessOfTheirFolder()
+    {
+        if (testsupport::backend() != testsupport::Backend::Sqlite)
+            QSKIP("the server keeps its own files");
+        QFETCH(int, folderMode);
+        QFETCH(bool, leftOpen);
+        QFETCH(int, fileMode);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Company"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+        const QString database = folder + "/" + db::kLocalDatabaseFile;
+        const QString lock = folder + "/" + db::kLocalLockFile;
+        const auto modeOf = [](const QString& file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                         : -1;
+        };
+        if (leftOpen) {
+            db::Session(QStringLiteral("earlier")).open(db::ConnectionParams::local(folder));
+            for (const QString& f : {database, lock})
+                QVERIFY(::chmod(QFile::encodeName(f).constData(), 0644) == 0);
+        }
+        db::Session s(QStringLiteral("files"));
+        s.open(db::ConnectionParams::local(folder));
+        s.runSchemaScript(QString::fromLatin1(kAllTypes));
+        QCOMPARE(modeOf(database), fileMode);
+        QCOMPARE(modeOf(lock), fileMode);
+        {
+            db::Transaction tx(s);
+            s.execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\") VALUES ('1')"));
+            QCOMPARE(modeOf(database + QStringLiteral("-journal")), fileMode);
+            tx.commit();
+        }
+        s.close();
+        QCOMPARE(modeOf(database), fileMode);
     }
 
     void connectionFailuresCarryTheirNumbers()

@@ -6,6 +6,7 @@
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
 #include "platform/report/ObjectProperties.h"
+#include "platform/report/PreparedFile.h"
 
 using namespace report;
 
@@ -255,6 +256,54 @@ private slots:
                      qPrintable(e.message()));
             QVERIFY(e.message().contains(path));
         }
+    }
+
+    // Layout, prepared report and picture files are read whole (and layouts stored in the
+    // database): past the stated size they are refused before anything is read, and a device
+    // that tells no size is held to the same limit.
+    void filesPastTheSizeLimitAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("size"); // -1: /dev/zero
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = QStringLiteral("The %1 %2 is larger than 32 MB");
+        QTest::newRow("layout") << "layout" << report::kMaxFileSize + 1
+                                << tooLarge.arg(QStringLiteral("layout file"));
+        QTest::newRow("layout at the limit") << "layout" << report::kMaxFileSize << QString();
+        QTest::newRow("layout without a size")
+            << "layout" << qint64(-1) << tooLarge.arg(QStringLiteral("layout file"));
+        QTest::newRow("prepared report") << "prepared" << report::kMaxFileSize + 1
+                                         << tooLarge.arg(QStringLiteral("report file"));
+        QTest::newRow("picture") << "picture" << report::kMaxFileSize + 1
+                                 << tooLarge.arg(QStringLiteral("picture"));
+    }
+    void filesPastTheSizeLimitAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = QStringLiteral("/dev/zero");
+        if (size >= 0) {
+            path = dir.filePath(QStringLiteral("big"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size)); // sparse: nothing written
+        }
+        QString error;
+        try {
+            if (kind == QLatin1String("layout"))
+                Layout::loadFromFile(path);
+            else if (kind == QLatin1String("prepared"))
+                report::loadPreparedFile(path);
+            else
+                QVERIFY(report::ImageObject().embedFile(path));
+        } catch (const LayoutError&) {
+            // Not a layout, but read as one: the size let it through.
+        } catch (const report::Error& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, message.isEmpty() ? message : message.arg(path));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +124,82 @@ private slots:
         const QString result = folder(folders);
         QCOMPARE(result, path(expected));
         QVERIFY(QFileInfo(result).isDir());
+    }
+
+    // Company data, the administrator database and what is made later (backups, attachments)
+    // are no business of the computer's other accounts, whatever the umask; a terminal server
+    // shares its folders with the group of the shared folder only. Folders left open by an
+    // earlier version are closed too.
+    void placesAreClosedToOtherAccounts_data()
+    {
+        QTest::addColumn<bool>("terminalServer");
+        QTest::addColumn<FolderGetter>("folder");
+        QTest::addColumn<bool>("existedOpen");
+        QTest::addColumn<int>("mode");
+
+        const auto data = FolderGetter(&Folders::dataFolder);
+        const auto admin = FolderGetter(&Folders::adminFolder);
+        const auto personalBackups =
+            FolderGetter([](const Folders& f) { return f.backupsFolder(false); });
+        const auto sharedBackups =
+            FolderGetter([](const Folders& f) { return f.backupsFolder(true); });
+        const auto attachments =
+            FolderGetter([](const Folders& f) { return f.attachmentsFolder(QStringLiteral("M")); });
+        const auto grid = FolderGetter([](const Folders& f) {
+            return QFileInfo(f.gridSettingsFile(QStringLiteral("M"))).path();
+        });
+
+        QTest::newRow("data") << false << data << false << 0700;
+        QTest::newRow("data left open") << false << data << true << 0700;
+        QTest::newRow("admin") << false << admin << false << 0700;
+        QTest::newRow("restored") << false << FolderGetter(&Folders::restoredFolder) << false
+                                  << 0700;
+        QTest::newRow("personal backups") << false << personalBackups << false << 0700;
+        QTest::newRow("backups left open") << false << personalBackups << true << 0700;
+        QTest::newRow("shared backups") << false << sharedBackups << false << 0700;
+        QTest::newRow("attachments") << false << attachments << false << 0700;
+        QTest::newRow("attachments left open") << false << attachments << true << 0700;
+        QTest::newRow("app data") << false << FolderGetter(&Folders::appDataFolder) << false
+                                  << 0700;
+        QTest::newRow("grid settings") << false << grid << false << 0700;
+        QTest::newRow("data, terminal server") << true << data << false << 02770;
+        QTest::newRow("data left open, terminal server") << true << data << true << 02770;
+        QTest::newRow("admin, terminal server") << true << admin << false << 02770;
+        QTest::newRow("shared backups, terminal server") << true << sharedBackups << false << 02770;
+        QTest::newRow("attachments, terminal server") << true << attachments << false << 02770;
+        QTest::newRow("personal backups, terminal server")
+            << true << personalBackups << false << 0700;
+    }
+
+    void placesAreClosedToOtherAccounts()
+    {
+        QFETCH(bool, terminalServer);
+        QFETCH(FolderGetter, folder);
+        QFETCH(bool, existedOpen);
+        QFETCH(int, mode);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        QVERIFY(QDir().mkpath(shared_));
+        const Folders folders(shared_, terminalServer);
+        if (existedOpen) {
+            const QString made = folder(folders);
+            QVERIFY(::chmod(QFile::encodeName(made).constData(), 0755) == 0);
+        }
+        const QString result = folder(folders);
+        QCOMPARE(modeOf(result).bits, mode);
+        if (terminalServer && (mode & 070)) {
+            struct stat top {
+            }, st{};
+            QVERIFY(::stat(QFile::encodeName(shared_).constData(), &top) == 0);
+            QVERIFY(::stat(QFile::encodeName(result).constData(), &st) == 0);
+            QCOMPARE(st.st_gid, top.st_gid);
+        }
+        // Nothing on the way in is open to every account either, where the program made it.
+        for (QString up = QFileInfo(result).path();
+             up.startsWith(path(QString())) && up != shared_ && up != home_;
+             up = QFileInfo(up).path())
+            if (!existedOpen)
+                QCOMPARE(modeOf(up).bits & 07, 0);
     }
 
     void installationFileChoosesSharedFolderAndMode()
