@@ -292,6 +292,7 @@ QString SaveAllocation(TdmodMain2& main2, const TAllocation& a, const TEntryHead
         ++row;
     }
     tx.commit();
+    main2.DatabaseModified = true; // the backup offer at close knows the day by this
     return reference;
 }
 
