@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Two computers on one company, on both engines: the test program started again as the second
-// one. A name added by both at once is stored once; a customer deleted while an invoice for it
-// is being made is refused to the invoice's save (or the delete is refused); a document whose
-// lines are written straight away, killed at any moment, keeps totals that match its lines.
+// one. A name tested by both before either stores it is stored once; a customer deleted while
+// an invoice for it is being made is refused to the invoice's save, and a delete during the
+// save is refused; a computer that dies between a line and its totals leaves neither.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include "company/UdmodMain2.h"
@@ -23,9 +23,6 @@ using testsupport::CompanyFixture;
 
 namespace {
 
-constexpr int kNames = 30;
-constexpr int kRecipients = 30;
-
 // Money columns read as the fixed-point type, sums as doubles.
 double numberOf(const QVariant& v)
 {
@@ -38,11 +35,6 @@ QString raceName(int i, bool upper)
 {
     const QString name = QStringLiteral("Race %1 & Sons").arg(i);
     return upper ? name.toUpper() : name;
-}
-
-QString raceID(int i)
-{
-    return QStringLiteral("RACE%1").arg(i, 8, 10, QLatin1Char('0'));
 }
 
 // Adds a customer as the customers window does: a new row, its name, post, and on a server
@@ -113,36 +105,44 @@ int runChild(const QString& mode, testsupport::ChildCompany& c)
     TdmodRecords records(*c.module, docs);
     std::string line;
     if (mode == QLatin1String("names")) {
+        // Each cue: one name added, in capitals.
         std::cout << "ready" << std::endl;
-        std::getline(std::cin, line);
-        for (int i = 0; i < kNames; ++i)
-            addCustomer(*c.module, records, raceName(i, true));
+        while (std::getline(std::cin, line) && !line.empty()) {
+            const QString e = addCustomer(*c.module, records, raceName(std::stoi(line), true));
+            std::cout << (e.isEmpty() ? "stored" : "refused") << std::endl;
+        }
         return 0;
     }
-    if (mode == QLatin1String("delete-one")) {
+    if (mode == QLatin1String("delete")) {
+        // Deletes the customer GONE on a cue.
+        std::cout << "ready" << std::endl;
+        std::getline(std::cin, line);
         std::cout << (deleteCustomer(*c.module, records, QStringLiteral("GONE")) ? "deleted"
                                                                                  : "refused")
                   << std::endl;
         return 0;
     }
-    if (mode == QLatin1String("delete-all")) {
-        std::cout << "ready" << std::endl;
-        std::getline(std::cin, line);
-        for (int i = 0; i < kRecipients; ++i)
-            deleteCustomer(*c.module, records, raceID(i));
-        return 0;
-    }
-    // "lines": one invoice whose lines are written straight away, until the process is killed.
+    // "lines": an invoice whose lines are written straight away; the process dies while the
+    // fourth line is being stored, just before its totals are written.
     docs.NewDocument(doctype::Invoice);
     docs.RecalcEnabled = true;
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3) {
+            const auto store = docs.tDocMain.beforeWriteRow;
+            docs.tDocMain.beforeWriteRow = [store](db::Dataset& d,
+                                                   const std::vector<QVariant>* values) {
+                if (store)
+                    store(d, values);
+                std::_Exit(3);
+            };
+        }
         docs.tDocDet.append();
         docs.tDocDet.setValue(QStringLiteral("Description"), QStringLiteral("Line %1").arg(i));
         docs.tDocDet.setValue(QStringLiteral("Qty"), 1.0);
         docs.tDocDet.setValue(QStringLiteral("UnitPrice"), 10 + i);
         docs.tDocDet.post();
-        std::cout << "line" << std::endl;
     }
+    return 0;
 }
 
 } // namespace
@@ -164,6 +164,26 @@ class TestTwoComputers : public QObject {
         session().execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") "
                                          "VALUES (?, 1, ?)"),
                           {id, name});
+    }
+
+    // The next line the other computer writes.
+    static QByteArray lineFrom(QProcess* child)
+    {
+        while (!child->canReadLine())
+            if (!child->waitForReadyRead(60000))
+                return {};
+        return child->readLine().trimmed();
+    }
+    // Deletes the customer GONE in another process, and tells what became of it.
+    QByteArray deleteInAnotherProcess()
+    {
+        QProcess* child = testsupport::StartChild(QStringLiteral("delete"), *f_, this);
+        if (lineFrom(child) != "ready")
+            return {};
+        child->write("go\n");
+        const QByteArray answer = lineFrom(child);
+        child->waitForFinished(30000);
+        return answer;
     }
 
 private slots:
@@ -195,41 +215,53 @@ private slots:
         QVERIFY(!session().inTransaction());
     }
 
-    // Both add the same names at once, in other letter cases: each name is stored once.
+    // Both test the same name, in other letter cases, before either stores it; the one that
+    // stores second is refused where it stores, and the name is stored once.
     void sameNameAddedAtOnce()
     {
         QProcess* child = testsupport::StartChild(QStringLiteral("names"), *f_, this);
-        QVERIFY(child->waitForReadyRead(30000));
-        child->write("go\n");
-        QStringList refused;
-        for (int i = 0; i < kNames; ++i)
-            if (const QString e = addCustomer(*f_->module, *records_, raceName(i, false));
-                !e.isEmpty())
-                refused << e;
-        QVERIFY(child->waitForFinished(120000));
-        QCOMPARE(child->exitCode(), 0);
-        for (int i = 0; i < kNames; ++i)
+        QCOMPARE(lineFrom(child), QByteArray("ready"));
+        db::Query& q = records_->qCustomers;
+        records_->SetRecipientCriteria(q, {}, TFindKind::BeginsWith, {});
+        f_->module->OpenDataSet(q);
+        for (int i = 0; i < 3; ++i) {
+            q.append();
+            q.setValue("Name", raceName(i, false)); // no such name yet
+            child->write(QByteArray::number(i) + "\n");
+            QCOMPARE(lineFrom(child), QByteArray("stored"));
+            QString refused;
+            try {
+                q.post();
+                if (q.cachedUpdates())
+                    f_->module->SaveDataSet(q, true, true);
+            } catch (const db::EngineError& e) {
+                refused = e.message();
+                if (q.isEditing())
+                    q.cancel();
+                if (q.cachedUpdates())
+                    q.cancelUpdates();
+            }
+            QCOMPARE(refused, QStringLiteral("Customer Name (%1) already exists in the database")
+                                  .arg(raceName(i, false)));
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"Recipient\" WHERE \"Type\" = 1 "
                                           "AND UPPER(\"Name\") = ?"),
                            {raceName(i, true)}),
                      1);
-        for (const QString& e : refused)
-            QVERIFY2(e.startsWith(QLatin1String("Customer Name (Race ")) &&
-                         e.endsWith(QLatin1String(") already exists in the database")),
-                     qPrintable(e));
+        }
+        child->write("\n");
+        QVERIFY(child->waitForFinished(30000));
+        QCOMPARE(child->exitCode(), 0);
     }
 
     // The invoice for a customer that another computer deletes before the invoice is saved:
     // the delete is accepted (no saved document names the customer), the save is refused and
-    // nothing of the invoice names the customer.
+    // nothing of the invoice names the customer. Saved first, the invoice stops the delete.
     void customerDeletedWhileInvoiceIsMade()
     {
         addRecipient(QStringLiteral("GONE"), QStringLiteral("Gone Ltd"));
         startInvoice(*d_, QStringLiteral("GONE"));
         const QString invoice = d_->CurrentDocument.DocID;
-        QProcess* child = testsupport::StartChild(QStringLiteral("delete-one"), *f_, this);
-        QVERIFY(child->waitForFinished(60000));
-        QCOMPARE(child->readAllStandardOutput().trimmed(), QByteArray("deleted"));
+        QCOMPARE(deleteInAnotherProcess(), QByteArray("deleted"));
         TDocSave save(*d_);
         try {
             save.SaveDocument(false);
@@ -246,63 +278,53 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"DocDet\" WHERE \"MainID\" = ?"),
                        {invoice}),
                  0);
-        // Saved first, the invoice stops the deletion instead.
+
         addRecipient(QStringLiteral("GONE"), QStringLiteral("Gone Ltd"));
         d_->tDocMain.cancelUpdates();
         d_->tDocDet.cancelUpdates();
         startInvoice(*d_, QStringLiteral("GONE"));
         TDocSave(*d_).SaveDocument(false);
-        child = testsupport::StartChild(QStringLiteral("delete-one"), *f_, this);
-        QVERIFY(child->waitForFinished(60000));
-        QCOMPARE(child->readAllStandardOutput().trimmed(), QByteArray("refused"));
+        QCOMPARE(deleteInAnotherProcess(), QByteArray("refused"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"Recipient\" WHERE \"ID\" = 'GONE'")),
+                 1);
+        session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"CustomerID\" = 'GONE'"));
+        session().execute(QStringLiteral("DELETE FROM \"Recipient\" WHERE \"ID\" = 'GONE'"));
+    }
+
+    // The delete runs while the save is between its writes and its commit: it waits for the
+    // save, then finds the customer in use.
+    void deleteDuringTheSave()
+    {
+        addRecipient(QStringLiteral("GONE"), QStringLiteral("Gone Ltd"));
+        d_->tDocMain.cancelUpdates();
+        d_->tDocDet.cancelUpdates();
+        startInvoice(*d_, QStringLiteral("GONE"));
+        const QString invoice = d_->CurrentDocument.DocID;
+        QProcess* child = testsupport::StartChild(QStringLiteral("delete"), *f_, this);
+        QCOMPARE(lineFrom(child), QByteArray("ready"));
+        TDocSave save(*d_);
+        save.BeforeCommit = [child] {
+            child->write("go\n");
+            child->waitForBytesWritten(5000);
+            child->waitForReadyRead(2000); // a delete that does not wait answers at once
+        };
+        save.SaveDocument(false);
+        QVERIFY(child->waitForFinished(60000));
+        QCOMPARE(child->readAll().trimmed(), QByteArray("refused"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"DocMain\" d JOIN \"Recipient\" r "
+                                      "ON r.\"ID\" = d.\"CustomerID\" WHERE d.\"ID\" = ?"),
+                       {invoice}),
                  1);
     }
 
-    // Saves and deletes at the same moment: no stored document names a customer that is gone.
-    void savesAndDeletesAtOnce()
+    // A computer adding lines straight to a document dies between a line and its totals, three
+    // times: what is stored of each document has totals that count exactly its stored lines.
+    void killedBetweenALineAndItsTotals()
     {
-        for (int i = 0; i < kRecipients; ++i)
-            addRecipient(raceID(i), QStringLiteral("Racing %1").arg(i));
-        QProcess* child = testsupport::StartChild(QStringLiteral("delete-all"), *f_, this);
-        QVERIFY(child->waitForReadyRead(30000));
-        child->write("go\n");
-        int saved = 0;
-        for (int i = 0; i < kRecipients; ++i) {
-            try {
-                startInvoice(*d_, raceID(i));
-                TDocSave(*d_).SaveDocument(false);
-                ++saved;
-            } catch (const db::EngineError&) {
-                d_->tDocMain.cancelUpdates();
-                d_->tDocDet.cancelUpdates();
-            }
-        }
-        QVERIFY(child->waitForFinished(120000));
-        QCOMPARE(child->exitCode(), 0);
-        QCOMPARE(
-            count(QStringLiteral(
-                "SELECT count(*) FROM \"DocMain\" d WHERE d.\"CustomerID\" LIKE 'RACE%' AND "
-                "NOT EXISTS (SELECT 1 FROM \"Recipient\" r WHERE r.\"ID\" = d.\"CustomerID\")")),
-            0);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"DocMain\" WHERE \"CustomerID\" LIKE "
-                                      "'RACE%'")),
-                 saved);
-    }
-
-    // A computer adding lines straight to a document, killed at random moments: what is stored
-    // of each document has totals that count exactly its stored lines.
-    void killedWhileAddingLines()
-    {
-        for (int run = 0; run < 6; ++run) {
+        for (int run = 0; run < 3; ++run) {
             QProcess* child = testsupport::StartChild(QStringLiteral("lines"), *f_, this);
-            const int lines = 3 + QRandomGenerator::global()->bounded(20);
-            int seen = 0;
-            while (seen < lines && child->waitForReadyRead(30000))
-                seen += child->readAll().count("line");
-            QVERIFY(seen >= lines);
-            child->kill();
-            QVERIFY(child->waitForFinished(30000));
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitCode(), 3);
         }
         const std::unique_ptr<db::Session> s = f_->database.openSession();
         const db::Result docs = s->select(QStringLiteral(
@@ -310,11 +332,11 @@ private slots:
             "\"DocDet\" l WHERE l.\"MainID\" = m.\"ID\") AS \"Lines\" FROM \"DocMain\" m WHERE "
             "m.\"DocTypeID\" = 1 AND EXISTS (SELECT 1 FROM \"DocDet\" l WHERE l.\"MainID\" = "
             "m.\"ID\" AND l.\"Description\" LIKE 'Line %')"));
-        QCOMPARE(int(docs.size()), 6);
+        QCOMPARE(int(docs.size()), 3);
         for (std::size_t r = 0; r < docs.size(); ++r) {
-            const double lines = numberOf(docs.value(r, QStringLiteral("Lines")));
-            QCOMPARE(numberOf(docs.value(r, QStringLiteral("TotBefTax"))), lines);
-            QCOMPARE(numberOf(docs.value(r, QStringLiteral("TotAftTax"))), lines);
+            QCOMPARE(numberOf(docs.value(r, QStringLiteral("Lines"))), 33.0); // 10 + 11 + 12
+            QCOMPARE(numberOf(docs.value(r, QStringLiteral("TotBefTax"))), 33.0);
+            QCOMPARE(numberOf(docs.value(r, QStringLiteral("TotAftTax"))), 33.0);
         }
     }
 };
