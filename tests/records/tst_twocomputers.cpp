@@ -81,21 +81,22 @@ void startInvoice(TdmodDocData& docs, const QString& recipient)
     docs.tDocDet.post();
 }
 
-bool deleteCustomer(TdmodMain2& main2, TdmodRecords& records, const QString& id)
+// Deletes a customer as the customers window does; the refusal, or an empty text.
+QString deleteCustomer(TdmodMain2& main2, TdmodRecords& records, const QString& id)
 {
     db::Query& q = records.qCustomers;
-    records.SetRecipientCriteria(q, {}, TFindKind::BeginsWith, {});
-    if (!q.isActive())
-        main2.OpenDataSet(q);
-    else
-        q.refresh();
-    if (!q.locate({QStringLiteral("ID")}, {id}))
-        return false;
     try {
+        records.SetRecipientCriteria(q, {}, TFindKind::BeginsWith, {});
+        if (!q.isActive())
+            main2.OpenDataSet(q);
+        else
+            q.refresh();
+        if (!q.locate({QStringLiteral("ID")}, {id}))
+            return QStringLiteral("not found");
         records.DeleteRecipient(q);
-        return true;
-    } catch (const db::EngineError&) {
-        return false;
+        return {};
+    } catch (const db::EngineError& e) {
+        return e.message();
     }
 }
 
@@ -114,11 +115,13 @@ int runChild(const QString& mode, testsupport::ChildCompany& c)
         return 0;
     }
     if (mode == QLatin1String("delete")) {
-        // Deletes the customer GONE on a cue.
+        // Deletes the customer whose identifier is the cue.
         std::cout << "ready" << std::endl;
         std::getline(std::cin, line);
-        std::cout << (deleteCustomer(*c.module, records, QStringLiteral("GONE")) ? "deleted"
-                                                                                 : "refused")
+        const QString refused =
+            deleteCustomer(*c.module, records, QString::fromStdString(line).trimmed());
+        std::cout << (refused.isEmpty() ? std::string("deleted")
+                                        : "refused: " + refused.toStdString())
                   << std::endl;
         return 0;
     }
@@ -180,7 +183,7 @@ class TestTwoComputers : public QObject {
         QProcess* child = testsupport::StartChild(QStringLiteral("delete"), *f_, this);
         if (lineFrom(child) != "ready")
             return {};
-        child->write("go\n");
+        child->write("GONE\n");
         const QByteArray answer = lineFrom(child);
         child->waitForFinished(30000);
         return answer;
@@ -284,33 +287,35 @@ private slots:
         d_->tDocDet.cancelUpdates();
         startInvoice(*d_, QStringLiteral("GONE"));
         TDocSave(*d_).SaveDocument(false);
-        QCOMPARE(deleteInAnotherProcess(), QByteArray("refused"));
+        QCOMPARE(
+            deleteInAnotherProcess(),
+            QByteArray("refused: Cannot delete. There are documents with this customer in use"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"Recipient\" WHERE \"ID\" = 'GONE'")),
                  1);
-        session().execute(QStringLiteral("DELETE FROM \"DocMain\" WHERE \"CustomerID\" = 'GONE'"));
-        session().execute(QStringLiteral("DELETE FROM \"Recipient\" WHERE \"ID\" = 'GONE'"));
     }
 
     // The delete runs while the save is between its writes and its commit: it waits for the
     // save, then finds the customer in use.
     void deleteDuringTheSave()
     {
-        addRecipient(QStringLiteral("GONE"), QStringLiteral("Gone Ltd"));
+        addRecipient(QStringLiteral("HELD"), QStringLiteral("Held Ltd"));
         d_->tDocMain.cancelUpdates();
         d_->tDocDet.cancelUpdates();
-        startInvoice(*d_, QStringLiteral("GONE"));
+        startInvoice(*d_, QStringLiteral("HELD"));
         const QString invoice = d_->CurrentDocument.DocID;
         QProcess* child = testsupport::StartChild(QStringLiteral("delete"), *f_, this);
         QCOMPARE(lineFrom(child), QByteArray("ready"));
         TDocSave save(*d_);
         save.BeforeCommit = [child] {
-            child->write("go\n");
+            child->write("HELD\n");
             child->waitForBytesWritten(5000);
             child->waitForReadyRead(2000); // a delete that does not wait answers at once
         };
         save.SaveDocument(false);
         QVERIFY(child->waitForFinished(60000));
-        QCOMPARE(child->readAll().trimmed(), QByteArray("refused"));
+        QCOMPARE(
+            child->readAll().trimmed(),
+            QByteArray("refused: Cannot delete. There are documents with this customer in use"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"DocMain\" d JOIN \"Recipient\" r "
                                       "ON r.\"ID\" = d.\"CustomerID\" WHERE d.\"ID\" = ?"),
                        {invoice}),
