@@ -248,6 +248,10 @@ private slots:
         auto* owner = qobject_cast<ui::BoundCheckBox*>(w.rvpMain->editor("Administrator"));
         QVERIFY(owner);
         QVERIFY(!owner->link().canModify());
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS")) {
+            QCoreApplication::processEvents();
+            w.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/useraccounts-main.png");
+        }
         w.close();
     }
 
