@@ -207,7 +207,12 @@ void ManageDocumentLayouts(const TCommandModules& m, TdmodDocuments& documents, 
     // shows, and the current document is given back afterwards.
     TdmodDocData& docs = m.records.docData();
     const TDocument saved = docs.CurrentDocument;
-    const auto restore = qScopeGuard([&docs, saved] { docs.CurrentDocument = saved; });
+    const auto restore = qScopeGuard([&docs, saved] {
+        // A unit price format changed in the window holds from now on, for printing too.
+        const QString format = docs.CurrentDocument.UnitPriceFormat;
+        docs.CurrentDocument = saved;
+        docs.CurrentDocument.UnitPriceFormat = format;
+    });
     docs.CurrentDocument.DocTypeID = static_cast<qint16>(docTypeID);
     TdgManageDocLayout::Execute(docs, m.operations, documents, m.main, parent);
 }

@@ -8,6 +8,7 @@
 
 #include "app/UUserAccountRules.h"
 #include "app/UdgUserType.h"
+#include "company/UDBWindowParts.h"
 #include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
 #include "platform/ui/DataGrid.h"
@@ -48,7 +49,8 @@ TdgUserAccounts::TdgUserAccounts(TdmodMain2& data, QWidget* parent)
                                                           {"Administrator", "DB Owner"}};
     for (const auto& [field, label] : labels)
         fieldOf(q, QLatin1String(field)).setLabel(tr(label));
-    fieldOf(q, kAdministrator).setReadOnly(true);
+    // Read-only in this window only: the new-user preset still writes the mark (false).
+    dsrcForm->setReadOnlyFields(AuditFields() + QStringList{kAdministrator});
     // The hash is the program's business, never the user's to see or type.
     fieldOf(q, QStringLiteral("Password")).setVisible(false);
     dsrcForm->setDataset(&q);

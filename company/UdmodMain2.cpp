@@ -365,9 +365,26 @@ void TdmodMain2::prepareSettings()
     qSettings.refresh();
 }
 
+namespace {
+
+// A name longer than its key column would be stored cut and then never found by its full
+// name again (and two long names would share one row): such a name is refused.
+void checkNameFits(db::Dataset& d, const QString& column, const QString& name, const char* what)
+{
+    const int size = d.fieldByName(column).size();
+    if (size > 0 && name.size() > size)
+        fail(QStringLiteral("The %1 name \"%2\" is longer than the %3 characters that a %1 "
+                            "name can hold")
+                 .arg(QLatin1String(what), name)
+                 .arg(size));
+}
+
+} // namespace
+
 QString TdmodMain2::ReadSetting(const QString& name, const QString& defaultValue)
 {
     prepareSettings();
+    checkNameFits(qSettings, QStringLiteral("VarName"), name, "setting");
     if (!qSettings.locate({QStringLiteral("VarName")}, {name}))
         return defaultValue;
     const QVariant v = qSettings.value(QStringLiteral("StringValue"));
@@ -377,6 +394,7 @@ QString TdmodMain2::ReadSetting(const QString& name, const QString& defaultValue
 void TdmodMain2::WriteSetting(const QString& name, const QString& value)
 {
     prepareSettings();
+    checkNameFits(qSettings, QStringLiteral("VarName"), name, "setting");
     if (qSettings.locate({QStringLiteral("VarName")}, {name})) {
         qSettings.edit();
     } else {
@@ -429,6 +447,7 @@ void TdmodMain2::prepareCounter(const QString& counterName)
         qCounter.refresh();
     else
         qCounter.open();
+    checkNameFits(qCounter, QStringLiteral("CounterName"), counterName, "counter");
     if (!qCounter.locate({QStringLiteral("CounterName")}, {counterName})) {
         qCounter.append();
         qCounter.setValue(QStringLiteral("CounterName"), counterName);
@@ -501,6 +520,7 @@ int TdmodMain2::ReadCounter(const QString& counterName, int defaultValue)
         qCounter.refresh();
     else
         qCounter.open();
+    checkNameFits(qCounter, QStringLiteral("CounterName"), counterName, "counter");
     if (!qCounter.locate({QStringLiteral("CounterName")}, {counterName}))
         return defaultValue;
     const QVariant id = qCounter.value(QStringLiteral("ID"));
@@ -562,6 +582,8 @@ void TdmodMain2::SetNewUserPermissions(bool full)
 
 void TdmodMain2::StampAudit(db::Dataset& dataset)
 {
+    // Every row stamped is about to be stored: the backup offered at close knows it by this.
+    DatabaseModified = true;
     const QDateTime now = QDateTime::currentDateTime();
     if (dataset.state() == db::DatasetState::Insert) {
         dataset.setValue(QStringLiteral("CreatedBy"), CurrentUser.UserName);

@@ -202,7 +202,7 @@ void TDocOperations::CopyDocumentHeader(bool sameSide)
     }
     copy({"DONo", "ShipToName", "TotBefTax", "TotTax", "TotTax2", "TotAftTax", "HeaderText",
           "SummaryText", "FormatedText", "MessageID", "Remarks", "ShipToTel", "ShipToFax",
-          "ShipToAddress", "HMemo1", "HMemo2", "FMemo1", "FMemo2"});
+          "ShipToAddress", "ShipToAttnTo", "HMemo1", "HMemo2", "FMemo1", "FMemo2"});
 
     const int type = docs_.CurrentDocument.DocTypeID;
     db::Query* recipients = nullptr;

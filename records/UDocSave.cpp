@@ -112,7 +112,9 @@ void TDocSave::SaveDocument(bool closing)
     // units and taxes, which a save does not change, and reading all items again would make
     // every save cost as much as the inventory is large.
     main2.dbMainSession().onCommit(
-        [this, alive = std::weak_ptr<int>(alive_), saved = std::move(saved)]() mutable {
+        [this, &main2, alive = std::weak_ptr<int>(alive_), saved = std::move(saved)]() mutable {
+            // The backup offered when the database closes knows a day of documents by this.
+            main2.DatabaseModified = true;
             if (alive.expired())
                 return;
             baseline_ = std::move(saved);

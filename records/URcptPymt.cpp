@@ -89,7 +89,9 @@ std::optional<db::Currency> ParseAmount(const QString& typed)
     text.remove(locale.groupSeparator());
     text.replace(locale.decimalPoint(), QStringLiteral("."));
     text.remove(QLatin1Char('$'));
-    return db::Currency::fromString(text.trimmed());
+    const db::Currency amount = db::Currency::fromString(text.trimmed());
+    amount.checkStorable(); // the entry's column must give back what is typed
+    return amount;
 }
 
 db::Currency SignedBalanceDue(int docTypeID, const QVariant& totAftTax, const QVariant& totReceived)
@@ -292,6 +294,7 @@ QString SaveAllocation(TdmodMain2& main2, const TAllocation& a, const TEntryHead
         ++row;
     }
     tx.commit();
+    main2.DatabaseModified = true; // the backup offer at close knows the day by this
     return reference;
 }
 

@@ -154,6 +154,10 @@ void TdmodDocData::bindHandlers()
                 docarith::CheckNumber(f.asFloat());
         };
     }
+    tDocMain.beforeWriteRow = [this](db::Dataset& d, const std::vector<QVariant>* values) {
+        if (values)
+            CheckRecipientExists(d, *values);
+    };
     for (const char* total : {"TotTax", "TotTax2"})
         tDocMain.defineField(QLatin1String(total)).onValidate = [this](db::Field& f) {
             tDocMainTotTaxValidate(f);
@@ -180,6 +184,9 @@ void TdmodDocData::bindHandlers()
         l->onNewRecord = [this](db::Dataset& d) { tDocDetNewRecord(d); };
         l->beforePost = [this](db::Dataset& d) { tDocDetBeforePost(d); };
         l->afterPost = l->afterDelete = [this](db::Dataset& d) { tDocDetAfterPost(d); };
+        l->beforeDelete = [this](db::Dataset& d) { beginLineWrite(d); };
+        l->onPostError =
+            l->onDeleteError = [this](db::Dataset&, const db::EngineError&) { abandonLineWrite(); };
         for (const char* column : {"Qty", "UnitPrice", "Discount"})
             l->defineField(QLatin1String(column)).onValidate = [this](db::Field& f) {
                 ValidateLineChange(f, [&] {
@@ -494,7 +501,33 @@ void TdmodDocData::tDocMainNewRecord(db::Dataset& header)
 
 void TdmodDocData::tDocMainBeforePost(db::Dataset& header)
 {
-    main2_.StampAudit(header);
+    main2_.StampAudit(header); // which also marks the database as modified
+}
+
+void TdmodDocData::CheckRecipientExists(db::Dataset& header, const std::vector<QVariant>& values)
+{
+    const auto at = [&](const QString& name) {
+        return values[static_cast<std::size_t>(header.fieldByName(name).index())];
+    };
+    const QString recipient = at(QStringLiteral("CustomerID")).toString().trimmed();
+    if (recipient.isEmpty())
+        return;
+    db::Session& s = main2_.dbMainSession();
+    // A recipient the stored document names already cannot be deleted; only a new one is tested.
+    const QVariant stored = s.selectValue(
+        QStringLiteral("SELECT \"CustomerID\" FROM \"DocMain\" WHERE \"ID\" = ?"), {at(kID)});
+    if (stored.isValid() && stored.toString().trimmed() == recipient)
+        return;
+    // Held until the document is stored: a deletion of the recipient waits for it, and sees
+    // the document when it tests whether the recipient is in use.
+    db::RecordLock lock(s, QStringLiteral("Recipient"), {kID}, {recipient}, 5000);
+    if (!lock.rowExists())
+        fail(CurrentDocument.RecipientIsVendor
+                 ? QStringLiteral("Cannot Save. The vendor of this document has been deleted by "
+                                  "another user. Choose another vendor")
+                 : QStringLiteral("Cannot Save. The customer of this document has been deleted by "
+                                  "another user. Choose another customer"));
+    lock.commit();
 }
 
 void TdmodDocData::tDocMainCalcFields(db::Dataset& header)
@@ -593,11 +626,58 @@ void TdmodDocData::tDocDetBeforePost(db::Dataset& lines)
 {
     if (lines.value(QStringLiteral("DetailID")).isNull())
         lines.setValue(QStringLiteral("DetailID"), LastDetailID + 1);
+    // A line whose totals the header could not store is refused now, before it is stored: the
+    // line and the totals go in together or not at all.
+    if (&lines == &tDocDet && RecalcEnabled && tDocMain.isActive() && !tDocMain.isEmpty()) {
+        const TDocTotals t = documentTotals();
+        for (const db::Currency& total : {t.Tax1, t.Tax2, t.BeforeTax, t.AfterTax})
+            total.checkStorable();
+    }
+    beginLineWrite(lines);
 }
 
 void TdmodDocData::tDocDetAfterPost(db::Dataset&)
 {
-    RecalcDocumentTotals();
+    try {
+        RecalcDocumentTotals();
+    } catch (...) {
+        if (lineWrite_) {
+            // The line went back out with the totals: show what is stored.
+            abandonLineWrite();
+            if (tDocMain.isEditing())
+                tDocMain.cancel();
+            tDocDet.refresh();
+            tDocMain.refresh();
+        }
+        throw;
+    }
+    endLineWrite();
+}
+
+void TdmodDocData::beginLineWrite(db::Dataset& lines)
+{
+    if (&lines != &tDocDet || tDocDet.cachedUpdates() || tDocMain.cachedUpdates() ||
+        !tDocMain.isActive() || tDocMain.isEmpty())
+        return;
+    abandonLineWrite(); // a write that never reached its end is not carried into this one
+    // A post refused for a missing value never reaches the engine, nor its error handler.
+    for (const auto& f : lines.fields())
+        if (f->kind() == db::FieldKind::Data && f->isRequired() && f->isNull())
+            return;
+    lineWrite_.emplace(main2_.dbMainSession());
+}
+
+void TdmodDocData::endLineWrite()
+{
+    if (!lineWrite_)
+        return;
+    lineWrite_->commit();
+    lineWrite_.reset();
+}
+
+void TdmodDocData::abandonLineWrite()
+{
+    lineWrite_.reset(); // rolls back
 }
 
 void TdmodDocData::tDocDetCalcFields(db::Dataset& lines)
@@ -808,29 +888,37 @@ db::Currency TdmodDocData::SumLineField(db::Dataset& dataset, const QString& fie
     return sum;
 }
 
+TdmodDocData::TDocTotals TdmodDocData::documentTotals()
+{
+    TDocTotals t;
+    const int type = main2_.CurrentCompany.TaxTypeID;
+    t.Tax1 =
+        type < 1 ? db::Currency{} : docarith::TaxTotal(SumLineTaxField(QStringLiteral("TaxAmt")));
+    t.Tax2 =
+        type == 2 ? docarith::TaxTotal(SumLineTaxField(QStringLiteral("Tax2Amt"))) : db::Currency{};
+    const db::Currency lines = docarith::Round2(SumLineField(tDocDet, QStringLiteral("Amount")));
+    // Prices include the tax only with one tax level, as on the lines.
+    if (type == 1 && companyFlag(QStringLiteral("TaxInclusive"))) {
+        t.BeforeTax = docarith::Round2(lines - t.Tax1);
+        t.AfterTax = lines;
+    } else {
+        t.BeforeTax = lines;
+        t.AfterTax = docarith::Round2(lines + t.Tax1 + t.Tax2);
+    }
+    return t;
+}
+
 void TdmodDocData::RecalcDocumentTotals()
 {
     if (!RecalcEnabled || !tDocMain.isActive() || tDocMain.isEmpty() || !tDocDet.isActive())
         return;
-    const int type = main2_.CurrentCompany.TaxTypeID;
-    const db::Currency tax1 =
-        type < 1 ? db::Currency{} : docarith::TaxTotal(SumLineTaxField(QStringLiteral("TaxAmt")));
-    const db::Currency tax2 =
-        type == 2 ? docarith::TaxTotal(SumLineTaxField(QStringLiteral("Tax2Amt"))) : db::Currency{};
-    const db::Currency lines = docarith::Round2(SumLineField(tDocDet, QStringLiteral("Amount")));
+    const TDocTotals t = documentTotals();
     if (!tDocMain.isEditing())
         tDocMain.edit();
-    tDocMain.setValue(QStringLiteral("TotTax"), money(tax1));
-    tDocMain.setValue(QStringLiteral("TotTax2"), money(tax2));
-    // Prices include the tax only with one tax level, as on the lines.
-    if (type == 1 && companyFlag(QStringLiteral("TaxInclusive"))) {
-        tDocMain.setValue(QStringLiteral("TotBefTax"), money(docarith::Round2(lines - tax1)));
-        tDocMain.setValue(QStringLiteral("TotAftTax"), money(lines));
-    } else {
-        tDocMain.setValue(QStringLiteral("TotBefTax"), money(lines));
-        tDocMain.setValue(QStringLiteral("TotAftTax"),
-                          money(docarith::Round2(lines + tax1 + tax2)));
-    }
+    tDocMain.setValue(QStringLiteral("TotTax"), money(t.Tax1));
+    tDocMain.setValue(QStringLiteral("TotTax2"), money(t.Tax2));
+    tDocMain.setValue(QStringLiteral("TotBefTax"), money(t.BeforeTax));
+    tDocMain.setValue(QStringLiteral("TotAftTax"), money(t.AfterTax));
     tDocMain.post();
 }
 

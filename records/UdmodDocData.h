@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include "company/UDBUtilities.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Datasets.h"
+#include "platform/db/Session.h"
 #include "records/UDocument.h"
 
 class TdmodMain2;
@@ -167,6 +169,20 @@ public:
     db::Query& Tax2PLkupcds;
 
 private:
+    // Refuses to store a header whose recipient no longer exists, and holds the recipient
+    // until the header's transaction ends.
+    void CheckRecipientExists(db::Dataset& header, const std::vector<QVariant>& values);
+    struct TDocTotals {
+        db::Currency Tax1, Tax2, BeforeTax, AfterTax;
+    };
+    // The totals of the lines as they stand, the one being edited included.
+    TDocTotals documentTotals();
+    // A line written through at once is stored with its document's totals in one transaction,
+    // opened as the line is about to be written and closed once the totals are.
+    void beginLineWrite(db::Dataset& lines);
+    void endLineWrite();
+    void abandonLineWrite();
+    std::optional<db::Transaction> lineWrite_;
     bool restoringLine_ = false;
     template <class T> T& make(const QString& name);
     void bindHandlers();

@@ -21,6 +21,9 @@
 
 namespace {
 
+// Key of the lock under which recipient names are tested and stored (plus the type).
+constexpr int kNameLock = 100;
+
 const QString kID = QStringLiteral("ID");
 
 [[noreturn]] void fail(const QString& message)
@@ -168,6 +171,32 @@ void TdmodRecords::bindHandlers()
     };
     window.defineField(QStringLiteral("Name")).onValidate = [this, type](db::Field& f) {
         RecipientNameValidate(f, type);
+    };
+    // The same test again where the row is stored, under a lock that lets one session at a
+    // time make it, so that two users adding one name at once cannot both succeed.
+    window.beforeWriteRow = [this, type](db::Dataset& d, const std::vector<QVariant>* values) {
+        if (!values)
+            return;
+        const auto at = [&](const QString& name) {
+            return (*values)[static_cast<std::size_t>(d.fieldByName(name).index())];
+        };
+        const QString name = at(QStringLiteral("Name")).toString();
+        if (name.trimmed().isEmpty())
+            return;
+        db::Session& s = main2_.dbMainSession();
+        if (const QString lock = s.dialect().transactionLock(kNameLock + type); !lock.isEmpty())
+            s.execute(lock);
+        // A row keeping the name it has stored is left alone, as the window's own test does.
+        const QVariant stored = s.selectValue(
+            QStringLiteral("SELECT \"Name\" FROM \"Recipient\" WHERE \"ID\" = ?"), {at(kID)});
+        if (stored.isValid() && stored.toString() == name)
+            return;
+        if (duplicateExists(QStringLiteral("Recipient"), QStringLiteral("Name"), name,
+                            at(kID).toString(), QStringLiteral("\"Type\" = ?"), db::Params{type}))
+            fail((type == kCustomer
+                      ? QStringLiteral("Customer Name (%1) already exists in the database")
+                      : QStringLiteral("Vendor Name (%1) already exists in the database"))
+                     .arg(trimmedRight(name)));
     };
     for (db::Query* d : {&window, &import})
         d->onPostError = [this](db::Dataset& set, const db::EngineError& e) {
@@ -459,6 +488,10 @@ void TdmodRecords::DeleteRecipient(db::Dataset& d)
     db::Session& s = main2_.dbMainSession();
     s.startTransaction();
     auto rollback = qScopeGuard([&s] { s.rollback(); });
+    // The recipient's row is held until the deletion commits: a document saved meanwhile waits
+    // for it and then finds the recipient gone; one saved first is seen by the test below.
+    db::RecordLock held(s, QStringLiteral("Recipient"), {kID}, {id}, 5000);
+    held.commit(); // into this transaction, which keeps the lock
     // A document or job written by another user meanwhile still stops the deletion.
     if (isReferenced(QStringLiteral("DocMain"), QStringLiteral("CustomerID"), id) ||
         isReferenced(QStringLiteral("Job"), QStringLiteral("CustomerID"), id))

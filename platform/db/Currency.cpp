@@ -12,6 +12,15 @@ void Currency::tooLarge()
     throw EngineError(err::InvalidValue, decimal::tooLargeMessage());
 }
 
+void Currency::checkStorable() const
+{
+    if (!isStorable())
+        throw EngineError(err::InvalidValue,
+                          QStringLiteral("%1: amounts from -500,000,000,000 to 500,000,000,000 "
+                                         "can be stored")
+                              .arg(decimal::tooLargeMessage()));
+}
+
 Currency Currency::fromDouble(double value, decimal::Rounding mode)
 {
     return Decimal::fromDouble(value).toCurrency(mode);

@@ -48,6 +48,18 @@ public:
     // Rounded to `decimals` places (0 to 4), halves away from zero.
     Currency rounded(int decimals) const;
 
+    // The largest amount, either side of zero, that a MONEY column gives back to the last of
+    // its four decimals: the column keeps a double, whose steps stay below 0.0001 only up to
+    // 2^39. Beyond it a stored amount reads back as another one, or as none at all.
+    static constexpr std::int64_t kStorableUnits = 500'000'000'000LL;
+    static constexpr Currency storableLimit() { return fromUnits(kStorableUnits); }
+    bool isStorable() const
+    {
+        return raw_ >= -kStorableUnits * kScale && raw_ <= kStorableUnits * kScale;
+    }
+    // Throws "The amount is too large ..." with the limit for an amount a column cannot keep.
+    void checkStorable() const;
+
     constexpr Currency operator-() const
     {
         if (raw_ == INT64_MIN)

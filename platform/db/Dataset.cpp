@@ -1153,6 +1153,9 @@ void Dataset::assign(Field& f, const QVariant& raw)
         throw EngineError(err::General,
                           QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
     const QVariant v = f.convert(raw);
+    // What a table cannot give back exactly is refused as it is typed, not when it is read.
+    if (f.type() == FieldType::Money && v.isValid() && rowWriter())
+        v.value<Currency>().checkStorable();
     QVariant& slot = buffer_[static_cast<std::size_t>(f.index_)];
     const QVariant previous = slot;
     slot = v;
@@ -1281,6 +1284,14 @@ std::optional<std::vector<QVariant>> Dataset::writeRow(const std::vector<QVarian
     return std::nullopt;
 }
 
+std::optional<std::vector<QVariant>> Dataset::storeRow(const std::vector<QVariant>* original,
+                                                       const std::vector<QVariant>* values)
+{
+    if (beforeWriteRow)
+        beforeWriteRow(*this, values);
+    return writeRow(original, values);
+}
+
 Row* Dataset::storePost()
 {
     const bool inserting = state_ == DatasetState::Insert;
@@ -1307,7 +1318,7 @@ Row* Dataset::storePost()
     std::optional<std::vector<QVariant>> stored;
     beginWrite();
     try {
-        stored = writeRow(inserting ? nullptr : &original, &buffer_);
+        stored = storeRow(inserting ? nullptr : &original, &buffer_);
         commitWrite();
     } catch (...) {
         rollbackWrite();
@@ -1349,6 +1360,15 @@ void Dataset::post()
     }
     Row* posted = nullptr;
     try {
+        // Refused here on every engine, also when the row only goes to the cache: a cached row
+        // that no engine can store would make every later save fail.
+        for (int i = 0; i < dataFields_; ++i) {
+            const FieldType t = fields_[static_cast<std::size_t>(i)]->type();
+            const QVariant& v = buffer_[static_cast<std::size_t>(i)];
+            if ((t == FieldType::Char || t == FieldType::VarChar || t == FieldType::Memo) &&
+                v.metaType().id() == QMetaType::QString && v.toString().contains(QChar(0)))
+                throw nulInText();
+        }
         posted = storePost();
     } catch (const EngineError& e) {
         if (onPostError)
@@ -1399,8 +1419,13 @@ void Dataset::remove()
         (row->original ? *row->original : row->values).unpackInto(original);
         beginWrite();
         try {
-            writeRow(&original, nullptr);
+            storeRow(&original, nullptr);
             commitWrite();
+        } catch (const EngineError& e) {
+            rollbackWrite();
+            if (onDeleteError)
+                onDeleteError(*this, e);
+            throw;
         } catch (...) {
             rollbackWrite();
             throw;
@@ -1487,17 +1512,17 @@ void Dataset::applyUpdates(ApplyOptions options)
         std::vector<QVariant> original, values;
         for (const auto& d : deleted_) {
             (d->original ? *d->original : d->values).unpackInto(original);
-            writeRow(&original, nullptr);
+            storeRow(&original, nullptr);
             applied.push_back(d->id);
         }
         for (const auto& [id, r] : pending_) {
             r->values.unpackInto(values);
             std::optional<std::vector<QVariant>> back;
             if (r->status == RowStatus::Inserted) {
-                back = writeRow(nullptr, &values);
+                back = storeRow(nullptr, &values);
             } else {
                 (r->original ? *r->original : r->values).unpackInto(original);
-                back = writeRow(&original, &values);
+                back = storeRow(&original, &values);
             }
             if (back)
                 stored.emplace_back(id, std::move(*back));

@@ -161,6 +161,12 @@ public:
     Handler afterScroll, onCalcFields, onStateChange;
     // Called when a post fails; may throw its own error in place of the engine's.
     std::function<void(Dataset&, const EngineError&)> onPostError;
+    // Called inside the transaction that stores a row, just before it is written (values null
+    // for a deleted row), whether posted at once or applied from the cache: a check that must
+    // hold against other sessions' changes refuses the row by throwing.
+    std::function<void(Dataset&, const std::vector<QVariant>* values)> beforeWriteRow;
+    // Called when deleting a row from the database fails; the error is thrown on.
+    std::function<void(Dataset&, const EngineError&)> onDeleteError;
 
     // --- rows, for grids and reports ------------------------------------------------------
     // Value of a field in a visible row without moving the cursor.
@@ -213,6 +219,9 @@ protected:
     // deleted one. Returns the values the database gave the row (defaults, autoinc) or nothing.
     virtual std::optional<std::vector<QVariant>> writeRow(const std::vector<QVariant>* original,
                                                           const std::vector<QVariant>* values);
+    // writeRow after the beforeWriteRow handler.
+    std::optional<std::vector<QVariant>> storeRow(const std::vector<QVariant>* original,
+                                                  const std::vector<QVariant>* values);
     // The writer of a dataset whose rows are stored in a table (none for memory tables).
     virtual RowWriter* rowWriter() const { return nullptr; }
     // One transaction around a post or an apply, through the writer.

@@ -397,6 +397,14 @@ QString Dialect::lockRows(bool noWait) const
     return noWait ? QStringLiteral(" FOR UPDATE NOWAIT") : QStringLiteral(" FOR UPDATE");
 }
 
+QString Dialect::transactionLock(int key) const
+{
+    if (engine_ == Engine::Sqlite)
+        return {};
+    // The two-key form keeps these apart from the session locks of exclusive use.
+    return QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(0x5A4C5633).arg(key);
+}
+
 QString Dialect::lockRefused() const
 {
     return engine_ == Engine::Sqlite

@@ -78,6 +78,10 @@ public:
     // Appended to a SELECT that locks its rows, at once or within the session's lock wait
     // (nothing where the transaction itself holds the write lock).
     QString lockRows(bool noWait) const;
+    // A statement that makes the transaction wait for, then hold until it ends, the lock named
+    // by `key`, so that checks made under it see each other's changes; empty where the
+    // transaction itself holds the write lock (SQLite).
+    QString transactionLock(int key) const;
     // What a refused record lock tells the user: SQLite locks the whole database for a change,
     // so there it is not a row that another user holds.
     QString lockRefused() const;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -14,11 +15,13 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "company/UfrmPleaseWait.h"
+#include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
 #include "records/URcptPymt.h"
 #include "records/UdgJobs.h"
+#include "records/UdgManageDocLayout.h"
 #include "records/UdgRcptPymtsList.h"
 #include "records/UdlgCreateNewDoc.h"
 #include "records/UdmodDocData.h"
@@ -266,10 +269,28 @@ private slots:
         s.execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") VALUES "
                                  "('C1', 1, 'Bayside Cafe')"));
         s.execute(QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", "
-                                 "\"CustomerID\") VALUES ('Q1', 5, 'QT1000', 'C1')"));
-        s.execute(QStringLiteral("INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", "
-                                 "\"Description\", \"Qty\", \"UnitPrice\", \"Amount\") VALUES "
-                                 "('L1', 'Q1', 1, 'Garden hose', 2, 10, 20)"));
+                                 "\"CustomerID\", \"ShipToAttnTo\") VALUES ('Q1', 5, 'QT1000', "
+                                 "'C1', 'Attention : Zoë Ng')"));
+        // A Canadian company with two taxes, and the quotation's line as its window stored it.
+        s.execute(QStringLiteral("INSERT INTO \"Tax\" (\"TaxType\", \"TaxCode\", \"TaxRate\") "
+                                 "VALUES ('S', 'GST', 5)"));
+        s.execute(QStringLiteral("INSERT INTO \"Tax2\" (\"TaxType\", \"TaxCode\", \"TaxRate\") "
+                                 "VALUES ('S', 'PST', 7)"));
+        const QVariant gst = s.selectValue(QStringLiteral("SELECT \"ID\" FROM \"Tax\""));
+        const QVariant pst = s.selectValue(QStringLiteral("SELECT \"ID\" FROM \"Tax2\""));
+        s.execute(QStringLiteral("UPDATE \"Company\" SET \"TaxTypeID\" = 2, \"BasedIn\" = "
+                                 "'Canada', \"DefaultSalesTaxID\" = ?, \"DefaultSalesTax2ID\" = ?"),
+                  {gst, pst});
+        c.module->qCompany.refresh();
+        c.module->CurrentCompany.TaxTypeID = 2;
+        s.execute(QStringLiteral(
+                      "INSERT INTO \"DocDet\" (\"ID\", \"MainID\", \"DetailID\", \"SerialNo\", "
+                      "\"Description\", \"Qty\", \"UnitPrice\", \"Amount\", \"TaxID\", "
+                      "\"TaxCode\", \"TaxRate\", \"TaxAmt\", \"Tax2ID\", \"Tax2Code\", "
+                      "\"Tax2Rate\", \"Tax2Amt\", \"AmtBefTax\", \"AmtAftTax\") VALUES ('L1', "
+                      "'Q1', 1, 1, 'Garden hose', 2, 10, 20, ?, 'GST', 5, 1, ?, 'PST', 7, 1.4, 20, "
+                      "22.4)"),
+                  {gst, pst});
         CommandsFixture f(c);
         QList<std::pair<int, QString>> asked;
         WireWindowCommands(f.window,
@@ -286,10 +307,18 @@ private slots:
                             }});
         if (picked)
             c.prompt.answer(ui::Answer::No); // the quotation stays as it is
-        const Opened opened = runModal([&] {
-            f.window.Command(QStringLiteral("actNewInvoiceFromQuote"))->trigger();
-            // A cancelled picker opens nothing: the poll has nothing to close.
-        });
+        QVariant shownPrice;
+        QString shownAttention;
+        const Opened opened = runModal(
+            [&] {
+                f.window.Command(QStringLiteral("actNewInvoiceFromQuote"))->trigger();
+                // A cancelled picker opens nothing: the poll has nothing to close.
+            },
+            [&](QWidget* w) {
+                shownPrice = f.docs.tDocDet.value(QStringLiteral("UnitPrice"));
+                if (auto* attention = w->findChild<QLineEdit*>(QStringLiteral("dbeShipToAttnTo")))
+                    shownAttention = attention->text();
+            });
         QCOMPARE(asked, (QList<std::pair<int, QString>>{
                             {5, QStringLiteral("Add A New Invoice From The Following :")}}));
         QCOMPARE(c.prompt.errors, QStringList());
@@ -302,6 +331,56 @@ private slots:
                        "l.\"MainID\" WHERE m.\"DocTypeID\" = 1"),
                  picked ? 1 : 0);
         QVERIFY(!f.window.findChild<TfrmPleaseWait*>()->isVisible());
+        if (!picked)
+            return;
+        // The line without an item keeps its price, and the ship-to its attention line, in the
+        // window and in the stored rows.
+        QCOMPARE(shownPrice.value<db::Currency>(), db::Currency::fromUnits(10));
+        QCOMPARE(shownAttention, QStringLiteral("Attention : Zoë Ng"));
+        const db::Result line = s.select(QStringLiteral(
+            "SELECT l.\"UnitPrice\", l.\"Amount\", m.\"ShipToAttnTo\" FROM \"DocDet\" l JOIN "
+            "\"DocMain\" m ON m.\"ID\" = l.\"MainID\" WHERE m.\"DocTypeID\" = 1"));
+        const auto number = [&](const char* column) {
+            const QVariant v = line.value(0, QLatin1String(column));
+            return v.metaType().id() == qMetaTypeId<db::Currency>()
+                       ? v.value<db::Currency>().toDouble()
+                       : v.toDouble();
+        };
+        QCOMPARE(number("UnitPrice"), 10.0);
+        QCOMPARE(number("Amount"), 20.0);
+        QCOMPARE(line.value(0, QStringLiteral("ShipToAttnTo")).toString().trimmed(),
+                 QStringLiteral("Attention : Zoë Ng"));
+    }
+
+    // Decimals of unit prices changed in the layouts window, opened over an open invoice,
+    // hold for that invoice's printing at once; the rest of the invoice comes back as it was.
+    void unitPriceDecimalsHoldAtOnce()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        f.docs.DatabaseOpened();
+        f.docs.NewDocument(doctype::Invoice);
+        const TDocument before = f.docs.CurrentDocument;
+        QCOMPARE(before.UnitPriceFormat, QString()); // two decimals: the money format
+        TdmodDocuments documents{f.docs, f.operations, *c.main};
+        runModal(
+            [&] {
+                ManageDocumentLayouts({f.records, f.lists, f.operations, *c.main, &f.client, {}},
+                                      documents, doctype::Quotation, &f.window);
+            },
+            [&](QWidget* w) {
+                auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+                pages->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tshtBody")));
+                w->findChild<QSpinBox*>(QStringLiteral("speDecimals"))->setValue(3);
+                qobject_cast<TdgManageDocLayout*>(w)->btnOKClick();
+            });
+        QCOMPARE(c.prompt.errors, QStringList());
+        QCOMPARE(f.docs.CurrentDocument.UnitPriceFormat, QStringLiteral("#,##0.000;(#,##0.000)"));
+        QCOMPARE(c.module->UnitPriceFormat, f.docs.CurrentDocument.UnitPriceFormat);
+        QCOMPARE(f.docs.CurrentDocument.DocID, before.DocID);
+        QCOMPARE(f.docs.CurrentDocument.DocTypeID, before.DocTypeID);
     }
 
     // Custom types are numbered from 100 in the order they are made; the first document of a

@@ -17,6 +17,7 @@
 #include "company/UCredentials.h"
 #include "company/UdmodMain2.h"
 #include "platform/ui/BoundControls.h"
+#include "platform/ui/RecordView.h"
 #include "tests/support/CompanyFixture.h"
 
 namespace {
@@ -63,9 +64,11 @@ struct DialogRun {
     bool stillInserting = false;
 };
 
-// Shows the add-user dialog, types into it, presses OK and, when it stays open, Cancel.
+// Shows the add-user dialog (from the accounts window's Add when one is given), types into it,
+// presses OK and, when it stays open, Cancel.
 DialogRun addThroughDialog(CompanyFixture& f, const QString& name, const QString& password,
-                           const QString& confirm, bool full = false)
+                           const QString& confirm, bool full = false,
+                           TdgUserAccounts* window = nullptr)
 {
     DialogRun run;
     QTimer::singleShot(0, [&] {
@@ -77,12 +80,16 @@ DialogRun addThroughDialog(CompanyFixture& f, const QString& name, const QString
         dlg->edtConfirm->setText(confirm);
         (full ? dlg->rbFull : dlg->rbStandard)->setChecked(true);
         dlg->btnOK->click();
+        run.result = dlg->result();
         run.stayedOpen = dlg->isVisible();
         run.stillInserting = f.module->qUsers.state() == db::DatasetState::Insert;
         if (dlg->isVisible())
             dlg->btnCancel->click();
     });
-    run.result = TdgUserType::AddUser(*f.module);
+    if (window)
+        window->aAdd->trigger();
+    else
+        run.result = TdgUserType::AddUser(*f.module);
     return run;
 }
 
@@ -216,6 +223,36 @@ private slots:
                 ++set;
             }
         QCOMPARE(set, 32);
+    }
+
+    // The accounts window shows the owner's mark read-only; its Add still stores a standard
+    // user with the mark cleared, and the mark stays out of reach of the window.
+    void addFromTheAccountsWindow()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        TdgUserAccounts w(*f.module);
+        w.Permissions = dpmFull;
+        w.show();
+        const DialogRun run = addThroughDialog(f, "Zoë Clerk", "pw", "pw", false, &w);
+        QCOMPARE(f.prompt.errors, QStringList{});
+        QCOMPARE(run.result, int(QDialog::Accepted));
+        QCOMPARE(f.module->qUsers.state(), db::DatasetState::Browse);
+        if (w.aSave->isEnabled())
+            w.aSave->trigger();
+        saveUsers(f);
+        QCOMPARE(stored(f, "Zoë Clerk", "Administrator").toBool(), false);
+        QCOMPARE(stored(f, "Zoë Clerk", "PidUsers"), QVariant(0));
+        QCOMPARE(stored(f, "Zoë Clerk", "PidInvoices"), QVariant(30));
+        QVERIFY(f.module->qUsers.locate({"UserName"}, {"Zoë Clerk"}));
+        auto* owner = qobject_cast<ui::BoundCheckBox*>(w.rvpMain->editor("Administrator"));
+        QVERIFY(owner);
+        QVERIFY(!owner->link().canModify());
+        if (!qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS")) {
+            QCoreApplication::processEvents();
+            w.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/useraccounts-main.png");
+        }
+        w.close();
     }
 
     void firstUserGetsFull()

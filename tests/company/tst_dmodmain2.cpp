@@ -2,6 +2,7 @@
 // The central data module on both engines: version check, login, settings, counters and their
 // lock, permissions, audit stamps, saving and report periods.
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "company/UCredentials.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/db/EngineError.h"
 #include "tests/support/CompanyFixture.h"
 
 using testsupport::CompanyFixture;
@@ -306,6 +308,56 @@ private slots:
         f.module->WriteCounter("Jobs", 10);
         QCOMPARE(other->NextCounterValue("Jobs", 500), 11);
         QCOMPARE(f.module->ReadCounter("Nothing", 7), 7);
+    }
+
+    // A name as long as its column works; one longer is refused by every operation, so that
+    // nothing is stored under a cut name that its full name never finds again.
+    void namesLongerThanTheirColumn()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        auto s = f.database.openSession();
+        const auto rows = [&](const char* table) {
+            return s->selectValue(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+        };
+        const QString setting(15, QLatin1Char('S'));
+        f.module->WriteSetting(setting, "kept");
+        QCOMPARE(f.module->ReadSetting(setting, "dflt"), QStringLiteral("kept"));
+        const QString counter(20, QLatin1Char('C'));
+        QCOMPARE(f.module->NextCounterValue(counter, 1), 1);
+        QCOMPARE(f.module->NextCounterValue(counter, 1), 2);
+        QCOMPARE(f.module->ReadCounter(counter, -1), 2);
+
+        const int settings = rows("Data");
+        const int counters = rows("Counter");
+        const QString longSetting = setting + QLatin1Char('X');
+        const QString longCounter = counter + QStringLiteral("XXXX");
+        const QString settingMessage =
+            QStringLiteral("The setting name \"%1\" is longer than the 15 characters that a "
+                           "setting name can hold")
+                .arg(longSetting);
+        const QString counterMessage =
+            QStringLiteral("The counter name \"%1\" is longer than the 20 characters that a "
+                           "counter name can hold")
+                .arg(longCounter);
+        const std::pair<std::function<void()>, QString> refused[] = {
+            {[&] { f.module->WriteSetting(longSetting, "cut"); }, settingMessage},
+            {[&] { f.module->ReadSetting(longSetting, "dflt"); }, settingMessage},
+            {[&] { f.module->NextCounterValue(longCounter, 1); }, counterMessage},
+            {[&] { f.module->WriteCounter(longCounter, 5); }, counterMessage},
+            {[&] { f.module->ReadCounter(longCounter, -1); }, counterMessage}};
+        for (const auto& [operation, message] : refused) {
+            try {
+                operation();
+                QFAIL(qPrintable(QStringLiteral("taken: ") + message));
+            } catch (const db::EngineError& e) {
+                QCOMPARE(e.message(), message);
+            }
+        }
+        QCOMPARE(rows("Data"), settings);
+        QCOMPARE(rows("Counter"), counters);
+        QCOMPARE(f.module->ReadSetting(setting, "dflt"), QStringLiteral("kept"));
+        QCOMPARE(f.module->ReadCounter(counter, -1), 2);
     }
 
     void twoProcessesDrawDistinctValues()

@@ -509,8 +509,9 @@ private slots:
         QCOMPARE(stored("TotAftTax"), stored("TotBefTax"));
     }
 
-    // 900 million millions with 7 % tax lies beyond the money range: the price is refused with
-    // the program's message, and nothing of it reaches the line or the totals.
+    // Amounts beyond what a stored column gives back exactly (half a million millions) are
+    // refused with a message that gives the limit, and nothing of them reaches the line or the
+    // totals: a price beyond it, or a tax that takes the line beyond it.
     void moneyBeyondItsRangeIsRefused()
     {
         setCompany(1, false, false);
@@ -520,27 +521,29 @@ private slots:
         d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G7"));
         d_->tDocDet.setValue("Qty", 1.0);
         try {
-            d_->tDocDet.setValue("UnitPrice", QStringLiteral("900000000000000"));
+            d_->tDocDet.setValue("UnitPrice", QStringLiteral("600000000000"));
             QFAIL("an amount beyond the range was taken");
         } catch (const db::EngineError& e) {
-            QCOMPARE(e.message(), QStringLiteral("The amount is too large"));
+            QCOMPARE(e.message(), QStringLiteral("The amount is too large: amounts from "
+                                                 "-500,000,000,000 to 500,000,000,000 can be "
+                                                 "stored"));
         }
         for (const char* c : {"UnitPrice", "Amount", "TaxAmt", "AmtAftTax"})
             QVERIFY2(d_->tDocDet.value(c).isNull(), c);
 
         // A refused change of tax leaves every field of the line as it was.
         d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G5"));
-        d_->tDocDet.setValue("UnitPrice", QStringLiteral("870000000000000"));
-        QCOMPARE(textOf(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
+        d_->tDocDet.setValue("UnitPrice", QStringLiteral("470000000000"));
+        QCOMPARE(textOf(d_->tDocDet.value("TaxAmt")), QStringLiteral("23500000000"));
         QVERIFY_THROWS_EXCEPTION(db::EngineError,
                                  d_->tDocDet.setValue("TaxID", taxID(session(), "Tax", "G7")));
         QCOMPARE(d_->tDocDet.value("TaxID").toInt(), taxID(session(), "Tax", "G5"));
         QCOMPARE(d_->tDocDet.value("TaxCode").toString(), QStringLiteral("G5"));
         QCOMPARE(d_->tDocDet.value("TaxRate").toDouble(), 5.0);
-        QCOMPARE(textOf(d_->tDocDet.value("TaxAmt")), QStringLiteral("43500000000000"));
-        QCOMPARE(textOf(d_->tDocDet.value("AmtAftTax")), QStringLiteral("913500000000000"));
+        QCOMPARE(textOf(d_->tDocDet.value("TaxAmt")), QStringLiteral("23500000000"));
+        QCOMPARE(textOf(d_->tDocDet.value("AmtAftTax")), QStringLiteral("493500000000"));
         d_->tDocDet.post();
-        QCOMPARE(stored("TotAftTax"), QStringLiteral("913500000000000"));
+        QCOMPARE(stored("TotAftTax"), QStringLiteral("493500000000"));
     }
 
     void notANumberIsRefused_data()

@@ -1122,6 +1122,130 @@ private slots:
                  QStringLiteral("Garden hose"));
     }
 
+    // Lines typed into the window of an invoice with a 10 % tax, then saved. A line the totals
+    // could not hold is refused at its post and, cancelled, leaves nothing behind; an amount no
+    // stored column gives back exactly, or a text no engine stores, is refused where it is
+    // typed or posted, and the saved document reads back.
+    void refusedLinesLeaveTheDocumentWhole_data()
+    {
+        QTest::addColumn<QString>("firstPrice");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge =
+            QStringLiteral("The amount is too large: amounts from "
+                           "-500,000,000,000 to 500,000,000,000 can be stored");
+        QTest::newRow("second line beyond the totals") << "300000000000"
+                                                       << "UnitPrice"
+                                                       << "300000000000" << tooLarge;
+        QTest::newRow("price beyond the stored range") << "10"
+                                                       << "UnitPrice"
+                                                       << "922337203685477.58" << tooLarge;
+        QTest::newRow("half the range twice") << "461168601842738.79"
+                                              << "UnitPrice"
+                                              << "461168601842738.79" << tooLarge;
+        QTest::newRow("NUL in a description")
+            << "10"
+            << "Description" << QStringLiteral("Hose") + QChar(0) + QStringLiteral("reel")
+            << "Text with a NUL character (code 0) cannot be stored";
+    }
+    void refusedLinesLeaveTheDocumentWhole()
+    {
+        QFETCH(QString, firstPrice);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        const auto restoreTax = qScopeGuard([this] { setTaxType(1); });
+        setTaxType(1);
+        TdgDocument& w = newDocument(doctype::Invoice);
+        const QString id = d_->CurrentDocument.DocID;
+        chooseRecipient(w, "C1");
+        db::Table& l = d_->tDocDet;
+        const auto line = [&](const QString& price) {
+            l.append();
+            l.setValue("Description", QStringLiteral("Roof"));
+            l.setValue("Qty", 1.0);
+            l.setValue("UnitPrice", price);
+            l.setValue("TaxID", scalar("SELECT \"ID\" FROM \"Tax\" WHERE \"TaxCode\" = 'G10'"));
+        };
+        QString first;
+        try {
+            line(firstPrice);
+            l.post();
+        } catch (const db::EngineError& e) {
+            first = e.message();
+            l.cancel();
+        }
+        if (!first.isEmpty()) {
+            // Beyond the range on its own: refused as typed, whatever comes after.
+            QCOMPARE(first, message);
+            line(QStringLiteral("10"));
+            l.post();
+        }
+        QString refused;
+        try {
+            line(QStringLiteral("10"));
+            l.setValue(column, typed);
+            l.post();
+        } catch (const db::EngineError& e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused, message);
+        if (l.isEditing())
+            l.cancel(); // Escape in the grid
+        QCOMPARE(l.recordCount(), 1);
+        f_->module->DatabaseModified = false;
+        QVERIFY2(w.SaveAction(), qPrintable(f_->prompt.errors.join(QLatin1Char('|'))));
+        QVERIFY(f_->module->DatabaseModified); // the backup offer at close sees the save
+        QCOMPARE(storedLines(id), 1);
+        const double price = numberOf(
+            scalar(QStringLiteral("SELECT \"Amount\" FROM \"DocDet\" WHERE \"MainID\" = ?"), {id}));
+        const auto total = [&](const char* column) {
+            return numberOf(scalar(
+                QStringLiteral("SELECT \"%1\" FROM \"DocMain\" WHERE \"ID\" = ?").arg(column),
+                {id}));
+        };
+        QCOMPARE(total("TotBefTax"), price);
+        QCOMPARE(total("TotAftTax"), price * 1.1);
+        // Every later read of the document works.
+        w_.reset();
+        LoadStoredDocument(*d_, id);
+        QCOMPARE(d_->tDocDet.recordCount(), 1);
+        QCOMPARE(numberOf(d_->tDocMain.value("TotBefTax")), price);
+    }
+
+    // A quotation's line without an item, imported into the invoice open in the window, keeps
+    // its price there and in the stored rows.
+    void importedLineWithoutItemKeepsItsPrice()
+    {
+        const QString quote = addDocument(doctype::Quotation, {});
+        session().execute(QStringLiteral("INSERT INTO \"DocDet\" (\"ID\", \"MainID\", "
+                                         "\"DetailID\", \"Description\", \"Qty\", \"UnitPrice\", "
+                                         "\"Amount\") VALUES ('QL1', ?, 1, 'Labour', 2, 10, 20)"),
+                          {quote});
+        TdgDocument& w = newDocument(doctype::Invoice);
+        const QString id = d_->CurrentDocument.DocID;
+        chooseRecipient(w, "C1");
+        TDocument from;
+        from.DocID = quote;
+        from.DocTypeID = doctype::Quotation;
+        from.DocNo = QStringLiteral("S%1").arg(serial_);
+        f_->prompt.answer(ui::Answer::No); // the quotation stays as it is
+        try {
+            ops_->CopyFromDocument(false, doctype::Invoice, from);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(d_->tDocDet.recordCount(), 1);
+        QCOMPARE(numberOf(d_->tDocDet.value("UnitPrice")), 10.0);
+        QCOMPARE(numberOf(d_->tDocDet.value("Amount")), 20.0);
+        QVERIFY(w.SaveAction());
+        QCOMPARE(
+            numberOf(scalar(
+                QStringLiteral("SELECT \"UnitPrice\" FROM \"DocDet\" WHERE \"MainID\" = ?"), {id})),
+            10.0);
+    }
+
     // A picture of a filled invoice, to look at as a user would; written only when asked for.
     void screenshot()
     {

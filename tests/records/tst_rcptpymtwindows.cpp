@@ -16,6 +16,7 @@
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/db/EngineError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "records/UDocOperations.h"
@@ -193,6 +194,26 @@ private slots:
         QCOMPARE(w.SavedReferences, QStringList{QStringLiteral("R10000")});
         QCOMPARE(scalar("SELECT count(*) FROM \"Receipt\" WHERE \"ACCode\" = 11").toInt(), 2);
         QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'CN1'"), -100.0);
+    }
+
+    // A total beyond what the entries' column gives back exactly is refused as it is typed,
+    // with the limit, and nothing is stored.
+    void totalBeyondTheStoredRangeIsRefused()
+    {
+        const int stored = scalar("SELECT count(*) FROM \"Receipt\"").toInt();
+        TdgNewRcptPymt w(*f_->module, TKind::Receipt);
+        w.SelectRecipient(QStringLiteral("C1"));
+        try {
+            w.SetTotal(QStringLiteral("922337203685477.58"));
+            QFAIL("a total beyond the stored range was taken");
+        } catch (const db::EngineError& e) {
+            QCOMPARE(e.message(), QStringLiteral("The amount is too large: amounts from "
+                                                 "-500,000,000,000 to 500,000,000,000 can be "
+                                                 "stored"));
+        }
+        QVERIFY(!w.Allocation().TotRcvd);
+        QVERIFY_THROWS_EXCEPTION(std::exception, w.btnSaveCloseClick());
+        QCOMPARE(scalar("SELECT count(*) FROM \"Receipt\"").toInt(), stored);
     }
 
     void refusedSaveKeepsTheEntriesAndCloseAsks()
