@@ -330,6 +330,29 @@ QString Dialect::likeInsensitive(const QString& expr, const QString& pattern) co
                                      : QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(expr, pattern);
 }
 
+QString Dialect::beginsWithInsensitive(const QString& expr, const QString& from,
+                                       const QString& below) const
+{
+    const QString folded = caseInsensitive(expr);
+    return QStringLiteral("%1 >= %2 AND %1 < %3")
+        .arg(folded, caseInsensitive(from), caseInsensitive(below));
+}
+
+QString Dialect::BeginsWithBound(const QString& text)
+{
+    // Folded texts are ordered by code point on both engines: every text that begins with
+    // `text` lies below it followed by the highest one.
+    return text + QString::fromUcs4(U"\U0010FFFF");
+}
+
+QString Dialect::containsInsensitive(const QString& expr, const QString& pattern) const
+{
+    // SQLite's LIKE folds ASCII letters only; its lower() is the program's, which folds all.
+    return engine_ == Engine::Sqlite
+               ? QStringLiteral("lower(%1) LIKE lower(%2) ESCAPE '\\'").arg(expr, pattern)
+               : likeInsensitive(expr, pattern);
+}
+
 QString Dialect::yearOf(const QString& expr) const
 {
     return engine_ == Engine::Sqlite

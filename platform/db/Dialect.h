@@ -64,6 +64,14 @@ public:
     // expr LIKE pattern ignoring letter case; `pattern` is a placeholder or literal whose
     // % and _ are meant as wildcards (use escapeLike on the user's own text).
     QString likeInsensitive(const QString& expr, const QString& pattern) const;
+    // expr begins with a text, ignoring letter case, as a range that a case-insensitive index
+    // on expr seeks: bind `from` to the text and `below` to BeginsWithBound(text).
+    QString beginsWithInsensitive(const QString& expr, const QString& from,
+                                  const QString& below) const;
+    static QString BeginsWithBound(const QString& text);
+    // expr contains `pattern` (a LIKE pattern, see likeInsensitive) ignoring the case of every
+    // letter, not only of ASCII ones.
+    QString containsInsensitive(const QString& expr, const QString& pattern) const;
     QString yearOf(const QString& expr) const;
     QString monthOf(const QString& expr) const;
     QString dateLiteral(const QDate& date) const;

@@ -136,7 +136,7 @@ private:
     void windowShot(const QString& title, const QString& name)
     {
         const QString id = waitForWindow(title, 5000);
-        if (id.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        if (id.isEmpty())
             return;
         QDir().mkpath(QStringLiteral(ZOLVO_SHOTS_DIR));
         QThread::msleep(400); // let it paint
@@ -227,7 +227,8 @@ private:
     // The size of a window, for points within it that follow its layout.
     QSize windowSize(const QString& id)
     {
-        const QString out = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        const QString out =
+            xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
         const QRegularExpressionMatch w =
             QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(out);
         const QRegularExpressionMatch h =
@@ -448,7 +449,9 @@ private slots:
                 QFAIL("the PostgreSQL test server is missing (ZOLVO_PG_HOST is not set)");
             QSKIP("no PostgreSQL test server configured (set ZOLVO_PG_*)");
         }
-        for (const char* tool : {"Xvfb", "xdotool"})
+        // import (ImageMagick) takes the pictures of each window: a run without it would keep
+        // none and not say so.
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs it")
                                     .arg(QLatin1String(tool))));
@@ -671,9 +674,9 @@ private slots:
                 clickLines(invoiceWindow);
                 keys({QStringLiteral("ctrl+End"), QStringLiteral("Down"), QStringLiteral("Home"),
                       QStringLiteral("Tab")});
-                cell(QString());                            // product
-                cell(QLatin1String(line.description));      // description
-                cell(QString::number(line.qty));            // quantity
+                cell(QString());                       // product
+                cell(QLatin1String(line.description)); // description
+                cell(QString::number(line.qty));       // quantity
             }
             cell(QString());                 // unit of measure
             cell(QLatin1String(line.price)); // unit price over the item's own
