@@ -334,8 +334,13 @@ QString Dialect::beginsWithInsensitive(const QString& expr, const QString& from,
                                        const QString& below) const
 {
     const QString folded = caseInsensitive(expr);
-    return QStringLiteral("%1 >= %2 AND %1 < %3")
-        .arg(folded, caseInsensitive(from), caseInsensitive(below));
+    if (codePointOrder_)
+        return QStringLiteral("%1 >= %2 AND %1 < %3")
+            .arg(folded, caseInsensitive(from), caseInsensitive(below));
+    // A linguistic collation may place a text that begins so beyond the bound, or before
+    // the text itself: the start is tested row by row.
+    return QStringLiteral("starts_with(%1, %2) AND CAST(%3 AS text) IS NOT NULL")
+        .arg(folded, caseInsensitive(from), below);
 }
 
 QString Dialect::BeginsWithBound(const QString& text)

@@ -33,6 +33,9 @@ public:
     {}
 
     Engine engine() const { return engine_; }
+    // Whether the engine orders folded texts by code point (SQLite always; a server whose
+    // database collation is C or C.UTF-8), so that texts with one start lie in one range.
+    void setOrdersByCodePoint(bool on) { codePointOrder_ = on; }
     PlaceholderStyle placeholders() const
     {
         return engine_ == Engine::Sqlite ? PlaceholderStyle::Sqlite : PlaceholderStyle::Postgres;
@@ -65,7 +68,8 @@ public:
     // % and _ are meant as wildcards (use escapeLike on the user's own text).
     QString likeInsensitive(const QString& expr, const QString& pattern) const;
     // expr begins with a text, ignoring letter case, as a range that a case-insensitive index
-    // on expr seeks: bind `from` to the text and `below` to BeginsWithBound(text).
+    // on expr seeks: bind `from` to the text and `below` to BeginsWithBound(text). Under a
+    // server collation of another order each row is tested instead.
     QString beginsWithInsensitive(const QString& expr, const QString& from,
                                   const QString& below) const;
     static QString BeginsWithBound(const QString& text);
@@ -94,6 +98,7 @@ private:
                              qint64 last) const;
 
     Engine engine_;
+    bool codePointOrder_ = true;
 };
 
 } // namespace db

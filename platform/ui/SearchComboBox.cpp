@@ -13,15 +13,24 @@ SearchComboBox::SearchComboBox(QWidget* parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    // The rows listed already begin with the text: the completer shows them all as they are.
+    // The rows listed already begin with the text: the completer shows them all as they are,
+    // and choosing one makes it current as a choice in the list does.
     auto* completer = new QCompleter(model(), this);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
-    setCompleter(completer);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    lineEdit()->setCompleter(completer);
+    connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+                const int row = findText(index.data().toString(), Qt::MatchExactly);
+                if (row < 0)
+                    return;
+                setCurrentIndex(row);
+                emit activated(row);
+            });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this, completer](const QString& text) {
         searchFor(text);
         if (!text.isEmpty() && count() > 0 && hasFocus())
-            this->completer()->complete();
+            completer->complete();
     });
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The receipts and payments windows driven as a user would: the allocation window's modes,
 // defaults, knock-off, save and close question.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -325,6 +327,17 @@ private slots:
         QTest::keyClicks(box->lineEdit(), QStringLiteral("3"));
         QCOMPARE(box->count(), 1);
         QCOMPARE(box->currentData().toString(), QStringLiteral("S73"));
+        // Chosen from the list the completer drops down, the recipient's documents load.
+        w.show();
+        box->setFocus();
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("shop 4"));
+        QAbstractItemView* popup = box->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        popup->setCurrentIndex(popup->model()->index(2, 0));
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(box->currentData().toString(), QStringLiteral("S42"));
+        QCOMPARE(w.Allocation().RecipientID, QStringLiteral("S42"));
         w.SelectRecipient(QStringLiteral("S80"));
         QCOMPARE(box->currentText(), QStringLiteral("Shop 80"));
 

@@ -402,6 +402,30 @@ private slots:
         QVERIFY(q.rowsReadSoFar() < 1000);
     }
 
+    // A find by the start of a name, ignoring letter case, as the index range of the session
+    // and, on the server, as the walk that a collation of another order needs.
+    void beginsWithIgnoresLetterCase()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kSchema));
+        std::vector<db::Dialect> dialects{s->dialect()};
+        if (s->dialect().engine() == db::Engine::Postgres) {
+            dialects.emplace_back(db::Engine::Postgres);
+            dialects.back().setOrdersByCodePoint(false);
+        }
+        for (const db::Dialect& d : dialects) {
+            const db::Result rows = s->select(
+                QStringLiteral("SELECT \"ID\" FROM \"Recipient\" WHERE %1 ORDER BY \"ID\"")
+                    .arg(d.beginsWithInsensitive("\"Name\"", "?", "?")),
+                {"ALP", db::Dialect::BeginsWithBound("ALP")});
+            QStringList found;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                found << rows.value(i, "ID").toString();
+            QCOMPARE(found, QStringList({"1", "3"}));
+        }
+    }
+
     void secondSessionsEditOfAChangedRowFails()
     {
         ZOLVO_TEST_DATABASE(database);
