@@ -154,6 +154,7 @@ bool TdgDocListBase::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->lkupRecipient && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && aFind->isEnabled()) {
+            ui->lkupRecipient->commitTyped();
             aFind->trigger();
             return true;
         }

@@ -3,6 +3,8 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -13,25 +15,56 @@ SearchComboBox::SearchComboBox(QWidget* parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    // The rows listed already begin with the text: the completer shows them all as they are,
-    // and choosing one makes it current as a choice in the list does.
+    // The text typed is completed in place from the rows listed, which begin with it; no list
+    // drops down uninvited to take the next click.
     auto* completer = new QCompleter(model(), this);
-    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     lineEdit()->setCompleter(completer);
-    connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
-            [this](const QModelIndex& index) {
-                const int row = findText(index.data().toString(), Qt::MatchExactly);
-                if (row < 0)
-                    return;
-                setCurrentIndex(row);
-                emit activated(row);
-            });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this, completer](const QString& text) {
-        searchFor(text);
-        if (!text.isEmpty() && count() > 0 && hasFocus())
-            completer->complete();
-    });
+    connect(lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { searchFor(text); });
+    connect(this, &QComboBox::activated, this, [this](int row) { chosen_ = itemData(row); });
+}
+
+void SearchComboBox::choose(int row)
+{
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(row);
+    }
+    if (itemData(row) != chosen_)
+        emit activated(row);
+}
+
+void SearchComboBox::commitTyped()
+{
+    const QString text = lineEdit()->text().trimmed();
+    if (text.isEmpty())
+        return;
+    int row = findText(text, Qt::MatchFixedString);
+    if (row < 0) {
+        if (!listed_)
+            searchFor(text);
+        for (int i = 0; i < count() && row < 0; ++i)
+            if (itemText(i).startsWith(text, Qt::CaseInsensitive))
+                row = i;
+    }
+    if (row >= 0)
+        choose(row);
+}
+
+void SearchComboBox::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason)
+        commitTyped();
+    QComboBox::focusOutEvent(event);
+}
+
+void SearchComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        commitTyped();
+    QComboBox::keyPressEvent(event);
 }
 
 void SearchComboBox::searchFor(const QString& text)
@@ -57,6 +90,7 @@ void SearchComboBox::setCurrentMatch(const SearchMatch& match)
     addItem(match.text, match.data);
     setCurrentIndex(0);
     listed_ = false;
+    chosen_ = match.data;
 }
 
 void SearchComboBox::clearMatches()
@@ -65,6 +99,7 @@ void SearchComboBox::clearMatches()
     clear();
     lineEdit()->clear();
     listed_ = false;
+    chosen_ = QVariant();
 }
 
 void SearchComboBox::showPopup()

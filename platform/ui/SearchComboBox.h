@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // A combo box over a list too long to hold in it: typing asks for the rows whose text begins
-// with what was typed and lists only those, so that a long list is searched, not loaded.
+// with what was typed, lists only those and completes the text from the first; leaving the
+// box or Enter chooses the row so begun (activated), so that a long list is searched, not
+// loaded, and typing the start of a name still picks it.
 #pragma once
 
 #include <functional>
@@ -36,11 +38,22 @@ public:
     // Lists no rows and shows no text.
     void clearMatches();
 
+    // Chooses the first listed row that the typed text begins (letter case ignored), as a
+    // choice in the list does; a text that begins none chooses nothing.
+    void commitTyped();
+
     void showPopup() override;
 
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void choose(int row);
+
     Search search_;
     bool listed_ = false;
+    QVariant chosen_; // the row last chosen, told by activated
 };
 
 } // namespace ui

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The receipts and payments windows driven as a user would: the allocation window's modes,
 // defaults, knock-off, save and close question.
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -327,17 +325,13 @@ private slots:
         QTest::keyClicks(box->lineEdit(), QStringLiteral("3"));
         QCOMPARE(box->count(), 1);
         QCOMPARE(box->currentData().toString(), QStringLiteral("S73"));
-        // Chosen from the list the completer drops down, the recipient's documents load.
-        w.show();
-        box->setFocus();
+        // The start of a name, completed in place, is chosen by Enter (or by leaving the
+        // box): the recipient's documents load.
         box->lineEdit()->clear();
-        QTest::keyClicks(box->lineEdit(), QStringLiteral("shop 4"));
-        QAbstractItemView* popup = box->completer()->popup();
-        QTRY_VERIFY(popup->isVisible());
-        popup->setCurrentIndex(popup->model()->index(2, 0));
-        QTest::keyClick(popup, Qt::Key_Return);
-        QCOMPARE(box->currentData().toString(), QStringLiteral("S42"));
-        QCOMPARE(w.Allocation().RecipientID, QStringLiteral("S42"));
+        QTest::keyClicks(box, QStringLiteral("shop 4"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->currentData().toString(), QStringLiteral("S40"));
+        QCOMPARE(w.Allocation().RecipientID, QStringLiteral("S40"));
         w.SelectRecipient(QStringLiteral("S80"));
         QCOMPARE(box->currentText(), QStringLiteral("Shop 80"));
 
