@@ -25,7 +25,7 @@ void MakeStatusPanels(QStatusBar* bar, QLabel* (&panels)[3])
 
 QString RecordsFoundText(const db::Dataset& dataset)
 {
-    if (dataset.allRowsRead())
+    if (dataset.recordCountKnown())
         return QStringLiteral("Records Found : %1").arg(dataset.recordCount());
     return QStringLiteral("Records Found : %1 ...").arg(dataset.rowsReadSoFar());
 }

@@ -88,6 +88,7 @@ TdgDBBase::TdgDBBase(TdmodMain2& data, QWidget* parent)
         ShowRecordCount();
         UpdateNavigation();
     });
+    connect(dsrcForm, &ui::DataSource::recordCountChanged, this, [this] { ShowRecordCount(); });
     // A row deleted or posted into the cache is a change that Save must store.
     connect(dsrcForm, &ui::DataSource::dataChanged, this, [this](const db::Field* field) {
         if (!field)

@@ -25,7 +25,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/SearchComboBox.h"
 #include "records/UDocOperations.h"
+#include "records/URecordListParts.h"
 #include "records/UdgDocument.h"
 #include "records/UdgGetDocument.h"
 #include "records/UdgRcptsPymtsBase.h"
@@ -124,11 +126,14 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
         connect(d, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(ui->chkRecipient, &QCheckBox::toggled, this, [this](bool on) {
         ui->lkupRecipient->setEnabled(on && Permissions > dpmNoAccess);
-        if (on && ui->lkupRecipient->count() == 0)
-            runCommand([this] { loadRecipients(); });
         criteriaChanged();
     });
+    // The recipients are searched as their names are typed, never all listed.
+    SearchRecipients(*ui->lkupRecipient, docs_.main2().dbMainSession(),
+                     [this] { return VendorType() ? 2 : 1; });
     connect(ui->lkupRecipient, &QComboBox::activated, this, [this] { criteriaChanged(); });
+    connect(ui->lkupRecipient->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { criteriaChanged(); });
     connect(ui->cbxStatus, &QComboBox::activated, this, [this] { criteriaChanged(); });
     connect(ui->chkBalancesOnly, &QCheckBox::toggled, this, [this] { criteriaChanged(); });
     connect(ui->edtSearchText, &QLineEdit::textEdited, this, [this] { criteriaChanged(); });
@@ -149,6 +154,7 @@ bool TdgDocListBase::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->lkupRecipient && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && aFind->isEnabled()) {
+            ui->lkupRecipient->commitTyped();
             aFind->trigger();
             return true;
         }
@@ -256,9 +262,7 @@ void TdgDocListBase::SetDocType(int docTypeID)
     ui->chkRecipient->setText(vendor ? tr("And Vendor &Is") : tr("And Customer &Is"));
     aFind->setHint(vendor ? tr("Find by period and by Vendor")
                           : tr("Find by period and by customer"));
-    ui->lkupRecipient->clear();
-    if (ui->chkRecipient->isChecked())
-        loadRecipients();
+    ui->lkupRecipient->clearMatches();
     const bool quotation = docTypeID == doctype::Quotation;
     ui->lblStatus->setVisible(quotation);
     ui->cbxStatus->setVisible(quotation);
@@ -285,26 +289,9 @@ void TdgDocListBase::SetPeriod(int period)
 void TdgDocListBase::SetRecipient(const QString& recipientID)
 {
     ui->chkRecipient->setChecked(!recipientID.isEmpty());
-    if (!recipientID.isEmpty()) {
-        if (ui->lkupRecipient->count() == 0)
-            loadRecipients();
-        ui->lkupRecipient->setCurrentIndex(ui->lkupRecipient->findData(recipientID));
-    }
+    if (!recipientID.isEmpty())
+        ShowRecipient(*ui->lkupRecipient, docs_.main2().dbMainSession(), recipientID);
     criteriaChanged();
-}
-
-void TdgDocListBase::loadRecipients()
-{
-    const QString current = ui->lkupRecipient->currentData().toString();
-    ui->lkupRecipient->clear();
-    const db::Result people = docs_.main2().dbMainSession().select(
-        QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Recipient\" WHERE \"Type\" = ? "
-                       "ORDER BY \"Name\", \"ID\""),
-        {VendorType() ? 2 : 1});
-    for (std::size_t i = 0; i < people.size(); ++i)
-        ui->lkupRecipient->addItem(people.value(i, QStringLiteral("Name")).toString().trimmed(),
-                                   people.value(i, kID));
-    ui->lkupRecipient->setCurrentIndex(ui->lkupRecipient->findData(current));
 }
 
 void TdgDocListBase::SetFolder(int folder)

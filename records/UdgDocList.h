@@ -71,7 +71,6 @@ protected:
     void applyColumnRules();
     void closeList();
     void runSearch(const TDocSearch& search);
-    void loadRecipients();
 
     TdmodDocData& docs_;
     settings::RegistrySettings* registry_;

@@ -15,6 +15,8 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/SearchComboBox.h"
+#include "records/URecordListParts.h"
 #include "ui_UdgNewRcptPymt.h"
 
 using rcptpymt::TKind;
@@ -146,14 +148,9 @@ void TdgNewRcptPymt::loadLookups()
         return;
     db::Session& s = data_.dbMainSession();
     const int type = allocation_.Kind() == TKind::Payment ? 2 : 1;
-    const db::Result people =
-        s.select(QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Recipient\" WHERE \"Type\" = ? "
-                                "ORDER BY \"Name\", \"ID\""),
-                 {type});
-    ui->cmbRecipient->clear();
-    for (std::size_t i = 0; i < people.size(); ++i)
-        ui->cmbRecipient->addItem(people.value(i, QStringLiteral("Name")).toString().trimmed(),
-                                  people.value(i, QStringLiteral("ID")));
+    // The first names are listed; typing searches the others.
+    SearchRecipients(*ui->cmbRecipient, s, [type] { return type; });
+    ui->cmbRecipient->searchFor(QString());
     ui->cmbAccount->clear();
     for (const auto& [text, id] : rcptpymt::BankAccounts(s))
         ui->cmbAccount->addItem(text, id);
@@ -185,7 +182,9 @@ void TdgNewRcptPymt::SelectRecipient(const QString& recipientID)
     allocation_.Docs =
         rcptpymt::LoadOutstandingDocuments(data_.dbMainSession(), allocation_.Kind(), recipientID);
     const int index = ui->cmbRecipient->findData(recipientID);
-    if (index != ui->cmbRecipient->currentIndex())
+    if (index < 0)
+        ShowRecipient(*ui->cmbRecipient, data_.dbMainSession(), recipientID);
+    else if (index != ui->cmbRecipient->currentIndex())
         ui->cmbRecipient->setCurrentIndex(index);
     showDocuments();
     data_.Services().SetStatusText(0, QStringLiteral("Done"));

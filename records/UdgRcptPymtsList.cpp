@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -20,7 +21,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/SearchComboBox.h"
 #include "records/UDocOperations.h"
+#include "records/URecordListParts.h"
 #include "records/UdgRcptsPymtsBase.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodDocuments.h"
@@ -159,11 +162,15 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
     connect(ui->dtpTo, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(ui->chkRecipient, &QCheckBox::toggled, this, [this](bool on) {
         ui->cmbRecipient->setEnabled(on);
-        if (on && ui->cmbRecipient->count() == 0)
-            runCommand([this] { loadRecipients(); });
         criteriaChanged();
     });
+    // The recipients are searched as their names are typed, never all listed.
+    SearchRecipients(
+        *ui->cmbRecipient, data_.dbMainSession(),
+        [this] { return kind() == TKind::Payment ? 2 : 1; }, true);
     connect(ui->cmbRecipient, &QComboBox::activated, this, [this] { criteriaChanged(); });
+    connect(ui->cmbRecipient->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { criteriaChanged(); });
     connect(ui->btnShowAll, &QPushButton::clicked, this,
             [this] { runCommand([this] { btnShowAllClick(); }); });
     connect(ui->btnPreview, &QPushButton::clicked, this, [this] { output(VoucherOutput.Preview); });
@@ -279,30 +286,9 @@ void TdgRcptPymtsList::SetPeriod(int period)
 void TdgRcptPymtsList::SetRecipient(const QString& recipientID)
 {
     ui->chkRecipient->setChecked(!recipientID.isEmpty());
-    if (!recipientID.isEmpty()) {
-        if (ui->cmbRecipient->count() == 0)
-            loadRecipients();
-        ui->cmbRecipient->setCurrentIndex(ui->cmbRecipient->findData(recipientID));
-    }
+    if (!recipientID.isEmpty())
+        ShowRecipient(*ui->cmbRecipient, data_.dbMainSession(), recipientID, true);
     criteriaChanged();
-}
-
-void TdgRcptPymtsList::loadRecipients()
-{
-    const QString current = ui->cmbRecipient->currentData().toString();
-    ui->cmbRecipient->clear();
-    const db::Result people = data_.dbMainSession().select(
-        QStringLiteral("SELECT \"ID\", \"Name\", \"ContactName\" FROM \"Recipient\" "
-                       "WHERE \"Type\" = ? ORDER BY \"Name\", \"ID\""),
-        {kind() == TKind::Payment ? 2 : 1});
-    for (std::size_t i = 0; i < people.size(); ++i) {
-        const QString contact = people.value(i, QStringLiteral("ContactName")).toString().trimmed();
-        QString text = people.value(i, QStringLiteral("Name")).toString().trimmed();
-        if (!contact.isEmpty())
-            text += QStringLiteral(" (%1)").arg(contact);
-        ui->cmbRecipient->addItem(text, people.value(i, QStringLiteral("ID")));
-    }
-    ui->cmbRecipient->setCurrentIndex(ui->cmbRecipient->findData(current));
 }
 
 void TdgRcptPymtsList::SetKind(bool payments)
@@ -312,9 +298,7 @@ void TdgRcptPymtsList::SetKind(bool payments)
     closeList();
     ui->chkRecipient->setText(payments ? QStringLiteral("And Vendor &Is")
                                        : QStringLiteral("And Customer &Is"));
-    ui->cmbRecipient->clear();
-    if (ui->chkRecipient->isChecked())
-        loadRecipients();
+    ui->cmbRecipient->clearMatches();
     aAdd->setHint(payments ? QStringLiteral("New Payment To Vendor")
                            : QStringLiteral("New Receipt From Customer"));
     criteriaChanged();

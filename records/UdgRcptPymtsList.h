@@ -121,7 +121,6 @@ public:
 private:
     rcptpymt::TKind kind() const;
     void criteriaChanged();
-    void loadRecipients();
     void prepareOutputBar();
     void closeList();
     void

@@ -54,29 +54,6 @@ QString trimmedRight(const QString& s)
     return s.left(n);
 }
 
-// A LIKE pattern (for a placeholder) and the exact test that rows read through it must pass.
-struct TextCriteria {
-    QString pattern;
-    bool exactInProcess = false;
-};
-
-TextCriteria likeFor(TFindKind kind, const QString& text)
-{
-    const QString prefix = asciiPrefix(text);
-    const bool whole = prefix.size() == text.size();
-    TextCriteria c;
-    c.exactInProcess = !whole;
-    c.pattern = (kind == TFindKind::Contains ? QStringLiteral("%") : QString()) +
-                db::escapeLike(prefix) + QStringLiteral("%");
-    return c;
-}
-
-bool textMatches(const QString& value, TFindKind kind, const QString& text)
-{
-    return kind == TFindKind::BeginsWith ? value.startsWith(text, Qt::CaseInsensitive)
-                                         : value.contains(text, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 db::Field& FieldOf(db::Dataset& dataset, const QString& name)
@@ -312,40 +289,40 @@ void TdmodRecords::requery(db::Query& query, const QString& select, QStringList 
 {
     const db::Dialect& dialect = main2_.dbMainSession().dialect();
     const bool criteria = !column.isEmpty() && !text.isEmpty();
-    TextCriteria c;
     if (criteria) {
-        c = likeFor(kind, text);
-        where << dialect.likeInsensitive(q(column), QStringLiteral(":Find"));
+        // A start is a range of the column's case-insensitive index; a word anywhere is looked
+        // for by the engine, page by page, rather than in rows read into memory.
+        where << (kind == TFindKind::BeginsWith
+                      ? dialect.beginsWithInsensitive(q(column), QStringLiteral(":Find"),
+                                                      QStringLiteral(":FindBelow"))
+                      : dialect.containsInsensitive(q(column), QStringLiteral(":Find")));
+        narrowed_.insert(&query);
+    } else {
+        narrowed_.remove(&query);
     }
     QString sql = select;
-    if (criteria)
-        narrowed_.insert(&query);
-    else
-        narrowed_.remove(&query);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + orderBy;
     const bool wasOpen = query.isActive();
     // The controls see the new rows once, not a closed dataset first.
     query.disableControls();
     const auto enable = qScopeGuard([&] { query.enableControls(); });
     query.close();
-    query.setSql(sql);
+    // The window shows the first rows and reads on as the user scrolls; the engine counts.
+    query.setPagedSql(sql, orderBy);
     for (auto it = params.named().begin(); it != params.named().end(); ++it)
         query.setParam(it.key(), it.value());
-    if (criteria)
-        query.setParam(QStringLiteral("Find"), c.pattern);
-    // Opening clears a filter: the exact test is set on the rows read.
-    if (wasOpen)
-        main2_.OpenDataSet(query);
+    if (criteria && kind == TFindKind::BeginsWith) {
+        query.setParam(QStringLiteral("Find"), text);
+        query.setParam(QStringLiteral("FindBelow"), db::Dialect::BeginsWithBound(text));
+    } else if (criteria) {
+        query.setParam(QStringLiteral("Find"),
+                       QStringLiteral("%") + db::escapeLike(text) + QStringLiteral("%"));
+    }
     query.onFilterRecord = nullptr;
     query.setFiltered(false);
-    if (c.exactInProcess) {
-        query.onFilterRecord = [column, kind, text](db::Dataset& d) {
-            return textMatches(d.value(column).toString(), kind, text);
-        };
-        query.setFiltered(true);
-    }
+    if (wasOpen)
+        main2_.OpenDataSet(query);
 }
 
 void TdmodRecords::SetRecipientCriteria(db::Query& recipients, const QString& column,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-# Configures and builds Zolvo 13 into build/ with every core.
+# Configures and builds Zolvo 13 into build/ with every core: the targets named as arguments
+# (for example Zolvo13, the program alone), or everything, tests and benchmarks too.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZOLVO_BUILD_DIR:-$root/build}
@@ -11,4 +12,6 @@ sanitize=OFF
 [ "${ZOLVO_SANITIZE:-0}" = 1 ] && sanitize=ON
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZOLVO_BUILD_TYPE:-RelWithDebInfo}" \
     -DZOLVO_SANITIZE="$sanitize" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// The customers and inventory windows over 100,000 customers and 100,000 items: opening the
-// window, a find by the start of a name (product ID) and saving one edited record, each beside
-// raw SQLite doing the same reads and writes on the same file (target ratio <= 3).
+// The customers, vendors and inventory windows in a company of 10,000, 100,000 and 500,000 rows
+// of each: opening the window (its first rows shown, "Records Found" counted), a find by the
+// start of a name or product ID that matches one row, and saving one edited customer. Each
+// figure is printed per size, with the largest beside the smallest as the ratio: the work of
+// one window or one find is not to grow with the company. Pass --small to stop at 100,000.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,24 +14,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 
-#include <sqlite3.h>
-
-#include "bench/support/RawSqlite.h"
 #include "company/UdmodMain2.h"
 #include "records/UdgCustomers.h"
 #include "records/UdgInventoryList.h"
+#include "records/UdgVendors.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
 
 namespace {
 
-using bench::check;
-
-constexpr int kRows = 100000;
 constexpr int kRuns = 7;
+// Names are spread over the order by a prime larger than the largest company.
+constexpr qint64 kSpread = 7919;
+constexpr qint64 kModulus = 1000003;
 
 double median(const std::function<void()>& work, int runs = kRuns)
 {
@@ -44,83 +45,99 @@ double median(const std::function<void()>& work, int runs = kRuns)
     return times[times.size() / 2];
 }
 
-void report(const char* name, double ms, double baseline)
+int nameKey(int n)
 {
-    std::printf("%s: %.1f ms; baseline %.1f ms; ratio %.2f\n", name, ms, baseline, ms / baseline);
+    return static_cast<int>((static_cast<qint64>(n) * kSpread) % kModulus);
 }
 
-// Runs a SELECT and reads every column of every row, as a dataset holds them.
-int readAll(sqlite3* db, const char* sql, const std::vector<std::string>& texts = {})
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(st, static_cast<int>(i) + 1, texts[i].c_str(), -1, SQLITE_TRANSIENT);
-    int rows = 0;
-    std::vector<QVariant> values;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(st);
-        values.assign(static_cast<std::size_t>(n), QVariant());
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                values[static_cast<std::size_t>(c)] = sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                values[static_cast<std::size_t>(c)] = sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                values[static_cast<std::size_t>(c)] =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c));
-                break;
-            default:
-                break;
-            }
-        }
-        ++rows;
-    }
-    sqlite3_finalize(st);
-    return rows;
-}
-
-void exec(sqlite3* db, const char* sql, const std::vector<std::string>& texts)
-{
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(st, static_cast<int>(i) + 1, texts[i].c_str(), -1, SQLITE_TRANSIENT);
-    check(sqlite3_step(st), db);
-    sqlite3_finalize(st);
-}
-
-void fill(db::Session& s)
+// Customers, vendors and items added up to `total` of each, in one transaction; names not in
+// key order, so that the order by name is real work.
+void fillTo(db::Session& s, int& stored, int total)
 {
     db::Transaction tx(s);
-    db::SqlStatement c = s.prepare(QStringLiteral(
+    db::SqlStatement r = s.prepare(QStringLiteral(
         "INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", \"ContactName\", \"Email\", "
-        "\"Tel\", \"Address\", \"DebtorType\", \"CreditTerms\") VALUES (?, 1, ?, ?, ?, ?, ?, "
+        "\"Tel\", \"Address\", \"DebtorType\", \"CreditTerms\") VALUES (?, ?, ?, ?, ?, ?, ?, "
         "TRUE, 30)"));
     db::SqlStatement i = s.prepare(QStringLiteral(
         "INSERT INTO \"InvtList\" (\"ID\", \"ProductID\", \"Description\", \"UM\", "
         "\"CostPrice\", \"SellingPrice\", \"QtyOnHand\", \"NonStockItem\") VALUES (?, ?, ?, "
         "'Ea', 10, 20, 5, FALSE)"));
-    for (int n = 0; n < kRows; ++n) {
-        // Names not in key order, so that the order by name is real work.
-        const int k = static_cast<int>((static_cast<qint64>(n) * 7919) % kRows);
-        c.bind(0, QStringLiteral("C%1").arg(n, 11, 10, QLatin1Char('0')))
-            .bind(1, QStringLiteral("Customer %1 Trading").arg(k, 6, 10, QLatin1Char('0')))
-            .bind(2, QStringLiteral("Contact %1").arg(n))
-            .bind(3, QStringLiteral("c%1@example.com").arg(n))
-            .bind(4, QStringLiteral("555-%1").arg(n))
-            .bind(5, QStringLiteral("%1 High Street\nSpringfield").arg(n))
-            .exec();
-        i.bind(0, QStringLiteral("I%1").arg(n, 11, 10, QLatin1Char('0')))
-            .bind(1, QStringLiteral("P%1").arg(k, 6, 10, QLatin1Char('0')))
+    for (; stored < total; ++stored) {
+        const int k = nameKey(stored);
+        for (int type : {1, 2})
+            r.bind(0, QStringLiteral("%1%2")
+                          .arg(type == 1 ? 'C' : 'V')
+                          .arg(stored, 11, 10, QLatin1Char('0')))
+                .bind(1, type)
+                .bind(2, QStringLiteral("%1 %2 Trading")
+                             .arg(type == 1 ? QStringLiteral("Customer") : QStringLiteral("Vendor"))
+                             .arg(k, 7, 10, QLatin1Char('0')))
+                .bind(3, QStringLiteral("Contact %1").arg(stored))
+                .bind(4, QStringLiteral("c%1@example.com").arg(stored))
+                .bind(5, QStringLiteral("555-%1").arg(stored))
+                .bind(6, QStringLiteral("%1 High Street\nSpringfield").arg(stored))
+                .exec();
+        i.bind(0, QStringLiteral("I%1").arg(stored, 11, 10, QLatin1Char('0')))
+            .bind(1, QStringLiteral("P%1").arg(k, 7, 10, QLatin1Char('0')))
             .bind(2, QStringLiteral("Item number %1, a part of the stock").arg(k))
             .exec();
     }
     tx.commit();
+}
+
+QString recordsFound(const QWidget& w)
+{
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().startsWith(QLatin1String("Records Found")))
+            return l->text();
+    return {};
+}
+
+struct Figures {
+    int size = 0;
+    std::vector<double> ms;
+};
+
+// The window opened until its first rows are painted; then, apart, the count that the engine
+// makes once the window is up, until "Records Found" shows it.
+template <class Window, class... Args>
+std::pair<double, double> openWindow(db::Query& dataset, QString& found, std::size_t& bytes,
+                                     Args&&... args)
+{
+    std::vector<double> open, count;
+    for (int i = 0; i < kRuns; ++i) {
+        dataset.close();
+        QElapsedTimer t;
+        t.start();
+        Window w(args...);
+        w.Permissions = dpmFull;
+        w.show();
+        w.grab();
+        open.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        QCoreApplication::processEvents();
+        count.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        found = recordsFound(w);
+        bytes = dataset.memoryUsed();
+        w.hide();
+    }
+    std::sort(open.begin(), open.end());
+    std::sort(count.begin(), count.end());
+    return {open[open.size() / 2], count[count.size() / 2]};
+}
+
+double find(TdgDBFormListBase& w, int choice, const QString& text, int& rows)
+{
+    w.cbxFind->setCurrentIndex(choice);
+    w.edtFind->setText(text);
+    const double ms = median([&] {
+        w.aFind->setEnabled(true);
+        w.aFind->trigger();
+        QCoreApplication::processEvents();
+    });
+    rows = w.dsrcForm->dataset()->recordCount();
+    return ms;
 }
 
 } // namespace
@@ -129,129 +146,83 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
     testsupport::CompanyFixture f;
     f.openAsOwner();
-    fill(f.module->dbMainSession());
     TdmodDocData docs(*f.module, f.prompt, f.services);
     TdmodRecords records(*f.module, docs);
+    db::Session& s = f.module->dbMainSession();
 
-    sqlite3* raw = nullptr;
-    const std::string file =
-        (f.database.params().folder + QLatin1Char('/') + db::kLocalDatabaseFile).toStdString();
-    check(sqlite3_open(file.c_str(), &raw), raw);
-    bench::foldLikeTheProgram(raw);
-    sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-
-    // --- customers ---------------------------------------------------------------------------
-    const char* customersSql = "SELECT * FROM \"Recipient\" WHERE \"Type\" = 1 ORDER BY "
-                               "\"Name\" COLLATE ZOLVO_NOCASE, \"ID\"";
-    const double openCustomers = median([&] {
-        records.qCustomers.close();
-        TdgCustomers w(records);
-        w.Permissions = dpmFull;
-        w.show();
-        QCoreApplication::processEvents();
-        w.hide();
-    });
-    const double openCustomersRaw = median([&] { readAll(raw, customersSql); });
-    report("open the customers window with 100000 customers", openCustomers, openCustomersRaw);
-
-    TdgCustomers customers(records);
-    customers.Permissions = dpmFull;
-    customers.show();
-    customers.cbxFind->setCurrentIndex(0);
-    customers.edtFind->setText(QStringLiteral("Customer 0123"));
-    const double findCustomers = median([&] {
-        customers.aFind->setEnabled(true);
-        customers.aFind->trigger();
-    });
-    const double findCustomersRaw = median([&] {
-        readAll(raw,
-                "SELECT * FROM \"Recipient\" WHERE \"Type\" = 1 AND \"Name\" LIKE ? ESCAPE '\\' "
-                "ORDER BY \"Name\" COLLATE ZOLVO_NOCASE, \"ID\"",
-                {"Customer 0123%"});
-    });
-    report("find customers by the start of the name among 100000", findCustomers, findCustomersRaw);
-
+    const char* names[] = {"open the customers window",
+                           "open the vendors window",
+                           "open the inventory window",
+                           "count the customers (after the window shows)",
+                           "count the items (after the window shows)",
+                           "find one customer by the start of the name",
+                           "find one item by the start of the product ID",
+                           "save one edited customer"};
+    std::vector<Figures> all;
+    int stored = 0;
     int edit = 0;
-    const double saveCustomer = median([&] {
-        db::Dataset& d = *customers.dsrcForm->dataset();
-        d.edit();
-        d.setValue(QStringLiteral("Name"), QStringLiteral("Renamed Customer %1").arg(++edit));
-        customers.aSave->trigger();
-    });
-    const double saveCustomerRaw = median([&] {
-        const std::string name = "Raw Renamed Customer " + std::to_string(++edit);
-        // The name test, then the row written in a transaction of its own.
-        readAll(raw,
-                "SELECT \"Name\" FROM \"Recipient\" WHERE \"Type\" = 1 AND \"ID\" <> ? AND "
-                "\"Name\" COLLATE ZOLVO_NOCASE = ? COLLATE ZOLVO_NOCASE",
-                {"C00000000007", name});
-        exec(raw, "BEGIN IMMEDIATE", {});
-        exec(raw,
-             "UPDATE \"Recipient\" SET \"Name\" = ?, \"LastEditedBy\" = 'Admin', "
-             "\"LastEdited\" = '2026-01-01 10:00:00' WHERE \"ID\" = ?",
-             {name, "C00000000007"});
-        exec(raw, "COMMIT", {});
-    });
-    report("save one edited customer among 100000", saveCustomer, saveCustomerRaw);
-    customers.close();
+    std::vector<int> sizes{10000, 100000};
+    if (!small)
+        sizes.push_back(500000);
+    for (int size : sizes) {
+        fillTo(s, stored, size);
+        Figures fig;
+        fig.size = size;
+        QString found;
+        std::size_t bytes = 0;
+        const auto customers = openWindow<TdgCustomers>(records.qCustomers, found, bytes, records);
+        std::printf("%d rows: customers window shows \"%s\", holds %zu KiB\n", size,
+                    qPrintable(found), bytes / 1024);
+        const auto vendors = openWindow<TdgVendors>(records.qVendors, found, bytes, records);
+        const auto items = openWindow<TdgInventoryList>(records.qInvtList, found, bytes, records,
+                                                        TInventoryMode::Normal);
+        std::printf("%d rows: inventory window shows \"%s\", holds %zu KiB\n", size,
+                    qPrintable(found), bytes / 1024);
+        fig.ms = {customers.first, vendors.first, items.first, customers.second, items.second};
 
-    // --- inventory ---------------------------------------------------------------------------
-    const char* itemsSql =
-        "SELECT * FROM \"InvtList\" ORDER BY \"ProductID\" COLLATE ZOLVO_NOCASE, "
-        "\"Description\" COLLATE ZOLVO_NOCASE, \"ID\"";
-    const double openItems = median([&] {
-        records.qInvtList.close();
-        TdgInventoryList w(records, TInventoryMode::Normal);
-        w.Permissions = dpmFull;
-        w.show();
-        QCoreApplication::processEvents();
-        w.hide();
-    });
-    const double openItemsRaw = median([&] { readAll(raw, itemsSql); });
-    report("open the inventory window with 100000 items", openItems, openItemsRaw);
-
-    TdgInventoryList items(records, TInventoryMode::Normal);
-    items.Permissions = dpmFull;
-    items.show();
-    items.cbxFind->setCurrentIndex(0);
-    items.edtFind->setText(QStringLiteral("P0123"));
-    const double findItems = median([&] {
-        items.aFind->setEnabled(true);
-        items.aFind->trigger();
-    });
-    const double findItemsRaw = median([&] {
-        readAll(raw,
-                "SELECT * FROM \"InvtList\" WHERE \"ProductID\" LIKE ? ESCAPE '\\' ORDER BY "
-                "\"ProductID\" COLLATE ZOLVO_NOCASE, \"Description\" COLLATE ZOLVO_NOCASE, \"ID\"",
-                {"P0123%"});
-    });
-    report("find items by the start of the product ID among 100000", findItems, findItemsRaw);
-
-    const double saveItem = median([&] {
-        db::Dataset& d = *items.dsrcForm->dataset();
-        d.edit();
-        d.setValue(QStringLiteral("ProductID"), QStringLiteral("Q%1").arg(++edit));
-        items.aSave->trigger();
-    });
-    const double saveItemRaw = median([&] {
-        const std::string id = "R" + std::to_string(++edit);
-        readAll(raw,
-                "SELECT \"ProductID\" FROM \"InvtList\" WHERE \"ID\" <> ? AND \"ProductID\" "
-                "COLLATE ZOLVO_NOCASE = ? COLLATE ZOLVO_NOCASE",
-                {"I00000000007", id});
-        exec(raw, "BEGIN IMMEDIATE", {});
-        exec(raw,
-             "UPDATE \"InvtList\" SET \"ProductID\" = ?, \"LastEditedBy\" = 'Admin', "
-             "\"LastEdited\" = '2026-01-01 10:00:00' WHERE \"ID\" = ?",
-             {id, "I00000000007"});
-        exec(raw, "COMMIT", {});
-    });
-    report("save one edited item among 100000", saveItem, saveItemRaw);
-    items.close();
-
-    sqlite3_close(raw);
+        // A row that every size holds: the sixth one added.
+        const QString key = QStringLiteral("%1").arg(nameKey(5), 7, 10, QLatin1Char('0'));
+        int rows = 0;
+        {
+            TdgCustomers w(records);
+            w.Permissions = dpmFull;
+            w.show();
+            fig.ms.push_back(find(w, 0, QStringLiteral("customer ") + key, rows));
+            if (rows != 1)
+                std::fprintf(stderr, "the customer find gave %d rows\n", rows);
+            fig.ms.push_back(0); // the item find, below
+            fig.ms.push_back(median([&] {
+                db::Dataset& d = *w.dsrcForm->dataset();
+                d.edit();
+                d.setValue(QStringLiteral("Name"),
+                           QStringLiteral("Customer %1 Trading renamed %2").arg(key).arg(++edit));
+                w.aSave->trigger();
+            }));
+            w.close();
+        }
+        {
+            TdgInventoryList w(records, TInventoryMode::Normal);
+            w.Permissions = dpmFull;
+            w.show();
+            fig.ms[6] = find(w, 0, QStringLiteral("p") + key, rows);
+            if (rows != 1)
+                std::fprintf(stderr, "the item find gave %d rows\n", rows);
+            w.close();
+        }
+        for (std::size_t i = 0; i < fig.ms.size(); ++i)
+            std::printf("%d rows: %s: %.2f ms\n", size, names[i], fig.ms[i]);
+        all.push_back(fig);
+        std::fflush(stdout);
+    }
+    const Figures& first = all.front();
+    const Figures& last = all.back();
+    for (std::size_t i = 0; i < first.ms.size(); ++i)
+        std::printf("%s: %.2f ms with %d rows; baseline %.2f ms with %d rows; ratio %.2f\n",
+                    names[i], last.ms[i], last.size, first.ms[i], first.size,
+                    first.ms[i] > 0 ? last.ms[i] / first.ms[i] : 0.0);
     const bool errors = !f.prompt.errors.isEmpty();
     if (errors)
         std::fprintf(stderr, "errors: %s\n", qPrintable(f.prompt.errors.join(QLatin1Char('\n'))));

@@ -510,7 +510,7 @@ void Dataset::fetch(std::size_t count)
 
 void Dataset::fetchLater()
 {
-    if (fetchQueued_ || !moreRows_)
+    if (fetchQueued_ || !moreRows_ || !readsAheadWhenIdle())
         return;
     fetchQueued_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -658,7 +658,8 @@ void Dataset::refresh()
         needRow(oldPos);
         if (!wanted.isEmpty()) {
             found = find(0);
-            if (found < 0 && moreRows_) {
+            // A result read only as far as it is shown is not read to its end for one row.
+            if (found < 0 && moreRows_ && readsAheadWhenIdle()) {
                 const std::size_t seen = view_.size();
                 needAll();
                 found = find(seen);
@@ -837,8 +838,16 @@ void Dataset::prior()
 int Dataset::recordCount() const
 {
     needRows();
+    if (moreRows_ && !filtered_)
+        if (const qint64 left = rowsLeftToRead(true); left >= 0)
+            return shownCount() + static_cast<int>(left);
     needAll();
     return shownCount();
+}
+
+bool Dataset::recordCountKnown() const
+{
+    return !moreRows_ || (!filtered_ && rowsLeftToRead(false) >= 0);
 }
 
 void Dataset::setRecNo(int recNo)

@@ -181,6 +181,9 @@ public:
     bool allRowsRead() const { return !moreRows_; }
     int rowsReadSoFar() const; // the rows shown that have been read
     void readMore(int rows);   // at least this many more, when there are more
+    // Whether recordCount() is known without reading the rest (all read, or counted by the
+    // engine and no filter set).
+    bool recordCountKnown() const;
 
 signals:
     void stateChanged();
@@ -189,6 +192,8 @@ signals:
     void scrolled();
     // Rows read later than the others (see readMore) were added at the end.
     void rowsAppended(int first, int last);
+    // The engine counted the rows not read yet: recordCount() is known from now on.
+    void recordCountChanged();
     // The row being edited is about to be posted or left: controls write the text they still
     // hold to their fields.
     void updateRecord();
@@ -213,6 +218,12 @@ protected:
     virtual bool readsInBlocks() const { return false; }
     // Reads up to `count` further rows of such a result; returns whether any are left.
     virtual bool readMoreRows(const RowSink& add, std::size_t count);
+    // Whether the rest of such a result is read in the idle time of the event loop; when not,
+    // only the rows that are asked for are read.
+    virtual bool readsAheadWhenIdle() const { return true; }
+    // The rows of such a result not read yet, as the engine counts them (with `countNow`, at
+    // once when not counted yet); -1 when unknown.
+    virtual qint64 rowsLeftToRead(bool /*countNow*/) const { return -1; }
     // The next rows read come from the start of the result again.
     virtual void rewindRows() {}
     // Stores one change at once (not cached); `original` is null for a new row, `values` for a

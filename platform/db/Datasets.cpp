@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/db/Backend.h"
 #include "platform/db/FilterExpression.h"
@@ -82,6 +83,138 @@ void Query::setSql(const QString& sql)
 {
     close();
     sql_ = sql;
+    paged_ = false;
+}
+
+void Query::setPagedSql(const QString& sql, const QString& orderBy)
+{
+    close();
+    sql_ = sql + QStringLiteral(" ORDER BY ") + orderBy;
+    paged_ = true;
+    pageSql_ = sql;
+    orderBy_ = orderBy;
+}
+
+namespace {
+// The rows of a paged query read when it opens: about a window full.
+constexpr std::size_t kFirstPage = 200;
+} // namespace
+
+QString Query::pageStatement(std::size_t rows) const
+{
+    QString sql = pageSql_ + QStringLiteral(" ORDER BY ") + orderBy_;
+    // Both engines take LIMIT before OFFSET; SQLite wants a LIMIT for an OFFSET.
+    if (rows != npos)
+        sql += QStringLiteral(" LIMIT %1").arg(rows);
+    else if (offset_ > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(std::numeric_limits<qint64>::max());
+    if (offset_ > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(offset_);
+    return sql;
+}
+
+void Query::countRows() const
+{
+    count_ = session_
+                 .selectValue(QStringLiteral("SELECT COUNT(*) FROM (%1) AS counted").arg(pageSql_),
+                              params_)
+                 .toLongLong();
+}
+
+void Query::runPage(std::size_t rows)
+{
+    if (count_ < 0 && offset_ == 0) {
+        // The first rows show at once; the engine counts the result once the window is up.
+        QTimer::singleShot(0, this, [this, opening = ++opening_] {
+            if (opening != opening_ || !isActive() || count_ >= 0 || allRowsRead())
+                return;
+            countRows();
+            emit recordCountChanged();
+        });
+    }
+    running_.reset();
+    auto st = std::make_unique<SqlStatement>(session_.prepare(pageStatement(rows)));
+    st->bindAll(params_).exec();
+    running_ = std::move(st);
+    pageRows_ = rows;
+    pageRead_ = 0;
+}
+
+QString Query::keyOf(const std::vector<QVariant>* values) const
+{
+    QString key;
+    for (int c : keyColumns_) {
+        if (values && c < static_cast<int>(values->size()))
+            key += (*values)[static_cast<std::size_t>(c)].toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+qint64 Query::rowsLeftToRead(bool countNow) const
+{
+    if (!paged_ || !isActive() || (count_ < 0 && !countNow))
+        return -1;
+    if (count_ < 0)
+        countRows();
+    return std::max<qint64>(0, count_ - counted_ + uncounted_);
+}
+
+bool Query::readMorePages(const RowSink& add, std::size_t count)
+{
+    std::size_t given = 0;
+    const auto hand = [&](const std::vector<QVariant>& values) {
+        if (!keyColumns_.empty()) {
+            const QString key = keyOf(&values);
+            if (held_.contains(key))
+                return;
+            held_.insert(key);
+        }
+        add(values);
+        ++given;
+        ++counted_;
+    };
+    for (const auto& values : prefetched_)
+        hand(values);
+    prefetched_.clear();
+    bool retried = false;
+    std::vector<QVariant> values;
+    while (given < count) {
+        if (running_ && pageRows_ != npos && pageRead_ >= pageRows_)
+            running_.reset(); // the page is read: the next one follows it
+        if (!running_) {
+            if (lastPage_)
+                return false;
+            runPage(count == npos ? npos : count - given);
+        }
+        bool more = false;
+        try {
+            more = running_->next();
+        } catch (const EngineError&) {
+            // A rollback on the session ends a page under way: read it again from where it was.
+            if (retried)
+                throw;
+            retried = true;
+            runPage(pageRows_ == npos ? npos : pageRows_ - pageRead_);
+            continue;
+        }
+        if (!more) {
+            running_.reset();
+            lastPage_ = true;
+            return false;
+        }
+        const int n = running_->columnCount();
+        values.assign(static_cast<std::size_t>(n), QVariant());
+        for (int i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = running_->value(i);
+        ++pageRead_;
+        ++offset_;
+        hand(values);
+    }
+    // A page read to its end holds nothing open until the next one is asked for.
+    if (running_ && pageRows_ != npos && pageRead_ >= pageRows_)
+        running_.reset();
+    return true;
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
@@ -114,8 +247,18 @@ void Query::describeColumns(std::vector<Column>& columns)
     writer_.reset();
     running_.reset();
     prefetched_.clear();
-    auto st = std::make_unique<SqlStatement>(session_.prepare(sql_));
-    st->bindAll(params_).exec();
+    if (paged_) {
+        offset_ = 0;
+        lastPage_ = false;
+        count_ = -1;
+        counted_ = uncounted_ = 0;
+        held_.clear();
+        keyColumns_.clear();
+        runPage(kFirstPage);
+    }
+    auto st = paged_ ? std::move(running_) : std::make_unique<SqlStatement>(session_.prepare(sql_));
+    if (!paged_)
+        st->bindAll(params_).exec();
     const int n = st->columnCount();
     std::vector<int> unknown;
     for (int i = 0; i < n; ++i) {
@@ -140,6 +283,10 @@ void Query::describeColumns(std::vector<Column>& columns)
     }
     running_ = std::move(st);
     delivered_ = 0;
+    if (paged_) {
+        pageRead_ = prefetched_.size();
+        offset_ = static_cast<qint64>(prefetched_.size());
+    }
     // Live when every column comes straight from one table whose key is among them.
     QString table;
     bool single = n > 0;
@@ -162,6 +309,11 @@ void Query::describeColumns(std::vector<Column>& columns)
             table_ = def->name;
         }
     }
+    if (paged_ && writer_)
+        for (const QString& k : writer_->keyColumns())
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (columns[i].originColumn.compare(k, Qt::CaseInsensitive) == 0)
+                    keyColumns_.push_back(static_cast<int>(i));
 }
 
 void Query::run()
@@ -177,6 +329,13 @@ void Query::rewindRows()
     running_.reset();
     prefetched_.clear();
     delivered_ = 0;
+    offset_ = 0;
+    pageRows_ = pageRead_ = 0;
+    lastPage_ = false;
+    count_ = -1;
+    counted_ = uncounted_ = 0;
+    ++opening_;
+    held_.clear();
 }
 
 void Query::readRows(const RowSink& add)
@@ -186,6 +345,8 @@ void Query::readRows(const RowSink& add)
 
 bool Query::readMoreRows(const RowSink& add, std::size_t count)
 {
+    if (paged_)
+        return readMorePages(add, count);
     if (!running_)
         run();
     std::size_t given = 0;
@@ -237,7 +398,21 @@ std::optional<std::vector<QVariant>> Query::writeRow(const std::vector<QVariant>
         throw EngineError(
             err::General,
             QStringLiteral("%1: Cannot modify a read-only dataset").arg(componentName()));
-    return writer_->write(original, values);
+    auto stored = writer_->write(original, values);
+    if (paged_) {
+        // A changed or deleted row was read, so it lay before the next page: that page starts
+        // one place earlier (a row read twice is held once), and a new row is not read again.
+        if (original && offset_ > 0)
+            --offset_;
+        // A count taken later sees the change, which the rows held show already.
+        if (count_ < 0 && (!original || !values))
+            uncounted_ += original ? 1 : -1;
+        if (!values)
+            held_.remove(keyOf(original));
+        else
+            held_.insert(keyOf(stored ? &*stored : values));
+    }
+    return stored;
 }
 
 QVariant Query::defaultValue(const Field& f) const

@@ -3,6 +3,8 @@
 // the order of one of its indexes, and a memory table.
 #pragma once
 
+#include <QSet>
+
 #include "platform/db/Dataset.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/Session.h"
@@ -20,6 +22,12 @@ public:
     const QString& sql() const { return sql_; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
+    // Reads the result a page at a time, each page a statement of its own in the order of
+    // `orderBy` (which ends with a unique key), and only as far as the rows are asked for; the
+    // engine counts the rest. `sql` has no ORDER BY. A page that overlaps rows already held
+    // (a change made meanwhile moved them) adds none of them twice.
+    void setPagedSql(const QString& sql, const QString& orderBy);
+    bool isPaged() const { return paged_; }
     // Runs the statement (one that returns no rows) and gives the number of rows it touched.
     qint64 execSql();
     bool isLive() const override { return writer_ != nullptr; }
@@ -29,8 +37,10 @@ public:
 protected:
     void describeColumns(std::vector<Column>& columns) override;
     void readRows(const RowSink& add) override;
-    // A query that cannot be edited reads its rows a block at a time.
-    bool readsInBlocks() const override { return !writer_; }
+    // A query that cannot be edited reads its rows a block at a time; a paged one a page.
+    bool readsInBlocks() const override { return !writer_ || paged_; }
+    bool readsAheadWhenIdle() const override { return !paged_; }
+    qint64 rowsLeftToRead(bool countNow) const override;
     bool readMoreRows(const RowSink& add, std::size_t count) override;
     void rewindRows() override;
     void closing() override { rewindRows(); }
@@ -42,9 +52,27 @@ protected:
 
 private:
     void run(); // the statement with the current parameters, its rows not read yet
+    QString pageStatement(std::size_t rows) const;
+    void runPage(std::size_t rows);
+    void countRows() const;
+    bool readMorePages(const RowSink& add, std::size_t count);
+    QString keyOf(const std::vector<QVariant>* values) const;
 
     Session& session_;
     QString sql_;
+    bool paged_ = false;
+    QString pageSql_;
+    QString orderBy_;
+    std::vector<int> keyColumns_; // places of the key columns in a row
+    qint64 offset_ = 0;           // place in the order of the next row to read
+    std::size_t pageRows_ = 0;    // rows the running page was asked for (npos: the rest)
+    std::size_t pageRead_ = 0;    // rows read of the running page
+    bool lastPage_ = false;       // a page came back short: the result is read
+    mutable qint64 count_ = -1;   // rows of the result as the engine counted them
+    qint64 counted_ = 0;          // rows of the result handed to the dataset
+    qint64 uncounted_ = 0;        // rows deleted less rows added before the count
+    quint64 opening_ = 0;         // the opening that a count asked for belongs to
+    QSet<QString> held_;          // keys of the rows handed over or written
     Params params_;
     std::unique_ptr<RowWriter> writer_;
     QString table_;

@@ -353,6 +353,34 @@ QString Dialect::roundMoney(const QString& expr, int decimals)
         .arg(rounded, QString::number(scale));
 }
 
+QString Dialect::beginsWithInsensitive(const QString& expr, const QString& from,
+                                       const QString& below) const
+{
+    const QString folded = caseInsensitive(expr);
+    if (codePointOrder_)
+        return QStringLiteral("%1 >= %2 AND %1 < %3")
+            .arg(folded, caseInsensitive(from), caseInsensitive(below));
+    // A linguistic collation may place a text that begins so beyond the bound, or before
+    // the text itself: the start is tested row by row.
+    return QStringLiteral("starts_with(%1, %2) AND CAST(%3 AS text) IS NOT NULL")
+        .arg(folded, caseInsensitive(from), below);
+}
+
+QString Dialect::BeginsWithBound(const QString& text)
+{
+    // Folded texts are ordered by code point on both engines: every text that begins with
+    // `text` lies below it followed by the highest one.
+    return text + QString::fromUcs4(U"\U0010FFFF");
+}
+
+QString Dialect::containsInsensitive(const QString& expr, const QString& pattern) const
+{
+    // SQLite's LIKE folds ASCII letters only; its lower() is the program's, which folds all.
+    return engine_ == Engine::Sqlite
+               ? QStringLiteral("lower(%1) LIKE lower(%2) ESCAPE '\\'").arg(expr, pattern)
+               : likeInsensitive(expr, pattern);
+}
+
 QString Dialect::yearOf(const QString& expr) const
 {
     return engine_ == Engine::Sqlite

@@ -33,6 +33,9 @@ public:
     {}
 
     Engine engine() const { return engine_; }
+    // Whether the engine orders folded texts by code point (SQLite always; a server whose
+    // database collation is C or C.UTF-8), so that texts with one start lie in one range.
+    void setOrdersByCodePoint(bool on) { codePointOrder_ = on; }
     PlaceholderStyle placeholders() const
     {
         return engine_ == Engine::Sqlite ? PlaceholderStyle::Sqlite : PlaceholderStyle::Postgres;
@@ -68,6 +71,15 @@ public:
     // engines: the value is first brought to whole ten-thousandths, as the money type holds
     // it, and rounded in integers from there. NULL stays NULL.
     static QString roundMoney(const QString& expr, int decimals);
+    // expr begins with a text, ignoring letter case, as a range that a case-insensitive index
+    // on expr seeks: bind `from` to the text and `below` to BeginsWithBound(text). Under a
+    // server collation of another order each row is tested instead.
+    QString beginsWithInsensitive(const QString& expr, const QString& from,
+                                  const QString& below) const;
+    static QString BeginsWithBound(const QString& text);
+    // expr contains `pattern` (a LIKE pattern, see likeInsensitive) ignoring the case of every
+    // letter, not only of ASCII ones.
+    QString containsInsensitive(const QString& expr, const QString& pattern) const;
     QString yearOf(const QString& expr) const;
     QString monthOf(const QString& expr) const;
     QString dateLiteral(const QDate& date) const;
@@ -94,6 +106,7 @@ private:
                              qint64 last) const;
 
     Engine engine_;
+    bool codePointOrder_ = true;
 };
 
 } // namespace db

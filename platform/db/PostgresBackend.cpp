@@ -354,6 +354,15 @@ public:
         execute(
             QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(QLatin1String(kInUseLock)));
         setLockWait(p.busyTimeoutMs);
+        // Folded texts with one start lie in one range of an index only under an order by
+        // code point; under another collation a find by the start walks on from it.
+        Result r(PQexec(conn_, "SELECT datcollate FROM pg_database WHERE datname = "
+                               "current_database()"));
+        check(r.get());
+        const QString collation = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        dialect_.setOrdersByCodePoint(
+            collation == QLatin1String("C") || collation == QLatin1String("POSIX") ||
+            collation.startsWith(QLatin1String("C."), Qt::CaseInsensitive));
     }
     ~PgConnection() override
     {

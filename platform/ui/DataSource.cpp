@@ -38,6 +38,8 @@ void DataSource::connectDataset()
                             [this](const db::Field* f) { emit dataChanged(f); });
     connections_ << connect(dataset_, &db::Dataset::scrolled, this, &DataSource::scrolled);
     connections_ << connect(dataset_, &db::Dataset::rowsAppended, this, &DataSource::rowsAppended);
+    connections_ << connect(dataset_, &db::Dataset::recordCountChanged, this,
+                            &DataSource::recordCountChanged);
     connections_ << connect(dataset_, &db::Dataset::updateRecord, this, &DataSource::updateRecord);
     connections_ << connect(dataset_, &QObject::destroyed, this, [this] {
         connections_.clear();

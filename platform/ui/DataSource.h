@@ -70,6 +70,8 @@ signals:
     void scrolled();
     // Rows of a long result, read after the others, were added at its end.
     void rowsAppended(int first, int last);
+    // The engine counted the rows of a long result that are not read yet.
+    void recordCountChanged();
     // Controls write the text they still hold to their fields: before every post, and before
     // the row is left (a post or a cancel follows).
     void updateRecord();

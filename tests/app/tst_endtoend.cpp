@@ -143,7 +143,7 @@ private:
     void windowShot(const QString& title, const QString& name)
     {
         const QString id = waitForWindow(title, 5000);
-        if (id.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        if (id.isEmpty())
             return;
         QDir().mkpath(QStringLiteral(ZOLVO_SHOTS_DIR));
         QThread::msleep(400); // let it paint
@@ -555,7 +555,9 @@ private slots:
                 QFAIL("the PostgreSQL test server is missing (ZOLVO_PG_HOST is not set)");
             QSKIP("no PostgreSQL test server configured (set ZOLVO_PG_*)");
         }
-        for (const char* tool : {"Xvfb", "xdotool"})
+        // import (ImageMagick) takes the pictures of each window: a run without it would keep
+        // none and not say so.
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs it")
                                     .arg(QLatin1String(tool))));

@@ -19,6 +19,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/SearchComboBox.h"
 #include "records/UDocOperations.h"
 #include "records/UdgNewRcptPymt.h"
 #include "records/UdgRcptPymtsList.h"
@@ -316,6 +317,52 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(scalar("SELECT count(*) FROM \"Payment\" WHERE \"MainID\" = 'PO2'").toInt(), 1);
         QCOMPARE(received("SELECT \"TotReceived\" FROM \"DocMain\" WHERE \"ID\" = 'PO2'"), 15.0);
+    }
+
+    // The recipient lists search rather than hold every recipient: the allocation window
+    // lists the first names, typing lists those that begin with the text (the whole name
+    // becomes current), and a recipient chosen by its ID shows though it was not listed; the
+    // receipts list's "And Customer Is" shows the contact beside the name.
+    void recipientListsSearch()
+    {
+        {
+            db::Transaction tx(session());
+            for (int n = 1; n <= 80; ++n)
+                session().execute(
+                    QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", "
+                                   "\"ContactName\") VALUES (?, 1, ?, 'Ann')"),
+                    {QStringLiteral("S%1").arg(n, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("Shop %1").arg(n, 2, 10, QLatin1Char('0'))});
+            tx.commit();
+        }
+        TdgNewRcptPymt w(*f_->module, TKind::Receipt);
+        auto* box = child<ui::SearchComboBox>(w, "cmbRecipient");
+        QCOMPARE(box->count(), ui::SearchComboBox::kMost);
+        QCOMPARE(box->itemText(0), QStringLiteral("Acme Traders"));
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("SHOP 7"));
+        QCOMPARE(box->count(), 10);
+        QCOMPARE(box->itemText(0), QStringLiteral("Shop 70"));
+        QCOMPARE(box->currentIndex(), -1);
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("3"));
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentData().toString(), QStringLiteral("S73"));
+        // The start of a name, completed in place, is chosen by Enter (or by leaving the
+        // box): the recipient's documents load.
+        box->lineEdit()->clear();
+        QTest::keyClicks(box, QStringLiteral("shop 4"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->currentData().toString(), QStringLiteral("S40"));
+        QCOMPARE(w.Allocation().RecipientID, QStringLiteral("S40"));
+        w.SelectRecipient(QStringLiteral("S80"));
+        QCOMPARE(box->currentText(), QStringLiteral("Shop 80"));
+
+        TdgRcptPymtsList list(*f_->module);
+        list.Permissions = dpmFull;
+        list.FormShow();
+        list.SetRecipient(QStringLiteral("S05"));
+        auto* recipient = child<ui::SearchComboBox>(list, "cmbRecipient");
+        QCOMPARE(recipient->currentText(), QStringLiteral("Shop 05 (Ann)"));
+        QCOMPARE(recipient->currentData().toString(), QStringLiteral("S05"));
     }
 
     // --- list -------------------------------------------------------------------------------

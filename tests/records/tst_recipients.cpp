@@ -431,6 +431,46 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A long list shows its first rows and reads on as the grid scrolls; "Records Found" is
+    // the engine's count, and it follows a deletion and a saved new row without the rest read.
+    void longListReadsAsItScrolls()
+    {
+        ZOLVO_RECORDS(r);
+        {
+            db::Transaction tx(r.session());
+            for (int n = 1; n <= 1500; ++n)
+                r.addRecipient(QStringLiteral("C%1").arg(n, 4, 10, QLatin1Char('0')), 1,
+                               QStringLiteral("Customer %1").arg(n, 4, 10, QLatin1Char('0')));
+            tx.commit();
+        }
+        TdgCustomers w(*r.records);
+        w.Permissions = dpmFull;
+        showOffscreen(w);
+        QCoreApplication::processEvents();
+        db::Dataset& d = *w.dsrcForm->dataset();
+        const int first = d.rowsReadSoFar();
+        QVERIFY2(first < 1500, qPrintable(QString::number(first)));
+        QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1500"));
+        QCOMPARE(w.grdList->model()->rowCount(), first);
+        w.grdList->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(d.rowsReadSoFar() > first);
+
+        d.first();
+        r.company.prompt.answer(ui::Answer::Yes);
+        w.aDelete->trigger();
+        QCOMPARE(r.lastError(), QString());
+        QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1499"));
+        w.aAdd->trigger();
+        d.setValue("Name", QStringLiteral("Aardvark Ltd"));
+        w.aSave->trigger();
+        QCOMPARE(r.lastError(), QString());
+        QCOMPARE(w.StatusPanel(0), QStringLiteral("Records Found : 1500"));
+        QVERIFY(!d.allRowsRead());
+        w.close();
+        QCOMPARE(r.session().selectValue("SELECT COUNT(*) FROM \"Recipient\"").toInt(), 1500);
+    }
+
     void windowsOpenAgainOverTheirOpenDatasets()
     {
         ZOLVO_RECORDS(r);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Datasets over the company database on both engines: live and canned queries, tables in index
 // order with ranges, cached updates and optimistic concurrency.
+#include <QCoreApplication>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "platform/db/Datasets.h"
@@ -373,6 +376,87 @@ private slots:
         const int at = q.value("ID").toInt();
         q.refresh();
         QCOMPARE(q.value("ID").toInt(), at);
+    }
+
+    // A paged list holds the rows shown, not the rest: idle time reads nothing more, the
+    // engine counts the rows left once the event loop runs, and changes made while the list is
+    // partly read (one row deleted, one added, one moved ahead by a new key) leave each row
+    // held exactly once.
+    void pagedListsReadWhatIsShownAndCountInTheEngine()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kLines));
+        {
+            db::Transaction tx(*s);
+            for (int i = 1; i <= 1000; ++i)
+                s->execute("INSERT INTO \"Line\" VALUES (?, 'D', ?, ?)",
+                           {i, i, QStringLiteral("n%1").arg(i)});
+            tx.commit();
+        }
+        db::Query q(*s);
+        q.setPagedSql("SELECT * FROM \"Line\" WHERE \"MainID\" = :Main", "\"ID\"");
+        q.setParam("Main", "D");
+        QSignalSpy counted(&q, &db::Dataset::recordCountChanged);
+        q.open();
+        QVERIFY(q.isLive());
+        const int first = q.rowsReadSoFar();
+        QVERIFY2(first > 0 && first < 1000, qPrintable(QString::number(first)));
+        QVERIFY(!q.recordCountKnown());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(counted.count(), 1);
+        QVERIFY(q.recordCountKnown());
+        QCOMPARE(q.recordCount(), 1000);
+        QCOMPARE(q.rowsReadSoFar(), first);
+
+        QVERIFY(q.locate({"ID"}, {6}));
+        q.remove();
+        QVERIFY(q.locate({"ID"}, {20}));
+        q.edit();
+        q.setValue("ID", 1500);
+        q.post();
+        q.append();
+        q.setValue("ID", 2000);
+        q.setValue("MainID", "D");
+        q.post();
+        QCOMPARE(q.recordCount(), 1000);
+        QStringList walked = ids(q);
+        QCOMPARE(walked.size(), 1000);
+        QCOMPARE(QSet<QString>(walked.begin(), walked.end()).size(), 1000);
+        QVERIFY(walked.contains("1500") && walked.contains("2000") && !walked.contains("6"));
+        QVERIFY(q.allRowsRead());
+
+        // Read again from the start, the list counts again and keeps its current row.
+        QVERIFY(q.locate({"ID"}, {150}));
+        q.refresh();
+        QCOMPARE(q.value("ID").toInt(), 150);
+        QCOMPARE(q.recordCount(), 1000);
+        QVERIFY(q.rowsReadSoFar() < 1000);
+    }
+
+    // A find by the start of a name, ignoring letter case, as the index range of the session
+    // and, on the server, as the walk that a collation of another order needs.
+    void beginsWithIgnoresLetterCase()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromLatin1(kSchema));
+        std::vector<db::Dialect> dialects{s->dialect()};
+        if (s->dialect().engine() == db::Engine::Postgres) {
+            dialects.emplace_back(db::Engine::Postgres);
+            dialects.back().setOrdersByCodePoint(false);
+        }
+        for (const db::Dialect& d : dialects) {
+            const db::Result rows = s->select(
+                QStringLiteral("SELECT \"ID\" FROM \"Recipient\" WHERE %1 ORDER BY \"ID\"")
+                    .arg(d.beginsWithInsensitive("\"Name\"", "?", "?")),
+                {"ALP", db::Dialect::BeginsWithBound("ALP")});
+            QStringList found;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                found << rows.value(i, "ID").toString();
+            QCOMPARE(found, QStringList({"1", "3"}));
+        }
     }
 
     void secondSessionsEditOfAChangedRowFails()
