@@ -37,8 +37,8 @@ namespace {
 
 const QString kTemplates = QStringLiteral(ZOLVO_SOURCE_DIR "/templates");
 
-// The largest amount the program takes in today; the documents below print figures up to it.
-constexpr db::Currency kLargestAmount = db::Currency::fromRaw(INT64_MAX);
+// The largest amount the program stores; the documents below print figures up to it.
+constexpr db::Currency kLargestAmount = db::Currency::storableLimit();
 
 // A printed amount ("-1,224,987.50") in hundredths, or nullopt for any other text.
 std::optional<qint64> printedCents(const QString& text)
