@@ -330,7 +330,7 @@ void TfrmMain::createActions()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     addCommand(QStringLiteral("actCustomDocTypes"), tr("Create/ &Manage Custom Document Types"),
                tr("Create, edit or delete custom document types"));
-    addCommand(QStringLiteral("actQuickEmail"), tr("Send a Quick E&mail"),
+    addCommand(QStringLiteral("actQuickEmail"), tr("Send a Quic&k Email"),
                tr("Compose and send a quick email"), QStringLiteral("mail-message-new"));
     addCommand(QStringLiteral("actNewStatements"), tr("Send &New Customer Statements"),
                tr("Create and send new customer statement of accounts"));
@@ -373,7 +373,7 @@ void TfrmMain::createActions()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     addCommand(QStringLiteral("actUserAccounts"), tr("User Acc&ounts"),
                tr("Add, edit & delete users. Modify user permissions"));
-    addCommand(QStringLiteral("actCompanyInfo"), tr("Company &Info && Options"),
+    addCommand(QStringLiteral("actCompanyInfo"), tr("Company In&fo && Options"),
                tr("Edit company profile, default accounts and tax, email and other options"));
 
     addCommand(QStringLiteral("actHelpContents"), tr("&Contents"), tr("Browse Help Contents"),
@@ -1038,6 +1038,18 @@ void TfrmMain::RestorePlacement()
     if (!main_)
         return;
     settings::RegistrySettings& r = main_->RegSettings();
+    if (r.readInteger(kScreen, QStringLiteral("SCR_HSize"), -1) < 0) {
+        // Nothing kept yet: the design size, in the middle of the screen.
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect area = s->availableGeometry();
+            QRect placed(QPoint(), size().boundedTo(area.size()));
+            placed.moveCenter(area.center());
+            resize(placed.size());
+            move(placed.topLeft());
+        }
+        return;
+    }
     const QRect stored(r.readInteger(kScreen, QStringLiteral("SCR_Left"), x()),
                        r.readInteger(kScreen, QStringLiteral("SCR_Top"), y()),
                        r.readInteger(kScreen, QStringLiteral("SCR_HSize"), width()),
@@ -1499,9 +1511,7 @@ void TfrmMain::ShowHelpContents()
 void TfrmMain::ShowHelpContext(int context)
 {
     if (!OpenHelpPage(context))
-        prompt_.warning(tr("The help page %1 cannot be opened. Check that the program's help "
-                           "folder is installed beside it and that a web browser is set up.")
-                            .arg(QDir(HelpFolder()).filePath(HelpPageOf(context))));
+        prompt_.warning(HelpPageMissingText(context));
 }
 
 bool TfrmMain::event(QEvent* event)

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "company/UDBWindowParts.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -157,6 +158,7 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
             [this](int period) { runCommand([&] { SetPeriod(period); }); });
     connect(ui->dtpFrom, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(ui->dtpTo, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
+    ShowCompanyDates(data_, {ui->dtpFrom, ui->dtpTo});
     connect(ui->chkRecipient, &QCheckBox::toggled, this, [this](bool on) {
         ui->cmbRecipient->setEnabled(on);
         if (on && ui->cmbRecipient->count() == 0)

@@ -26,6 +26,7 @@
 #include "records/UdmodRecordLists.h"
 #include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
+#include "tests/support/Mnemonics.h"
 
 namespace {
 
@@ -215,6 +216,38 @@ private slots:
         QCOMPARE(opened.window, window);
         QCOMPARE(opened.level, level);
         QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), message);
+    }
+
+    // No two controls of a window, nor two commands of a menu, share an accelerator: the main
+    // window with its menus and every window its commands open, each page of them in turn.
+    void windowsShareNoAccelerator()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        const QStringList main = testsupport::MnemonicClashes(&f.window);
+        QVERIFY2(main.isEmpty(), qPrintable(main.join(QLatin1Char('\n'))));
+        QStringList clashes;
+        QStringList opened;
+        for (const char* command :
+             {"actNewQuotation",    "actNewInvoice",    "actNewCreditNote",  "actNewPurchaseOrder",
+              "actNewStockReceipt", "actDocumentList",  "actCustomDocTypes", "actCreateCustomDoc",
+              "actNewReceipt",      "actNewPayment",    "actRcptsPymts",     "actCustomers",
+              "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
+              "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
+              "actUserAccounts",    "actCompanyInfo"}) {
+            const Opened o =
+                runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
+                         [&](QWidget* w) {
+                             for (const QString& clash : testsupport::MnemonicClashes(w))
+                                 clashes << QStringLiteral("%1 %2").arg(w->windowTitle(), clash);
+                         });
+            if (!o.window.isEmpty())
+                opened << o.window;
+        }
+        QVERIFY2(opened.size() >= 20, qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
     // A new document is stored and current before its window shows, with no please-wait panel

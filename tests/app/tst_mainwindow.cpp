@@ -718,7 +718,7 @@ private slots:
         QFile contents(help.filePath(HelpPageOf(0)));
         QVERIFY(contents.open(QIODevice::ReadOnly));
         const QString index = QString::fromUtf8(contents.readAll());
-        for (int context : {14, 20, 25}) {
+        for (int context : {14, 20, 25, 30, 137}) {
             const QString page = HelpPageOf(context);
             QVERIFY2(page != HelpPageOf(0), qPrintable(QString::number(context)));
             QVERIFY2(help.exists(page), qPrintable(page));
@@ -733,6 +733,11 @@ private slots:
         MainWindowFixture f(false);
         QVERIFY(f.company.isValid());
         settings::RegistrySettings& r = f.company.main->RegSettings();
+        // Nothing kept: the design size, centred on the screen.
+        f.window.RestorePlacement();
+        const QRect area = f.window.screen()->availableGeometry();
+        QCOMPARE(f.window.size(), QSize(1024, 700).boundedTo(area.size()));
+        QCOMPARE(f.window.geometry().center(), area.center());
         r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 640);
         r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_VSize"), 480);
         r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_Left"), 20);

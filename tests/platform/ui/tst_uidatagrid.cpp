@@ -98,9 +98,16 @@ private slots:
         QTest::newRow("refused by the field") << 1 << "bad"
                                               << "No bad names"
                                               << "Item 1";
-        QTest::newRow("not a number") << 2 << "12x"
-                                      << "'12x' is not a valid value for field 'Qty'"
-                                      << "Item 1";
+        QTest::newRow("not a number")
+            << 2 << "12x"
+            << "'12x' is not a valid value for field 'Quantity'. Type a whole number from "
+               "-2,147,483,648 to 2,147,483,647."
+            << "Item 1";
+        QTest::newRow("beyond an amount")
+            << 3 << "1e20"
+            << "'1e20' is not a valid value for field 'Unit Price'. Type an amount from "
+               "-922,337,203,685,477 to 922,337,203,685,477."
+            << "Item 1";
         QTest::newRow("refused at post") << 1 << "Fine"
                                          << "Name taken"
                                          << "Fine";
@@ -122,7 +129,9 @@ private slots:
         };
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
-        grid.setColumnFields({"Code", "Name", "Qty"});
+        grid.setColumnFields({"Code", "Name", "Qty", "Price"});
+        grid.setColumnTitle("Qty", "Quantity");
+        grid.setColumnTitle("Price", "Unit Price");
         grid.show();
         typeInto(grid, 0, column, text);
         grid.setCurrentIndex(grid.model()->index(2, 1));
