@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
@@ -16,6 +17,7 @@
 #include "company/UfrmPleaseWait.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
+#include "platform/ui/LookupComboBox.h"
 #include "records/UDocOperations.h"
 #include "records/URcptPymt.h"
 #include "records/UdgJobs.h"
@@ -248,6 +250,28 @@ private slots:
         }
         QVERIFY2(opened.size() >= 20, qPrintable(opened.join(QLatin1Char(' '))));
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The customers and vendors windows reach the accounts and sales persons windows through
+    // their "..." buttons.
+    void recipientsReachTheirLists()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        CommandsFixture f(c);
+        for (const char* command : {"actCustomers", "actVendors"}) {
+            QStringList enabled;
+            runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
+                     [&](QWidget* w) {
+                         for (const char* name : {"lkupAccount", "lkupSalesPerson"})
+                             if (auto* l = w->findChild<ui::LookupComboBox*>(name))
+                                 if (l->button()->isEnabled())
+                                     enabled << QLatin1String(name);
+                     });
+            QCOMPARE(enabled, QString::fromLatin1(command) == QLatin1String("actCustomers")
+                                  ? QStringList({"lkupAccount", "lkupSalesPerson"})
+                                  : QStringList({"lkupAccount"}));
+        }
     }
 
     // A new document is stored and current before its window shows, with no please-wait panel

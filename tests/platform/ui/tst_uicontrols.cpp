@@ -390,6 +390,51 @@ private slots:
         QVERIFY(after->text().isEmpty());
     }
 
+    // A text stops at its column's size: a typed character past it changes nothing, a longer
+    // paste is cut to it and the user is told; in a line and in a memo alike.
+    void longTextIsCutWithAWord_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::newRow("line") << false;
+        QTest::newRow("memo") << true;
+    }
+    void longTextIsCutWithAWord()
+    {
+        QFETCH(bool, memo);
+        uitest::Items items;
+        QWidget window;
+        QWidget* box = nullptr;
+        if (memo) {
+            auto* m = new ui::BoundMemo(&window);
+            m->setDataSource(&items.source);
+            m->setDataField("Name");
+            box = m;
+        } else {
+            auto* e = new ui::BoundEdit(&window);
+            e->setDataSource(&items.source);
+            e->setDataField("Name");
+            box = e;
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        if (memo)
+            static_cast<ui::BoundMemo*>(box)->setPlainText({});
+        else
+            static_cast<ui::BoundEdit*>(box)->clear();
+        const auto text = [&] {
+            return memo ? static_cast<ui::BoundMemo*>(box)->toPlainText()
+                        : static_cast<ui::BoundEdit*>(box)->text();
+        };
+        QApplication::clipboard()->setText(QString(300, QLatin1Char('x')));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text().size(), 20); // the column holds 20
+        QCOMPARE(items.prompt.shown, QStringList{ui::CutTextMessage(20)});
+        QTest::keyClicks(box, QStringLiteral("yz"));
+        QCOMPARE(text(), QString(20, QLatin1Char('x')));
+        QCOMPARE(items.prompt.shown.size(), 1);
+    }
+
     // Alt with a letter is left to the window's accelerators: no bound text control types it.
     void altLettersTypeNothing()
     {

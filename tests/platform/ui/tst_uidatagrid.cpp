@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +88,25 @@ private slots:
         QCOMPARE(items.table.fieldByName("Price").asCurrency(), db::Currency::fromString("1250.5"));
         QCOMPARE(grid.model()->index(0, 2).data().toString(), QStringLiteral("$1,250.50"));
         QVERIFY(items.prompt.errors.isEmpty());
+    }
+
+    // Ctrl+Tab in a grid switches the pages around it, as it does from any other control.
+    void ctrlTabLeavesTheGridForThePages()
+    {
+        uitest::Items items;
+        QTabWidget pages;
+        auto* grid = new ui::DataGrid;
+        grid->setDataSource(&items.source);
+        grid->setColumnFields({"Code", "Name"});
+        pages.addTab(grid, "Taxes");
+        pages.addTab(new QWidget, "Other");
+        pages.show();
+        QApplication::setActiveWindow(&pages);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages.currentIndex(), 1);
+        QCOMPARE(grid->currentIndex().column(), 0);
     }
 
     void refusedValueShownWithoutLosingTheRow_data()
