@@ -360,7 +360,11 @@ private slots:
     // size asks for.
     void listFitsTheScreen()
     {
-        auto w = list(doctype::Invoice); // asks for 1200 x 700, more than the test screen
+        auto w = std::make_unique<TdgDocumentList>(*d_, *ops_, out_.get(), nullptr);
+        w->InitialDocType = doctype::Invoice;
+        w->Permissions = dpmFull;
+        w->resize(3000, 2000); // more than any screen
+        w->show();
         QCoreApplication::processEvents();
         const QRect area = w->screen()->availableGeometry();
         QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
