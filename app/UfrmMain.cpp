@@ -236,7 +236,11 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(4, 0, 4, 0);
     }
-    statusPanel0_->setMinimumWidth(120);
+    // The hints keep a third of the bar; the database and company panels give way first (their
+    // whole text is in their tool tips).
+    statusPanel0_->setMinimumWidth(std::max(120, width() / 3));
+    for (QLabel* panel : {statusPanel1_, statusPanel2_})
+        panel->setMinimumWidth(40);
     statusBar()->addPermanentWidget(statusPanel0_, 1);
     statusBar()->addPermanentWidget(statusPanel1_);
     statusBar()->addPermanentWidget(statusPanel2_);
@@ -808,6 +812,8 @@ void TfrmMain::UpdateMainWindowState()
                                    .arg(main2_->CurrentCompany.CompanyName,
                                         TdmodMain2::PermissionName(main2_->UserPermission(
                                             QStringLiteral("PidSettings")))));
+        statusPanel1_->setToolTip(statusPanel1_->text());
+        statusPanel2_->setToolTip(statusPanel2_->text());
         ApplyCompanyFormats();
         const QString quote = main2_->RegionalTerms.QuoteWord;
         lblAddNewQT_->setText(QStringLiteral("<a href=\"actNewQuotation\">%1</a>")
@@ -822,6 +828,8 @@ void TfrmMain::UpdateMainWindowState()
         setWindowTitle(title + QStringLiteral(" : ") + kNoDatabase);
         statusPanel1_->setText(kNoDatabase);
         statusPanel2_->clear();
+        statusPanel1_->setToolTip({});
+        statusPanel2_->setToolTip({});
         lblCurDB_->setText(tr("Database : "));
         openClose->setText(tr("&Open"));
         openClose->setIcon(ui::themeIcon(QStringLiteral("document-open")));
@@ -1516,6 +1524,8 @@ void TfrmMain::ShowHelpContext(int context)
 
 bool TfrmMain::event(QEvent* event)
 {
+    if (event->type() == QEvent::Resize && statusPanel0_)
+        statusPanel0_->setMinimumWidth(std::max(120, width() / 3));
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusPanel0_->setText(tip.isEmpty() ? tr("Hint") : statusPart(tip));

@@ -201,6 +201,13 @@ private slots:
                            .arg(c.RemoteDatabase, c.HostAddress)
                      : QStringLiteral("Local DB : %1 | Logged on as : Admin").arg(c.DataPath));
         QCOMPARE(f.window.StatusText(2), QStringLiteral("Test Co | Permission level : Full"));
+        // However long the database's path, the hints keep a third of a narrow window's bar, and
+        // the panels that give way keep their whole text in their tool tips.
+        const auto* hints = f.window.findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        const auto* where = f.window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+        QVERIFY(hints->minimumWidth() >= f.window.width() / 3);
+        QVERIFY(where->minimumWidth() < where->sizeHint().width());
+        QCOMPARE(where->toolTip(), f.window.StatusText(1));
         QCOMPARE(f.window.lblCurDB()->text(),
                  QStringLiteral("Database : Test Co,  Logged on as : Admin"));
         // The test company is in Australia: a quotation is a "Quote".
