@@ -20,6 +20,7 @@
 #include "platform/ui/LookupComboBox.h"
 #include "records/UDocOperations.h"
 #include "records/URcptPymt.h"
+#include "records/UdgDocument.h"
 #include "records/UdgJobs.h"
 #include "records/UdgRcptPymtsList.h"
 #include "records/UdlgCreateNewDoc.h"
@@ -272,6 +273,31 @@ private slots:
                                   ? QStringList({"lkupAccount", "lkupSalesPerson"})
                                   : QStringList({"lkupAccount"}));
         }
+    }
+
+    // The jobs window of a document's "..." button prints job sheets, as the one of the Go To
+    // menu does.
+    void jobsOfADocumentPrintJobSheets()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        QStringList outputs;
+        runModal([&] { f.window.RunCommand(QStringLiteral("actNewInvoice")); },
+                 [&](QWidget* w) {
+                     auto* document = qobject_cast<TdgDocument*>(w);
+                     QVERIFY(document && document->Commands.EditJobs);
+                     const Opened jobs = runModal(document->Commands.EditJobs, [&](QWidget* j) {
+                         if (auto* sheets = qobject_cast<TdgJobs*>(j))
+                             for (ui::Action* a : {sheets->aPreview, sheets->aPrint, sheets->aEmail,
+                                                   sheets->aOptions})
+                                 if (a->isEnabled())
+                                     outputs << a->objectName();
+                     });
+                     QCOMPARE(jobs.window, QStringLiteral("TdgJobs"));
+                 });
+        QCOMPARE(outputs, (QStringList{"aPreview", "aPrint", "aEmail", "aOptions"}));
     }
 
     // A new document is stored and current before its window shows, with no please-wait panel
