@@ -59,12 +59,19 @@ void WireRecordCommands(TfrmMain& window, TdmodRecords& records)
 {
     TdmodDocData& docs = records.docData();
     window.DocTypePermission = [&docs](int type) { return docs.DocTypePermission(type); };
-    window.SetCommandHandler(QStringLiteral("actCustomers"), [&records, &window](TDBPerm level) {
-        TdgCustomers::Execute(records, level, {}, &window);
-    });
-    window.SetCommandHandler(QStringLiteral("actVendors"), [&records, &window](TDBPerm level) {
-        TdgVendors::Execute(records, level, {}, &window);
-    });
+    // The accounts and sales persons windows, with the user's levels for them.
+    const TRecipientsPrepare commands = [&window](TdgRecipientsBase& w) {
+        w.GoToAccounts = [&window] { window.RunCommand(QStringLiteral("actAccounts")); };
+        w.GoToSalesPerson = [&window] { window.RunCommand(QStringLiteral("actSalesPerson")); };
+    };
+    window.SetCommandHandler(QStringLiteral("actCustomers"),
+                             [&records, &window, commands](TDBPerm level) {
+                                 TdgCustomers::Execute(records, level, {}, &window, commands);
+                             });
+    window.SetCommandHandler(QStringLiteral("actVendors"),
+                             [&records, &window, commands](TDBPerm level) {
+                                 TdgVendors::Execute(records, level, {}, &window, commands);
+                             });
     window.SetCommandHandler(QStringLiteral("actInventoryList"), [&records](TDBPerm level) {
         TdgInventoryList::Execute(records, level, TInventoryMode::Normal);
     });
@@ -198,6 +205,23 @@ TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& li
     return output;
 }
 
+namespace {
+
+// The job sheet output of a jobs window with its layouts dialog, which opens over
+// `layoutsParent` (the jobs window once it is made).
+TJobSheetOutput jobsWindowOutput(const TCommandModules& m, TdmodDocuments& documents,
+                                 QWidget* const& layoutsParent)
+{
+    TJobSheetOutput sheets = JobSheetOutputOf(documents, m.lists);
+    sheets.ManageLayouts = [m, &documents, &layoutsParent](const QString& templateID) {
+        TdgManageVouchers::Execute(m.records.docData(), m.operations, documents, m.main,
+                                   TdgManageVouchers::JobSheets, templateID, layoutsParent);
+    };
+    return sheets;
+}
+
+} // namespace
+
 // --- the document window and its layouts -------------------------------------------------------
 
 void ManageDocumentLayouts(const TCommandModules& m, TdmodDocuments& documents, int docTypeID,
@@ -224,6 +248,12 @@ void PrepareDocumentWindow(TdgDocument& w, const TCommandModules& m, TdmodDocume
     WireDocumentOutput(w, &documents);
     w.Commands.OptionsLayouts = [&w, m, &documents, &docs] {
         ManageDocumentLayouts(m, documents, docs.CurrentDocument.DocTypeID, &w);
+    };
+    // The jobs window prints job sheets here as from the main window; the document stays the
+    // current one afterwards.
+    w.Commands.EditJobs = [&w, m, &documents] {
+        QWidget* const parent = &w;
+        TdgJobs::Execute(m.lists, jobsWindowOutput(m, documents, parent), &w);
     };
     if (w.Tools) {
         TDocToolServices& services = w.Tools->Services;
@@ -375,14 +405,9 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
     });
     window.SetCommandHandler(QStringLiteral("actJobs"), [&window, m](TDBPerm level) {
         TWindowOutput output(window, m);
-        TJobSheetOutput sheets = JobSheetOutputOf(output.documents, m.lists);
         // The layouts dialog opens over the jobs window, which is made next.
         QWidget* layoutsParent = &window;
-        sheets.ManageLayouts = [m, &output, &layoutsParent](const QString& templateID) {
-            TdgManageVouchers::Execute(m.records.docData(), m.operations, output.documents, m.main,
-                                       TdgManageVouchers::JobSheets, templateID, layoutsParent);
-        };
-        TdgJobs w(m.lists, sheets, &window);
+        TdgJobs w(m.lists, jobsWindowOutput(m, output.documents, layoutsParent), &window);
         layoutsParent = &w;
         output.documents.DialogParent = &w;
         w.ShowWithPermission(level);

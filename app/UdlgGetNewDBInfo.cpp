@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "app/UdlgGetNewDBInfo.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -774,8 +777,40 @@ bool TdlgGetNewDBInfo::CheckLocalFolder()
     return true;
 }
 
+namespace {
+
+// A typed text with a control character (a NUL pasted from elsewhere) cannot be stored: it is
+// refused with the name of its box, before anything is made.
+std::optional<QString> controlCharacterIn(const QWidget* page)
+{
+    for (const QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+        const QString text = edit->text();
+        if (!edit->isVisibleTo(page) ||
+            std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; }))
+            continue;
+        QString name = edit->objectName();
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->buddy() == edit)
+                name = label->text().remove(QLatin1Char('&')).trimmed();
+        while (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        return QStringLiteral("\"%1\" holds a character that cannot be stored (a control "
+                              "character such as NUL). Remove it and try again.")
+            .arg(name.trimmed());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void TdlgGetNewDBInfo::btnOKClick()
 {
+    if (const QWidget* page = pgctrlNewCoy->currentWidget()) {
+        if (const auto error = controlCharacterIn(page)) {
+            prompt_.error(*error);
+            return;
+        }
+    }
     switch (GetActivePageIndex()) {
     case CompanyPage:
         if (const auto error = CheckCompanyPage(edtCompanyName->text(), edtUserName->text(),

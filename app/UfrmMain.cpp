@@ -237,7 +237,11 @@ TfrmMain::TfrmMain(bool terminalServerMode, ui::Prompt& prompt, QWidget* parent)
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(4, 0, 4, 0);
     }
-    statusPanel0_->setMinimumWidth(120);
+    // The hints keep a third of the bar; the database and company panels give way first (their
+    // whole text is in their tool tips).
+    statusPanel0_->setMinimumWidth(std::max(120, width() / 3));
+    for (QLabel* panel : {statusPanel1_, statusPanel2_})
+        panel->setMinimumWidth(40);
     statusBar()->addPermanentWidget(statusPanel0_, 1);
     statusBar()->addPermanentWidget(statusPanel1_);
     statusBar()->addPermanentWidget(statusPanel2_);
@@ -331,7 +335,7 @@ void TfrmMain::createActions()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     addCommand(QStringLiteral("actCustomDocTypes"), tr("Create/ &Manage Custom Document Types"),
                tr("Create, edit or delete custom document types"));
-    addCommand(QStringLiteral("actQuickEmail"), tr("Send a Quick E&mail"),
+    addCommand(QStringLiteral("actQuickEmail"), tr("Send a Quic&k Email"),
                tr("Compose and send a quick email"), QStringLiteral("mail-message-new"));
     addCommand(QStringLiteral("actNewStatements"), tr("Send &New Customer Statements"),
                tr("Create and send new customer statement of accounts"));
@@ -374,7 +378,7 @@ void TfrmMain::createActions()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     addCommand(QStringLiteral("actUserAccounts"), tr("User Acc&ounts"),
                tr("Add, edit & delete users. Modify user permissions"));
-    addCommand(QStringLiteral("actCompanyInfo"), tr("Company &Info && Options"),
+    addCommand(QStringLiteral("actCompanyInfo"), tr("Company In&fo && Options"),
                tr("Edit company profile, default accounts and tax, email and other options"));
 
     addCommand(QStringLiteral("actHelpContents"), tr("&Contents"), tr("Browse Help Contents"),
@@ -809,6 +813,8 @@ void TfrmMain::UpdateMainWindowState()
                                    .arg(main2_->CurrentCompany.CompanyName,
                                         TdmodMain2::PermissionName(main2_->UserPermission(
                                             QStringLiteral("PidSettings")))));
+        statusPanel1_->setToolTip(statusPanel1_->text());
+        statusPanel2_->setToolTip(statusPanel2_->text());
         ApplyCompanyFormats();
         const QString quote = main2_->RegionalTerms.QuoteWord;
         lblAddNewQT_->setText(QStringLiteral("<a href=\"actNewQuotation\">%1</a>")
@@ -823,6 +829,8 @@ void TfrmMain::UpdateMainWindowState()
         setWindowTitle(title + QStringLiteral(" : ") + kNoDatabase);
         statusPanel1_->setText(kNoDatabase);
         statusPanel2_->clear();
+        statusPanel1_->setToolTip({});
+        statusPanel2_->setToolTip({});
         lblCurDB_->setText(tr("Database : "));
         openClose->setText(tr("&Open"));
         openClose->setIcon(ui::themeIcon(QStringLiteral("document-open")));
@@ -1039,6 +1047,18 @@ void TfrmMain::RestorePlacement()
     if (!main_)
         return;
     settings::RegistrySettings& r = main_->RegSettings();
+    if (r.readInteger(kScreen, QStringLiteral("SCR_HSize"), -1) < 0) {
+        // Nothing kept yet: the design size, in the middle of the screen.
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect area = s->availableGeometry();
+            QRect placed(QPoint(), size().boundedTo(area.size()));
+            placed.moveCenter(area.center());
+            resize(placed.size());
+            move(placed.topLeft());
+        }
+        return;
+    }
     const QRect stored(r.readInteger(kScreen, QStringLiteral("SCR_Left"), x()),
                        r.readInteger(kScreen, QStringLiteral("SCR_Top"), y()),
                        r.readInteger(kScreen, QStringLiteral("SCR_HSize"), width()),
@@ -1517,13 +1537,13 @@ void TfrmMain::ShowHelpContents()
 void TfrmMain::ShowHelpContext(int context)
 {
     if (!OpenHelpPage(context))
-        prompt_.warning(tr("The help page %1 cannot be opened. Check that the program's help "
-                           "folder is installed beside it and that a web browser is set up.")
-                            .arg(QDir(HelpFolder()).filePath(HelpPageOf(context))));
+        prompt_.warning(HelpPageMissingText(context));
 }
 
 bool TfrmMain::event(QEvent* event)
 {
+    if (event->type() == QEvent::Resize && statusPanel0_)
+        statusPanel0_->setMinimumWidth(std::max(120, width() / 3));
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         statusPanel0_->setText(tip.isEmpty() ? tr("Hint") : statusPart(tip));

@@ -18,7 +18,11 @@ function(zolvo_library name)
     zolvo_warnings(${name})
 endfunction()
 
-set(ZOLVO_TEST_ENV "QT_QPA_PLATFORM=offscreen" "QT_LOGGING_RULES=qt.qpa.*=false")
+# The offscreen screen of the tests is a common laptop's, 1280 x 800: windows keep to their
+# screen, and the plugin's own 800 x 600 would squeeze them.
+set(ZOLVO_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json"
+    "QT_LOGGING_RULES=qt.qpa.*=false")
 
 # zolvo_test(<name> SOURCES ... [LIBS ...]): a QtTest executable registered as one test.
 function(zolvo_test name)

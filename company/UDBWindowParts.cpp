@@ -4,8 +4,13 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QLayout>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QThread>
+#include <QToolBar>
+#include <QWidget>
 
 #include "company/UServices.h"
 #include "company/UdmodMain2.h"
@@ -55,7 +60,9 @@ void SetUpRecordCommands(const RecordCommands& c)
     };
     set(c.add, "list-add", {QKeySequence(Qt::CTRL | Qt::Key_N)});
     set(c.edit, "document-properties", {});
-    set(c.remove, "edit-delete", {});
+    // Delete alone belongs to the field being typed in; an editable grid keeps Ctrl+Delete for
+    // its own rows.
+    set(c.remove, "edit-delete", {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
     set(c.refresh, "view-refresh", {QKeySequence(Qt::Key_F5)});
     set(c.first, "go-first", {QKeySequence(Qt::CTRL | Qt::Key_Home)});
     set(c.prior, "go-previous", {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
@@ -64,6 +71,64 @@ void SetUpRecordCommands(const RecordCommands& c)
     set(c.save, "document-save", {QKeySequence(Qt::CTRL | Qt::Key_S)});
     set(c.cancel, "edit-undo", {});
     set(c.close, "window-close", {});
+}
+
+namespace {
+
+QRect freeAreaOf(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void KeepOnScreen(QWidget& window)
+{
+    const QRect area = freeAreaOf(window);
+    if (area.isEmpty())
+        return;
+    // The frame of a window not yet shown is not known: the title bar and borders are guessed.
+    QSize frame = window.frameGeometry().size() - window.size();
+    if (frame.isEmpty())
+        frame = QSize(8, 32);
+    const QSize room = area.size() - frame;
+    if (window.width() > room.width() || window.height() > room.height()) {
+        window.setMinimumSize(window.minimumSize().boundedTo(room));
+        window.resize(window.size().boundedTo(room));
+    }
+    const QSize outer = window.size() + frame;
+    const int left = std::clamp(window.x(), area.left(), area.right() - outer.width() + 1);
+    const int top = std::clamp(window.y(), area.top(), area.bottom() - outer.height() + 1);
+    window.move(left, top);
+}
+
+void ShowCompanyDates(const TdmodMain2& data, std::initializer_list<QDateEdit*> boxes)
+{
+    const QString format =
+        ui::Formatter::qtDateFormat(data.CompanyFormatter().settings().dateFormat);
+    for (QDateEdit* box : boxes)
+        if (box)
+            box->setDisplayFormat(format);
+}
+
+void FitWindowToScreen(QWidget& window, QToolBar* toolBar)
+{
+    const QRect area = freeAreaOf(window);
+    if (toolBar) {
+        const QMargins m = window.layout() ? window.layout()->contentsMargins() : QMargins();
+        const auto needed = [&] { return toolBar->sizeHint().width() + m.left() + m.right(); };
+        for (const Qt::ToolButtonStyle style :
+             {Qt::ToolButtonTextUnderIcon, Qt::ToolButtonIconOnly}) {
+            if (area.isEmpty() || needed() <= area.width() - 16)
+                break;
+            toolBar->setToolButtonStyle(style);
+        }
+        window.setMinimumWidth(std::max(window.minimumWidth(), needed()));
+        if (window.width() < window.minimumWidth())
+            window.resize(window.minimumWidth(), window.height());
+    }
+    KeepOnScreen(window);
 }
 
 const QStringList& AuditFields()

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 #include <QLabel>
 #include <QStatusBar>
@@ -21,6 +22,8 @@ namespace ui {
 class DataSource;
 }
 class TdmodMain2;
+class QDateEdit;
+class QToolBar;
 
 // A command of a window bound to one of its handlers; `run` reports the handler's errors.
 template <class Window>
@@ -48,7 +51,7 @@ void UpdateNavigationActions(const db::Dataset* dataset, ui::Action* first, ui::
 
 // The record commands of a window, for their icons and keys (the desktop's conventions where
 // the captions give no accelerator: Ctrl+N add, F5 refresh, Ctrl+S save, Ctrl+Home / Ctrl+PgUp /
-// Ctrl+PgDown / Ctrl+End to move). Any of them may be null.
+// Ctrl+PgDown / Ctrl+End to move, Ctrl+Delete delete). Any of them may be null.
 struct RecordCommands {
     ui::Action* add = nullptr;
     ui::Action* edit = nullptr;
@@ -63,6 +66,17 @@ struct RecordCommands {
     ui::Action* close = nullptr;
 };
 void SetUpRecordCommands(const RecordCommands& commands);
+
+// Keeps every command of a window's toolbar on it and the window on its screen: the window is
+// at least as wide as the toolbar, whose captions go under the icons, then away (the hints
+// still name them), when the screen is too narrow for them beside; then the window is made no
+// larger than the screen's free area and moved inside it.
+void FitWindowToScreen(QWidget& window, QToolBar* toolBar);
+// Moves and sizes a top-level window so that its frame lies inside its screen's free area.
+void KeepOnScreen(QWidget& window);
+
+// Date boxes that are bound to no field show the company's date format.
+void ShowCompanyDates(const TdmodMain2& data, std::initializer_list<QDateEdit*> boxes);
 
 // The audit stamps: the program writes them, no control may.
 const QStringList& AuditFields();

@@ -19,6 +19,8 @@ QString HelpPageOf(int context)
         return QStringLiteral("add-connection.html");
     case 30:
         return QStringLiteral("company-options.html");
+    case 137:
+        return QStringLiteral("custom-documents.html");
     default:
         return QStringLiteral("index.html");
     }
@@ -30,6 +32,15 @@ QString HelpFolder()
     if (!configured.isEmpty())
         return configured;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+}
+
+QString HelpPageMissingText(int context)
+{
+    return QCoreApplication::translate("Help",
+                                       "The help page %1 cannot be opened. Check that the "
+                                       "program's help folder is installed beside it and that a "
+                                       "web browser is set up.")
+        .arg(QDir(HelpFolder()).filePath(HelpPageOf(context)));
 }
 
 bool OpenHelpPage(int context)

@@ -12,3 +12,5 @@ QString HelpFolder();
 // Opens the page of the context in the browser; false, with nothing opened, when the page is
 // missing or no browser takes it.
 bool OpenHelpPage(int context);
+// The message shown when the page of a context cannot be opened.
+QString HelpPageMissingText(int context);

@@ -88,6 +88,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // True while the window is being closed (its close event runs).
+    bool closing() const { return closing_; }
     db::Dataset* dataset() const { return dsrcForm->dataset(); }
     // Drops the edit of the current row and the changes held in the cache; Save and Cancel
     // are disabled. A descendant with datasets of its own extends it.

@@ -161,9 +161,7 @@ void TdgDBListBase::showEvent(QShowEvent* event)
     runCommand([this] { FormShow(); });
     // Every command that the permissions show stays on the toolbar, none behind its overflow
     // button, where neither the mouse nor its accelerator would find it.
-    setMinimumWidth(std::max(minimumWidth(), ToolBar1->sizeHint().width() +
-                                                 layout()->contentsMargins().left() +
-                                                 layout()->contentsMargins().right()));
+    FitWindowToScreen(*this, ToolBar1);
 }
 
 QString TdgDBListBase::StatusPanel(int index) const

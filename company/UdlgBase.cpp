@@ -2,8 +2,12 @@
 #include "company/UdlgBase.h"
 
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "company/UHelp.h"
+#include "platform/ui/Prompt.h"
 
 TdlgBase::TdlgBase(QWidget* parent)
     : QDialog(parent)
@@ -48,5 +52,14 @@ void TdlgBase::btnCancelClick()
 
 void TdlgBase::btnHelpClick()
 {
-    emit helpRequested(HelpContext);
+    // The main window shows help for the dialogs it opens; a dialog opened by another window
+    // opens its page itself.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TdlgBase::helpRequested))) {
+        emit helpRequested(HelpContext);
+        return;
+    }
+    if (!OpenHelpPage(HelpContext)) {
+        ui::MessageBoxPrompt prompt(this);
+        prompt.warning(HelpPageMissingText(HelpContext));
+    }
 }

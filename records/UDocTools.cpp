@@ -638,6 +638,22 @@ void TDocumentTools::EditLineDescription()
         lines.post();
 }
 
+void ReturnToLinesWhenClosed(QWidget* picker, QWidget& window, ui::DataGrid* lines)
+{
+    if (!picker)
+        return;
+    QObject::connect(picker, &QObject::destroyed, &window, [&window, lines] {
+        window.activateWindow();
+        window.raise();
+        if (!lines || !lines->isEnabled())
+            return;
+        lines->setFocus(Qt::OtherFocusReason);
+        const QModelIndex at = lines->currentIndex();
+        if (!at.isValid() && lines->model() && lines->model()->rowCount() > 0)
+            lines->setCurrentIndex(lines->model()->index(lines->model()->rowCount() - 1, 0));
+    });
+}
+
 void TDocumentTools::ShowInventory()
 {
     if (!Services.Records)
@@ -655,6 +671,7 @@ void TDocumentTools::ShowInventory()
     picker_ = TdgInventoryList::ShowPicker(
         *Services.Records, &window_, docs_.main2().UserPermission(QStringLiteral("PidInventory")),
         item);
+    ReturnToLinesWhenClosed(picker_, window_, w_.grdLines);
 }
 
 void TDocumentTools::ExportToCSV()

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
+class QWidget;
 class TdgDBBase;
 class TdgInventoryList;
 class TdmodDocData;
@@ -86,6 +87,10 @@ protected:
     TDocumentToolsHost(const TDocumentToolsHost&) = default;
     TDocumentToolsHost& operator=(const TDocumentToolsHost&) = default;
 };
+
+// When the inventory picker of a document window closes, the window is active again with the
+// keyboard in its lines grid, on the line last added.
+void ReturnToLinesWhenClosed(QWidget* picker, QWidget& window, ui::DataGrid* lines);
 
 // What the tools need besides the window; a command whose part is missing stays disabled.
 struct TDocToolServices {

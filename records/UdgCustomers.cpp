@@ -30,10 +30,12 @@ TdgCustomers::~TdgCustomers()
 }
 
 int TdgCustomers::Execute(TdmodRecords& records, TDBPerm level, const QString& selectID,
-                          QWidget* parent)
+                          QWidget* parent, const TRecipientsPrepare& prepare)
 {
     TdgCustomers w(records, parent);
     w.SelectID = selectID;
+    if (prepare)
+        prepare(w);
     return w.ShowWithPermission(level);
 }
 

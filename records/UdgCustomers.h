@@ -17,8 +17,9 @@ public:
 
     // Shows the window modally at the level (0 refuses) with a customer preselected; the
     // modal result.
+    // `prepare` sets the window's commands before it shows.
     static int Execute(TdmodRecords& records, TDBPerm level, const QString& selectID = {},
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, const TRecipientsPrepare& prepare = {});
 
     // Address-insert mode: a double click or Insert runs InsertShippingAddress (the document
     // window's "Insert Shipping Address" dialog for the current customer); when that accepts,

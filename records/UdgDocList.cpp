@@ -124,6 +124,7 @@ TdgDocListBase::TdgDocListBase(TdmodDocData& docs, settings::RegistrySettings* r
             [this](int period) { runCommand([&] { SetPeriod(period); }); });
     for (QDateEdit* d : {ui->dtpStart, ui->dtpEnd})
         connect(d, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
+    ShowCompanyDates(docs_.main2(), {ui->dtpStart, ui->dtpEnd});
     connect(ui->chkRecipient, &QCheckBox::toggled, this, [this](bool on) {
         ui->lkupRecipient->setEnabled(on && Permissions > dpmNoAccess);
         criteriaChanged();

@@ -825,6 +825,15 @@ void TdgDocument::aCancelExecute()
     aCancel->setEnabled(false);
 }
 
+void TdgDocument::reject()
+{
+    // Escape while the header is being filled in (a new document's customer, its references)
+    // would throw all of it away without a word: it keeps it. The toolbar's Cancel drops it.
+    if (docs_.tDocMain.isEditing() && !closing())
+        return;
+    TdgDBBase::reject();
+}
+
 void TdgDocument::aRefreshExecute()
 {
     for (db::Table* t : {&docs_.tDocDet, &docs_.tDocMain}) {
@@ -1008,12 +1017,15 @@ void TdgDocument::SetRecordModules(TdmodRecords& records, TdmodRecordLists& list
     TdmodMain2& main2 = docs_.main2();
     TDocumentCommands& c = Commands;
     if (!c.EditRecipients)
-        c.EditRecipients = [&records, &main2, owner](bool vendors, const QString& id) {
+        c.EditRecipients = [&records, &lists, &main2, owner](bool vendors, const QString& id) {
             return TdgRecipientsBase::EditRecipients(
                 records, vendors,
                 main2.UserPermission(vendors ? QStringLiteral("PidVendors")
                                              : QStringLiteral("PidCustomers")),
-                id, owner);
+                id, owner, [&lists](TdgRecipientsBase& w) {
+                    w.GoToAccounts = [&lists, &w] { TdgAccounts::Execute(lists, &w); };
+                    w.GoToSalesPerson = [&lists, &w] { TdgSalesPerson::Execute(lists, &w); };
+                });
         };
     if (!c.EditSalesPersons)
         c.EditSalesPersons = [&lists, owner] { TdgSalesPerson::Execute(lists, owner); };
@@ -1035,9 +1047,11 @@ void TdgDocument::SetRecordModules(TdmodRecords& records, TdmodRecordLists& list
                                          owner);
         };
     if (!c.ShowInventory)
-        c.ShowInventory = [&records, &main2, owner](const QString& itemID) {
-            TdgInventoryList::ShowPicker(
-                records, owner, main2.UserPermission(QStringLiteral("PidInventory")), itemID);
+        c.ShowInventory = [this, &records, &main2, owner](const QString& itemID) {
+            ReturnToLinesWhenClosed(
+                TdgInventoryList::ShowPicker(
+                    records, owner, main2.UserPermission(QStringLiteral("PidInventory")), itemID),
+                *this, grdLines);
         };
 }
 

@@ -165,6 +165,7 @@ public:
 
 protected:
     void discardPendingChanges() override;
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

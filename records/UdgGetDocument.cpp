@@ -79,6 +79,15 @@ TdgGetDocument::TdgGetDocument(TdmodDocData& docs, settings::RegistrySettings* r
             [this] { run([this] { grdDocumentsDblClick(); }); });
     connect(grdDocuments, &ui::DataGrid::enterPressed, this,
             [this] { run([this] { grdDocumentsDblClick(); }); });
+    // The rows of a long result come in as the grid shows them, and all at once when the user
+    // goes to the end: the count follows both.
+    connect(&qDocMainLkup, &db::Dataset::rowsAppended, this, [this] { showFoundCount(); });
+    connect(&qDocMainLkup, &db::Dataset::dataChanged, this, [this](const db::Field* field) {
+        if (!field)
+            showFoundCount();
+    });
+    connect(&qDocMainLkup, &db::Dataset::scrolled, this, [this] { showFoundCount(); });
+    ShowCompanyDates(docs.main2(), {ui->dtpFrom, ui->dtpTo});
 
     if (registry_) {
         ui->chkCopyOwnRef->setChecked(registry_->readBool(kSettings, kCopyOwnRefNo, true));
@@ -143,6 +152,8 @@ void TdgGetDocument::SetDocType(int docTypeID)
     ui->lblStatus->setVisible(quotation);
     ui->cmbStatus->setVisible(quotation);
     ui->cmbStatus->setCurrentIndex(quotation ? 1 : 0); // "Pending"
+    // The grid has its titles before the first search too.
+    showColumns();
 }
 
 void TdgGetDocument::SetPeriod(int period)
@@ -155,7 +166,7 @@ void TdgGetDocument::SetPeriod(int period)
 void TdgGetDocument::closeList()
 {
     qDocMainLkup.close();
-    ui->lblFound->setText(QStringLiteral("Documents Found : 0"));
+    showFoundCount();
 }
 
 void TdgGetDocument::btnSearchClick()
@@ -175,35 +186,37 @@ void TdgGetDocument::btnSearchClick()
         s.Status = ui->cmbStatus->currentText();
     s.Text = ui->edtSearchText->text();
     qDocMainLkup.Search(s);
+    showColumns();
+    showFoundCount();
+    grdDocuments->setFocus();
+}
 
-    const bool vendor = VendorType();
+void TdgGetDocument::showColumns()
+{
     ShowDocumentColumns(
         *grdDocuments,
         {{QStringLiteral("DocNo"), tr("Doc. No#"), 12},
          {QStringLiteral("DocDate"), tr("Doc Date"), 11},
-         {QStringLiteral("RecipientName"), vendor ? tr("Vendor Name") : tr("Customer Name"), 24},
+         {QStringLiteral("RecipientName"), VendorType() ? tr("Vendor Name") : tr("Customer Name"),
+          24},
          {QStringLiteral("Description"), tr("Description"), 24},
          {QStringLiteral("CustRef"), tr("Cust/Vend Ref#"), 14},
          {QStringLiteral("OwnRef"), tr("Own Ref#"), 12},
          {QStringLiteral("TotAftTax"), tr("Doc. Total"), 12},
-         {QStringLiteral("Status"), tr("Status"), 11, s.DocTypeID == doctype::Quotation}});
+         {QStringLiteral("Status"), tr("Status"), 11, DocTypeID() == doctype::Quotation}});
+}
+
+void TdgGetDocument::showFoundCount()
+{
+    if (!qDocMainLkup.isActive()) {
+        ui->lblFound->setText(QStringLiteral("Documents Found : 0"));
+        return;
+    }
     // A long result is still being read: the count shows how far it has got.
     ui->lblFound->setText(
         qDocMainLkup.allRowsRead()
             ? QStringLiteral("Documents Found : %1").arg(qDocMainLkup.recordCount())
             : QStringLiteral("Documents Found : %1 ...").arg(qDocMainLkup.rowsReadSoFar()));
-    if (!qDocMainLkup.allRowsRead())
-        connect(
-            &qDocMainLkup, &db::Dataset::rowsAppended, ui->lblFound,
-            [this] {
-                ui->lblFound->setText(
-                    qDocMainLkup.allRowsRead()
-                        ? QStringLiteral("Documents Found : %1").arg(qDocMainLkup.recordCount())
-                        : QStringLiteral("Documents Found : %1 ...")
-                              .arg(qDocMainLkup.rowsReadSoFar()));
-            },
-            Qt::UniqueConnection);
-    grdDocuments->setFocus();
 }
 
 void TdgGetDocument::storeCopyOptions()

@@ -58,6 +58,8 @@ protected:
 
 private:
     void closeList();
+    void showColumns();
+    void showFoundCount();
     void storeCopyOptions();
     void run(const std::function<void()>& action);
 

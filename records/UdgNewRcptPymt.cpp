@@ -195,8 +195,12 @@ void TdgNewRcptPymt::SetTotal(const QString& text)
     if (ui->edtTotal->text() != text)
         ui->edtTotal->setText(text);
     allocation_.TotRcvd = rcptpymt::ParseAmount(text);
-    if (allocation_.TotRcvd)
+    if (allocation_.TotRcvd) {
         changed_ = true;
+        // The amount as it will be stored, in the company's way of writing money.
+        ui->edtTotal->setText(
+            data_.CompanyFormatter().formatNumber(*allocation_.TotRcvd, QStringLiteral("0.00")));
+    }
     showUnapplied();
 }
 

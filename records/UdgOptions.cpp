@@ -498,10 +498,7 @@ void TdgOptions::showCommandsState()
 void TdgOptions::btnHelpClick()
 {
     if (!OpenHelpPage(HelpContext))
-        data_.Prompt().warning(
-            tr("The help page %1 cannot be opened. Check that the program's help folder is "
-               "installed beside it and that a web browser is set up.")
-                .arg(QDir(HelpFolder()).filePath(HelpPageOf(HelpContext))));
+        data_.Prompt().warning(HelpPageMissingText(HelpContext));
 }
 
 void TdgOptions::bindCompanyHandlers()

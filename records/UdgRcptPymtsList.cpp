@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "company/UDBWindowParts.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "platform/db/EngineError.h"
@@ -160,6 +161,7 @@ TdgRcptPymtsList::TdgRcptPymtsList(TdmodMain2& data, QWidget* parent)
             [this](int period) { runCommand([&] { SetPeriod(period); }); });
     connect(ui->dtpFrom, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(ui->dtpTo, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
+    ShowCompanyDates(data_, {ui->dtpFrom, ui->dtpTo});
     connect(ui->chkRecipient, &QCheckBox::toggled, this, [this](bool on) {
         ui->cmbRecipient->setEnabled(on);
         criteriaChanged();

@@ -103,10 +103,13 @@ TdgRecipientsBase::TdgRecipientsBase(TdmodRecords& records, bool vendors, QWidge
 }
 
 QString TdgRecipientsBase::EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
-                                          const QString& recipientID, QWidget* parent)
+                                          const QString& recipientID, QWidget* parent,
+                                          const std::function<void(TdgRecipientsBase&)>& prepare)
 {
     TdgRecipientsBase w(records, vendors, parent);
     w.SelectID = recipientID;
+    if (prepare)
+        prepare(w);
     w.ShowWithPermission(level);
     const db::Dataset& d = *w.dsrcForm->dataset();
     return d.isActive() && !d.isEmpty() ? d.value(kID).toString() : recipientID;

@@ -23,6 +23,10 @@ class BoundRadioGroup;
 class LookupComboBox;
 } // namespace ui
 
+class TdgRecipientsBase;
+// Sets a customers or vendors window's commands before it is shown.
+using TRecipientsPrepare = std::function<void(TdgRecipientsBase&)>;
+
 class TdgRecipientsBase : public TdgDBFormListBase {
     Q_OBJECT
     Q_DISABLE_COPY(TdgRecipientsBase)
@@ -46,7 +50,8 @@ public:
     // level with the recipient preselected; the recipient that is current when it closes (the
     // one given when the list is empty).
     static QString EditRecipients(TdmodRecords& records, bool vendors, TDBPerm level,
-                                  const QString& recipientID, QWidget* parent = nullptr);
+                                  const QString& recipientID, QWidget* parent = nullptr,
+                                  const std::function<void(TdgRecipientsBase&)>& prepare = {});
 
     bool isVendors() const { return vendors_; }
     // The recipient to be current when the window is shown.

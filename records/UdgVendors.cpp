@@ -8,9 +8,11 @@ TdgVendors::TdgVendors(TdmodRecords& records, QWidget* parent)
 TdgVendors::~TdgVendors() = default;
 
 int TdgVendors::Execute(TdmodRecords& records, TDBPerm level, const QString& selectID,
-                        QWidget* parent)
+                        QWidget* parent, const TRecipientsPrepare& prepare)
 {
     TdgVendors w(records, parent);
     w.SelectID = selectID;
+    if (prepare)
+        prepare(w);
     return w.ShowWithPermission(level);
 }

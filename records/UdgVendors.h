@@ -13,6 +13,7 @@ public:
     ~TdgVendors() override;
 
     // Shows the window modally at the level (0 refuses) with a vendor preselected.
+    // `prepare` sets the window's commands before it shows.
     static int Execute(TdmodRecords& records, TDBPerm level, const QString& selectID = {},
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, const TRecipientsPrepare& prepare = {});
 };

@@ -7,6 +7,7 @@
 
 #include "company/UDBWindowParts.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Prompt.h"
@@ -68,19 +69,19 @@ int TdlgGetDocID::SelectCustomDocType(TdmodRecordLists& lists, QWidget* parent,
     lists.main2().OpenDataSet(types);
     types.onFilterRecord = [](db::Dataset& d) {
         const int id = d.value(QStringLiteral("ID")).toInt();
-        return id >= doctype::FirstCustom && id <= 10000;
+        // Every custom type: their counter does not stop at any number.
+        return id >= doctype::FirstCustom;
     };
     types.setFiltered(true);
     const auto unfilter = qScopeGuard([&types] {
         types.setFiltered(false);
         types.onFilterRecord = nullptr;
     });
-    if (types.isEmpty()) {
-        lists.main2().Prompt().information(
+    // Stops the caller, which a Cancel (-1) does not: there is nothing to choose from.
+    if (types.isEmpty())
+        throw core::Error(
             QStringLiteral("You do not have any custom document types. You must create a custom "
                            "document first ?"));
-        return -1;
-    }
     TdlgGetDocID dialog(lists, types, parent);
     const int answer = exec ? exec(dialog) : dialog.exec();
     if (answer != QDialog::Accepted || types.isEmpty())

@@ -31,7 +31,8 @@ public:
     ~TdlgGetDocID() override;
 
     // The main window's routine: the custom types to choose from; the chosen type's ID (its
-    // name goes to the report criteria's extraction text), or -1 on Cancel or with no type.
+    // name goes to the report criteria's extraction text), or -1 on Cancel. With no custom
+    // type it throws its message, so that the caller stops.
     // `exec` shows the dialog (by default modally); tests answer it without a screen.
     static int SelectCustomDocType(TdmodRecordLists& lists, QWidget* parent = nullptr,
                                    const std::function<int(TdlgGetDocID&)>& exec = {});

@@ -110,12 +110,35 @@ namespace {
 
 [[noreturn]] void invalid(const Field& f, const QVariant& v)
 {
-    throw EngineError(
-        err::InvalidValue,
-        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name()));
+    throw EngineError(err::InvalidValue, f.invalidValueMessage(v.toString()));
 }
 
 } // namespace
+
+QString Field::invalidValueMessage(const QString& text) const
+{
+    QString range;
+    switch (type_) {
+    case FieldType::SmallInt:
+        range = QStringLiteral("a whole number from -32,768 to 32,767");
+        break;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        range = QStringLiteral("a whole number from -2,147,483,648 to 2,147,483,647");
+        break;
+    case FieldType::Money:
+        range = QStringLiteral("an amount from -922,337,203,685,477 to 922,337,203,685,477");
+        break;
+    case FieldType::Float:
+        range = QStringLiteral("a number");
+        break;
+    default:
+        break;
+    }
+    const QString refused =
+        QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, label());
+    return range.isEmpty() ? refused : QStringLiteral("%1. Type %2.").arg(refused, range);
+}
 
 QVariant Field::convert(const QVariant& v) const
 {
@@ -161,9 +184,7 @@ QVariant Field::convert(const QVariant& v) const
         if (!ok)
             invalid(*this, v);
         if (n < lo || n > hi)
-            throw EngineError(
-                err::InvalidValue,
-                QStringLiteral("Value %1 is out of range for field '%2'").arg(n).arg(name_));
+            throw EngineError(err::InvalidValue, invalidValueMessage(v.toString().trimmed()));
         return static_cast<int>(n);
     }
     case FieldType::Float: {
@@ -192,7 +213,11 @@ QVariant Field::convert(const QVariant& v) const
                 const double d = t.toDouble(&ok);
                 if (!ok)
                     invalid(*this, v);
-                return QVariant::fromValue(Currency::fromDouble(d));
+                try {
+                    return QVariant::fromValue(Currency::fromDouble(d));
+                } catch (const std::exception&) {
+                    invalid(*this, v);
+                }
             }
         }
         bool ok = true;

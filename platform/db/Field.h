@@ -44,6 +44,8 @@ public:
     int index() const { return index_; }
 
     QString label() const { return label_.isEmpty() ? name_ : label_; }
+    // The refusal of a value the field cannot hold: its label and, for a number, its range.
+    QString invalidValueMessage(const QString& text) const;
     void setLabel(const QString& label) { label_ = label; }
     const QString& displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString& format) { displayFormat_ = format; }

@@ -378,7 +378,10 @@ std::optional<QDate> parseDate(const QString& text, const QString& format,
                 return true;
         return false;
     });
-    if (parts.size() == 2) {
+    if (parts.size() == 3 && parts[0].size() == 4) {
+        // A year of four digits first: year, month, day, whatever the company's order.
+        order = QStringLiteral("ymd");
+    } else if (parts.size() == 2) {
         // Day and month only: this year.
         QString kept;
         for (const QChar c : order)

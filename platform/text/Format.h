@@ -56,7 +56,7 @@ QString formatDateTime(const QDateTime& value, const QString& mask, const Format
 QString formatDate(const QDate& value, const QString& mask, const FormatSettings& settings);
 // Reads a date typed in the order of `format` (empty: the company's); any non-alphanumeric
 // character separates; months may be names; a two-digit year lies in 1950-2049; a missing
-// year is this year.
+// year is this year; a first part of four digits is the year, then month and day.
 std::optional<QDate> parseDate(const QString& text, const QString& format,
                                const FormatSettings& settings);
 // The Qt pattern of a program date format ("dd/mmm/yyyy" -> "dd/MMM/yyyy"), for date editors.

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -10,7 +11,9 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -73,7 +76,65 @@ bool isAccelerator(const QKeyEvent* event)
            !event->text().isEmpty() && event->text().at(0).isPrint();
 }
 
+// Tells a paste from a typed character: the line's rejected input is reported only for the first.
+class CutTextWatch : public QObject {
+public:
+    CutTextWatch(QLineEdit* line, std::function<void(int)> tell)
+        : QObject(line)
+        , tell_(std::move(tell))
+    {
+        line->installEventFilter(this);
+        connect(line, &QLineEdit::inputRejected, this, [this, line] {
+            if (typed_ || line->maxLength() >= 32767)
+                QApplication::beep();
+            else if (tell_)
+                tell_(line->maxLength());
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            typed_ = !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
+            break;
+        case QEvent::ContextMenu:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Drop:
+            typed_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void(int)> tell_;
+    bool typed_ = false;
+};
+
+int textLimit(const FieldLink& link)
+{
+    const db::Field* f = link.field();
+    return f && db::isTextType(f->type()) && f->size() > 0 ? f->size() : 0;
+}
+
 } // namespace
+
+QString CutTextMessage(int limit)
+{
+    return QCoreApplication::translate("ui", "The text was too long: only its first %1 characters "
+                                             "were kept, as many as this field holds.")
+        .arg(limit);
+}
+
+void NoticeCutText(QLineEdit* line, std::function<void(int limit)> tell)
+{
+    new CutTextWatch(line, std::move(tell));
+}
 
 // --- BoundEdit ---------------------------------------------------------------------------------
 
@@ -89,6 +150,10 @@ BoundEdit::BoundEdit(QWidget* parent)
             showValue();
     });
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    NoticeCutText(this, [this](int limit) {
+        if (link_->dataSource())
+            link_->dataSource()->prompt().warning(CutTextMessage(limit));
+    });
     link_->refresh();
 }
 
@@ -185,6 +250,29 @@ bool BoundMemo::commit()
     return link_->write(text.isEmpty() ? QVariant() : QVariant(text));
 }
 
+int BoundMemo::maxLength() const
+{
+    return textLimit(*link_);
+}
+
+void BoundMemo::insertFromMimeData(const QMimeData* source)
+{
+    const int limit = maxLength();
+    if (!source || !source->hasText() || limit <= 0) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const int room = limit - int(toPlainText().size()) + int(textCursor().selectedText().size());
+    const QString text = source->text();
+    if (text.size() <= room) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(text.left(std::max(0, room)));
+    if (link_->dataSource())
+        link_->dataSource()->prompt().warning(CutTextMessage(limit));
+}
+
 void BoundMemo::setVisibleLines(int lines)
 {
     lines_ = std::max(1, lines);
@@ -204,6 +292,16 @@ void BoundMemo::keyPressEvent(QKeyEvent* event)
 {
     if (isAccelerator(event)) {
         event->ignore();
+        return;
+    }
+    // Typing stops at what the field holds, as in a line.
+    const int limit = maxLength();
+    const bool adds = !event->text().isEmpty() &&
+                      (event->text().at(0).isPrint() || event->key() == Qt::Key_Return ||
+                       event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab);
+    if (limit > 0 && adds && !event->matches(QKeySequence::Paste) && !textCursor().hasSelection() &&
+        toPlainText().size() >= limit) {
+        QApplication::beep();
         return;
     }
     if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
@@ -295,6 +393,10 @@ void BoundComboBox::setFreeText(bool on)
                 showValue();
         });
         connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(); });
+        NoticeCutText(lineEdit(), [this](int limit) {
+            if (link_->dataSource())
+                link_->dataSource()->prompt().warning(CutTextMessage(limit));
+        });
     }
     link_->refresh();
 }
@@ -322,6 +424,10 @@ void BoundComboBox::showValue()
             break;
         }
     setCurrentIndex(found);
+    if (isEditable() && lineEdit()) {
+        const int limit = textLimit(*link_);
+        lineEdit()->setMaxLength(limit > 0 ? limit : 32767);
+    }
     if (found < 0 && isEditable())
         setEditText(v.toString());
     loading_ = false;
@@ -370,10 +476,160 @@ void BoundComboBox::focusOutEvent(QFocusEvent* event)
 
 // --- DateEdit ----------------------------------------------------------------------------------
 
+namespace {
+
+// A key of a date being typed whole goes to the box's text alone: QDateTimeEdit would read it
+// section by section, take a separator for a move to the next field and put back the date it
+// holds, so it hears nothing until the typing ends.
+void typeKey(QWidget& box, QLineEdit& line, QKeyEvent* event, bool printable)
+{
+    const QSignalBlocker quiet(&line);
+    if (printable)
+        line.insert(event->text());
+    else if (event->key() == Qt::Key_Backspace)
+        line.backspace();
+    else if (event->key() == Qt::Key_Delete)
+        line.del();
+    else if (event->key() == Qt::Key_Left)
+        line.cursorBackward(event->modifiers() & Qt::ShiftModifier);
+    else if (event->key() == Qt::Key_Right)
+        line.cursorForward(event->modifiers() & Qt::ShiftModifier);
+    else if (event->key() == Qt::Key_Home)
+        line.home(event->modifiers() & Qt::ShiftModifier);
+    else if (event->key() == Qt::Key_End)
+        line.end(event->modifiers() & Qt::ShiftModifier);
+    else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    line.update();
+    box.update();
+}
+
+} // namespace
+
 bool DateEdit::focusNextPrevChild(bool next)
 {
+    if (typing_ && !finishTyping())
+        return true;
     // QDateTimeEdit would spend Tab on walking its sections first.
     return QWidget::focusNextPrevChild(next);
+}
+
+QValidator::State DateEdit::validate(QString& input, int& pos) const
+{
+    // Typed text is read as a whole when the typing ends, not section by section.
+    if (typing_)
+        return QValidator::Intermediate;
+    return QDateEdit::validate(input, pos);
+}
+
+Prompt& DateEdit::refusalPrompt()
+{
+    if (prompt_)
+        return *prompt_;
+    if (!ownPrompt_)
+        ownPrompt_ = std::make_unique<MessageBoxPrompt>(this);
+    return *ownPrompt_;
+}
+
+void DateEdit::showDate()
+{
+    typing_ = false;
+    lineEdit()->setText(date() == minimumDate() && !specialValueText().isEmpty()
+                            ? specialValueText()
+                            : textFromDateTime(dateTime()));
+}
+
+bool DateEdit::finishTyping()
+{
+    if (!typing_)
+        return true;
+    const QString typed = lineEdit()->text().trimmed();
+    if (typed.isEmpty() && !specialValueText().isEmpty()) {
+        typing_ = false;
+        setDate(minimumDate());
+        showDate();
+        return true;
+    }
+    // The box's own display order (Qt letters) is the order the user types in.
+    const std::optional<QDate> read = text::parseDate(typed, displayFormat(), typingSettings());
+    if (read && *read > minimumDate() && *read <= maximumDate()) {
+        typing_ = false;
+        setDate(*read);
+        showDate();
+        return true;
+    }
+    showDate();
+    if (!refusing_) {
+        refusing_ = true;
+        refusalPrompt().error(
+            tr("'%1' is not a valid date. Type the date as %2.").arg(typed, displayFormat()));
+        refusing_ = false;
+    }
+    return false;
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool typed = plain && !text.isEmpty() && text.at(0).isPrint() && !isReadOnly();
+    if (typing_) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!finishTyping()) {
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            showDate();
+            event->accept();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!finishTyping()) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            typeKey(*this, *lineEdit(), event, typed);
+            return;
+        }
+    } else if (typed) {
+        // Typing replaces the whole date, as in any other field; the arrow keys still change
+        // one part of it.
+        typing_ = true;
+        {
+            const QSignalBlocker quiet(lineEdit());
+            lineEdit()->clear();
+        }
+        typeKey(*this, *lineEdit(), event, typed);
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateEdit::focusInEvent(QFocusEvent* event)
+{
+    QDateEdit::focusInEvent(event);
+    // Reached from the keyboard, the whole date shows selected: typing replaces it.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+        event->reason() == Qt::ShortcutFocusReason)
+        lineEdit()->selectAll();
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (typing_ && !refusing_)
+        finishTyping();
+    QDateEdit::focusOutEvent(event);
 }
 
 // --- BoundDateEdit -----------------------------------------------------------------------------
@@ -412,9 +668,16 @@ void BoundDateEdit::showValue()
     loading_ = false;
 }
 
+Prompt& BoundDateEdit::refusalPrompt()
+{
+    if (link_->dataSource())
+        return link_->dataSource()->prompt();
+    return DateEdit::refusalPrompt();
+}
+
 void BoundDateEdit::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+    if (!isTyping() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
         event->modifiers() == Qt::NoModifier && link_->canModify()) {
         setDate(kNoDate);
         commit();

@@ -4,6 +4,9 @@
 // edit when the user changes it (as the data source's auto edit allows) and writes the field.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/ui/FieldLink.h"
+#include "platform/ui/Prompt.h"
 
 class QButtonGroup;
 
@@ -24,6 +28,12 @@ struct ValueItem {
     QString caption;
     QVariant value;
 };
+
+// Says so when a paste into the line is cut to its maximum length, through `tell` with that
+// length; a typed character past it only beeps.
+void NoticeCutText(QLineEdit* line, std::function<void(int limit)> tell);
+// The message of a cut paste.
+QString CutTextMessage(int limit);
 
 // One line of text; shows the display format when it has not the focus, the edit text when
 // it has. The typed text is written when the focus leaves or the row is posted.
@@ -61,9 +71,14 @@ public:
     void setVisibleLines(int lines);
     QSize sizeHint() const override;
 
+    // The most characters the field holds; 0 for no limit.
+    int maxLength() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A paste longer than the field holds is cut to it, with a message.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     FieldLink* link_;
@@ -122,17 +137,40 @@ private:
     bool loading_ = false;
 };
 
-// A date box that Tab leaves, as every other field does; the arrow keys and typing move
-// between its day, month and year.
+// A date box that Tab leaves, as every other field does; the arrow keys move between its day,
+// month and year. A date can also be typed whole, in the box's order of day, month and year
+// (a year of four digits first reads as year, month, day; day and month alone take this year)
+// with any separator: it is read when Enter, Tab or the focus leaves the box, and an impossible
+// date is refused with a message and the box shows its date again. Escape drops the typing.
 class DateEdit : public QDateEdit {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr)
         : QDateEdit(parent)
     {}
+    // Where the refusal of a typed date is shown; a message box when not set.
+    void setPrompt(Prompt* prompt) { prompt_ = prompt; }
+    // True while the box holds typed text not read yet.
+    bool isTyping() const { return typing_; }
+    // Reads the typed text now: false, after the message, when it is no date.
+    bool finishTyping();
+    QValidator::State validate(QString& input, int& pos) const override;
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    virtual Prompt& refusalPrompt();
+    // The company's settings for reading a typed date ("today" for a day and month alone).
+    virtual FormatSettings typingSettings() const { return {}; }
+
+private:
+    void showDate();
+    Prompt* prompt_ = nullptr;
+    std::unique_ptr<Prompt> ownPrompt_;
+    bool typing_ = false;
+    bool refusing_ = false;
 };
 
 // A date in the company's format; the empty text is no date. Delete clears it.
@@ -147,6 +185,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    Prompt& refusalPrompt() override;
+    FormatSettings typingSettings() const override { return link_->formatter().settings(); }
 
 private:
     void showValue();

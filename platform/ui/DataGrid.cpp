@@ -12,10 +12,12 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "platform/settings/IniFile.h"
+#include "platform/ui/BoundControls.h"
 
 namespace ui {
 
@@ -124,7 +126,9 @@ public:
             break;
         }
         case CellEditor::Date: {
-            auto* date = new QDateEdit(parent);
+            // A date typed whole is read as in the bound date boxes.
+            auto* date = new DateEdit(parent);
+            date->setPrompt(&model->dataSource()->prompt());
             date->setCalendarPopup(true);
             date->setDisplayFormat(
                 Formatter::qtDateFormat(model->dataSource()->formatter().settings().dateFormat));
@@ -138,6 +142,10 @@ public:
             auto* line = new QLineEdit(parent);
             if (db::isTextType(field->type()) && field->size() > 0)
                 line->setMaxLength(field->size());
+            NoticeCutText(line, [source = QPointer<DataSource>(model->dataSource())](int limit) {
+                if (source)
+                    source->prompt().warning(CutTextMessage(limit));
+            });
             editor = line;
             break;
         }
@@ -209,6 +217,8 @@ public:
                 value = combo->currentText();
             }
         } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
+            if (auto* typed = qobject_cast<DateEdit*>(date))
+                typed->finishTyping();
             value = date->date() == date->minimumDate() ? QVariant() : QVariant(date->date());
         } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
             value = spin->value();
@@ -564,6 +574,22 @@ void DataGrid::followDataset(int row)
     }
 }
 
+bool DataGrid::event(QEvent* event)
+{
+    // Ctrl+Delete deletes a row of an editable grid before the window's Delete command sees it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const db::Dataset* ds = model_->dataset();
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && !readOnly_ && ds &&
+            ds->isActive() && ds->isLive() && !ds->isEmpty()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     db::Dataset* ds = model_->dataset();
@@ -572,6 +598,12 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     const bool canInsert = usable && !readOnly_ && keyboardInsert_ && ds->isLive() &&
                            (source->autoEdit() || ds->isEditing());
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Tab belongs to the pages around the grid, not to its cells.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (mods & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
     if (usable && event->key() == Qt::Key_Down && mods == Qt::NoModifier && canInsert &&
         ds->currentRow() == ds->recordCount() - 1) {
         // Down on the last row appends, unless that row is a new one nobody typed into.

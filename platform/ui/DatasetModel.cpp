@@ -341,6 +341,11 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     if (!source_->edit())
         return false;
+    // A refused value is told by the column's title, which the user sees, not by the column's
+    // name in the database.
+    if (const QString& title = columns_[index.column()].title;
+        !title.isEmpty() && f->label() == f->name())
+        f->setLabel(QString(title).remove(QLatin1Char('&')));
     return source_->run([&] {
         QVariant v = value;
         if (role == Qt::CheckStateRole)

@@ -18,9 +18,7 @@ namespace {
 
 [[noreturn]] void invalidText(const db::Field& field, const QString& text)
 {
-    throw db::EngineError(
-        db::err::InvalidValue,
-        QStringLiteral("'%1' is not a valid value for field '%2'").arg(text, field.label()));
+    throw db::EngineError(db::err::InvalidValue, field.invalidValueMessage(text.trimmed()));
 }
 
 // A money value from whatever the field holds; nothing when a double lies beyond the range.

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
@@ -18,8 +19,10 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
+#include "platform/ui/LookupComboBox.h"
 #include "records/UDocOperations.h"
 #include "records/URcptPymt.h"
+#include "records/UdgDocument.h"
 #include "records/UdgJobs.h"
 #include "records/UdgManageDocLayout.h"
 #include "records/UdgRcptPymtsList.h"
@@ -29,6 +32,7 @@
 #include "records/UdmodRecordLists.h"
 #include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
+#include "tests/support/Mnemonics.h"
 
 namespace {
 
@@ -218,6 +222,85 @@ private slots:
         QCOMPARE(opened.window, window);
         QCOMPARE(opened.level, level);
         QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), message);
+    }
+
+    // No two controls of a window, nor two commands of a menu, share an accelerator: the main
+    // window with its menus and every window its commands open, each page of them in turn.
+    void windowsShareNoAccelerator()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        const QStringList main = testsupport::MnemonicClashes(&f.window);
+        QVERIFY2(main.isEmpty(), qPrintable(main.join(QLatin1Char('\n'))));
+        QStringList clashes;
+        QStringList opened;
+        for (const char* command :
+             {"actNewQuotation",    "actNewInvoice",    "actNewCreditNote",  "actNewPurchaseOrder",
+              "actNewStockReceipt", "actDocumentList",  "actCustomDocTypes", "actCreateCustomDoc",
+              "actNewReceipt",      "actNewPayment",    "actRcptsPymts",     "actCustomers",
+              "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
+              "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
+              "actUserAccounts",    "actCompanyInfo"}) {
+            const Opened o =
+                runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
+                         [&](QWidget* w) {
+                             for (const QString& clash : testsupport::MnemonicClashes(w))
+                                 clashes << QStringLiteral("%1 %2").arg(w->windowTitle(), clash);
+                         });
+            if (!o.window.isEmpty())
+                opened << o.window;
+        }
+        QVERIFY2(opened.size() >= 20, qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The customers and vendors windows reach the accounts and sales persons windows through
+    // their "..." buttons.
+    void recipientsReachTheirLists()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        CommandsFixture f(c);
+        for (const char* command : {"actCustomers", "actVendors"}) {
+            QStringList enabled;
+            runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
+                     [&](QWidget* w) {
+                         for (const char* name : {"lkupAccount", "lkupSalesPerson"})
+                             if (auto* l = w->findChild<ui::LookupComboBox*>(name))
+                                 if (l->button()->isEnabled())
+                                     enabled << QLatin1String(name);
+                     });
+            QCOMPARE(enabled, QString::fromLatin1(command) == QLatin1String("actCustomers")
+                                  ? QStringList({"lkupAccount", "lkupSalesPerson"})
+                                  : QStringList({"lkupAccount"}));
+        }
+    }
+
+    // The jobs window of a document's "..." button prints job sheets, as the one of the Go To
+    // menu does.
+    void jobsOfADocumentPrintJobSheets()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.seedDocumentTypes();
+        CommandsFixture f(c);
+        QStringList outputs;
+        runModal([&] { f.window.RunCommand(QStringLiteral("actNewInvoice")); },
+                 [&](QWidget* w) {
+                     auto* document = qobject_cast<TdgDocument*>(w);
+                     QVERIFY(document && document->Commands.EditJobs);
+                     const Opened jobs = runModal(document->Commands.EditJobs, [&](QWidget* j) {
+                         if (auto* sheets = qobject_cast<TdgJobs*>(j))
+                             for (ui::Action* a : {sheets->aPreview, sheets->aPrint, sheets->aEmail,
+                                                   sheets->aOptions})
+                                 if (a->isEnabled())
+                                     outputs << a->objectName();
+                     });
+                     QCOMPARE(jobs.window, QStringLiteral("TdgJobs"));
+                 });
+        QCOMPARE(outputs, (QStringList{"aPreview", "aPrint", "aEmail", "aOptions"}));
     }
 
     // A new document is stored and current before its window shows, with no please-wait panel

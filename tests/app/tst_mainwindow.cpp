@@ -201,6 +201,13 @@ private slots:
                            .arg(c.RemoteDatabase, c.HostAddress)
                      : QStringLiteral("Local DB : %1 | Logged on as : Admin").arg(c.DataPath));
         QCOMPARE(f.window.StatusText(2), QStringLiteral("Test Co | Permission level : Full"));
+        // However long the database's path, the hints keep a third of a narrow window's bar, and
+        // the panels that give way keep their whole text in their tool tips.
+        const auto* hints = f.window.findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        const auto* where = f.window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+        QVERIFY(hints->minimumWidth() >= f.window.width() / 3);
+        QVERIFY(where->minimumWidth() < where->sizeHint().width());
+        QCOMPARE(where->toolTip(), f.window.StatusText(1));
         QCOMPARE(f.window.lblCurDB()->text(),
                  QStringLiteral("Database : Test Co,  Logged on as : Admin"));
         // The test company is in Australia: a quotation is a "Quote".
@@ -718,7 +725,7 @@ private slots:
         QFile contents(help.filePath(HelpPageOf(0)));
         QVERIFY(contents.open(QIODevice::ReadOnly));
         const QString index = QString::fromUtf8(contents.readAll());
-        for (int context : {14, 20, 25}) {
+        for (int context : {14, 20, 25, 30, 137}) {
             const QString page = HelpPageOf(context);
             QVERIFY2(page != HelpPageOf(0), qPrintable(QString::number(context)));
             QVERIFY2(help.exists(page), qPrintable(page));
@@ -733,6 +740,11 @@ private slots:
         MainWindowFixture f(false);
         QVERIFY(f.company.isValid());
         settings::RegistrySettings& r = f.company.main->RegSettings();
+        // Nothing kept: the design size, centred on the screen.
+        f.window.RestorePlacement();
+        const QRect area = f.window.screen()->availableGeometry();
+        QCOMPARE(f.window.size(), QSize(1024, 700).boundedTo(area.size()));
+        QCOMPARE(f.window.geometry().center(), area.center());
         r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_HSize"), 640);
         r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_VSize"), 480);
         r.writeInteger(QStringLiteral("Screen"), QStringLiteral("SCR_Left"), 20);

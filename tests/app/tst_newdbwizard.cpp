@@ -99,6 +99,19 @@ private slots:
                  message);
     }
 
+    // A NUL pasted into a box is refused with the box's name, and the wizard stays on its page.
+    void controlCharacterNamesItsBox()
+    {
+        TdlgGetNewDBInfo w(*main_, prompt_);
+        fillCompanyPage(w);
+        w.edtUserName->setText(QStringLiteral("ad") + QChar(0) + QStringLiteral("a"));
+        w.btnOKClick();
+        QCOMPARE(prompt_.errors.size(), 1);
+        QVERIFY2(prompt_.errors[0].startsWith(QStringLiteral("\"User Name (Login)\" holds")),
+                 qPrintable(prompt_.errors[0]));
+        QCOMPARE(w.GetActivePageIndex(), int(TdlgGetNewDBInfo::CompanyPage));
+    }
+
     void taxPageByCountry_data()
     {
         QTest::addColumn<QString>("country");

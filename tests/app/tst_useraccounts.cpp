@@ -19,6 +19,7 @@
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/RecordView.h"
 #include "tests/support/CompanyFixture.h"
+#include "tests/support/Mnemonics.h"
 
 namespace {
 
@@ -177,6 +178,29 @@ private slots:
         QVERIFY(other->OpenDatabase(f.connection()));
         QCOMPARE(f.services.attempts.mid(1), (QList<int>{1, 2}));
         QCOMPARE(other->CurrentUser.UserName.trimmed(), name);
+    }
+
+    // Every box of "Add New User" has its own Alt key: Confirm Password is reached, not Cancel.
+    void addUserKeys()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        QStringList clashes;
+        bool confirmReached = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TdgUserType*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            clashes = testsupport::MnemonicClashes(dlg);
+            dlg->activateWindow();
+            QApplication::setActiveWindow(dlg);
+            QTest::keyClick(dlg, Qt::Key_W, Qt::AltModifier);
+            confirmReached = QApplication::focusWidget() == dlg->edtConfirm;
+            dlg->btnCancel->click();
+        });
+        QCOMPARE(TdgUserType::AddUser(*f.module), int(QDialog::Rejected));
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+        QVERIFY(confirmReached);
     }
 
     void presets_data()

@@ -3,7 +3,9 @@
 // number sample, "Send To" locked while documents of the type exist, Delete from the list and
 // from the picker, and the picker's choice going to the report criteria.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +13,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
+#include "platform/core/Error.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "records/UdgCustomDocs.h"
@@ -43,6 +47,24 @@ void addTypes(Lists& f)
     f.sql(QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\") "
                          "VALUES ('D1', 100, 'WO1000')"));
 }
+
+// Takes the pages that Help would open in the browser.
+class HelpCatcher : public QObject {
+    Q_OBJECT
+public:
+    HelpCatcher()
+    {
+        qputenv("ZOLVO_HELP_FOLDER", ZOLVO_HELP_SOURCE);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~HelpCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qunsetenv("ZOLVO_HELP_FOLDER");
+    }
+    Q_INVOKABLE void open(const QUrl& url) { pages << QFileInfo(url.toLocalFile()).fileName(); }
+    QStringList pages;
+};
 
 } // namespace
 
@@ -143,16 +165,35 @@ private slots:
                  2);
     }
 
+    // Help of the dialogs opens their page, or the contents for a dialog without one.
+    void helpOpensThePage()
+    {
+        ZOLVO_LISTS_FIXTURE(f);
+        addTypes(f);
+        HelpCatcher help;
+        TdlgCreateNewDoc create;
+        create.btnHelp->click();
+        TdlgGetDocID::SelectCustomDocType(*f.lists, nullptr, [](TdlgGetDocID& d) {
+            d.btnHelp->click();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(help.pages, (QStringList{"custom-documents.html", "index.html"}));
+        QVERIFY(f.company.prompt.shown.isEmpty());
+    }
+
     void pickerChoosesAndDeletes()
     {
         ZOLVO_LISTS_FIXTURE(f);
         auto& prompt = f.company.prompt;
-        QCOMPARE(
-            TdlgGetDocID::SelectCustomDocType(*f.lists, nullptr, [](TdlgGetDocID&) { return 1; }),
-            -1);
-        QCOMPARE(prompt.shown.last(),
-                 QStringLiteral("You do not have any custom document types. You must create a "
-                                "custom document first ?"));
+        // No type to choose from stops the caller; Cancel only gives -1.
+        try {
+            TdlgGetDocID::SelectCustomDocType(*f.lists, nullptr, [](TdlgGetDocID&) { return 1; });
+            QFAIL("no custom type must stop the caller");
+        } catch (const core::Error& e) {
+            QCOMPARE(core::userMessage(e),
+                     QStringLiteral("You do not have any custom document types. You must create "
+                                    "a custom document first ?"));
+        }
         addTypes(f);
         const auto choose = [&](int row, int answer) {
             return TdlgGetDocID::SelectCustomDocType(
@@ -166,6 +207,14 @@ private slots:
         QCOMPARE(choose(1, QDialog::Rejected), -1);
         // The type list is whole again for the other windows.
         QCOMPARE(f.docs->qDocTypes.recordCount(), 11);
+        // Types past 10000 are offered like the first ones.
+        f.company.module->WriteCounter(QStringLiteral("CustDocID"), 10000);
+        TCustomDocType late;
+        late.Code = QStringLiteral("LT");
+        late.Name = QStringLiteral("Late Type");
+        QCOMPARE(f.lists->StoreCustomDocType(late), 10001);
+        QCOMPARE(choose(2, QDialog::Accepted), 10001);
+        QCOMPARE(f.company.module->ReportCriteria.ExtractionText, QStringLiteral("Late Type"));
 
         // Delete in the picker: the in-use test, then the type goes at once.
         const auto remove = [&](int row) {

@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
@@ -297,6 +299,20 @@ private slots:
                 // Nothing is listed before a search; quotations start at "Pending".
                 [&] {
                     QVERIFY(!p.qDocMainLkup.isActive());
+                    // Before a search the grid already names its columns as after one, and the
+                    // period shows in the company's date format.
+                    QStringList titles;
+                    for (int c = 0; c < p.grdDocuments->model()->columnCount(); ++c)
+                        if (!p.grdDocuments->isColumnHidden(c))
+                            titles << p.grdDocuments->model()
+                                          ->headerData(c, Qt::Horizontal)
+                                          .toString();
+                    QCOMPARE(titles.value(0), QStringLiteral("Doc. No#"));
+                    QVERIFY2(!titles.contains(QStringLiteral("BalanceDue")),
+                             qPrintable(titles.join(QLatin1Char(','))));
+                    QCOMPARE(p.ui->dtpFrom->displayFormat(),
+                             ui::Formatter::qtDateFormat(
+                                 f_->module->CompanyFormatter().settings().dateFormat));
                     QCOMPARE(p.windowTitle(),
                              QStringLiteral("Add A New Invoice From The Following :"));
                     QVERIFY(!p.ui->cmbStatus->isHidden());
@@ -339,6 +355,45 @@ private slots:
     }
 
     // --- the list window ----------------------------------------------------------------------
+
+    // The list keeps every toolbar command in reach and its frame on the screen, whatever its
+    // size asks for.
+    void listFitsTheScreen()
+    {
+        auto w = std::make_unique<TdgDocumentList>(*d_, *ops_, out_.get(), nullptr);
+        w->InitialDocType = doctype::Invoice;
+        w->Permissions = dpmFull;
+        w->resize(3000, 2000); // more than any screen
+        w->show();
+        QCoreApplication::processEvents();
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(w->x())
+                                                                   .arg(w->y())
+                                                                   .arg(w->width())
+                                                                   .arg(w->height())));
+        QVERIFY(w->ToolBar1->sizeHint().width() <= w->width());
+        QCOMPARE(w->ui->dtpStart->displayFormat(),
+                 ui::Formatter::qtDateFormat(f_->module->CompanyFormatter().settings().dateFormat));
+    }
+
+    // A picture of the list as it opens on this screen; written only when asked for.
+    void screenshot()
+    {
+        const QString dir = qEnvironmentVariable("ZOLVO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("ZOLVO_SCREENSHOT_DIR names no folder");
+        auto w = list(doctype::Invoice);
+        QTest::qWait(300);
+        const QSize screen = w->screen()->size();
+        QVERIFY(w->grab().save(QDir(dir).filePath(
+            QStringLiteral("doclist-%1x%2.png").arg(screen.width()).arg(screen.height()))));
+        TdgGetDocument picker(*d_, nullptr);
+        picker.show();
+        QTest::qWait(300);
+        QVERIFY(picker.grab().save(QDir(dir).filePath(
+            QStringLiteral("picker-%1x%2.png").arg(screen.width()).arg(screen.height()))));
+    }
 
     void typeRulesOfTheList()
     {

@@ -23,6 +23,7 @@
 #include "platform/db/Currency.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/RegistrySettings.h"
+#include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/LookupComboBox.h"
 #include "records/UDocLineTools.h"
@@ -601,8 +602,14 @@ private slots:
         QCOMPARE(records.qInvtList.value("ID").toString(), QStringLiteral("STK2"));
         w.Tools->aInventory->trigger();
         QCOMPARE(w.Tools->Picker(), picker);
+        // An item added from the picker; once it closes the keyboard is in the lines again.
+        w.dbeCustRef->setFocus();
+        picker->AddItemToDocument();
+        const int added = d_->tDocDet.currentRow();
         picker->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.focusWidget(), w.grdLines);
+        QCOMPARE(w.grdLines->currentIndex().row(), added);
         w.close();
         w_.reset();
     }

@@ -1073,6 +1073,28 @@ private slots:
         QCOMPARE(focused(), w.lkupRecipients->comboBox());
         type(QStringLiteral("cu"));
         QCOMPARE(d_->tDocMain.value("CustomerID").toString(), QStringLiteral("C1"));
+        // The date typed whole, year first: a separator moves nowhere. An impossible date is
+        // refused with a message and the keyboard stays in the box.
+        for (int i = 0; i < 40 && focused() != w.dbdDocDate; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(focused(), w.dbdDocDate);
+        type(QStringLiteral("31/02"));
+        key(Qt::Key_Tab);
+        QCOMPARE(f_->prompt.errors.size(), 1);
+        QVERIFY2(f_->prompt.errors[0].contains(QStringLiteral("'31/02' is not a valid date")),
+                 qPrintable(f_->prompt.errors[0]));
+        QCOMPARE(focused(), w.dbdDocDate);
+        f_->prompt.errors.clear();
+        f_->prompt.shown.clear();
+        type(QStringLiteral("2026-01-16"));
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), w.dbeCustRef);
+        QVERIFY(w.dbeCustRef->text().isEmpty());
+        QCOMPARE(w.dbdDocDate->date(), QDate(2026, 1, 16));
+        // Escape in the header keeps what was chosen and typed there.
+        key(Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(d_->tDocMain.value("CustomerID").toString(), QStringLiteral("C1"));
         for (int i = 0; i < 40 && focused() != w.grdLines; ++i)
             key(Qt::Key_Tab);
         QCOMPARE(focused(), w.grdLines);
@@ -1112,6 +1134,10 @@ private slots:
         QCOMPARE(stored("DocMain", "TotBefTax", "ID"), 45.0);
         QCOMPARE(stored("DocMain", "TotTax", "ID"), 4.5);
         QCOMPARE(stored("DocMain", "TotAftTax", "ID"), 49.5);
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT \"DocDate\" FROM \"DocMain\" WHERE \"ID\" = ?"), {id})
+                .toDate(),
+            QDate(2026, 1, 16));
         QCOMPARE(w.dbeTotBefTax->text(), QStringLiteral("$45.00"));
         QCOMPARE(w.dbeTotTax->text(), QStringLiteral("$4.50"));
         QCOMPARE(w.dbeTotAftTax->text(), QStringLiteral("$49.50"));

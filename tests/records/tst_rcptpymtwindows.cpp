@@ -222,6 +222,8 @@ private slots:
         TdgNewRcptPymt w(*f_->module, TKind::Payment);
         w.SelectRecipient(QStringLiteral("V1"));
         w.SetTotal(QStringLiteral("100"));
+        // The total shows as the amount it is, not as typed.
+        QCOMPARE(child<QLineEdit>(w, "edtTotal")->text(), QStringLiteral("100.00"));
         w.grdOutsDocsDblClick(0); // 80 in full, 20 unapplied
         screenshot(w, QStringLiteral("new-payment"));
         QVERIFY_THROWS_EXCEPTION(std::exception, w.btnSaveNewClick());

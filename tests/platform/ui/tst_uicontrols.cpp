@@ -312,6 +312,129 @@ private slots:
         }
     }
 
+    // A date is typed whole in the box's order, whatever separator the user types: it stays in
+    // the box (a separator moves nowhere) and is read when the typing ends; an impossible date
+    // is refused with a message and the stored date is kept.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("end"); // key that ends the typing
+        QTest::addColumn<QDate>("stored");
+        QTest::addColumn<bool>("refused");
+        const QDate kept(2026, 3, 4);
+        QTest::newRow("company order, Tab")
+            << "dd/mm/yyyy"
+            << "16/01/2026" << int(Qt::Key_Tab) << QDate(2026, 1, 16) << false;
+        QTest::newRow("other separators, Enter")
+            << "dd/mm/yyyy"
+            << "16-1.2026" << int(Qt::Key_Return) << QDate(2026, 1, 16) << false;
+        QTest::newRow("year first")
+            << "dd/mm/yyyy"
+            << "2026-01-16" << int(Qt::Key_Tab) << QDate(2026, 1, 16) << false;
+        QTest::newRow("month first")
+            << "mm/dd/yyyy"
+            << "01/16/26" << int(Qt::Key_Tab) << QDate(2026, 1, 16) << false;
+        QTest::newRow("day and month, this year")
+            << "dd/mm/yyyy"
+            << "5/2" << int(Qt::Key_Tab) << QDate(2030, 2, 5) << false;
+        QTest::newRow("31 February") << "dd/mm/yyyy"
+                                     << "31/02" << int(Qt::Key_Return) << kept << true;
+        QTest::newRow("no date") << "dd/mm/yyyy"
+                                 << "16/13/2026" << int(Qt::Key_Tab) << kept << true;
+        QTest::newRow("Escape drops it") << "dd/mm/yyyy"
+                                         << "1/1/2020" << int(Qt::Key_Escape) << kept << false;
+    }
+    void typedDates()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(int, end);
+        QFETCH(QDate, stored);
+        QFETCH(bool, refused);
+        uitest::Items items;
+        ui::FormatSettings s;
+        s.dateFormat = format;
+        s.today = QDate(2030, 6, 1);
+        const ui::Formatter company(s);
+        testsupport::ScriptedPrompt prompt;
+        items.source.setFormatter(&company);
+        items.source.setPrompt(&prompt);
+        items.table.edit();
+        items.table.setValue("Day", QDate(2026, 3, 4));
+        items.table.post();
+        QWidget window;
+        auto* day = new ui::BoundDateEdit(&window);
+        day->setDataSource(&items.source);
+        day->setDataField("Day");
+        auto* after = new QLineEdit(&window);
+        after->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        day->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(day, typed);
+        QCOMPARE(QApplication::focusWidget(), day);
+        QVERIFY(after->text().isEmpty());
+        QTest::keyClick(day, Qt::Key(end));
+        if (refused) {
+            QCOMPARE(prompt.errors.size(), 1);
+            QVERIFY2(prompt.errors.first().contains(typed), qPrintable(prompt.errors.first()));
+            QCOMPARE(QApplication::focusWidget(), day);
+        } else {
+            QVERIFY(prompt.errors.isEmpty());
+        }
+        QCOMPARE(day->date(), stored);
+        if (items.table.state() != DatasetState::Browse)
+            items.table.post();
+        QCOMPARE(items.table.value("Day").toDate(), stored);
+        QVERIFY(after->text().isEmpty());
+    }
+
+    // A text stops at its column's size: a typed character past it changes nothing, a longer
+    // paste is cut to it and the user is told; in a line and in a memo alike.
+    void longTextIsCutWithAWord_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::newRow("line") << false;
+        QTest::newRow("memo") << true;
+    }
+    void longTextIsCutWithAWord()
+    {
+        QFETCH(bool, memo);
+        uitest::Items items;
+        QWidget window;
+        QWidget* box = nullptr;
+        if (memo) {
+            auto* m = new ui::BoundMemo(&window);
+            m->setDataSource(&items.source);
+            m->setDataField("Name");
+            box = m;
+        } else {
+            auto* e = new ui::BoundEdit(&window);
+            e->setDataSource(&items.source);
+            e->setDataField("Name");
+            box = e;
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        if (memo)
+            static_cast<ui::BoundMemo*>(box)->setPlainText({});
+        else
+            static_cast<ui::BoundEdit*>(box)->clear();
+        const auto text = [&] {
+            return memo ? static_cast<ui::BoundMemo*>(box)->toPlainText()
+                        : static_cast<ui::BoundEdit*>(box)->text();
+        };
+        QApplication::clipboard()->setText(QString(300, QLatin1Char('x')));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text().size(), 20); // the column holds 20
+        QCOMPARE(items.prompt.shown, QStringList{ui::CutTextMessage(20)});
+        QTest::keyClicks(box, QStringLiteral("yz"));
+        QCOMPARE(text(), QString(20, QLatin1Char('x')));
+        QCOMPARE(items.prompt.shown.size(), 1);
+    }
+
     // Alt with a letter is left to the window's accelerators: no bound text control types it.
     void altLettersTypeNothing()
     {

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +90,25 @@ private slots:
         QVERIFY(items.prompt.errors.isEmpty());
     }
 
+    // Ctrl+Tab in a grid switches the pages around it, as it does from any other control.
+    void ctrlTabLeavesTheGridForThePages()
+    {
+        uitest::Items items;
+        QTabWidget pages;
+        auto* grid = new ui::DataGrid;
+        grid->setDataSource(&items.source);
+        grid->setColumnFields({"Code", "Name"});
+        pages.addTab(grid, "Taxes");
+        pages.addTab(new QWidget, "Other");
+        pages.show();
+        QApplication::setActiveWindow(&pages);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages.currentIndex(), 1);
+        QCOMPARE(grid->currentIndex().column(), 0);
+    }
+
     void refusedValueShownWithoutLosingTheRow_data()
     {
         QTest::addColumn<int>("column");
@@ -98,9 +118,16 @@ private slots:
         QTest::newRow("refused by the field") << 1 << "bad"
                                               << "No bad names"
                                               << "Item 1";
-        QTest::newRow("not a number") << 2 << "12x"
-                                      << "'12x' is not a valid value for field 'Qty'"
-                                      << "Item 1";
+        QTest::newRow("not a number")
+            << 2 << "12x"
+            << "'12x' is not a valid value for field 'Quantity'. Type a whole number from "
+               "-2,147,483,648 to 2,147,483,647."
+            << "Item 1";
+        QTest::newRow("beyond an amount")
+            << 3 << "1e20"
+            << "'1e20' is not a valid value for field 'Unit Price'. Type an amount from "
+               "-922,337,203,685,477 to 922,337,203,685,477."
+            << "Item 1";
         QTest::newRow("refused at post") << 1 << "Fine"
                                          << "Name taken"
                                          << "Fine";
@@ -122,7 +149,9 @@ private slots:
         };
         ui::DataGrid grid;
         grid.setDataSource(&items.source);
-        grid.setColumnFields({"Code", "Name", "Qty"});
+        grid.setColumnFields({"Code", "Name", "Qty", "Price"});
+        grid.setColumnTitle("Qty", "Quantity");
+        grid.setColumnTitle("Price", "Unit Price");
         grid.show();
         typeInto(grid, 0, column, text);
         grid.setCurrentIndex(grid.model()->index(2, 1));
