@@ -127,7 +127,8 @@ QString Field::invalidValueMessage(const QString& text) const
         range = QStringLiteral("a whole number from -2,147,483,648 to 2,147,483,647");
         break;
     case FieldType::Money:
-        range = QStringLiteral("an amount from -922,337,203,685,477 to 922,337,203,685,477");
+        // What a stored amount may hold, so that the advice also holds at the post.
+        range = QStringLiteral("an amount from -500,000,000,000 to 500,000,000,000");
         break;
     case FieldType::Float:
         range = QStringLiteral("a number");

@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("beyond an amount")
             << 3 << "1e20"
             << "'1e20' is not a valid value for field 'Unit Price'. Type an amount from "
-               "-922,337,203,685,477 to 922,337,203,685,477."
+               "-500,000,000,000 to 500,000,000,000."
             << "Item 1";
         QTest::newRow("refused at post") << 1 << "Fine"
                                          << "Name taken"
