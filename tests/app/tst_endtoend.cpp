@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -1003,11 +1004,25 @@ private slots:
         QVERIFY(focus(editor));
         keys({QStringLiteral("alt+v")});
         QVERIFY2(chooseFile(QStringLiteral("^Save As$"), file), "shop: no save dialog");
+        // Each question is gone before the next is answered, so that no answer reaches the
+        // one before on a loaded machine.
+        const auto questions = [this] {
+            return xdo(QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} +
+                       scope_ + QStringList{QStringLiteral("--name"), QStringLiteral("^Zolvo 13$")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        QString answered;
         for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(!questions().isEmpty() && questions().last() != answered,
+                                     30000);
+            answered = questions().last();
             QVERIFY2(focus(QStringLiteral("^Zolvo 13$")), "shop: no question about the login");
             keys({QStringLiteral("alt+y")});
+            QTRY_VERIFY_WITH_TIMEOUT(!questions().contains(answered), 5000);
         }
         QVERIFY(waitForWindowGone(QStringLiteral("^Zolvo 13$"), 5000));
+        // The file is written after the last answer; a loaded machine takes its time.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 15000);
         QFile saved(file);
         QVERIFY2(saved.open(QIODevice::ReadOnly), "shop: no connection file");
         const QString text = QString::fromUtf8(saved.readAll());
