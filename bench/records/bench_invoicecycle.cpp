@@ -345,10 +345,11 @@ int main(int argc, char** argv)
                     "SQLite %.3f ms; ratio %.2f\n",
                     what.c_str(), ours.seconds * 1e3 / size.invoices,
                     theirs.seconds * 1e3 / size.invoices, ours.seconds / theirs.seconds);
-        std::printf("invoices per second, %s: %.1f; baseline raw SQLite %.1f; GnuCash 4.13 %.1f; "
-                    "ratio to GnuCash %.1f\n",
-                    what.c_str(), size.invoices / ours.seconds, size.invoices / theirs.seconds,
-                    size.gnucash, size.invoices / ours.seconds / size.gnucash);
+        if (size.gnucash > 0)
+            std::printf("invoices per second, %s: %.1f; baseline raw SQLite %.1f; GnuCash 4.13 "
+                        "%.1f; ratio to GnuCash %.1f\n",
+                        what.c_str(), size.invoices / ours.seconds, size.invoices / theirs.seconds,
+                        size.gnucash, size.invoices / ours.seconds / size.gnucash);
         std::printf("file syncs per invoice, %s: %.2f; baseline raw SQLite %.2f; ratio %.2f\n",
                     what.c_str(), double(ours.syncs) / size.invoices,
                     double(theirs.syncs) / size.invoices,
