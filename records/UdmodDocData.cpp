@@ -406,7 +406,10 @@ int TdmodDocData::drawDocumentNumber(int docTypeID, const std::function<void(int
         check(next); // refused before anything is stored, so the number is not lost
     c.setValue(serial, next);
     c.post();
-    lock->commit();
+    if (holdNumber_)
+        heldNumber_ = std::move(lock); // committed with the new header
+    else
+        lock->commit();
     return next;
 }
 
@@ -439,13 +442,31 @@ void TdmodDocData::NewDocument(int docTypeID)
     tDocMain.setIndexName(QString());
     const QString id = NewRecordID();
     tDocMain.setRange({id}, {id});
+    // The number stays locked, its transaction open, until the header that carries it is
+    // stored: both go in with one commit, and a header that cannot be stored gives the number
+    // back.
+    holdNumber_ = true;
+    bool posted = false;
     try {
         tDocMain.insert();
+        holdNumber_ = false;
         tDocMain.setValue(kID, id);
         tDocMain.post();
+        posted = true;
+        if (heldNumber_)
+            heldNumber_->commit();
+        heldNumber_.reset();
     } catch (...) {
+        holdNumber_ = false;
+        heldNumber_.reset(); // rolls back
         if (tDocMain.isEditing())
             tDocMain.cancel();
+        else if (posted)
+            try {
+                tDocMain.refresh(); // the header shown was not stored after all
+            } catch (const db::EngineError&) {
+                // the commit's own error is the one to report
+            }
         throw;
     }
 

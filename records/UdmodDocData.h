@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -183,6 +184,10 @@ private:
     void endLineWrite();
     void abandonLineWrite();
     std::optional<db::Transaction> lineWrite_;
+    // While NewDocument inserts a header: the number drawn keeps its lock and transaction in
+    // heldNumber_, for the header's commit.
+    bool holdNumber_ = false;
+    std::unique_ptr<db::RecordLock> heldNumber_;
     bool restoringLine_ = false;
     template <class T> T& make(const QString& name);
     void bindHandlers();

@@ -119,10 +119,23 @@ void Dataset::enableControls()
 
 Field* Dataset::findField(const QString& name) const
 {
+    // Rules look fields up by name at every change of a value: each spelling asked for is
+    // remembered, so that a look-up costs one hash instead of a walk over all the names.
+    if (Field* known = fieldIndex_.value(name))
+        return known;
     for (const auto& f : fields_)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            fieldIndex_.insert(name, f.get());
             return f.get();
+        }
     return nullptr;
+}
+
+void Dataset::fieldsChanged()
+{
+    fieldIndex_.clear();
+    defaults_.clear();
+    defaultsKnown_ = false;
 }
 
 Field& Dataset::fieldByName(const QString& name) const
@@ -142,6 +155,7 @@ Field& Dataset::defineField(const QString& name, FieldType type, int size)
         return *f;
     fields_.push_back(std::make_unique<Field>(*this, name, type, size, FieldKind::Data));
     fields_.back()->persistent_ = true;
+    fieldsChanged();
     return *fields_.back();
 }
 
@@ -151,6 +165,7 @@ Field& Dataset::addCalculatedField(const QString& name, FieldType type, int size
         stateError(*this, "Cannot define fields of an open dataset");
     fields_.push_back(std::make_unique<Field>(*this, name, type, size, FieldKind::Calculated));
     fields_.back()->persistent_ = true;
+    fieldsChanged();
     return *fields_.back();
 }
 
@@ -338,6 +353,7 @@ void Dataset::open()
     for (auto& f : fields_)
         (f->kind_ == FieldKind::Data ? data : others).push_back(std::move(f));
     fields_.clear();
+    fieldsChanged();
     for (const Column& c : columns) {
         auto it = std::find_if(data.begin(), data.end(), [&](const auto& f) {
             return f && f->name_.compare(c.name, Qt::CaseInsensitive) == 0;
@@ -390,6 +406,7 @@ void Dataset::open()
         } catch (...) {
             clearRows();
             std::erase_if(fields_, [](const auto& f) { return !f->persistent_; });
+            fieldsChanged();
             for (auto& f : fields_)
                 f->index_ = -1;
             dataFields_ = 0;
@@ -425,6 +442,7 @@ void Dataset::close()
     modified_ = false;
     // Fields made from the result go; persistent ones stay for the next open.
     std::erase_if(fields_, [](const auto& f) { return !f->persistent_; });
+    fieldsChanged();
     for (std::size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = -1;
     dataFields_ = 0;
@@ -1207,9 +1225,15 @@ void Dataset::startInsert(bool atEnd)
     needRows();
     if (beforeInsert)
         beforeInsert(*this);
-    buffer_.assign(fields_.size(), QVariant());
-    for (int i = 0; i < dataFields_; ++i)
-        buffer_[static_cast<std::size_t>(i)] = defaultValue(*fields_[static_cast<std::size_t>(i)]);
+    // The defaults of the columns are the same for every row until the dataset opens again.
+    if (!defaultsKnown_) {
+        defaults_.assign(fields_.size(), QVariant());
+        for (int i = 0; i < dataFields_; ++i)
+            defaults_[static_cast<std::size_t>(i)] =
+                defaultValue(*fields_[static_cast<std::size_t>(i)]);
+        defaultsKnown_ = true;
+    }
+    buffer_ = defaults_;
     // The new row shows at its place until it is posted or cancelled.
     insertAt_ = atEnd || cursor_ < 0 ? static_cast<int>(view_.size()) : cursor_;
     cursor_ = insertAt_;

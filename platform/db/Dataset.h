@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -277,6 +278,7 @@ private:
     struct Lookup;
 
     void setState(DatasetState s);
+    void fieldsChanged(); // forgets what was learnt of the fields
     void announceState(); // the state-change event and signal
     void scrollTo(int index);
     void afterMove();
@@ -314,7 +316,10 @@ private:
 
     DatasetState state_ = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
-    int dataFields_ = 0; // fields 0..dataFields_-1 map to row values
+    int dataFields_ = 0;                        // fields 0..dataFields_-1 map to row values
+    mutable QHash<QString, Field*> fieldIndex_; // by each spelling looked up
+    std::vector<QVariant> defaults_;            // of a new row, for the fields as opened
+    bool defaultsKnown_ = false;
     std::vector<Column> columns_;
 
     // Rows: owned by their slot, bookmarked by id, in the dataset's order in `order_`, and

@@ -388,9 +388,22 @@ public:
         busyTimeout_ = p.busyTimeoutMs;
         sqlite3_busy_timeout(db_, busyTimeout_);
         try {
-            // DELETE journal: nothing but the database file stays in the folder once closed, so
-            // copying or zipping the folder takes a consistent database.
-            execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            // Write-ahead log, synced at every commit: a commit is one sync of the log instead
+            // of three (the rollback journal twice, then the database), and is on the disk when
+            // it returns, so neither a killed program nor a power loss takes back what was
+            // saved (a log synced less often would lose the last commits to a power loss).
+            // Readers and the writer no longer wait for each other. The log lives beside the
+            // database while it is open and is folded back into it when the last session
+            // closes, so a closed folder still holds only the database file; after a crash the
+            // log holds committed work and is folded in by the next open.
+            try {
+                execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            } catch (const EngineError& e) {
+                // Another session is switching it or holds a write at this moment: the database
+                // keeps the mode it has, and a later open switches it.
+                if (e.errorNumber() != err::RecordLocked)
+                    throw;
+            }
             execute(QStringLiteral("PRAGMA synchronous=FULL"));
             execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
             // Reading the schema finds a file that is not a database (or a damaged header) now.

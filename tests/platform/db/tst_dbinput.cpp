@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(::stored(*s, "A")[2].toString(), stored);
     }
 
-    // A commit that the engine refuses (SQLite: another connection holds a read; the server: a
-    // deferred check) leaves the cached changes pending, and a second try stores them.
+    // A commit that the engine refuses (a deferred check: two rows with one note) leaves the
+    // cached changes pending, and a second try stores them.
     void refusedCommitKeepsCachedChanges()
     {
         ZOLVO_TEST_DATABASE(database);
@@ -143,12 +143,17 @@ private slots:
         s->runSchemaScript(QString::fromLatin1(kLedger));
         const bool lite = s->dialect().engine() == db::Engine::Sqlite;
         auto reader = database.openSession(QStringLiteral("reader"));
-        std::optional<db::SqlStatement> read;
         if (lite) {
-            s->execute(QStringLiteral("INSERT INTO \"Ledger\" (\"ID\") VALUES ('0')"));
-            read.emplace(reader->prepare(QStringLiteral("SELECT * FROM \"Ledger\"")));
-            read->exec(); // unfinished: holds the file shared
-            s->setLockWait(100);
+            // A second row with a note already held leaves a reference that nothing answers,
+            // which the engine checks only at COMMIT.
+            s->execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+            s->execute(QStringLiteral("CREATE TABLE once_parent (id integer PRIMARY KEY)"));
+            s->execute(QStringLiteral("CREATE TABLE once_check (id integer REFERENCES "
+                                      "once_parent DEFERRABLE INITIALLY DEFERRED)"));
+            s->execute(QStringLiteral(
+                "CREATE TRIGGER once AFTER INSERT ON \"Ledger\" WHEN EXISTS (SELECT 1 FROM "
+                "\"Ledger\" WHERE \"Note\" = NEW.\"Note\" AND \"ID\" <> NEW.\"ID\") BEGIN "
+                "INSERT INTO once_check VALUES (1); END"));
         } else {
             s->execute(
                 QStringLiteral("ALTER TABLE \"Ledger\" ADD CONSTRAINT once UNIQUE (\"Note\") "
@@ -167,8 +172,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::EngineError, table.applyUpdates());
         QVERIFY(table.hasPendingUpdates());
         QVERIFY(!s->inTransaction());
-        read.reset();
-        s->setLockWait(5000);
         table.locate({QStringLiteral("ID")}, {QStringLiteral("B")});
         table.edit();
         table.setValue("Note", QStringLiteral("other"));

@@ -479,15 +479,14 @@ private slots:
         const bool lite = s->dialect().engine() == db::Engine::Sqlite;
         const QString insert =
             QStringLiteral("INSERT INTO \"User\" (\"ID\", \"UserName\") VALUES (?, ?)");
-        std::optional<Child> reader;
+        // A deferred check fails at COMMIT; SQLite then stays inside the transaction, as it
+        // does when a commit is refused for a lock.
         if (lite) {
-            // Another process holding a read keeps the COMMIT from getting its write lock.
-            s->execute(insert, {90, "there before"});
-            reader.emplace(QStringLiteral("read"), database);
-            QVERIFY(reader->waitReady());
-            s->setLockWait(200);
+            s->execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+            s->execute(QStringLiteral("CREATE TABLE deferred_parent (id integer PRIMARY KEY)"));
+            s->execute(QStringLiteral("CREATE TABLE deferred_check (id integer REFERENCES "
+                                      "deferred_parent DEFERRABLE INITIALLY DEFERRED)"));
         } else {
-            // A deferred check fails at COMMIT.
             s->execute(QStringLiteral("CREATE TABLE deferred_check (id integer UNIQUE DEFERRABLE "
                                       "INITIALLY DEFERRED)"));
         }
@@ -495,8 +494,8 @@ private slots:
         try {
             db::Transaction tx(*s);
             s->execute(insert, {2, "refused"});
-            if (!lite)
-                s->execute(QStringLiteral("INSERT INTO deferred_check VALUES (1), (1)"));
+            s->execute(lite ? QStringLiteral("INSERT INTO deferred_check VALUES (1)")
+                            : QStringLiteral("INSERT INTO deferred_check VALUES (1), (1)"));
             s->onCommit([&] { hookRan = true; });
             tx.commit();
             QFAIL("the commit was not refused");
@@ -504,8 +503,6 @@ private slots:
         }
         QVERIFY(!s->inTransaction());
         QVERIFY(!hookRan);
-        reader.reset();
-        s->setLockWait(5000);
 
         // The next unit of work is a transaction of its own and is stored; a failing action
         // after the commit does not turn it into a failure.
@@ -690,8 +687,8 @@ private slots:
         }
     }
 
-    // A local database, its lock and its journal take the access of their folder whatever the
-    // umask: this account only, or the group of a shared folder; never every account. A file
+    // A local database, its lock and its write-ahead log take the access of their folder whatever
+    // the umask: this account only, or the group of a shared folder; never every account. A file
     // left open to all by an earlier version is closed when it is opened again.
     void localFilesTakeTheAccessOfTheirFolder_data()
     {
@@ -737,11 +734,41 @@ private slots:
         {
             db::Transaction tx(s);
             s.execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\") VALUES ('1')"));
-            QCOMPARE(modeOf(database + QStringLiteral("-journal")), fileMode);
+            for (const char* log : {"-wal", "-shm"})
+                QCOMPARE(modeOf(database + QLatin1String(log)), fileMode);
             tx.commit();
         }
         s.close();
         QCOMPARE(modeOf(database), fileMode);
+    }
+
+    // Every commit is synced to the disk before it returns; the log kept beside the database
+    // while it is open is folded back when it closes, so that a closed folder holds only the
+    // database and its lock (what backups and copies of the folder take).
+    void commitsAreSyncedAndAClosedFolderHoldsOnlyTheDatabase()
+    {
+        if (testsupport::backend() != testsupport::Backend::Sqlite)
+            QSKIP("the server keeps its own files");
+        QTemporaryDir root;
+        const QString folder = root.path();
+        {
+            db::Session s(QStringLiteral("log"));
+            s.open(db::ConnectionParams::local(folder));
+            s.runSchemaScript(QString::fromLatin1(kAllTypes));
+            QCOMPARE(s.selectValue(QStringLiteral("PRAGMA journal_mode")).toString(),
+                     QStringLiteral("wal"));
+            QCOMPARE(s.selectValue(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+            db::Session other(QStringLiteral("other"));
+            other.open(db::ConnectionParams::local(folder));
+            s.execute(QStringLiteral("INSERT INTO \"Sample\" (\"ID\") VALUES ('1')"));
+            QCOMPARE(other.selectValue(QStringLiteral("SELECT count(*) FROM \"Sample\"")).toInt(),
+                     1);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({db::kLocalDatabaseFile, db::kLocalLockFile}));
+        db::Session again(QStringLiteral("again"));
+        again.open(db::ConnectionParams::local(folder));
+        QCOMPARE(again.selectValue(QStringLiteral("SELECT count(*) FROM \"Sample\"")).toInt(), 1);
     }
 
     void connectionFailuresCarryTheirNumbers()
