@@ -486,11 +486,8 @@ void Dataset::fetch(std::size_t count)
             lookups_.clear();
     };
     try {
-        more = readMoreRows(
-            [&](const std::vector<QVariant>& values) {
-                added.push_back(newRow(PackedRow(values, dataFields_)));
-            },
-            count);
+        more = readMoreRows([&](PackedRow&& values) { added.push_back(newRow(std::move(values))); },
+                            count);
     } catch (...) {
         moreRows_ = false;
         placeAdded();
@@ -574,8 +571,7 @@ void Dataset::readAllRows()
     lookups_.clear();
     const std::size_t kept = rows.size();
     try {
-        readRows([&](const std::vector<QVariant>& values) {
-            PackedRow packed(values, dataFields_);
+        readRows([&](PackedRow&& packed) {
             if (!keep.isEmpty() && keep.contains(keyText(rowKey(packed))))
                 return;
             rows.push_back(newRow(std::move(packed)));
