@@ -195,8 +195,10 @@ reportsql::Statement statementOf(const db::Dialect& d, const TdmodReports& repor
     return reportsql::InventoryList(d, c, true);
 }
 
-// The same statement and values through SQLite's C API, every column of every row read.
-double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows)
+// The same statement and values through SQLite's C API, every column of every row read; with
+// `held`, each row is kept as QVariants (texts, integers, doubles) and the rows are read again
+// as the layout reads them, as a dataset must hold them.
+double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows, bool held = false)
 {
     const db::PreparedText text = db::prepareText(st.Sql, db::PlaceholderStyle::Sqlite);
     std::vector<double> times;
@@ -223,7 +225,38 @@ double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows)
         }
         rows = 0;
         qsizetype chars = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (held) {
+            std::vector<std::vector<QVariant>> kept;
+            const int n = sqlite3_column_count(stmt);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::vector<QVariant>& row = kept.emplace_back(static_cast<std::size_t>(n));
+                for (int c = 0; c < n; ++c)
+                    switch (sqlite3_column_type(stmt, c)) {
+                    case SQLITE_TEXT:
+                        row[c] = QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                            sqlite3_column_bytes(stmt, c));
+                        break;
+                    case SQLITE_INTEGER:
+                        row[c] = sqlite3_column_int64(stmt, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        row[c] = sqlite3_column_double(stmt, c);
+                        break;
+                    default:
+                        break;
+                    }
+            }
+            for (const auto& row : kept) {
+                for (const QVariant& v : row)
+                    if (v.metaType().id() == QMetaType::QString)
+                        chars += v.toString().size();
+                    else if (!v.isNull())
+                        ++chars;
+                ++rows;
+            }
+        }
+        while (!held && sqlite3_step(stmt) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(stmt); ++c)
                 if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
                     chars += QString::fromUtf8(
@@ -306,6 +339,11 @@ int main(int argc, char** argv)
         print(std::string(r.userName) + ", " + std::to_string(rows) +
                   " rows of 100,000 documents (target ratio <= 2)",
               module / 1000, direct / 1000, "ms", 2);
+        int heldRows = 0;
+        const double kept =
+            throughSqlite(raw, statementOf(s.dialect(), reports, r.userName), heldRows, true);
+        print(std::string(r.userName) + ", the same beside raw rows held as QVariants",
+              module / 1000, kept / 1000, "ms", 2);
         if (r.ofThePeriod) {
             if (rows != smallRows[i])
                 throw std::runtime_error(std::string(r.userName) + ": the month's rows changed");

@@ -14,6 +14,8 @@
 
 namespace db {
 
+class PackedRowBuilder;
+
 // Tells the engines the program's type of a stored column (MONEY and FLOAT look alike to them).
 using ColumnTypeLookup = std::function<const ColumnDef*(const QString& table, const QString& col)>;
 
@@ -28,6 +30,8 @@ public:
     virtual const ResultColumn& column(int index) const = 0;
     virtual QVariant value(int index) const = 0;
     virtual bool isNull(int index) const = 0;
+    // Values 0..count-1 of the current row, packed as their QVariants from value() would pack.
+    virtual void packRow(PackedRowBuilder& out, int count) const;
     virtual qint64 affectedRows() const = 0;
     // Ends reading so that the statement holds no lock until it runs again.
     virtual void reset() = 0;

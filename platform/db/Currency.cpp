@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/db/Currency.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/db/EngineError.h"
@@ -23,6 +26,36 @@ void Currency::checkStorable() const
 
 Currency Currency::fromDouble(double value, decimal::Rounding mode)
 {
+    // Most amounts read back have at most four decimals in their shortest text: those are exact
+    // and need no rounding, so their digits are taken as they stand.
+    if (std::isfinite(value)) {
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value);
+        if (res.ec == std::errc()) {
+            const char* p = buf;
+            const bool negative = *p == '-';
+            p += negative ? 1 : 0;
+            std::int64_t m = 0;
+            int digits = 0, decimals = -1;
+            for (; p < res.ptr; ++p) {
+                if (*p == '.' && decimals < 0) {
+                    decimals = 0;
+                    continue;
+                }
+                if (*p < '0' || *p > '9')
+                    break; // an exponent: the long way
+                m = m * 10 + (*p - '0');
+                ++digits;
+                decimals += decimals >= 0 ? 1 : 0;
+            }
+            decimals = std::max(decimals, 0);
+            if (p == res.ptr && digits <= 14 && decimals <= 4) {
+                for (int i = decimals; i < 4; ++i)
+                    m *= 10;
+                return fromRaw(negative ? -m : m);
+            }
+        }
+    }
     return Decimal::fromDouble(value).toCurrency(mode);
 }
 

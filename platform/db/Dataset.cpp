@@ -504,11 +504,8 @@ void Dataset::fetch(std::size_t count)
             lookups_.clear();
     };
     try {
-        more = readMoreRows(
-            [&](const std::vector<QVariant>& values) {
-                added.push_back(newRow(PackedRow(values, dataFields_)));
-            },
-            count);
+        more = readMoreRows([&](PackedRow&& values) { added.push_back(newRow(std::move(values))); },
+                            count);
     } catch (...) {
         moreRows_ = false;
         placeAdded();
@@ -592,8 +589,7 @@ void Dataset::readAllRows()
     lookups_.clear();
     const std::size_t kept = rows.size();
     try {
-        readRows([&](const std::vector<QVariant>& values) {
-            PackedRow packed(values, dataFields_);
+        readRows([&](PackedRow&& packed) {
             if (!keep.isEmpty() && keep.contains(keyText(rowKey(packed))))
                 return;
             rows.push_back(newRow(std::move(packed)));

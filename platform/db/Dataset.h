@@ -207,7 +207,8 @@ protected:
         QString originTable;
         QString originColumn;
     };
-    using RowSink = std::function<void(const std::vector<QVariant>&)>;
+    // Takes each row read, packed with the data fields' values.
+    using RowSink = std::function<void(PackedRow&&)>;
     // Describes the columns of the result; called by open() before any row is read.
     virtual void describeColumns(std::vector<Column>& columns) = 0;
     // Reads the rows (of the range, for tables), values in column order.

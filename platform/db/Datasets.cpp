@@ -170,7 +170,7 @@ bool Query::readMorePages(const RowSink& add, std::size_t count)
                 return;
             held_.insert(key);
         }
-        add(values);
+        add(PackedRow(values, static_cast<int>(values.size())));
         ++given;
         ++counted_;
     };
@@ -351,14 +351,14 @@ bool Query::readMoreRows(const RowSink& add, std::size_t count)
         run();
     std::size_t given = 0;
     for (const auto& values : prefetched_) {
-        add(values);
+        add(PackedRow(values, static_cast<int>(values.size())));
         ++given;
     }
     delivered_ += prefetched_.size();
     prefetched_.clear();
     SqlStatement* st = running_.get();
     const int n = st->columnCount();
-    std::vector<QVariant> values(static_cast<std::size_t>(n));
+    PackedRowBuilder packer;
     bool retried = false;
     while (given < count) {
         bool more = false;
@@ -382,9 +382,7 @@ bool Query::readMoreRows(const RowSink& add, std::size_t count)
             running_.reset(); // done: the statement holds no lock any longer
             return false;
         }
-        for (int i = 0; i < n; ++i)
-            values[static_cast<std::size_t>(i)] = st->value(i);
-        add(values);
+        add(st->packRow(packer, n));
         ++given;
         ++delivered_;
     }
@@ -774,12 +772,9 @@ void Table::readRows(const RowSink& add)
     SqlStatement st = session_.prepare(sql);
     st.bindAll(params).exec();
     const int n = st.columnCount();
-    std::vector<QVariant> values(static_cast<std::size_t>(n));
-    while (st.next()) {
-        for (int i = 0; i < n; ++i)
-            values[static_cast<std::size_t>(i)] = st.value(i);
-        add(values);
-    }
+    PackedRowBuilder packer;
+    while (st.next())
+        add(st.packRow(packer, n));
 }
 
 std::optional<std::vector<QVariant>> Table::writeRow(const std::vector<QVariant>* original,
@@ -844,8 +839,9 @@ void MemoryTable::describeColumns(std::vector<Column>& columns)
 
 void MemoryTable::readRows(const RowSink& add)
 {
+    const int n = dataFieldCount();
     for (const auto& values : catalog_.rows(tableName_))
-        add(values);
+        add(PackedRow(values, std::min(n, static_cast<int>(values.size()))));
 }
 
 std::optional<std::vector<QVariant>> MemoryTable::writeRow(const std::vector<QVariant>*,

@@ -113,9 +113,9 @@ Tag tagFor(const QVariant& v)
         return dt.isValid() && dt.timeSpec() == Qt::LocalTime ? LocalDateTime : Other;
     }
     case QMetaType::QString:
-        return v.toString().isNull() ? NullText : Text;
+        return static_cast<const QString*>(v.constData())->isNull() ? NullText : Text;
     case QMetaType::QByteArray:
-        return v.toByteArray().isNull() ? NullBytes : Bytes;
+        return static_cast<const QByteArray*>(v.constData())->isNull() ? NullBytes : Bytes;
     default:
         return v.metaType().id() == qMetaTypeId<Currency>() ? Money : Other;
     }
@@ -221,119 +221,160 @@ int compareText(const char* a, std::uint32_t na, const char* b, std::uint32_t nb
 
 PackedRow::PackedRow(const std::vector<QVariant>& values, int count)
 {
-    const std::uint32_t n = static_cast<std::uint32_t>(std::max(count, 0));
-    std::vector<Tag> tags(n);
-    std::vector<QByteArray> texts(n);
-    std::size_t payload = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const QVariant& v = values[i];
-        tags[i] = tagFor(v);
-        switch (tags[i]) {
-        case Bool:
-            payload += 1;
-            break;
-        case Int32:
-            payload += 4;
-            break;
-        case Int64:
-        case Double:
-        case Money:
-        case Date:
-            payload += 8;
-            break;
-        case LocalDateTime:
-            payload += 12;
-            break;
-        case Text:
-            texts[i] = v.toString().toUtf8();
-            payload += static_cast<std::size_t>(texts[i].size());
-            break;
-        case Bytes:
-            payload += static_cast<std::size_t>(v.toByteArray().size());
-            break;
-        case Other:
-            payload += sizeof(QVariant*);
-            break;
-        default:
-            break;
+    PackedRowBuilder b;
+    const int n = std::max(count, 0);
+    b.start(n);
+    for (int i = 0; i < n; ++i)
+        b.addVariant(values[static_cast<std::size_t>(i)]);
+    *this = b.finish();
+}
+
+// --- PackedRowBuilder --------------------------------------------------------------------------
+
+void PackedRowBuilder::start(int count)
+{
+    // Values of a row left unfinished (a read that failed half-way) are let go.
+    if (others_ != 0)
+        for (std::size_t i = 0; i < tags_.size(); ++i)
+            if (tags_[i] == Other)
+                delete read<const QVariant*>(payload_.data() + offsets_[i]);
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    tags_.clear();
+    offsets_.clear();
+    payload_.clear();
+    tags_.reserve(n);
+    offsets_.reserve(n + 1);
+    others_ = 0;
+}
+
+void PackedRowBuilder::put(std::uint8_t tag, const void* p, std::size_t len)
+{
+    tags_.push_back(tag);
+    offsets_.push_back(static_cast<std::uint32_t>(payload_.size()));
+    if (len)
+        payload_.insert(payload_.end(), static_cast<const char*>(p),
+                        static_cast<const char*>(p) + len);
+}
+
+void PackedRowBuilder::addNull()
+{
+    put(Null, nullptr, 0);
+}
+
+void PackedRowBuilder::addBool(bool v)
+{
+    const char b = v ? 1 : 0;
+    put(Bool, &b, 1);
+}
+
+void PackedRowBuilder::addInt32(qint32 v)
+{
+    put(Int32, &v, sizeof v);
+}
+
+void PackedRowBuilder::addInt64(qint64 v)
+{
+    put(Int64, &v, sizeof v);
+}
+
+void PackedRowBuilder::addDouble(double v)
+{
+    put(Double, &v, sizeof v);
+}
+
+void PackedRowBuilder::addMoney(qint64 raw)
+{
+    put(Money, &raw, sizeof raw);
+}
+
+void PackedRowBuilder::addDate(qint64 julianDay)
+{
+    put(Date, &julianDay, sizeof julianDay);
+}
+
+void PackedRowBuilder::addText(const char* utf8, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+            // Through QString, so that malformed bytes come out as they would from a QString.
+            const QByteArray mended =
+                QString::fromUtf8(utf8, static_cast<qsizetype>(bytes)).toUtf8();
+            put(Text, mended.constData(), static_cast<std::size_t>(mended.size()));
+            return;
         }
+    put(Text, utf8, bytes);
+}
+
+void PackedRowBuilder::addVariant(const QVariant& v)
+{
+    switch (tagFor(v)) {
+    case Null:
+        return addNull();
+    case Bool:
+        return addBool(v.toBool());
+    case Int32:
+        return addInt32(v.toInt());
+    case Int64:
+        return addInt64(v.toLongLong());
+    case Double:
+        return addDouble(v.toDouble());
+    case Money:
+        return addMoney(v.value<Currency>().raw());
+    case Date:
+        return addDate(v.toDate().toJulianDay());
+    case LocalDateTime: {
+        const QDateTime dt = v.toDateTime();
+        char bytes[12];
+        const qint64 jd = dt.date().toJulianDay();
+        const qint32 ms = dt.time().msecsSinceStartOfDay();
+        std::memcpy(bytes, &jd, 8);
+        std::memcpy(bytes + 8, &ms, 4);
+        return put(LocalDateTime, bytes, sizeof bytes);
     }
+    case Text: {
+        const QByteArray t = static_cast<const QString*>(v.constData())->toUtf8();
+        return put(Text, t.constData(), static_cast<std::size_t>(t.size()));
+    }
+    case NullText:
+        return put(NullText, nullptr, 0);
+    case Bytes: {
+        const QByteArray b = v.toByteArray();
+        return put(Bytes, b.constData(), static_cast<std::size_t>(b.size()));
+    }
+    case NullBytes:
+        return put(NullBytes, nullptr, 0);
+    case Other: {
+        const QVariant* copy = new QVariant(v);
+        put(Other, &copy, sizeof copy);
+        ++others_;
+        return;
+    }
+    }
+}
+
+PackedRow PackedRowBuilder::finish()
+{
+    const auto n = static_cast<std::uint32_t>(tags_.size());
     const std::size_t head = headerBytes(n);
-    data_ = static_cast<char*>(std::malloc(head + payload));
-    if (!data_)
+    PackedRow row;
+    row.data_ = static_cast<char*>(std::malloc(head + payload_.size()));
+    if (!row.data_)
         throw std::bad_alloc();
-    const Header h{n, static_cast<std::uint32_t>(std::count(tags.begin(), tags.end(), Other))};
-    std::memcpy(data_, &h, sizeof h);
-    char* out = data_ + head;
-    std::uint32_t at = 0;
-    auto* tagOut =
-        reinterpret_cast<std::uint8_t*>(data_ + sizeof(Header) + (n + 1) * sizeof(std::uint32_t));
-    auto put = [&](const void* p, std::size_t len) {
-        if (len)
-            std::memcpy(out + at, p, len);
-        at += static_cast<std::uint32_t>(len);
-    };
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::memcpy(data_ + sizeof(Header) + i * sizeof(std::uint32_t), &at, sizeof at);
-        tagOut[i] = tags[i];
-        const QVariant& v = values[i];
-        switch (tags[i]) {
-        case Bool: {
-            const char b = v.toBool() ? 1 : 0;
-            put(&b, 1);
-            break;
-        }
-        case Int32: {
-            const qint32 x = v.toInt();
-            put(&x, 4);
-            break;
-        }
-        case Int64: {
-            const qint64 x = v.toLongLong();
-            put(&x, 8);
-            break;
-        }
-        case Double: {
-            const double x = v.toDouble();
-            put(&x, 8);
-            break;
-        }
-        case Money: {
-            const qint64 x = v.value<Currency>().raw();
-            put(&x, 8);
-            break;
-        }
-        case Date: {
-            const qint64 x = v.toDate().toJulianDay();
-            put(&x, 8);
-            break;
-        }
-        case LocalDateTime: {
-            const QDateTime dt = v.toDateTime();
-            const qint64 jd = dt.date().toJulianDay();
-            const qint32 ms = dt.time().msecsSinceStartOfDay();
-            put(&jd, 8);
-            put(&ms, 4);
-            break;
-        }
-        case Text:
-            put(texts[i].constData(), static_cast<std::size_t>(texts[i].size()));
-            break;
-        case Bytes: {
-            const QByteArray b = v.toByteArray();
-            put(b.constData(), static_cast<std::size_t>(b.size()));
-            break;
-        }
-        case Other: {
-            const QVariant* copy = new QVariant(v);
-            put(&copy, sizeof copy);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    std::memcpy(data_ + sizeof(Header) + n * sizeof(std::uint32_t), &at, sizeof at);
+    const Header h{n, others_};
+    std::memcpy(row.data_, &h, sizeof h);
+    offsets_.push_back(static_cast<std::uint32_t>(payload_.size()));
+    std::memcpy(row.data_ + sizeof(Header), offsets_.data(),
+                offsets_.size() * sizeof(std::uint32_t));
+    if (n)
+        std::memcpy(row.data_ + sizeof(Header) + (n + 1) * sizeof(std::uint32_t), tags_.data(), n);
+    if (!payload_.empty())
+        std::memcpy(row.data_ + head, payload_.data(), payload_.size());
+    // The row owns the values held on the side now.
+    tags_.clear();
+    offsets_.clear();
+    payload_.clear();
+    others_ = 0;
+    return row;
 }
 
 PackedRow::PackedRow(const PackedRow& other)

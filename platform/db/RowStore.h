@@ -47,8 +47,34 @@ public:
                              bool caseInsensitive);
 
 private:
+    friend class PackedRowBuilder;
     void release();
     char* data_ = nullptr;
+};
+
+// Packs rows one value at a time, straight from an engine's columns, into buffers kept from row
+// to row: a row read costs one allocation and no QVariant for the common types.
+class PackedRowBuilder {
+public:
+    void start(int count);
+    void addNull();
+    void addBool(bool v);
+    void addInt32(qint32 v);
+    void addInt64(qint64 v);
+    void addDouble(double v);
+    void addMoney(qint64 raw);
+    void addDate(qint64 julianDay);
+    // UTF-8 text as QString::toUtf8 would give it (bytes that are not UTF-8 are mended).
+    void addText(const char* utf8, std::size_t bytes);
+    void addVariant(const QVariant& v);
+    PackedRow finish();
+
+private:
+    void put(std::uint8_t tag, const void* p, std::size_t len);
+    std::vector<std::uint8_t> tags_;
+    std::vector<std::uint32_t> offsets_;
+    std::vector<char> payload_;
+    std::uint32_t others_ = 0;
 };
 
 struct Row;

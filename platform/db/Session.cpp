@@ -7,6 +7,7 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SchemaScript.h"
 #include "platform/db/SqlText.h"
 
@@ -109,6 +110,19 @@ QVariant SqlStatement::value(const QString& name) const
 bool SqlStatement::isNull(int index) const
 {
     return impl_->isNull(index);
+}
+
+PackedRow SqlStatement::packRow(PackedRowBuilder& builder, int count) const
+{
+    builder.start(count);
+    impl_->packRow(builder, count);
+    return builder.finish();
+}
+
+void StatementImpl::packRow(PackedRowBuilder& out, int count) const
+{
+    for (int i = 0; i < count; ++i)
+        out.addVariant(value(i));
 }
 
 qint64 SqlStatement::affectedRows() const

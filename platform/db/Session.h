@@ -24,6 +24,8 @@ namespace db {
 
 class ConnectionImpl;
 class EngineError;
+class PackedRow;
+class PackedRowBuilder;
 class StatementImpl;
 
 inline const QString kLocalDatabaseFile = QStringLiteral("Zolvo13.db");
@@ -107,6 +109,8 @@ public:
     QVariant value(int index) const;
     QVariant value(const QString& name) const; // throws when the column is missing
     bool isNull(int index) const;
+    // The first `count` values of the current row, packed for a dataset.
+    PackedRow packRow(PackedRowBuilder& builder, int count) const;
     qint64 affectedRows() const;
     void reset();
     int slotCount() const { return static_cast<int>(slots_.size()); }

@@ -15,6 +15,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/Currency.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteFolding.h"
 
@@ -299,6 +300,70 @@ public:
         }
     }
 
+    // The common types go from the engine's buffers into the row without a QVariant; the others
+    // as value() gives them.
+    void packRow(PackedRowBuilder& out, int count) const override
+    {
+        for (int i = 0; i < count; ++i) {
+            const int native = sqlite3_column_type(stmt_, i);
+            if (native == SQLITE_NULL) {
+                out.addNull();
+                continue;
+            }
+            switch (columns_[i].type) {
+            case FieldType::Char:
+            case FieldType::VarChar:
+            case FieldType::Memo:
+                packText(out, i);
+                continue;
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::AutoInc:
+                out.addInt32(sqlite3_column_int(stmt_, i));
+                continue;
+            case FieldType::Float:
+                out.addDouble(sqlite3_column_double(stmt_, i));
+                continue;
+            case FieldType::Money:
+                out.addMoney(Currency::fromDouble(sqlite3_column_double(stmt_, i)).raw());
+                continue;
+            case FieldType::Boolean:
+                out.addBool(sqlite3_column_int(stmt_, i) != 0);
+                continue;
+            case FieldType::Date:
+                if (native == SQLITE_TEXT)
+                    out.addDate(values::parseDate(
+                                    reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                    sqlite3_column_bytes(stmt_, i))
+                                    .toJulianDay());
+                else
+                    out.addNull();
+                continue;
+            case FieldType::Unknown:
+                if (native == SQLITE_INTEGER) {
+                    const qint64 v = sqlite3_column_int64(stmt_, i);
+                    if (v >= INT_MIN && v <= INT_MAX)
+                        out.addInt32(static_cast<qint32>(v));
+                    else
+                        out.addInt64(v);
+                    continue;
+                }
+                if (native == SQLITE_FLOAT) {
+                    out.addDouble(sqlite3_column_double(stmt_, i));
+                    continue;
+                }
+                if (native == SQLITE_TEXT) {
+                    packText(out, i);
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+            out.addVariant(value(i));
+        }
+    }
+
     qint64 affectedRows() const override { return changes_; }
     void reset() override
     {
@@ -312,6 +377,11 @@ private:
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         const int n = sqlite3_column_bytes(stmt_, i);
         return n == 0 ? QStringLiteral("") : QString::fromUtf8(p, n);
+    }
+    void packText(PackedRowBuilder& out, int i) const
+    {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        out.addText(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
     }
     QByteArray blob(int i) const
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/DatasetSource.h"
 
+#include "platform/db/Currency.h"
 #include "platform/db/Dataset.h"
 
 namespace report {
@@ -58,11 +59,15 @@ QVariant DatasetSource::value(int field) const
     const QVariant v = f.value();
     if (!v.isValid())
         return v;
+    // As asCurrency() and asDate() give them, from the value already read.
     switch (f.type()) {
     case db::FieldType::Money:
-        return f.asCurrency().toDouble();
+        return (v.metaType().id() == qMetaTypeId<db::Currency>()
+                    ? v.value<db::Currency>()
+                    : db::Currency::fromDouble(v.toDouble()))
+            .toDouble();
     case db::FieldType::Date:
-        return f.asDate();
+        return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
     default:
         return v;
     }

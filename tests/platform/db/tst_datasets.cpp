@@ -112,6 +112,74 @@ private slots:
         tax.cancel();
     }
 
+    // Datasets read rows their own way; every value must come out as the statement's own
+    // reading gives it, in value and type: empty text apart from NULL, letters beyond ASCII,
+    // money, dates, and expressions typed by their values.
+    void datasetsReadWhatTheStatementReads()
+    {
+        ZOLVO_TEST_DATABASE(database);
+        auto s = database.openSession();
+        s->runSchemaScript(QString::fromUtf8(R"(
+CREATE TABLE "Kinds" (
+  "ID" INTEGER, "Code" CHAR(4), "Name" VARCHAR(20), "Notes" MEMO, "Small" SMALLINT,
+  "Rate" FLOAT, "Price" MONEY, "Done" BOOLEAN, "Day" DATE, "Stamp" TIMESTAMP, "Data" BLOB,
+  PRIMARY KEY ("ID")
+);
+INSERT INTO "Kinds" ("ID", "Code", "Name", "Notes", "Small", "Rate", "Price", "Done", "Day", "Stamp")
+  VALUES (1, 'AB', 'Zoë Ærø', 'line one', 7, 0.1, 12.3456, TRUE, '2024-02-29', '2024-01-02 03:04:05.678');
+INSERT INTO "Kinds" ("ID", "Code", "Name", "Notes", "Small", "Rate", "Price", "Done")
+  VALUES (2, '', '', '', -3, -2.5, -0.005, FALSE);
+INSERT INTO "Kinds" ("ID") VALUES (3);
+)"));
+        s->execute("UPDATE \"Kinds\" SET \"Data\" = :D WHERE \"ID\" = 1",
+                   db::Params::named({{"D", QByteArray("\0\x01\xff", 3)}}));
+        const QString columns = "k.\"ID\", k.\"Code\", k.\"Name\", k.\"Notes\", k.\"Small\", "
+                                "k.\"Rate\", k.\"Price\", k.\"Done\", k.\"Day\", k.\"Stamp\", "
+                                "k.\"Data\", k.\"ID\" * 3000000000 AS \"Big\", "
+                                "k.\"Name\" || 'ü' AS \"Joined\"";
+        const QString sql[] = {
+            // read-only, so read in blocks
+            "SELECT " + columns +
+                " FROM \"Kinds\" k, \"Kinds\" o WHERE o.\"ID\" = k.\"ID\" "
+                "ORDER BY k.\"ID\"",
+            "SELECT * FROM \"Kinds\" k ORDER BY \"ID\"", // live, read at once
+        };
+        for (const QString& text : sql) {
+            db::SqlStatement st = s->prepare(text);
+            st.exec();
+            db::Query q(*s);
+            q.setSql(text);
+            q.open();
+            int rows = 0;
+            for (q.first(); !q.eof(); q.next(), ++rows) {
+                QVERIFY(st.next());
+                QCOMPARE(static_cast<int>(q.fields().size()), st.columnCount());
+                for (int i = 0; i < st.columnCount(); ++i) {
+                    const QVariant want = st.value(i), got = q.fields()[i]->value();
+                    QVERIFY2(
+                        got == want && got.metaType() == want.metaType() &&
+                            got.isNull() == want.isNull(),
+                        qPrintable(QStringLiteral("row %1, %2: %3 for %4")
+                                       .arg(rows)
+                                       .arg(st.column(i).name, got.toString(), want.toString())));
+                }
+            }
+            QVERIFY(!st.next());
+            QCOMPARE(rows, 3);
+        }
+        db::Table t(*s);
+        t.setTableName("Kinds");
+        t.open();
+        t.first();
+        QCOMPARE(t.value("Name").toString(), QStringLiteral("Zoë Ærø"));
+        QCOMPARE(t.value("Data").toByteArray(), QByteArray("\0\x01\xff", 3));
+        t.next();
+        QVERIFY(!t.fieldByName("Name").isNull());
+        QVERIFY(t.value("Name").toString().isEmpty());
+        t.next();
+        QVERIFY(t.fieldByName("Name").isNull());
+    }
+
     // After an insert the row shows what the engine stored: a column left out takes its default
     // there, the others are as written; a table opened again writes through the same writer.
     void moneyRoundsAlikeOnBothEngines_data()

@@ -179,6 +179,17 @@ private slots:
         QCOMPARE(Currency::fromDouble(0.00015).raw(), 2);
         QCOMPARE(Currency::fromDouble(-10.50005).raw(), -105000);
         QCOMPARE(Currency::fromDouble(0.1 + 0.2).raw(), 3000);
+        // Amounts of four decimals or fewer are taken as their digits stand; longer ones, and
+        // those written with an exponent, are rounded.
+        QCOMPARE(Currency::fromDouble(12.3456).raw(), 123456);
+        QCOMPARE(Currency::fromDouble(-0.005).raw(), -50);
+        QCOMPARE(Currency::fromDouble(-0.0).raw(), 0);
+        QCOMPARE(Currency::fromDouble(250.0).raw(), 2500000);
+        QCOMPARE(Currency::fromDouble(99999999999.9999).raw(), Q_INT64_C(999999999999999));
+        QCOMPARE(Currency::fromDouble(1e-05).raw(), 0);
+        QCOMPARE(Currency::fromDouble(3e-04).raw(), 3);
+        QCOMPARE(Currency::fromDouble(1e6).raw(), Q_INT64_C(10000000000));
+        QCOMPARE(Currency::fromDouble(123456789012345.0).raw(), Q_INT64_C(1234567890123450000));
     }
 
     void placeholders_data()
