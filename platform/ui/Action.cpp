@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/ui/Action.h"
 
-#include <QStandardPaths>
+#include "platform/core/IconTheme.h"
 
 namespace ui {
 
@@ -77,23 +77,7 @@ QString Action::longHint(const QString& hint)
 
 QIcon themeIcon(const QString& name)
 {
-    static const bool ready = [] {
-        // Some platforms (a plain X server, offscreen) look only in the program's resources.
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& dir :
-             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                       QStandardPaths::LocateDirectory))
-            if (!paths.contains(dir))
-                paths << dir;
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::fallbackThemeName().isEmpty() ||
-            QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(ready);
+    core::PrepareIconTheme();
     return QIcon::fromTheme(name);
 }
 
