@@ -24,6 +24,7 @@
 #include "bench/support/SyncCounter.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Session.h"
 #include "records/UDocSave.h"
 #include "records/UDocument.h"
@@ -289,6 +290,7 @@ struct Size {
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     bench::SyncCounter::install();
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;
