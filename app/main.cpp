@@ -9,6 +9,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "platform/core/Error.h"
+#include "platform/core/TimeZone.h"
 #include "platform/settings/InstallationSettings.h"
 #include "platform/shell/Error.h"
 #include "platform/shell/Folders.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char* argv[])
 {
+    core::useLocalTimeZoneOnce();
     QApplication app(argc, argv);
     // The name is the title of every window and message box. No display name is set: the
     // platform would add it to every window's title a second time.

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "platform/core/TimeZone.h"
 #include "platform/db/Datasets.h"
 
 namespace {
@@ -232,6 +233,7 @@ Growth measure(db::Session& s, sqlite3* raw, const QString& table, int rows)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     db::Session s(QStringLiteral("bench"));

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/core/TimeZone.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 
@@ -166,6 +167,7 @@ double rawRead(sqlite3* db, qint64& checksum)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     db::Session s(QStringLiteral("bench"));

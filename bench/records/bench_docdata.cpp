@@ -14,6 +14,7 @@
 #include "bench/support/RawSqlite.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "records/UdmodDocData.h"
 #include "tests/support/CompanyFixture.h"
 
@@ -114,6 +115,7 @@ double numbersThroughSql(sqlite3* db)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;
     f.openAsOwner();

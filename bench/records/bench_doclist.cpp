@@ -18,6 +18,7 @@
 #include "bench/support/RawSqlite.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DataGrid.h"
@@ -148,6 +149,7 @@ double throughSqlite(sqlite3* db, const db::Dialect& dialect, const TDocSearch& 
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     // The list window is measured too, on no screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

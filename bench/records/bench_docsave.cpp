@@ -12,6 +12,7 @@
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "records/UDocSave.h"
 #include "records/UDocument.h"
 #include "records/UStock.h"
@@ -77,6 +78,7 @@ void storeDocuments(db::Session& s, int lines)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;
     f.openAsOwner();

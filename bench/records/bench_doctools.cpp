@@ -9,6 +9,7 @@
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Session.h"
 #include "records/UDocLineTools.h"
 #include "records/UDocument.h"
@@ -58,6 +59,7 @@ double scanTime(int items)
 
 int main(int argc, char* argv[])
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     try {
         scanTime(10000); // the process and the file system warmed up

@@ -19,6 +19,7 @@
 #include "bench/support/RawSqlite.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Session.h"
 #include "records/UDocSave.h"
 #include "records/UDocument.h"
@@ -195,6 +196,7 @@ double openStored(TdmodDocData& d, const std::vector<QString>& ids)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;
     f.openAsOwner();

@@ -22,8 +22,10 @@
 
 #include "bench/support/RawSqlite.h"
 #include "bench/support/SyncCounter.h"
+#include "company/UDBUtilities.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Session.h"
 #include "records/UDocSave.h"
 #include "records/UDocument.h"
@@ -173,8 +175,6 @@ private:
 
     void invoice(int n, int lines)
     {
-        // Serial identifiers: so many random ones of one day would meet now and then.
-        const std::string id = "H" + std::to_string(++serial_);
         exec(db_, "BEGIN IMMEDIATE");
         int number = 1000;
         if (sqlite3_step(counterRead_.st) == SQLITE_ROW)
@@ -186,14 +186,13 @@ private:
         if (sqlite3_step(accountRead_.st) == SQLITE_ROW)
             account = sqlite3_column_int(accountRead_.st, 0);
         sqlite3_reset(accountRead_.st);
-        headInsert_.text(1, id);
         sqlite3_bind_int(headInsert_.st, 2, number);
         headInsert_.text(3, "RW" + std::to_string(number));
         headInsert_.text(4, QDate::currentDate().toString(Qt::ISODate).toStdString());
         headInsert_.text(5, now());
         sqlite3_bind_int(headInsert_.st, 6, account);
         headInsert_.text(7, now());
-        headInsert_.run();
+        const std::string id = insertKeyed(headInsert_, 1);
         exec(db_, "COMMIT");
 
         exec(db_, "BEGIN IMMEDIATE");
@@ -211,7 +210,6 @@ private:
             const double lineTax = amount * kTaxRate / 100;
             line_.text(1, id);
             sqlite3_bind_int(line_.st, 2, i + 1);
-            line_.text(3, "L" + std::to_string(++serial_));
             sqlite3_bind_int(line_.st, 4, i + 1);
             line_.text(5, item);
             line_.text(6, "Item " + item);
@@ -224,7 +222,7 @@ private:
             sqlite3_bind_double(line_.st, 13, lineTax);
             sqlite3_bind_double(line_.st, 14, amount);
             sqlite3_bind_double(line_.st, 15, amount + lineTax);
-            line_.run();
+            insertKeyed(line_, 3);
             moved[item] += qty;
             before += amount;
             tax += lineTax;
@@ -253,7 +251,22 @@ private:
     }
 
     sqlite3* db_;
-    long serial_ = 0;
+    // Inserts a row under a new identifier made as the program makes it (the day and six random
+    // characters), so that both sides put their rows in the same places of the keys. So many of
+    // one day meet now and then, also one of the other side's: the baseline draws again.
+    std::string insertKeyed(Stmt& st, int slot)
+    {
+        for (;;) {
+            const std::string id = NewRecordID().toStdString();
+            st.text(slot, id);
+            const int rc = sqlite3_step(st.st);
+            sqlite3_reset(st.st);
+            if (rc == SQLITE_DONE)
+                return id;
+            if (rc != SQLITE_CONSTRAINT)
+                check(rc, db_);
+        }
+    }
     Stmt counterRead_, counterWrite_, accountRead_, headInsert_, recipient_, headUpdate_, line_,
         stockRead_, stockWrite_;
 };
@@ -289,6 +302,7 @@ struct Size {
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     bench::SyncCounter::install();
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;

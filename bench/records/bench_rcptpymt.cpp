@@ -13,6 +13,7 @@
 #include "company/UDBUtilities.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Session.h"
 #include "records/URcptPymt.h"
 #include "tests/support/CompanyFixture.h"
@@ -69,6 +70,7 @@ void storeReceipts(db::Session& s, int from, int total)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     QCoreApplication app(argc, argv);
     testsupport::CompanyFixture f;
     f.openAsOwner();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "records/UdgCustomers.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdgVendors.h"
@@ -144,6 +145,7 @@ double find(TdgDBFormListBase& w, int choice, const QString& text, int& rows)
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;

@@ -16,6 +16,7 @@
 
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/report/Fonts.h"
 #include "records/UDocOperations.h"
 #include "records/UdmodDocData.h"
@@ -100,6 +101,7 @@ QString storeInvoice(db::Session& s)
 
 int main(int argc, char* argv[])
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "platform/core/TimeZone.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Output.h"
@@ -149,6 +150,7 @@ void drawDirect(const PreparedReport& report, QIODevice& out)
 
 int main(int argc, char* argv[])
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -20,6 +20,7 @@
 #include "company/UCriteria.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "platform/core/TimeZone.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
@@ -278,6 +279,7 @@ double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows, boo
 
 int main(int argc, char** argv)
 {
+    core::useLocalTimeZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testsupport::CompanyFixture f;

@@ -3,6 +3,7 @@
 // open session holds shared, so that exclusive use can be tested across processes.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include <QDir>
 #include <QFile>
@@ -102,36 +103,92 @@ namespace {
                       db ? errorText(db) : QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
+// Statements of a connection kept after use, by their text: the same few statements run for
+// every row saved, and preparing one (with the look-up of its columns' types) costs more than
+// running it. A schema change or a new column type look-up empties the pool, since a kept
+// statement's columns would no longer be those of its table.
+class StatementPool {
+public:
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<ResultColumn> columns;
+    };
+
+    ~StatementPool() { clear(); }
+
+    bool take(const QByteArray& sql, Entry& out)
+    {
+        const auto it = kept_.find(sql);
+        if (it == kept_.end() || it->second.empty())
+            return false;
+        out = std::move(it->second.back());
+        it->second.pop_back();
+        --count_;
+        return true;
+    }
+
+    void giveBack(const QByteArray& sql, Entry entry)
+    {
+        sqlite3_reset(entry.stmt);
+        sqlite3_clear_bindings(entry.stmt);
+        if (count_ >= kLimit)
+            clear(); // a program that runs ever new statements keeps a bounded number
+        kept_[sql].push_back(std::move(entry));
+        ++count_;
+    }
+
+    void clear()
+    {
+        for (auto& [sql, entries] : kept_)
+            for (Entry& e : entries)
+                sqlite3_finalize(e.stmt);
+        kept_.clear();
+        count_ = 0;
+    }
+
+private:
+    static constexpr int kLimit = 200;
+    struct Hash {
+        std::size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+    };
+    std::unordered_map<QByteArray, std::vector<Entry>, Hash> kept_;
+    int count_ = 0;
+};
+
 class SqliteStatement final : public StatementImpl {
 public:
+    // A statement taken from the pool, with the columns found when it was first prepared.
+    SqliteStatement(sqlite3* db, QByteArray sql, StatementPool::Entry entry,
+                    const ColumnTypeLookup& lookup, std::shared_ptr<bool> alive,
+                    std::shared_ptr<StatementPool> pool)
+        : db_(db)
+        , stmt_(entry.stmt)
+        , alive_(std::move(alive))
+        , pool_(std::move(pool))
+        , sql_(std::move(sql))
+        , lookup_(&lookup)
+        , columns_(std::move(entry.columns))
+    {}
+
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, const ColumnTypeLookup& lookup,
-                    std::shared_ptr<bool> alive)
+                    std::shared_ptr<bool> alive, std::shared_ptr<StatementPool> pool = {},
+                    QByteArray sql = {})
         : db_(db)
         , stmt_(stmt)
         , alive_(std::move(alive))
+        , pool_(std::move(pool))
+        , sql_(std::move(sql))
+        , lookup_(&lookup)
     {
-        const int n = sqlite3_column_count(stmt_);
-        columns_.resize(n);
-        for (int i = 0; i < n; ++i) {
-            ResultColumn& c = columns_[i];
-            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
-            if (const char* t = sqlite3_column_table_name(stmt_, i)) {
-                c.originTable = QString::fromUtf8(t);
-                c.originColumn = QString::fromUtf8(sqlite3_column_origin_name(stmt_, i));
-                if (c.originColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
-                    c.originColumn == kRecordIdColumn)
-                    c.type = FieldType::Integer;
-                if (lookup) {
-                    if (const ColumnDef* def = lookup(c.originTable, c.originColumn)) {
-                        c.type = def->type;
-                        c.size = def->size;
-                        c.originColumn = def->name;
-                    }
-                }
-            }
-        }
+        describe();
     }
-    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+    ~SqliteStatement() override
+    {
+        if (pool_ && *alive_)
+            pool_->giveBack(sql_, {stmt_, std::move(columns_)});
+        else
+            sqlite3_finalize(stmt_);
+    }
 
     int parameterCount() const override { return sqlite3_bind_parameter_count(stmt_); }
 
@@ -224,6 +281,10 @@ public:
         if (!done_)
             pending_ = true;
         changes_ = sqlite3_changes64(db_);
+        // Another session changed the table under a kept statement, which the engine then
+        // prepared again: its columns are read afresh.
+        if (sqlite3_column_count(stmt_) != static_cast<int>(columns_.size()))
+            describe();
     }
 
     bool next() override
@@ -372,6 +433,33 @@ public:
     }
 
 private:
+    // The result's columns with their types from the schema catalog.
+    void describe()
+    {
+        columns_.clear();
+        const ColumnTypeLookup& lookup = *lookup_;
+        const int n = sqlite3_column_count(stmt_);
+        columns_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            ResultColumn& c = columns_[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            if (const char* t = sqlite3_column_table_name(stmt_, i)) {
+                c.originTable = QString::fromUtf8(t);
+                c.originColumn = QString::fromUtf8(sqlite3_column_origin_name(stmt_, i));
+                if (c.originColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+                    c.originColumn == kRecordIdColumn)
+                    c.type = FieldType::Integer;
+                if (lookup) {
+                    if (const ColumnDef* def = lookup(c.originTable, c.originColumn)) {
+                        c.type = def->type;
+                        c.size = def->size;
+                        c.originColumn = def->name;
+                    }
+                }
+            }
+        }
+    }
+
     QString text(int i) const
     {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
@@ -406,6 +494,9 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
     std::shared_ptr<bool> alive_;
+    std::shared_ptr<StatementPool> pool_; // null: finalized at the end, never kept
+    QByteArray sql_;
+    const ColumnTypeLookup* lookup_; // the connection's, read only while it is open
     std::vector<ResultColumn> columns_;
     bool pending_ = false;
     bool done_ = false;
@@ -475,6 +566,9 @@ public:
                     throw;
             }
             execute(QStringLiteral("PRAGMA synchronous=FULL"));
+            // The undo copy that each statement of a transaction keeps (and the engine's sorts)
+            // stay in memory: as files they cost an open, writes and a close per statement.
+            execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
             execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
             // Reading the schema finds a file that is not a database (or a damaged header) now.
             execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -489,8 +583,11 @@ public:
 
     std::unique_ptr<StatementImpl> prepare(const QString& sql, int /*params*/) override
     {
+        QByteArray text = sql.toUtf8();
+        if (StatementPool::Entry kept; pool_->take(text, kept))
+            return std::make_unique<SqliteStatement>(db_, std::move(text), std::move(kept), lookup_,
+                                                     alive_, pool_);
         sqlite3_stmt* stmt = nullptr;
-        const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
                                     SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
@@ -510,11 +607,19 @@ public:
                                   sql);
             }
         }
-        return std::make_unique<SqliteStatement>(db_, stmt, lookup_, alive_);
+        // Statements that change the schema are not kept, and make the kept ones stale.
+        if (!sqlite3_stmt_readonly(stmt) && changesSchema(text)) {
+            pool_->clear();
+            return std::make_unique<SqliteStatement>(db_, stmt, lookup_, alive_);
+        }
+        return std::make_unique<SqliteStatement>(db_, stmt, lookup_, alive_, pool_,
+                                                 std::move(text));
     }
 
     void execute(const QString& sql) override
     {
+        // A script may change the schema.
+        pool_->clear();
         char* msg = nullptr;
         const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg);
         if (rc != SQLITE_OK) {
@@ -534,7 +639,11 @@ public:
             execute(QStringLiteral("ROLLBACK"));
     }
     void setLockWait(int ms) override { sqlite3_busy_timeout(db_, ms); }
-    void setColumnTypeLookup(ColumnTypeLookup lookup) override { lookup_ = std::move(lookup); }
+    void setColumnTypeLookup(ColumnTypeLookup lookup) override
+    {
+        pool_->clear();
+        lookup_ = std::move(lookup);
+    }
 
     bool tryExclusiveUse() override
     {
@@ -576,9 +685,18 @@ private:
         return false;
     }
 
+    static bool changesSchema(const QByteArray& sql)
+    {
+        const QByteArray head = sql.trimmed().left(8).toUpper();
+        return head.startsWith("CREATE") || head.startsWith("ALTER") || head.startsWith("DROP") ||
+               head.startsWith("VACUUM") || head.startsWith("REINDEX") ||
+               head.startsWith("PRAGMA") || head.startsWith("ATTACH") || head.startsWith("DETACH");
+    }
+
     void cleanup()
     {
         *alive_ = false;
+        pool_->clear();
         if (db_) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -595,6 +713,7 @@ private:
     int busyTimeout_ = 5000;
     ColumnTypeLookup lookup_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<StatementPool> pool_ = std::make_shared<StatementPool>();
 };
 
 } // namespace
