@@ -75,6 +75,13 @@ QStringList SendResult::refused() const
     return result;
 }
 
+void appendStatusLine(QStringList& log, const QString& line, int limit)
+{
+    if (log.size() > limit)
+        log.remove(0, log.size() - limit);
+    log.append(line);
+}
+
 void checkSettings(const SmtpSettings& settings)
 {
     auto refuse = [](const QString& text) { throw MailError(MailError::Kind::Settings, text); };

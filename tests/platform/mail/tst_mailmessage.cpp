@@ -54,6 +54,16 @@ private slots:
         QCOMPARE(formatAddressList(list), QStringLiteral("\"Ann\" <ann@x.com>, bob@y.com"));
     }
 
+    void statusLogKeepsTheNewestLines()
+    {
+        QStringList log;
+        for (int i = 1; i <= 250; ++i)
+            appendStatusLine(log, QString::number(i));
+        QCOMPARE(log.size(), 201);
+        QCOMPARE(log.first(), QStringLiteral("50"));
+        QCOMPARE(log.last(), QStringLiteral("250"));
+    }
+
     void fakeTransportHoldsFailsAndAborts()
     {
         FakeTransport fake;
