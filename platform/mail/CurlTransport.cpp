@@ -356,10 +356,14 @@ std::pair<MailError::Kind, QString> CurlSession::explain(CURLcode code, const ch
             Kind::Connection,
             QStringLiteral("The server %1 did not answer in time: %2").arg(server, why));
     case CURLE_USE_SSL_FAILED:
-        return std::pair(Kind::Tls,
-                         QStringLiteral("The server %1 does not offer STARTTLS, which the mail "
-                                        "server settings require")
-                             .arg(server));
+        if (settings_.tlsMode() == TlsMode::StartTlsIfOffered)
+            return std::pair(Kind::Tls,
+                             QStringLiteral("The server %1 does not offer STARTTLS, without which "
+                                            "the user name and password are not sent")
+                                 .arg(server));
+        return std::pair(Kind::Tls, QStringLiteral("The server %1 does not offer STARTTLS, which "
+                                                   "the mail server settings require")
+                                        .arg(server));
     case CURLE_PEER_FAILED_VERIFICATION:
 #if CURLE_SSL_CACERT != CURLE_PEER_FAILED_VERIFICATION
     case CURLE_SSL_CACERT:
