@@ -22,7 +22,7 @@ PLATFORM = {
     "platform/shell": ["platform/core", "platform/settings"],
     "platform/text": ["platform/core", "platform/db"],
     "platform/zip": ["platform/core"],
-    "platform/mail": ["platform/core", "platform/text"],
+    "platform/mail": ["platform/core"],
     "platform/report": ["platform/core", "platform/db", "platform/text"],
     "platform/report/designer": ["platform/core", "platform/db", "platform/text", "platform/report"],
     "platform/ui": ["platform/core", "platform/db", "platform/settings", "platform/text"],
