@@ -4,14 +4,20 @@
 // whose figures are worked out by hand (AnalysisFixture.h).
 #include <cmath>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "company/UdlgBase.h"
+#include "platform/report/Engine.h"
 #include "platform/report/Error.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Painter.h"
 #include "tests/reports/AnalysisFixture.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -67,6 +73,46 @@ QVariantList amounts(const QVariantList& values)
     for (const QVariant& v : values)
         out << (v.isNull() ? QVariant() : QVariant(v.toDouble()));
     return out;
+}
+
+// The stock chart as bars of its four series, the sales of each month as bars and the sales of
+// each customer as slices.
+const char kChartsLayout[] = R"xml(<zolvoReport version="1" name="Charts">
+  <page paper="A4" orientation="portrait"/>
+  <band kind="reportSummary" name="Summary" height="250">
+    <chart name="stock" kind="verticalBar" width="180" height="80" dataset="StkMvt-Chart"
+           labels='"StkMvt-Chart".XAxis' title="Stock out">
+      <series title="Hardware" values='"StkMvt-Chart".Y1'/>
+      <series title="Paints" values='"StkMvt-Chart".Y2'/>
+      <series title="Timber" values='"StkMvt-Chart".Y3'/>
+      <series title="Off" values='"StkMvt-Chart".Y4'/>
+    </chart>
+    <chart name="months" kind="verticalBar" top="85" width="180" height="70"
+           dataset="SalesSumm-ByPeriod" labels='"SalesSumm-ByPeriod".Period' title="Sales">
+      <series title="Sales" values='"SalesSumm-ByPeriod".TotalSales'/>
+    </chart>
+    <chart name="customers" kind="pie" top="160" width="180" height="80"
+           dataset="SalesSumm-ByCustomer" labels='"SalesSumm-ByCustomer".Customer'
+           title="Sales by customer">
+      <series title="Sales" values='"SalesSumm-ByCustomer".TotalSales'/>
+    </chart>
+  </band>
+</zolvoReport>)xml";
+
+// ZOLVO_SCREENSHOTS names a folder that gets a picture of the page as printed.
+void savePage(const report::PreparedPage& page, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    const double pxPerMm = 4;
+    QImage image((page.size * pxPerMm).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    report::PagePainter().paint(painter, page, pxPerMm);
+    painter.end();
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -403,6 +449,66 @@ private slots:
         // A sub group without movement is 0 each month; a series turned off is empty.
         QCOMPARE(amounts(c.column("StkMvt-Chart", "Y3")), money({0.0, 0.0, 0.0}));
         QCOMPARE(amounts(c.column("StkMvt-Chart", "Y4")), money({{}, {}, {}}));
+    }
+
+    // Charts drawn from the tables: the bars and slices are the figures worked out above.
+    void chartsOfTheTables()
+    {
+        BOOKS(c);
+        TChartCriteria& k = c.f.module->ChartCriteria;
+        k.SubGroupID1 = "G1";
+        k.SubGroupID2 = "G2";
+        k.SubGroupID3 = "G3";
+        k.Series2Enabled = k.Series3Enabled = true;
+        k.Series4Enabled = false;
+        c.reports->ReportWindowPeriod = [] {
+            return std::optional(std::pair(QDateTime(QDate(2023, 1, 15), QTime(0, 0)),
+                                           QDateTime(QDate(2023, 3, 10), QTime(0, 0))));
+        };
+        // Both chart dialogs as they open, monthly: the stock dialog keeps the sub groups.
+        c.reports->ExecDialog = [](QDialog& d) {
+            if (auto* monthly = d.findChild<QRadioButton*>("rbMonthly"))
+                monthly->click();
+            if (auto* sales = d.findChild<QRadioButton*>("rbSales"))
+                sales->click();
+            for (const auto& [combo, id] : {std::pair("lkpSub1", "G1"), std::pair("lkpSub2", "G2"),
+                                            std::pair("lkpSub3", "G3")})
+                if (auto* box = d.findChild<QComboBox*>(combo))
+                    box->setCurrentIndex(box->findData(QString::fromLatin1(id), Qt::UserRole));
+            for (const char* tick : {"cb2", "cb3"})
+                if (auto* box = d.findChild<QCheckBox*>(tick))
+                    box->setChecked(true);
+            static_cast<TdlgBase&>(d).btnOK->click();
+            return d.result();
+        };
+        // The customers' sales over the same three months, whichever dataset opens first.
+        c.criteria().StartDate = QDateTime(QDate(2023, 1, 1), QTime(0, 0));
+        report::Engine engine;
+        c.reports->PublishTo(engine);
+        engine.setLayout(report::Layout::loadFromData(kChartsLayout));
+        const report::PreparedReport prepared = engine.prepare();
+        const report::PreparedPage& page = prepared.pages.front();
+        savePage(page, "AnalysisCharts");
+
+        const report::PreparedItem* stock = page.find("stock");
+        QVERIFY(stock && stock->chart);
+        QCOMPARE(stock->chart->labels, (QStringList{"Jan 2023", "Feb 2023", "Mar 2023"}));
+        // The series turned off draws nothing; the sub group without movement draws zeros.
+        QCOMPARE(stock->chart->series.size(), std::size_t(3));
+        QCOMPARE(stock->chart->series[0].values, (std::vector<double>{12.5, 0, 250}));
+        QCOMPARE(stock->chart->series[1].values, (std::vector<double>{0, 10, 60}));
+        QCOMPARE(stock->chart->series[2].values, (std::vector<double>{0, 0, 0}));
+
+        const report::PreparedItem* months = page.find("months");
+        QVERIFY(months && months->chart);
+        QCOMPARE(months->chart->labels, (QStringList{"Jan 2023", "Feb 2023", "Mar 2023"}));
+        QCOMPARE(months->chart->series[0].values, (std::vector<double>{12.5, 10, 310}));
+
+        const report::PreparedItem* customers = page.find("customers");
+        QVERIFY(customers && customers->chart);
+        QCOMPARE(customers->chart->kind, report::ChartKind::Pie);
+        QCOMPARE(customers->chart->labels, (QStringList{"Acme", "Acme", "Cole"}));
+        QCOMPARE(customers->chart->series[0].values, (std::vector<double>{150, 80, 102.5}));
     }
 
     void debtorsWithReceipts()
