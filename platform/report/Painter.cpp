@@ -344,7 +344,7 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
         hi = lo + 1;
     // The scale runs over whole steps, so that its first and last figures sit on the plot's edges.
     const double step = niceStep(hi - lo);
-    lo = std::floor(lo / step - 1e-9) * step;
+    lo = std::floor(lo / step + 1e-9) * step;
     hi = std::ceil(hi / step - 1e-9) * step;
     if (chart.showValues && !chart.valueAxis)
         hi += step * 0.1; // room for the figure over the tallest bar
@@ -448,7 +448,7 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
                                         : QRectF(QPointF(std::min(zero, end), start),
                                                  QPointF(std::max(zero, end), start + barSize));
             p.fillRect(bar, seriesColor(chart.series[s].color, s));
-            if (chart.showValues) {
+            if (chart.showValues && v != 0) {
                 const QString t = chartFigure(chart, v);
                 p.setPen(Qt::black);
                 const double w = fm.horizontalAdvance(t) + lineH * 0.4;
