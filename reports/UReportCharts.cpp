@@ -101,3 +101,20 @@ void TdmodReports::BuildStockMovementChart()
     tblStkMvtChart.refresh();
     tblStkMvtChart.first();
 }
+
+db::Currency TdmodReports::StockMovementValue(bool isSales, const QString& subGroupID,
+                                              const QDate& start, const QDate& end)
+{
+    const reportsql::Statement st = reportsql::StockChartSums(main2_.dbMainSession().dialect(),
+                                                              isSales, start, end, {subGroupID});
+    db::Query q(main2_.dbMainSession());
+    q.setSql(st.Sql);
+    for (const auto& [name, value] : st.Params)
+        q.setParam(name, value);
+    q.open();
+    db::Currency total;
+    db::Field& units = q.fieldByName(QStringLiteral("Units"));
+    for (q.first(); !q.eof(); q.next())
+        total += db::Currency::fromRaw(units.value().toLongLong());
+    return total;
+}

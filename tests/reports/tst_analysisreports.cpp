@@ -478,6 +478,13 @@ private slots:
         // A sub group without movement is 0 each month; a series turned off is empty.
         QCOMPARE(amounts(c.column("StkMvt-Chart", "Y3")), money({0.0, 0.0, 0.0}));
         QCOMPARE(amounts(c.column("StkMvt-Chart", "Y4")), money({{}, {}, {}}));
+        // One sub group over any stretch of days, both ends included.
+        QCOMPARE(c.reports->StockMovementValue(sales, "G1", QDate(2023, 1, 1), QDate(2023, 3, 31))
+                     .toDouble(),
+                 sum(y1));
+        QCOMPARE(c.reports->StockMovementValue(sales, "G1", QDate(2023, 1, 11), QDate(2023, 3, 1))
+                     .toDouble(),
+                 sales ? 250.0 : 6.1725);
     }
 
     // Charts drawn from the tables: the bars and slices are the figures worked out above.
