@@ -185,8 +185,28 @@ private slots:
                         "payable to : NEW CO .");
         QTest::newRow("default reports")
             << "SELECT count(*) FROM \"RptDetail\" WHERE \"IsDefaultRpt\" = TRUE AND \"MainID\" IN "
-               "(SELECT \"ID\" FROM \"RptMain\") AND \"FileName\" LIKE '%.fr3'"
+               "(SELECT \"ID\" FROM \"RptMain\") AND \"FileName\" LIKE '%.zrl' AND "
+               "length(\"Description\") BETWEEN 20 AND 240"
             << QVariant(71);
+        QTest::newRow("report files are distinct")
+            << "SELECT count(DISTINCT \"FileName\") FROM \"RptDetail\"" << QVariant(71);
+        QTest::newRow("statement group")
+            << "SELECT \"ReportGroupName\" FROM \"RptMain\" WHERE \"ID\" = 720"
+            << QVariant("Customer Statements");
+        QTest::newRow("invoice listing")
+            << "SELECT \"FileName\" FROM \"RptDetail\" WHERE \"MainID\" = 100 AND \"Name\" = "
+               "'01. Invoice Listing'"
+            << QVariant("DL-Invoices.zrl");
+        QTest::newRow("pie chart file keeps its name")
+            << "SELECT \"MainID\" FROM \"RptDetail\" WHERE \"FileName\" = "
+               "'SlsChart-ByPeriodBarPie.zrl'"
+            << QVariant(500);
+        QTest::newRow("drill-down inventory list")
+            << "SELECT \"MainID\" FROM \"RptDetail\" WHERE \"Name\" = 'Invt List - Detailed, "
+               "Drilldown' AND \"FileName\" = 'InvtList-Detailed-dd.zrl'"
+            << QVariant(1100);
+        QTest::newRow("no stored layouts")
+            << "SELECT count(*) FROM \"RptDetail\" WHERE \"LayoutData\" IS NOT NULL" << QVariant(0);
         QTest::newRow("tax2 reports")
             << "SELECT count(*) FROM \"RptDetail\" WHERE \"MainID\" = 902" << QVariant(4);
         QTest::newRow("account") << "SELECT \"Name\" FROM \"GLAccounts\" WHERE \"ID\" = 3600"
