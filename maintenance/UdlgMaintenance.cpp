@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "maintenance/UdlgMaintenance.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+
+TdlgMaintenance::TdlgMaintenance(ui::Prompt& prompt, QWidget* parent)
+    : TdlgBase(parent)
+    , prompt_(prompt)
+{
+    btnCancel->setText(tr("&Close"));
+}
+
+TdlgMaintenance::~TdlgMaintenance() = default;
+
+void TdlgMaintenance::btnCancelClick()
+{
+    if (working_) {
+        cancelled_ = true;
+        return;
+    }
+    TdlgBase::btnCancelClick();
+}
+
+void TdlgMaintenance::reject()
+{
+    // Escape and the window's close box stop the work; the window closes once it has.
+    if (working_) {
+        cancelled_ = true;
+        return;
+    }
+    TdlgBase::reject();
+}
+
+void TdlgMaintenance::closeEvent(QCloseEvent* event)
+{
+    if (working_) {
+        cancelled_ = true;
+        event->ignore();
+        return;
+    }
+    TdlgBase::closeEvent(event);
+}
+
+bool TdlgMaintenance::Step()
+{
+    QApplication::processEvents();
+    return !cancelled_;
+}
+
+TdlgMaintenance::TRun::TRun(TdlgMaintenance& dialog)
+    : dialog_(dialog)
+{
+    dialog_.working_ = true;
+    dialog_.cancelled_ = false;
+    dialog_.closeText_ = dialog_.btnCancel->text();
+    dialog_.btnCancel->setText(TdlgMaintenance::tr("&Cancel"));
+    for (QWidget* w : dialog_.Panel1->findChildren<QWidget*>())
+        if (w->isEnabled() && !w->isWindow()) {
+            w->setEnabled(false);
+            disabled_ << w;
+        }
+    for (QWidget* w :
+         {static_cast<QWidget*>(dialog_.btnOK), static_cast<QWidget*>(dialog_.btnHelp)})
+        if (w->isEnabled()) {
+            w->setEnabled(false);
+            disabled_ << w;
+        }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+TdlgMaintenance::TRun::~TRun()
+{
+    QApplication::restoreOverrideCursor();
+    for (QWidget* w : std::as_const(disabled_))
+        w->setEnabled(true);
+    dialog_.btnCancel->setText(dialog_.closeText_);
+    dialog_.working_ = false;
+}
