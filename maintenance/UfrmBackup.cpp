@@ -133,6 +133,7 @@ void TfrmBackup::fillSources()
                                 rows.value(i, QStringLiteral("ConnectionID")));
         ui->cboxSource->setItemData(ui->cboxSource->count() - 1, path, Qt::ToolTipRole);
     }
+    btnOK->setEnabled(ui->cboxSource->count() > 0);
     if (ui->cboxSource->count() == 0)
         ui->lblMessage->setText(
             tr("There is no database in a local folder to back up. A database on a server is "

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QWidget>
 
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
@@ -79,6 +80,15 @@ inline QStringList databaseRows(const QString& folder)
         }
     }
     return out;
+}
+
+// With ZOLVO_SCREENSHOTS set to a folder, a picture of the window as the user sees it.
+inline void picture(QWidget& window, const QString& name)
+{
+    if (qEnvironmentVariableIsEmpty("ZOLVO_SCREENSHOTS"))
+        return;
+    window.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + QLatin1Char('/') + name +
+                       QStringLiteral(".png"));
 }
 
 struct MaintenanceFixture {

@@ -62,9 +62,12 @@ void backUp(MaintenanceFixture& f, const QString& connection, const QString& tar
 {
     TfrmBackup w(*f.client, *f.main, f.prompt);
     w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qWarning("the window was not shown");
     chooseSource(w, connection);
     if (w.ui->chkAppendDateTime->isChecked())
-        QTest::mouseClick(w.ui->chkAppendDateTime, Qt::LeftButton);
+        QTest::mouseClick(w.ui->chkAppendDateTime, Qt::LeftButton, {},
+                          QPoint(8, w.ui->chkAppendDateTime->height() / 2));
     if (!target.isEmpty())
         w.ui->edtTarget->setText(target);
     QTest::mouseClick(w.btnOK, Qt::LeftButton);
@@ -76,9 +79,12 @@ bool restore(MaintenanceFixture& f, const QString& archive, const QString& targe
 {
     TfrmRestore w(*f.client, *f.main, f.prompt);
     w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qWarning("the window was not shown");
     w.ui->edtSource->setText(archive);
     if (!target.isEmpty())
         w.ui->edtTarget->setText(target);
+    picture(w, QStringLiteral("restore-ready"));
     QTest::mouseClick(w.btnOK, Qt::LeftButton);
     return w.RestoreSucceeded;
 }
@@ -179,14 +185,19 @@ private slots:
             TfrmBackup w(*f.client, *f.main, f.prompt);
             w.Now = [] { return QDateTime(QDate(2023, 3, 5), QTime(9, 7)); };
             w.show();
+            if (!QTest::qWaitForWindowExposed(&w))
+                qWarning("the window was not shown");
             chooseSource(w, QStringLiteral("Shop"));
             QCOMPARE(w.ui->edtSourcePath->text(), shop);
             QCOMPARE(w.ui->edtTarget->text(),
                      f.main->BackupsFolder(false) + QStringLiteral("/Shop_2023-03-05_0907.zip"));
-            QTest::mouseClick(w.ui->chkAppendDateTime, Qt::LeftButton);
+            QTest::mouseClick(w.ui->chkAppendDateTime, Qt::LeftButton, {},
+                              QPoint(8, w.ui->chkAppendDateTime->height() / 2));
             QCOMPARE(w.ui->edtTarget->text(),
                      f.main->BackupsFolder(false) + QStringLiteral("/Shop.zip"));
+            picture(w, QStringLiteral("backup-ready"));
             QTest::mouseClick(w.btnOK, Qt::LeftButton);
+            picture(w, QStringLiteral("backup-done"));
             QCOMPARE(w.ui->Gauge1->value(), 100);
             QCOMPARE(f.prompt.shown.last(), QStringLiteral("Backup Complete. Files Backed Up : 4"));
             w.close();
@@ -427,8 +438,8 @@ private slots:
             TfrmBackup w(*f.client, *f.main, f.prompt);
             QCOMPARE(w.ui->cboxSource->count(), 0);
             QVERIFY(w.ui->lblMessage->text().contains(QLatin1String("on the server")));
-            QTest::mouseClick(w.btnOK, Qt::LeftButton);
-            QCOMPARE(f.prompt.shown.last(), QStringLiteral("Choose the database to back up"));
+            picture(w, QStringLiteral("backup-none"));
+            QVERIFY(!w.btnOK->isEnabled());
         }
         const QString shop = f.home.path("data/Shop");
         MaintenanceFixture::makeCompany(shop, QStringLiteral("Shop"));
@@ -457,10 +468,13 @@ int childMain(const QString& mode)
     TdmodClient client(main.AdminFolder(), installation, prompt);
     TfrmBackup w(client, main, prompt);
     w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qWarning("the window was not shown");
     w.ui->cboxSource->setCurrentIndex(w.ui->cboxSource->findText(QStringLiteral("Shop")));
     emit w.ui->cboxSource->activated(w.ui->cboxSource->currentIndex());
     if (w.ui->chkAppendDateTime->isChecked())
-        QTest::mouseClick(w.ui->chkAppendDateTime, Qt::LeftButton);
+        QTest::mouseClick(w.ui->chkAppendDateTime, Qt::LeftButton, {},
+                          QPoint(8, w.ui->chkAppendDateTime->height() / 2));
     std::puts("writing");
     std::fflush(stdout);
     QTest::mouseClick(w.btnOK, Qt::LeftButton);

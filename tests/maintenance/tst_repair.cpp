@@ -51,9 +51,13 @@ void runRepair(ScriptedPrompt& prompt, const QString& folder)
     TdgDBISamRepair dialog(prompt);
     dialog.SetDatabasePaths({folder, QStringLiteral("/elsewhere")});
     dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        qWarning("the window was not shown");
     QCOMPARE(dialog.ui->cboxPath->currentText(), folder);
     QCOMPARE(dialog.ui->lblCurrentTable->text(), QStringLiteral("Nil"));
+    picture(dialog, QStringLiteral("repair-ready"));
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    picture(dialog, QStringLiteral("repair-after"));
 }
 
 } // namespace
