@@ -32,6 +32,9 @@ void TdgDBISamRepair::SetDatabasePaths(const QStringList& folders)
         ui->cboxPath->addItem(QDir::toNativeSeparators(f));
     if (!folders.isEmpty())
         ui->cboxPath->setCurrentIndex(0);
+    else
+        ui->lblMessage->setText(tr("Only databases in a local folder are repaired here. A "
+                                   "database on a server is kept sound by the server."));
 }
 
 void TdgDBISamRepair::showEvent(QShowEvent* event)
