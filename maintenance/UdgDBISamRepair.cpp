@@ -18,6 +18,7 @@ TdgDBISamRepair::TdgDBISamRepair(ui::Prompt& prompt, QWidget* parent)
     setWindowTitle(tr("Optimize/  Repair Database"));
     HelpContext = 48;
     ui->setupUi(Panel1);
+    MessageLine = ui->lblMessage;
     btnOK->setText(tr("&Repair"));
     btnOK->setIcon(QIcon::fromTheme(QStringLiteral("system-run")));
     connect(ui->btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
@@ -73,15 +74,11 @@ void TdgDBISamRepair::btnRepairClick()
     if (Working())
         return;
     const QString folder = QDir::fromNativeSeparators(ui->cboxPath->currentText().trimmed());
-    const auto fail = [this](const QString& text) {
-        ui->lblMessage->setText(text);
-        prompt_.warning(text);
-    };
     std::unique_ptr<db::FolderRepair> repair;
     try {
         repair = std::make_unique<db::FolderRepair>(folder);
     } catch (const std::exception& e) {
-        fail(core::userMessage(e));
+        ShowFailure(core::userMessage(e));
         return;
     }
     const QStringList tables = repair->Tables();
@@ -133,7 +130,7 @@ void TdgDBISamRepair::btnRepairClick()
         ui->pbarOverall->setValue(ui->pbarOverall->maximum());
     } catch (const std::exception& e) {
         repair.reset(); // puts the copy back
-        fail(tr("%1\n\nThe database was left as it was.").arg(core::userMessage(e)));
+        ShowFailure(tr("%1\n\nThe database was left as it was.").arg(core::userMessage(e)));
         ui->lblCurrentTable->setText(QStringLiteral("Nil"));
         return;
     }

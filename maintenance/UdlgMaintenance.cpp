@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
+
+#include "platform/ui/Prompt.h"
 
 TdlgMaintenance::TdlgMaintenance(ui::Prompt& prompt, QWidget* parent)
     : TdlgBase(parent)
@@ -41,6 +44,13 @@ void TdlgMaintenance::closeEvent(QCloseEvent* event)
         return;
     }
     TdlgBase::closeEvent(event);
+}
+
+void TdlgMaintenance::ShowFailure(const QString& text)
+{
+    if (MessageLine)
+        MessageLine->setText(text);
+    prompt_.warning(text);
 }
 
 bool TdlgMaintenance::Step()

@@ -7,6 +7,7 @@
 
 #include "company/UdlgBase.h"
 
+class QLabel;
 namespace ui {
 class Prompt;
 }
@@ -38,6 +39,9 @@ protected:
 
     // Lets the window redraw and take a click on Cancel; false once the user cancelled.
     bool Step();
+    // A failure in the window's message line and in a message box.
+    void ShowFailure(const QString& text);
+    QLabel* MessageLine = nullptr; // the window's message line
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 

@@ -80,6 +80,7 @@ TfrmBackup::TfrmBackup(TdmodClient& client, TdModMain& main, ui::Prompt& prompt,
     setWindowTitle(tr("Backup/ Archive"));
     HelpContext = 43;
     ui->setupUi(Panel1);
+    MessageLine = ui->lblMessage;
     btnOK->setText(tr("&Start Backup"));
     btnOK->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
     SaveFileDialog = [this](const QString& proposed) {
@@ -322,15 +323,11 @@ void TfrmBackup::backup(const QString& source, const QString& target)
             ui->Gauge1->setValue(0);
         }
     });
-    const auto fail = [this](const QString& text) {
-        ui->lblMessage->setText(text);
-        prompt_.warning(text);
-    };
     try {
         TBackupFileList list = BackupFileList(source);
         if (!list.Unreadable.isEmpty()) {
-            fail(tr("Could not Backup. These files cannot be read:\n%1")
-                     .arg(list.Unreadable.join(QLatin1Char('\n'))));
+            ShowFailure(tr("Could not Backup. These files cannot be read:\n%1")
+                            .arg(list.Unreadable.join(QLatin1Char('\n'))));
             return;
         }
         if (db::FolderHasDatabase(source)) {
@@ -356,7 +353,7 @@ void TfrmBackup::backup(const QString& source, const QString& target)
                     file.Source = snapshot;
         }
         if (list.Files.isEmpty()) {
-            fail(
+            ShowFailure(
                 QStringLiteral("Could not Backup. Check that disk is not write protected or full"));
             return;
         }
@@ -390,9 +387,9 @@ void TfrmBackup::backup(const QString& source, const QString& target)
         try {
             archive::replaceFile(part, target);
         } catch (const archive::Error& e) {
-            fail(QStringLiteral("Could not copy. Check that target location is not write "
-                                "protected or full") +
-                 QStringLiteral("\n\n") + e.message());
+            ShowFailure(QStringLiteral("Could not copy. Check that target location is not write "
+                                       "protected or full") +
+                        QStringLiteral("\n\n") + e.message());
             return;
         }
         complete = true;
@@ -411,6 +408,6 @@ void TfrmBackup::backup(const QString& source, const QString& target)
     } catch (const archive::Cancelled&) {
         ui->lblMessage->setText(tr("Backup cancelled. The earlier backup, if any, is unchanged"));
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Could not Backup. %1").arg(core::userMessage(e)));
+        ShowFailure(QStringLiteral("Could not Backup. %1").arg(core::userMessage(e)));
     }
 }

@@ -73,6 +73,7 @@ TfrmRestore::TfrmRestore(TdmodClient& client, TdModMain& main, ui::Prompt& promp
     setWindowTitle(tr("Restore Archive"));
     HelpContext = 44;
     ui->setupUi(Panel1);
+    MessageLine = ui->lblMessage;
     btnOK->setText(tr("&Start Restore"));
     btnOK->setIcon(QIcon::fromTheme(QStringLiteral("document-revert")));
     OpenFileDialog = [this](const QString& proposed) {
@@ -164,8 +165,7 @@ void TfrmRestore::restore(const QString& archive, const QString& target)
 {
     const auto fail = [this](const QString& text) {
         ui->Gauge1->setValue(0);
-        ui->lblMessage->setText(text);
-        prompt_.warning(text);
+        ShowFailure(text);
     };
     std::unique_ptr<archive::Extractor> zip;
     try {

@@ -99,6 +99,25 @@ void makeShop(const QString& folder, qint64 attachment = 64 * 1024)
     writeFile(folder + "/.directory", "[Desktop Entry]\n");
 }
 
+// The shop, backed up under its own name into the default backups folder.
+QString backedUpShop(MaintenanceFixture& f, qint64 attachment = 64 * 1024)
+{
+    const QString shop = f.home.path("data/Shop");
+    makeShop(shop, attachment);
+    f.addConnection(QStringLiteral("Shop"), shop);
+    backUp(f, QStringLiteral("Shop"), {});
+    return shop;
+}
+
+// A stored company of its own that a restore may replace.
+QString targetCompany(MaintenanceFixture& f)
+{
+    const QString target = f.home.path("data/Target");
+    MaintenanceFixture::makeCompany(target, QStringLiteral("Target Co"), 10);
+    f.addConnection(QStringLiteral("Target Co"), target);
+    return target;
+}
+
 QStringList withoutDatabase(QStringList digest)
 {
     digest.removeIf([](const QString& line) {
@@ -234,10 +253,7 @@ private slots:
     void failedBackupKeepsTheEarlierOne()
     {
         MaintenanceFixture f;
-        const QString shop = f.home.path("data/Shop");
-        makeShop(shop);
-        f.addConnection(QStringLiteral("Shop"), shop);
-        backUp(f, QStringLiteral("Shop"), {});
+        const QString shop = backedUpShop(f);
         const QString target = f.main->BackupsFolder(false) + QStringLiteral("/Shop.zip");
         const QByteArray earlier = readFile(target);
         QVERIFY(!earlier.isEmpty());
@@ -260,10 +276,7 @@ private slots:
     void killedBackupLeavesTheEarlierWhole()
     {
         MaintenanceFixture f;
-        const QString shop = f.home.path("data/Shop");
-        makeShop(shop, 24 << 20);
-        f.addConnection(QStringLiteral("Shop"), shop);
-        backUp(f, QStringLiteral("Shop"), {});
+        const QString shop = backedUpShop(f, 24 << 20);
         const QString target = f.main->BackupsFolder(false) + QStringLiteral("/Shop.zip");
         int killedMidway = 0;
         for (int run = 0; run < 10; ++run) {
@@ -298,15 +311,10 @@ private slots:
     void restoreReplacesOnlyADatabaseNobodyHasOpen()
     {
         MaintenanceFixture f;
-        const QString shop = f.home.path("data/Shop");
-        makeShop(shop);
-        f.addConnection(QStringLiteral("Shop"), shop);
-        backUp(f, QStringLiteral("Shop"), {});
+        const QString shop = backedUpShop(f);
         const QString archive = f.main->BackupsFolder(false) + QStringLiteral("/Shop.zip");
-        const QString target = f.home.path("data/Target");
-        MaintenanceFixture::makeCompany(target, QStringLiteral("Target Co"), 10);
+        const QString target = targetCompany(f);
         writeFile(target + QStringLiteral("/Attachments/only-in-target.pdf"), "old");
-        f.addConnection(QStringLiteral("Target Co"), target);
         const QStringList before = folderDigest(target);
         const QString refused = QStringLiteral("is open in this program or on another computer");
 
@@ -351,14 +359,9 @@ private slots:
     void fullDiskDuringRestoreLeavesTheDatabase()
     {
         MaintenanceFixture f;
-        const QString shop = f.home.path("data/Shop");
-        makeShop(shop, 4 << 20);
-        f.addConnection(QStringLiteral("Shop"), shop);
-        backUp(f, QStringLiteral("Shop"), {});
+        const QString shop = backedUpShop(f, 4 << 20);
         const QString archive = f.main->BackupsFolder(false) + QStringLiteral("/Shop.zip");
-        const QString target = f.home.path("data/Target");
-        MaintenanceFixture::makeCompany(target, QStringLiteral("Target Co"), 10);
-        f.addConnection(QStringLiteral("Target Co"), target);
+        const QString target = targetCompany(f);
         const QStringList before = folderDigest(target);
 
         // No file may grow past a megabyte: the attachment meets a full disk half-way.
@@ -399,9 +402,7 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QString, kind);
         MaintenanceFixture f;
-        const QString target = f.home.path("data/Target");
-        MaintenanceFixture::makeCompany(target, QStringLiteral("Target Co"), 10);
-        f.addConnection(QStringLiteral("Target Co"), target);
+        const QString target = targetCompany(f);
         QByteArray bytes;
         if (kind == QLatin1String("plain"))
             bytes = rawArchive(f.home.path(), name, "payload");
