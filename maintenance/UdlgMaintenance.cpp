@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "maintenance/UdlgMaintenance.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/ui/Prompt.h"
@@ -66,8 +69,10 @@ TdlgMaintenance::TRun::TRun(TdlgMaintenance& dialog)
     dialog_.cancelled_ = false;
     dialog_.closeText_ = dialog_.btnCancel->text();
     dialog_.btnCancel->setText(TdlgMaintenance::tr("&Cancel"));
+    // The controls wait; the gauge and the message line stay as legible as ever.
     for (QWidget* w : dialog_.Panel1->findChildren<QWidget*>())
-        if (w->isEnabled() && !w->isWindow()) {
+        if (w->isEnabled() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                               qobject_cast<QComboBox*>(w))) {
             w->setEnabled(false);
             disabled_ << w;
         }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -423,6 +424,59 @@ private slots:
         QVERIFY(!QFile::exists(f.home.path("evil.txt")));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/zolvo-evil.txt")));
         QCOMPARE(f.connectionsOf(target), QStringList{"Target Co"});
+    }
+
+    // Cancel, pressed while the work runs, stops it and leaves everything as it was.
+    void cancelLeavesEverythingAsItWas()
+    {
+        MaintenanceFixture f;
+        const QString shop = backedUpShop(f, 16 << 20);
+        const QString archive = f.main->BackupsFolder(false) + QStringLiteral("/Shop.zip");
+        const QByteArray earlier = readFile(archive);
+        const auto cancelSoon = [](TdlgMaintenance& w, QString* caption) {
+            QTimer::singleShot(0, &w, [&w, caption] {
+                *caption = w.btnCancel->text();
+                picture(w, w.objectName() + QStringLiteral("-running"));
+                QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+            });
+        };
+        QString caption;
+        {
+            TfrmBackup w(*f.client, *f.main, f.prompt);
+            w.show();
+            chooseSource(w, QStringLiteral("Shop"));
+            f.prompt.answer(ui::Answer::Yes);
+            cancelSoon(w, &caption);
+            QTest::mouseClick(w.btnOK, Qt::LeftButton);
+            QCOMPARE(caption, QStringLiteral("&Cancel"));
+            QCOMPARE(w.btnCancel->text(), QStringLiteral("&Close"));
+            QVERIFY(w.ui->lblMessage->text().startsWith(QLatin1String("Backup cancelled")));
+            QVERIFY(w.isVisible());
+        }
+        QCOMPARE(readFile(archive), earlier);
+        QCOMPARE(QDir(f.main->BackupsFolder(false)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Shop.zip"});
+        QCOMPARE(QDir(f.main->TempFolder()).entryList({QStringLiteral("backup-*")}, QDir::Files),
+                 QStringList());
+
+        const QString target = targetCompany(f);
+        const QStringList before = folderDigest(target);
+        TfrmRestore w(*f.client, *f.main, f.prompt);
+        w.show();
+        w.ui->edtSource->setText(archive);
+        w.ui->edtTarget->setText(target);
+        f.prompt.answer(ui::Answer::Yes);
+        caption.clear();
+        cancelSoon(w, &caption);
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QCOMPARE(caption, QStringLiteral("&Cancel"));
+        QVERIFY(!w.RestoreSucceeded);
+        QCOMPARE(w.ui->lblMessage->text(),
+                 QStringLiteral("Restore cancelled. Nothing was changed"));
+        QCOMPARE(folderDigest(target), before);
+        QCOMPARE(QDir(f.home.path("data"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"Shop", "Target"}));
     }
 
     void onlyLocalFoldersAreOffered()
