@@ -84,8 +84,10 @@ TfrmBackup::TfrmBackup(TdmodClient& client, TdModMain& main, ui::Prompt& prompt,
     btnOK->setText(tr("&Start Backup"));
     btnOK->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
     SaveFileDialog = [this](const QString& proposed) {
+        // Replacing an existing backup is asked once, when the backup starts.
         return QFileDialog::getSaveFileName(this, tr("Backup/ Archive"), proposed,
-                                            tr("Zip Archieve Files (*.zip)"));
+                                            tr("Zip Archieve Files (*.zip)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     // FormCreate
     client_.OpenTableWithRepair(client_.tConnections());
