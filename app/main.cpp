@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/UBackupCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
             return std::optional<TDocument>(source);
         };
         WireWindowCommands(window, modules);
+        WireBackupCommands(window, *client, *main, prompt);
         window.show();
         const int result = QApplication::exec();
         lists.reset();

@@ -21,6 +21,10 @@ QString HelpPageOf(int context)
         return QStringLiteral("company-options.html");
     case 137:
         return QStringLiteral("custom-documents.html");
+    case 43: // backup
+    case 44: // restore
+    case 48: // repair
+        return QStringLiteral("backup-restore.html");
     default:
         return QStringLiteral("index.html");
     }

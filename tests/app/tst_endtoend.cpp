@@ -434,6 +434,10 @@ private:
         keys({QStringLiteral("alt+b"), QStringLiteral("x")});
         QVERIFY(focus(QStringLiteral("^Zolvo 13$")));
         keys({QStringLiteral("alt+r"), QStringLiteral("y")});
+        // A local company changed in this run is offered a backup as it closes: No.
+        if (testsupport::backend() == testsupport::Backend::Sqlite &&
+            !program.waitForFinished(3000) && focus(QStringLiteral("^Zolvo 13$")))
+            keys({QStringLiteral("n")});
         QVERIFY2(program.waitForFinished(30000), "the program did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

@@ -725,7 +725,7 @@ private slots:
         QFile contents(help.filePath(HelpPageOf(0)));
         QVERIFY(contents.open(QIODevice::ReadOnly));
         const QString index = QString::fromUtf8(contents.readAll());
-        for (int context : {14, 20, 25, 30, 137}) {
+        for (int context : {14, 20, 25, 30, 43, 44, 48, 137}) {
             const QString page = HelpPageOf(context);
             QVERIFY2(page != HelpPageOf(0), qPrintable(QString::number(context)));
             QVERIFY2(help.exists(page), qPrintable(page));
