@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
             return std::optional<TDocument>(source);
         };
         WireWindowCommands(window, modules);
+        WireMailCommands(window, *client, *main, *main2, *operations, prompt);
         window.show();
         const int result = QApplication::exec();
         lists.reset();
