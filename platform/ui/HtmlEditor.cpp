@@ -51,9 +51,12 @@ HtmlEditor::HtmlEditor(QWidget* parent)
     fonts_->setObjectName(QStringLiteral("cboxFontName"));
     fonts_->setToolTip(tr("Font"));
     fonts_->setWritingSystem(QFontDatabase::Latin);
-    // Arial where it is installed (or a metric twin the system maps it to).
-    if (QFontDatabase::families().contains(QStringLiteral("Arial")))
-        fonts_->setCurrentFont(QFont(QStringLiteral("Arial")));
+    // Arial where it is installed, else its metric twin, which the layouts use in its place.
+    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")})
+        if (QFontDatabase::families().contains(family)) {
+            fonts_->setCurrentFont(QFont(family));
+            break;
+        }
     sizes_->setObjectName(QStringLiteral("cboxFontSize"));
     sizes_->setToolTip(tr("Font size"));
     sizes_->addItems(FontSizes());
@@ -105,7 +108,7 @@ HtmlEditor::HtmlEditor(QWidget* parent)
         merge(f);
     });
     QAction* colour =
-        add("actColour", tr("Font Colour"), QStringLiteral("format-text-color"), {}, false);
+        add("actColour", tr("Font Colour"), QStringLiteral("color-select-symbolic"), {}, false);
     connect(colour, &QAction::triggered, this, [this] { chooseColour(); });
     bar_->addSeparator();
     connect(add("actCopy", tr("Copy"), QStringLiteral("edit-copy"), {}, false), &QAction::triggered,
