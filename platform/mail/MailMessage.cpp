@@ -53,7 +53,7 @@ QByteArray encodedWords(const QString& text)
         qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         QByteArray bytes = text.mid(i, n).toUtf8();
         i += n - 1;
-        if (chunk.size() + bytes.size() > 45) { // 45 bytes give 60 base64 characters
+        if (chunk.size() + bytes.size() > 36) { // 36 bytes give 48 base64 characters
             words.append(chunk);
             chunk.clear();
         }
@@ -64,10 +64,31 @@ QByteArray encodedWords(const QString& text)
     QByteArray out;
     for (const QByteArray& word : words) {
         if (!out.isEmpty())
-            out += "\r\n ";
+            out += ' ';
         out += "=?UTF-8?B?" + word.toBase64() + "?=";
     }
     return out;
+}
+
+// Folds a header line at its blanks so that no line passes 76 characters where a blank
+// allows it; unfolding gives the line back unchanged.
+QByteArray folded(const QByteArray& line)
+{
+    QByteArray out;
+    qsizetype start = 0; // start of the current output line within `line`
+    qsizetype lastBlank = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == ' ' && i > start)
+            lastBlank = i;
+        if (i - start >= 76 && lastBlank > start) {
+            out += line.mid(start, lastBlank - start);
+            out += "\r\n";
+            start = lastBlank;
+            lastBlank = -1;
+        }
+    }
+    out += line.mid(start);
+    return out + kCrlf;
 }
 
 // A header's unstructured text: as it is when plain ASCII, encoded words otherwise.
@@ -101,25 +122,12 @@ QByteArray mailbox(const Address& a)
     return displayName(a.name) + " <" + address + '>';
 }
 
-// "Name: value" with the mailboxes folded onto continuation lines when the line grows long.
 QByteArray addressHeader(const char* name, const QList<Address>& list)
 {
-    QByteArray out = name;
-    out += ':';
-    qsizetype lineLength = out.size();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        QByteArray box = mailbox(list.at(i));
-        if (i + 1 < list.size())
-            box += ',';
-        if (i > 0 && lineLength + 1 + box.size() > 76) {
-            out += "\r\n";
-            lineLength = 0;
-        }
-        out += ' ' + box;
-        int lastBreak = box.lastIndexOf('\n');
-        lineLength = lastBreak >= 0 ? box.size() - lastBreak : lineLength + 1 + box.size();
-    }
-    return out + kCrlf;
+    QByteArray line = QByteArray(name) + ':';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        line += (i > 0 ? ", " : " ") + mailbox(list.at(i));
+    return folded(line);
 }
 
 QByteArray rfc5322Date(const QDateTime& when)
@@ -219,7 +227,7 @@ QByteArray parameter(const char* name, const QString& value)
     QByteArray out;
     int section = 0;
     for (qsizetype i = 0; i < encoded.size(); ++section) {
-        qsizetype n = std::min<qsizetype>(60, encoded.size() - i);
+        qsizetype n = std::min<qsizetype>(48, encoded.size() - i);
         // A %XX triplet stays whole.
         if (i + n < encoded.size()) {
             if (encoded.at(i + n - 1) == '%')
@@ -228,22 +236,12 @@ QByteArray parameter(const char* name, const QString& value)
                 n -= 2;
         }
         if (section > 0)
-            out += ";\r\n ";
+            out += "; ";
         out += QByteArray(name) + '*' + QByteArray::number(section) + '*' + '=' +
                (section == 0 ? "UTF-8''" : "") + encoded.mid(i, n);
         i += n;
     }
     return out;
-}
-
-// The name an attachment is sent under: the file's own name, legacy-encoded for the name
-// parameter of Content-Type that older readers look at.
-QByteArray legacyName(const QString& fileName)
-{
-    QString clean = headerText(fileName);
-    if (isAscii(clean) && !clean.contains(QLatin1Char('"')) && !clean.contains(QLatin1Char('\\')))
-        return '"' + clean.toLatin1() + '"';
-    return '"' + encodedWords(clean).replace("\r\n ", " ") + '"';
 }
 
 } // namespace
@@ -391,10 +389,10 @@ QByteArray MailMessage::writeMime() const
         out += addressHeader("To", to);
     if (!cc.isEmpty())
         out += addressHeader("Cc", cc);
-    out += "Subject: " + unstructured(subject) + kCrlf;
+    out += folded("Subject: " + unstructured(subject));
     out += "Message-ID: " + messageId(from) + kCrlf;
     if (!headerText(mailer).trimmed().isEmpty())
-        out += "X-Mailer: " + unstructured(mailer.trimmed()) + kCrlf;
+        out += folded("X-Mailer: " + unstructured(mailer.trimmed()));
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
     out += kCrlf;
@@ -410,10 +408,10 @@ QByteArray MailMessage::writeMime() const
     for (qsizetype i = 0; i < attachments.size(); ++i) {
         QString name = QFileInfo(attachments.at(i)).fileName();
         out += "\r\n--" + boundary + kCrlf;
-        out += "Content-Type: " + mimeTypeForFile(name).toLatin1() + "; name=" + legacyName(name) +
-               kCrlf;
+        out += folded("Content-Type: " + mimeTypeForFile(name).toLatin1() + "; " +
+                      parameter("name", name));
         out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-Disposition: attachment;\r\n " + parameter("filename", name) + kCrlf;
+        out += folded("Content-Disposition: attachment; " + parameter("filename", name));
         out += kCrlf;
         out += base64Lines(contents.at(i));
     }

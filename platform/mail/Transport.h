@@ -58,8 +58,9 @@ public:
     virtual SendResult send(const MailMessage& message) = 0;
     // Says QUIT and closes the connection, when open.
     virtual void close() = 0;
-    // Stops the transfer in progress at once (the running send() throws MailError(Aborted))
-    // and every later send() until reset. Safe from any thread.
+    // Stops the transfer in progress at once: the running send() throws MailError(Aborted),
+    // and so does every later send() of this session (open a new one to send again). Safe
+    // from any thread; the session itself must outlive the running send().
     virtual void abort() = 0;
     // The last complete reply of the server in this session, empty before the first.
     virtual QString lastReply() const = 0;
@@ -81,6 +82,11 @@ public:
     std::unique_ptr<SmtpSession> open(const SmtpSettings& settings,
                                       const SessionOptions& options = {}) override;
 };
+
+// The most lines a status log keeps before a new line is added.
+constexpr int kStatusLogLimit = 200;
+// Appends a line to a status log after removing its oldest lines until at most `limit` remain.
+void appendStatusLine(QStringList& log, const QString& line, int limit = kStatusLogLimit);
 
 // Refuses settings that cannot or must not be used: no host, a port outside 1..65535,
 // authentication with a TLS mode that may leave the credentials in clear text.
