@@ -65,6 +65,10 @@ void WireRecordCommands(TfrmMain& window, TdmodRecords& records)
     const TRecipientsPrepare commands = [&window](TdgRecipientsBase& w) {
         w.GoToAccounts = [&window] { window.RunCommand(QStringLiteral("actAccounts")); };
         w.GoToSalesPerson = [&window] { window.RunCommand(QStringLiteral("actSalesPerson")); };
+        // A contact's E-mail goes the way of every e-mail of this computer.
+        w.ComposeEmailTo = [&window](const QString& name, const QString& email) {
+            window.ComposeEmailTo(TDocOperations::FormatAddress(name, email));
+        };
     };
     window.SetCommandHandler(QStringLiteral("actCustomers"),
                              [&records, &window, commands](TDBPerm level) {

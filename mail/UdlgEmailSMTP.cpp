@@ -116,7 +116,7 @@ TdlgEmailSMTP::TdlgEmailSMTP(const TSendEmailServices& services, Mode mode, QWid
     aSave_->setObjectName(QStringLiteral("aSave"));
     static_cast<ui::Action*>(aSave_)->setThemeIcon(QStringLiteral("document-save"));
     static_cast<ui::Action*>(aSave_)->setKeys({QKeySequence::Save});
-    aCloseEditor_ = new ui::Action(tr("Clo&se"), tr("Close without saving"), this);
+    aCloseEditor_ = new ui::Action(tr("&Close"), tr("Close without saving"), this);
     aCloseEditor_->setObjectName(QStringLiteral("aCloseEditor"));
     static_cast<ui::Action*>(aCloseEditor_)->setThemeIcon(QStringLiteral("window-close"));
     bar->addAction(aSave_);

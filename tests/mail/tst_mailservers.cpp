@@ -19,6 +19,7 @@
 #include "platform/mail/SmtpSettings.h"
 #include "platform/ui/Action.h"
 #include "tests/mail/MailFixture.h"
+#include "tests/support/Mnemonics.h"
 
 using testsupport::MailComputer;
 using testsupport::waitFor;
@@ -66,6 +67,7 @@ private slots:
     void testMail();
     void abortKeepsTheTestBusyUntilTheTransferEnded();
     void logKeepsItsNewestLines();
+    void windowsShareNoAccelerator();
 };
 
 void TestMailServers::defaultServer_data()
@@ -512,6 +514,19 @@ void TestMailServers::logKeepsItsNewestLines()
     QCOMPARE(lines.size(), kMailLogLines + 1);
     QCOMPARE(lines.front(), QStringLiteral("line 50"));
     QCOMPARE(lines.back(), QStringLiteral("line 250"));
+}
+
+void TestMailServers::windowsShareNoAccelerator()
+{
+    MailComputer pc;
+    pc.addServer(QStringLiteral("Office"));
+    Wizard wiz(pc);
+    TdgMailSendTest test(*pc.client, pc.prompt);
+    test.show();
+    QStringList clashes;
+    for (QWidget* w : std::initializer_list<QWidget*>{&wiz.w, &test})
+        clashes << testsupport::MnemonicClashes(w);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestMailServers)

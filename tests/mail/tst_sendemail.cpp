@@ -15,6 +15,7 @@
 #include "platform/mail/MailMessage.h"
 #include "platform/ui/HtmlEditor.h"
 #include "tests/mail/MailFixture.h"
+#include "tests/support/Mnemonics.h"
 #include "ui_UdlgEmailSMTP.h"
 
 using testsupport::MailComputer;
@@ -339,6 +340,8 @@ void TestSendEmail::editorModeSavesOrDiscards()
     QVERIFY(!s.f().pnlHeader->isVisible());
     QVERIFY(!s.f().btnSendNow->isVisible());
     QVERIFY(!s.f().btnPaypal->isVisible());
+    const QStringList clashes = testsupport::MnemonicClashes(s.w.get());
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     testsupport::saveShot(*s.w, QStringLiteral("sendemail-editor"));
     QAction* close = s.w->findChild<QAction*>(QStringLiteral("aCloseEditor"));
     QAction* save = s.w->findChild<QAction*>(QStringLiteral("aSave"));
