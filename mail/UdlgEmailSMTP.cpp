@@ -2,6 +2,7 @@
 #include "mail/UdlgEmailSMTP.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -210,19 +211,28 @@ void TdlgEmailSMTP::LoadEmail(const TEmailProperties& email)
     ui_->edtCC->setText(email.CCAddress);
     ui_->edtSubject->setText(email.Subject);
     ui_->ListBoxAttachments->clear();
-    for (const QString& path : email.Attachments.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString p = path.trimmed();
-        if (!p.isEmpty())
-            ui_->ListBoxAttachments->addItem(p);
-    }
+    for (const QString& path : email.Attachments.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        addAttachment(path.trimmed());
     SetHtml(email.Body);
+}
+
+// The list shows each file's name, which a long folder would hide, with its full path as the
+// tip; the path is what is sent.
+void TdlgEmailSMTP::addAttachment(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    auto* item = new QListWidgetItem(QFileInfo(path).fileName(), ui_->ListBoxAttachments);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(QDir::toNativeSeparators(path));
+    item->setIcon(ui::themeIcon(QStringLiteral("mail-attachment")));
 }
 
 QStringList TdlgEmailSMTP::Attachments() const
 {
     QStringList paths;
     for (int i = 0; i < ui_->ListBoxAttachments->count(); ++i)
-        paths << ui_->ListBoxAttachments->item(i)->text();
+        paths << ui_->ListBoxAttachments->item(i)->data(Qt::UserRole).toString();
     return paths;
 }
 
@@ -254,6 +264,7 @@ void TdlgEmailSMTP::SetBusy(bool on)
     ui_->pnlHeader->setEnabled(!on);
     ui_->pgcBody->setEnabled(!on);
     ui_->btnInsertLink->setEnabled(!on);
+    ui_->chkShowSource->setEnabled(!on);
     ui_->btnPaypal->setEnabled(!on && services_.PaypalLink);
     if (on)
         setCursor(Qt::BusyCursor);
@@ -439,9 +450,7 @@ void TdlgEmailSMTP::btnAttachClick()
 {
     if (!services_.ChooseAttachment)
         return;
-    const QString file = services_.ChooseAttachment();
-    if (!file.isEmpty())
-        ui_->ListBoxAttachments->addItem(file);
+    addAttachment(services_.ChooseAttachment());
 }
 
 void TdlgEmailSMTP::btnDeleteClick()
@@ -459,7 +468,7 @@ void TdlgEmailSMTP::btnOpenClick()
         throw core::Error(QStringLiteral("There are no attachments to preview"));
     if (list->currentRow() < 0)
         list->setCurrentRow(0);
-    const QString file = list->currentItem()->text();
+    const QString file = list->currentItem()->data(Qt::UserRole).toString();
     if (!QFileInfo(file).isFile())
         throw core::Error(QStringLiteral("Could not find the selected file attachment"));
     if (services_.OpenFile && !services_.OpenFile(file))

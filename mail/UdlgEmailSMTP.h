@@ -102,6 +102,7 @@ protected:
 
 private:
     void transferEnded();
+    void addAttachment(const QString& path);
     void storeSettings();
     void guarded(const std::function<void()>& command);
     void bodyPageChanged(int index);

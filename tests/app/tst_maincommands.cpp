@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -297,6 +298,40 @@ private slots:
         f.window.RunCommand(QStringLiteral("actCustomers"));
         QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), QString());
         QCOMPARE(to, QStringLiteral("\"Ann Lee\" <ann@alpha.test>"));
+    }
+
+    // The options window's mail-server buttons open the servers window and the wizard.
+    void optionsReachTheMailServers()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        CommandsFixture f(c);
+        QStringList opened;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog)
+                return;
+            const QString name = QString::fromLatin1(w->metaObject()->className());
+            if (name != QLatin1String("TdgOptions")) {
+                opened << name;
+                dialog->QDialog::done(QDialog::Rejected);
+                return;
+            }
+            auto* edit = w->findChild<QPushButton*>(QStringLiteral("btnEditServers"));
+            auto* add = w->findChild<QPushButton*>(QStringLiteral("btnAddServer"));
+            if (opened.isEmpty() && edit->isEnabled())
+                QTimer::singleShot(0, edit, [edit] { edit->click(); });
+            else if (opened.size() == 1 && add->isEnabled())
+                QTimer::singleShot(0, add, [add] { add->click(); });
+            else
+                dialog->QDialog::done(QDialog::Rejected);
+        });
+        poll.start();
+        f.window.RunCommand(QStringLiteral("actCompanyInfo"));
+        QCOMPARE(opened, (QStringList{"TdgMailServers", "TdgAddMailServerWizard"}));
     }
 
     // The customers and vendors windows reach the accounts and sales persons windows through
