@@ -400,16 +400,16 @@ void TdmodClient::setUpMailServers()
         ds.setValue(QStringLiteral("SSLMethod"), 3);
     };
     t.beforePost = [this](db::Dataset& ds) {
-        // A login goes only over TLS: with no TLS, or STARTTLS only when offered, the password
-        // could travel in clear text.
+        // A login goes only over TLS (STARTTLS when offered becomes STARTTLS required for a
+        // login): with no TLS the password would travel in clear text.
         const int useTls = ds.value(QStringLiteral("UseTLS")).toInt();
-        if (ds.value(QStringLiteral("AuthType")).toInt() != 0 && useTls != 1 && useTls != 3)
+        if (ds.value(QStringLiteral("AuthType")).toInt() != 0 && (useTls < 1 || useTls > 3))
             throw db::EngineError(
                 db::err::InvalidValue,
                 QStringLiteral("A server that asks for a user name and password must use TLS, "
                                "so that they are never sent in clear text. Choose \"Required\" "
-                               "(STARTTLS, usually port 587) or \"Implicit\" (usually port 465) "
-                               "under TLS, or set Auth Type to \"None\""));
+                               "(STARTTLS, usually port 587), \"Explicit\" or \"Implicit\" "
+                               "(usually port 465) under TLS, or set Auth Type to \"None\""));
         encryptChangedSecrets(*mailServers_, definitionOf(QStringLiteral("MailServers")));
     };
 }

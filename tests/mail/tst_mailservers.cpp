@@ -181,7 +181,7 @@ void TestMailServers::aLoginWithoutTlsIsRefused_data()
     QTest::addColumn<int>("useTls");
     QTest::addColumn<bool>("refused");
     QTest::newRow("no TLS") << 0 << true;
-    QTest::newRow("STARTTLS when offered") << 2 << true;
+    QTest::newRow("STARTTLS, required for the login") << 2 << false;
     QTest::newRow("STARTTLS required") << 3 << false;
     QTest::newRow("implicit TLS") << 1 << false;
 }

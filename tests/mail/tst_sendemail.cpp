@@ -3,6 +3,7 @@
 // send, the message it builds, failure, Abort, the delivery record, and its editor mode.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include "platform/ui/HtmlEditor.h"
 #include "tests/mail/MailFixture.h"
 #include "tests/support/Mnemonics.h"
+#include "tests/support/SmtpPeer.h"
 #include "ui_UdlgEmailSMTP.h"
 
 using testsupport::MailComputer;
@@ -107,6 +109,8 @@ private slots:
     void editorFormatsLinksAndSource();
     void editorModeSavesOrDiscards();
     void terminalServerHidesServersAndAttach();
+    void anOldRowWithALoginInClearIsRefused();
+    void abortStopsATransferToARealServer();
 };
 
 void TestSendEmail::fieldsAreCheckedBeforeAnythingConnects_data()
@@ -373,6 +377,55 @@ void TestSendEmail::terminalServerHidesServersAndAttach()
     s.send();
     QCOMPARE(s.pc.transport.sent().size(), 1);
     QVERIFY(s.pc.transport.sent()[0].bytes.contains("IN1001.pdf"));
+}
+
+// A row stored by an earlier version, with a login and no TLS: the send is refused before
+// anything connects.
+void TestSendEmail::anOldRowWithALoginInClearIsRefused()
+{
+    Sender s(TdlgEmailSMTP::Mode::Sending, false);
+    s.pc.client->AdministorSession().execute(
+        QStringLiteral("INSERT INTO \"MailServers\" (\"ID\", \"DisplayName\", \"HostName\", "
+                       "\"Port\", \"AuthType\", \"UseTLS\", \"UserName\") VALUES "
+                       "('OLDROW', 'Old', 'mail.test', 25, 2, 0, 'me')"));
+    s.pc.client->tMailServers().refresh();
+    s.show(invoiceEmail());
+    s.click(s.f().btnSendNow);
+    QCOMPARE(s.pc.prompt.errors.size(), 1);
+    QVERIFY2(s.pc.prompt.errors.front().startsWith(QStringLiteral("FAILED TO SEND : ")) &&
+                 s.pc.prompt.errors.front().contains(QStringLiteral("clear text")),
+             qPrintable(s.pc.prompt.errors.front()));
+    QVERIFY(!s.w->Busy());
+    QCOMPARE(s.pc.transport.sessionsOpened(), 0);
+}
+
+// Abort through the real transport, with a server that stops reading the message: the dialog
+// is busy until the transfer has ended, then ready for another try.
+void TestSendEmail::abortStopsATransferToARealServer()
+{
+    SmtpPeer peer;
+    QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+    QTemporaryDir files;
+    const QString big = writeFile(files, QStringLiteral("Catalogue.pdf"), QByteArray(8 << 20, 'z'));
+    Sender s(TdlgEmailSMTP::Mode::Sending, false);
+    s.pc.addServer(QStringLiteral("Stalling"), QStringLiteral("127.0.0.1"),
+                   peer.port(QStringLiteral("stall")));
+    mail::CurlTransport curl;
+    SetMailTransport(&curl);
+    s.show(invoiceEmail({big}));
+    s.click(s.f().btnSendNow);
+    QVERIFY(s.w->Busy());
+    QTest::qWait(700);
+    QVERIFY(s.w->Busy());
+    QElapsedTimer t;
+    t.start();
+    s.click(s.f().btnAbort);
+    QVERIFY(waitFor([&] { return !s.w->Busy(); }));
+    QVERIFY2(t.elapsed() < 3000, "the transfer went on after Abort");
+    QVERIFY(s.w->LogLines().contains(QStringLiteral("Operation Aborted at users request")));
+    QCOMPARE(s.pc.prompt.errors, QStringList());
+    QVERIFY(s.f().btnSendNow->isEnabled());
+    QVERIFY(s.w->isVisible());
 }
 
 QTEST_MAIN(TestSendEmail)
