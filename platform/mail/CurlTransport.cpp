@@ -124,6 +124,12 @@ public:
 
     ~CurlSession() override
     {
+        // The QUIT of the clean-up is not reported: whoever the status function reports to
+        // may be gone by now.
+        if (curl_) {
+            curl_easy_setopt(curl_, CURLOPT_VERBOSE, 0L);
+            curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, nullptr);
+        }
         curl_easy_cleanup(curl_);
         curl_slist_free_all(recipientList_);
     }
@@ -285,6 +291,11 @@ SendResult CurlSession::send(const MailMessage& message)
     // connection is made.
     data_ = message.writeMime();
     offset_ = 0;
+    {
+        // A reply to an earlier message would explain nothing about this one.
+        std::lock_guard lock(replyMutex_);
+        lastReply_.clear();
+    }
     if (aborted_)
         throw MailError(MailError::Kind::Aborted, QStringLiteral("The transfer was aborted"));
     if (!curl_)

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
+#include <QUrl>
 
 #include "platform/mail/Error.h"
 
@@ -33,6 +34,18 @@ bool isAscii(const QString& text)
         if (c.unicode() > 126 || (c.unicode() < 32 && c != QLatin1Char('\t')))
             return false;
     return true;
+}
+
+// An address as it goes on the wire: trimmed, without line breaks, an international domain
+// name in its ASCII form. A local part outside ASCII stays, and check() refuses it.
+QString wireAddress(const QString& address)
+{
+    QString clean = headerText(address).trimmed();
+    qsizetype at = clean.lastIndexOf(QLatin1Char('@'));
+    if (at < 0 || isAscii(clean.mid(at + 1)))
+        return clean;
+    QByteArray ace = QUrl::toAce(clean.mid(at + 1));
+    return ace.isEmpty() ? clean : clean.left(at + 1) + QString::fromLatin1(ace);
 }
 
 bool isPlausibleAddress(const QString& address)
@@ -116,7 +129,7 @@ QByteArray displayName(const QString& name)
 
 QByteArray mailbox(const Address& a)
 {
-    QByteArray address = headerText(a.address).trimmed().toUtf8();
+    QByteArray address = wireAddress(a.address).toUtf8();
     if (headerText(a.name).trimmed().isEmpty())
         return address;
     return displayName(a.name) + " <" + address + '>';
@@ -155,7 +168,7 @@ QByteArray randomHex(int bytes)
 
 QByteArray messageId(const Address& from)
 {
-    QString domain = headerText(from.address).section(QLatin1Char('@'), 1).trimmed();
+    QString domain = wireAddress(from.address).section(QLatin1Char('@'), 1);
     if (domain.isEmpty() || !isPlausibleAddress(QStringLiteral("x@") + domain))
         domain = QStringLiteral("zolvo.invalid");
     return '<' + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + '.' + randomHex(8) +
@@ -312,7 +325,7 @@ QString formatAddressList(const QList<Address>& list)
 QString MailMessage::envelopeFrom() const
 {
     const Address& who = sender.isEmpty() ? from : sender;
-    return headerText(who.address).trimmed();
+    return wireAddress(who.address);
 }
 
 QStringList MailMessage::envelopeRecipients() const
@@ -321,7 +334,7 @@ QStringList MailMessage::envelopeRecipients() const
     QSet<QString> seen;
     for (const QList<Address>* list : {&to, &cc, &bcc})
         for (const Address& a : *list) {
-            QString address = headerText(a.address).trimmed();
+            QString address = wireAddress(a.address);
             if (address.isEmpty() || seen.contains(address.toLower()))
                 continue;
             seen.insert(address.toLower());
@@ -333,7 +346,7 @@ QStringList MailMessage::envelopeRecipients() const
 void MailMessage::check() const
 {
     auto refuse = [](const QString& text) { throw MailError(MailError::Kind::Message, text); };
-    QString fromAddress = headerText(from.address).trimmed();
+    QString fromAddress = wireAddress(from.address);
     if (fromAddress.isEmpty())
         refuse(QStringLiteral("The message has no sender address"));
     if (!isPlausibleAddress(fromAddress))
@@ -343,9 +356,18 @@ void MailMessage::check() const
     const QStringList recipients = envelopeRecipients();
     if (recipients.isEmpty())
         refuse(QStringLiteral("The message has no recipient"));
-    for (const QString& r : recipients)
+    QStringList addresses = recipients;
+    addresses.append(envelopeFrom());
+    addresses.append(fromAddress);
+    for (const QString& r : std::as_const(addresses)) {
         if (!isPlausibleAddress(r))
             refuse(QStringLiteral("\"%1\" is not a valid e-mail address").arg(r));
+        // Such an address needs an extension of SMTP that few servers speak.
+        if (!isAscii(r))
+            refuse(QStringLiteral("The e-mail address \"%1\" cannot be sent: its name before "
+                                  "the @ holds letters outside plain ASCII")
+                       .arg(r));
+    }
     for (const QString& path : attachments) {
         QFileInfo info(path);
         if (!info.isFile())

@@ -62,7 +62,8 @@ public:
     // and so does every later send() of this session (open a new one to send again). Safe
     // from any thread; the session itself must outlive the running send().
     virtual void abort() = 0;
-    // The last complete reply of the server in this session, empty before the first.
+    // The last complete reply of the server during the current or latest send(), empty when
+    // none came.
     virtual QString lastReply() const = 0;
 };
 

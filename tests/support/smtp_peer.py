@@ -14,14 +14,21 @@ input closes.
 import asyncio
 import hashlib
 import json
+import logging
 import os
 import ssl
 import subprocess
 import sys
+import warnings
 from email import policy
 from email.parser import BytesParser
 
 from aiosmtpd.smtp import SMTP, AuthResult
+
+# The peer's own chatter (a client speaking plain text to a TLS port, a deprecated field that the
+# library reads itself) is not the tests' business.
+logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+warnings.filterwarnings("ignore", message="Session.login_data")
 
 FOLDER = sys.argv[1]
 MESSAGES = os.path.join(FOLDER, "messages")
@@ -79,6 +86,7 @@ def summary(server, envelope, session):
         "content_type": msg.get_content_type(),
         "headers": {k.lower(): str(v) for k, v in msg.items()},
         "header_names": [k for k, _ in msg.items()],
+        "date_utc": msg["date"].datetime.timestamp() if msg["date"] else None,
         "bare_lf": b"\n" in raw.replace(b"\r\n", b""),
         "longest_line": max(lines, key=len).decode("latin-1"),
         "parts": parts,

@@ -54,6 +54,18 @@ private slots:
         QCOMPARE(formatAddressList(list), QStringLiteral("\"Ann\" <ann@x.com>, bob@y.com"));
     }
 
+    void internationalAddresses()
+    {
+        MailMessage m;
+        m.from.address = QStringLiteral("me@x.com");
+        m.to = {{QString(), QStringLiteral("anna@bücher.de")}};
+        m.htmlBody = QStringLiteral("<p>x</p>");
+        QCOMPARE(m.envelopeRecipients(), QStringList{QStringLiteral("anna@xn--bcher-kva.de")});
+        QVERIFY(m.writeMime().contains("To: anna@xn--bcher-kva.de\r\n"));
+        m.to = {{QString(), QStringLiteral("jörg@x.de")}};
+        QVERIFY_THROWS_EXCEPTION(MailError, m.check());
+    }
+
     void statusLogKeepsTheNewestLines()
     {
         QStringList log;

@@ -5,8 +5,10 @@
 #include <thread>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -450,6 +452,11 @@ private slots:
         QCOMPARE(headers[QStringLiteral("cc")].toString(),
                  QStringLiteral("Carol <carol@example.com>"));
         QCOMPARE(headers[QStringLiteral("mime-version")].toString(), QStringLiteral("1.0"));
+        QVERIFY(qAbs(got[QStringLiteral("date_utc")].toDouble() -
+                     QDateTime::currentSecsSinceEpoch()) < 60);
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^<[^@\s<>]+@example\.com>$)"))
+                    .match(headers[QStringLiteral("message-id")].toString())
+                    .hasMatch());
 
         QJsonArray parts = got[QStringLiteral("parts")].toArray();
         QCOMPARE(parts.size(), 1 + attachments);
