@@ -198,7 +198,9 @@ void TdgMailSendTest::btnSendTestClick()
                        "Email Sent On : %3")
             .arg(settings.host)
             .arg(settings.port)
-            .arg(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+            .arg(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) +
+                 QLatin1Char(' ') +
+                 QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
     message.mailer = QStringLiteral("Quorvane");
     try {
         transfer_->start(MailTransport(), settings, message);
