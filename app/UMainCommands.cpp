@@ -3,11 +3,13 @@
 
 #include <QScopeGuard>
 
+#include "app/UMailCommands.h"
 #include "app/UdgUserAccounts.h"
 #include "app/UfrmMain.h"
 #include "company/UEmailBuilders.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "mail/UdgAddMailServerWizard.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
@@ -63,6 +65,10 @@ void WireRecordCommands(TfrmMain& window, TdmodRecords& records)
     const TRecipientsPrepare commands = [&window](TdgRecipientsBase& w) {
         w.GoToAccounts = [&window] { window.RunCommand(QStringLiteral("actAccounts")); };
         w.GoToSalesPerson = [&window] { window.RunCommand(QStringLiteral("actSalesPerson")); };
+        // A contact's E-mail goes the way of every e-mail of this computer.
+        w.ComposeEmailTo = [&window](const QString& name, const QString& email) {
+            window.ComposeEmailTo(TDocOperations::FormatAddress(name, email));
+        };
     };
     window.SetCommandHandler(QStringLiteral("actCustomers"),
                              [&records, &window, commands](TDBPerm level) {
@@ -421,6 +427,13 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
     window.SetCommandHandler(QStringLiteral("actCompanyInfo"), [&window, m](TDBPerm level) {
         TdgOptions w(m.records.docData(), m.main, m.client, &window);
         w.GoToAccounts = [&window] { window.RunCommand(QStringLiteral("actAccounts")); };
+        if (m.client) {
+            w.EditMailServers = [&window] { window.RunCommand(QStringLiteral("aMailServers")); };
+            w.AddMailServer = [&w, m] {
+                RunAddMailServerWizard(*m.client, m.records.docData().main2().Prompt(),
+                                       CompanyBasedIn(m.records.docData().main2()), &w);
+            };
+        }
         w.ShowWithPermission(level);
     });
 

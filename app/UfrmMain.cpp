@@ -392,6 +392,10 @@ void TfrmMain::createActions()
     addCommand(QStringLiteral("actLiveUpdateOptions"), tr("&Options"), {});
     addCommand(QStringLiteral("actAbout"), tr("&About..."), {}, QStringLiteral("help-about"));
     addCommand(QStringLiteral("actWhatToDo"), tr("WhatToDo"), {});
+    // Run by the send dialog, the options window and the mail-server check; it has no menu entry.
+    addCommand(QStringLiteral("aMailServers"), tr("Outgoing Mail Servers"),
+               tr("Add or edit mail server connections for this computer"),
+               QStringLiteral("network-server"));
 
     // Toolbar buttons with captions of their own.
     addCommand(QStringLiteral("btnOpenClose"), tr("&Open"), tr("Open|Open a database"),

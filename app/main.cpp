@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/UBackupCommands.h"
+#include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
         };
         WireWindowCommands(window, modules);
         WireBackupCommands(window, *client, *main, prompt);
+        WireMailCommands(window, *client, *main, *main2, *operations, prompt);
         window.show();
         const int result = QApplication::exec();
         lists.reset();

@@ -27,6 +27,9 @@ struct TEmailRoute {
     std::function<void(const TEmailProperties&, bool logDelivery, bool offerPaypal)>
         ShowSendEmailDialog;
     std::function<void()> ShowNewSendEmailDialog;
+    // The HTML text editor of every e-mail text: the text is edited in place; true when the
+    // user saved it.
+    std::function<bool(const QString& caption, QString& html)> EditHtmlText;
 };
 
 using TPlaceholderValues = std::vector<std::pair<QString, QString>>;

@@ -12,11 +12,14 @@
 #include "company/UCredentials.h"
 #include "company/UDBUtilities.h"
 #include "company/UdmodMain.h"
+#include "platform/core/Error.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
+#include "platform/mail/SmtpSettings.h"
+#include "platform/settings/RegistrySettings.h"
 #include "platform/shell/Error.h"
 #include "platform/shell/FileHelpers.h"
 #include "platform/shell/Folders.h"
@@ -396,7 +399,17 @@ void TdmodClient::setUpMailServers()
         ds.setValue(QStringLiteral("UseTLS"), 0);
         ds.setValue(QStringLiteral("SSLMethod"), 3);
     };
-    t.beforePost = [this](db::Dataset&) {
+    t.beforePost = [this](db::Dataset& ds) {
+        // A login goes only over TLS (STARTTLS when offered becomes STARTTLS required for a
+        // login): with no TLS the password would travel in clear text.
+        const int useTls = ds.value(QStringLiteral("UseTLS")).toInt();
+        if (ds.value(QStringLiteral("AuthType")).toInt() != 0 && (useTls < 1 || useTls > 3))
+            throw db::EngineError(
+                db::err::InvalidValue,
+                QStringLiteral("A server that asks for a user name and password must use TLS, "
+                               "so that they are never sent in clear text. Choose \"Required\" "
+                               "(STARTTLS, usually port 587), \"Explicit\" or \"Implicit\" "
+                               "(usually port 465) under TLS, or set Auth Type to \"None\""));
         encryptChangedSecrets(*mailServers_, definitionOf(QStringLiteral("MailServers")));
     };
 }
@@ -615,4 +628,102 @@ bool TdmodClient::CheckAdminUser(const QString& userName, const QString& passwor
     if (aUsers_->isActive() && !aUsers_->isEditing())
         aUsers_->refresh();
     return true;
+}
+
+// --- outgoing mail servers ---------------------------------------------------------------------
+
+namespace {
+const QString kEmailSection = QStringLiteral("Email");
+} // namespace
+
+settings::RegistrySettings& TdmodClient::RegSettings() const
+{
+    if (!regSettings_)
+        throw std::logic_error("the administrator data module has no per-user settings");
+    return *regSettings_;
+}
+
+QString TdmodClient::DefaultMailServerID()
+{
+    db::Table& t = *mailServers_;
+    OpenTable(t);
+    PostIfEditing(t);
+    t.setIndexName(QString());
+    if (t.isEmpty())
+        return {};
+    t.first();
+    if (t.recordCount() > 1) {
+        const QString stored =
+            RegSettings().readString(kEmailSection, QStringLiteral("DefServerID"), QString());
+        if (!stored.isEmpty() && t.findKey({stored}))
+            return stored;
+        t.first();
+    }
+    return t.value(QStringLiteral("ID")).toString();
+}
+
+void TdmodClient::SetDefaultMailServerID(const QString& serverID)
+{
+    RegSettings().writeString(kEmailSection, QStringLiteral("DefServerID"), serverID);
+}
+
+void TdmodClient::LocateMailServer(const QString& serverID)
+{
+    db::Table& t = *mailServers_;
+    OpenTable(t);
+    PostIfEditing(t);
+    t.setIndexName(QString());
+    if (serverID.isEmpty() || !t.findKey({serverID}))
+        throw core::Error(QStringLiteral("Cannot find selected Mail Server"));
+}
+
+void TdmodClient::ValidateMailServer(const QString& serverID)
+{
+    db::Table& t = *mailServers_;
+    OpenTable(t);
+    PostIfEditing(t);
+    t.setIndexName(QString());
+    QString failure;
+    if (t.isEmpty() || serverID.isEmpty() || !t.findKey({serverID}))
+        failure = QStringLiteral("Mail Server not defined or selected. Define your mail servers "
+                                 "and select your default mail server");
+    else if (t.value(QStringLiteral("HostName")).toString().trimmed().isEmpty())
+        failure = QStringLiteral("Mail Server Host not defined. ");
+    else if (t.value(QStringLiteral("Port")).isNull() ||
+             t.value(QStringLiteral("Port")).toInt() <= 0)
+        failure = QStringLiteral("Mail Server Port not defined.");
+    if (failure.isEmpty())
+        return;
+    prompt_.error(failure);
+    if (ShowMailServers)
+        ShowMailServers();
+    throw EAbort("mail server not ready");
+}
+
+bool TdmodClient::EmailMethodIsMAPI() const
+{
+    if (installation_.terminalServerMode())
+        return false;
+    return RegSettings().readInteger(kEmailSection, QStringLiteral("Method"), 0) == 1;
+}
+
+void TdmodClient::SetEmailMethod(int method)
+{
+    RegSettings().writeInteger(kEmailSection, QStringLiteral("Method"), method == 1 ? 1 : 0);
+}
+
+void TdmodClient::ConfigureSmtpClient(mail::SmtpSettings& client, const QString& serverID)
+{
+    LocateMailServer(serverID);
+    const db::Table& t = *mailServers_;
+    client.host = t.value(QStringLiteral("HostName")).toString().trimmed();
+    client.port = t.value(QStringLiteral("Port")).toInt();
+    client.useTls = t.value(QStringLiteral("UseTLS")).toInt();
+    client.sslMethod = t.value(QStringLiteral("SSLMethod")).toInt();
+    client.authType = t.value(QStringLiteral("AuthType")).toInt();
+    // Without authentication the client's login is left as it was.
+    if (client.authType != 0) {
+        client.userName = t.value(QStringLiteral("UserName")).toString().trimmed();
+        client.password = PlainSecret(t.fieldByName(QStringLiteral("Password")));
+    }
 }

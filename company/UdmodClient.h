@@ -3,6 +3,7 @@
 // administrator users of a terminal server and the outgoing mail servers.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -16,6 +17,14 @@ class Field;
 class Session;
 class Table;
 } // namespace db
+
+namespace mail {
+struct SmtpSettings;
+}
+
+namespace settings {
+class RegistrySettings;
+}
 
 namespace ui {
 class Prompt;
@@ -71,6 +80,30 @@ public:
     // stored by an earlier version is accepted once and replaced by its hash.
     bool CheckAdminUser(const QString& userName, const QString& password);
 
+    // --- outgoing mail servers ---------------------------------------------------------------
+    // The per-user settings that hold the default server and the e-mail route (section
+    // "Email"); the routines below need them set.
+    void SetRegSettings(settings::RegistrySettings* settings) { regSettings_ = settings; }
+    settings::RegistrySettings& RegSettings() const;
+    // The main window's mail servers command, which ValidateMailServer opens after its message.
+    std::function<void()> ShowMailServers;
+    // The default server: '' without servers, the only one, or the stored DefServerID while it
+    // names a row and else the first row. The table is left on the row returned.
+    QString DefaultMailServerID();
+    void SetDefaultMailServerID(const QString& serverID);
+    // The check before a send through `serverID`: each failure is shown, the servers window
+    // opened, and the send then ends silently (EAbort).
+    void ValidateMailServer(const QString& serverID);
+    // The route of this computer: the default mail client (never in terminal-server mode).
+    bool EmailMethodIsMAPI() const;
+    void SetEmailMethod(int method);
+    // Moves the table to the server's row, posting a pending edit first; "Cannot find selected
+    // Mail Server" when there is none.
+    void LocateMailServer(const QString& serverID);
+    // The SMTP client's settings from the server's row (see LocateMailServer): host, port, TLS
+    // mode, authentication with the clear password. The transport refuses a login without TLS.
+    void ConfigureSmtpClient(mail::SmtpSettings& client, const QString& serverID);
+
     // Texts of the calculated fields of Connections.
     static QString ConnectTypeDescription(int connectionType);
     static QString ConnectionSpeedDescription(int connectionSpeed);
@@ -92,6 +125,7 @@ private:
     QString sharedBackupsFolder() const;
 
     settings::InstallationSettings installation_;
+    settings::RegistrySettings* regSettings_ = nullptr;
     QString secretKey_;
     ui::Prompt& prompt_;
     std::unique_ptr<db::Session> session_;

@@ -818,7 +818,7 @@ private slots:
         const QStringList invoice = totals.first().split(QLatin1Char('|'));
 
         // Its preview, then its PDF: the e-mail writes it into the attachments folder before
-        // it asks the mail route, which this computer does not have yet.
+        // it opens the send dialog.
         const QString savedInvoice = QStringLiteral("^Tax Invoice \\(IN1001\\)$");
         QVERIFY(focus(savedInvoice));
         keys({QStringLiteral("alt+p")});
@@ -838,8 +838,13 @@ private slots:
         if (!QFile::exists(pdf))
             screenshot(QStringLiteral("invoice PDF"));
         QVERIFY2(QFile::exists(pdf), qPrintable(QStringLiteral("invoice PDF: no file ") + pdf));
-        if (focus(QStringLiteral("^Zolvo 13$")))
-            keys({QStringLiteral("Return")}); // no mail route yet
+        // The send dialog opens with the PDF attached; no server is set up here, so it is closed
+        // unsent.
+        const QString send = QStringLiteral("^Send Email$");
+        QVERIFY2(focus(send), "invoice e-mail: the send dialog did not open");
+        windowShot(send, QStringLiteral("invoice-email"));
+        keys({QStringLiteral("Escape")});
+        QVERIFY2(waitForWindowGone(send), "invoice e-mail: the send dialog stayed open");
         const QString text = pdfText(pdf);
         for (const QString& expected :
              {QStringLiteral("IN1001"), QStringLiteral("Bayside Cafe"), QStringLiteral("HOSE"),

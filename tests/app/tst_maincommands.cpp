@@ -2,12 +2,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdgDBBase.h"
@@ -16,6 +18,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "company/UfrmPleaseWait.h"
+#include "mail/UdlgEmailSMTP.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
@@ -26,6 +29,7 @@
 #include "records/UdgJobs.h"
 #include "records/UdgManageDocLayout.h"
 #include "records/UdgRcptPymtsList.h"
+#include "records/UdgRecipientsBase.h"
 #include "records/UdlgCreateNewDoc.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodDocuments.h"
@@ -87,6 +91,7 @@ struct CommandsFixture {
         c.main->SetApplicationFolder(QStringLiteral(ZOLVO_PROGRAM_FOLDER));
         WireRecordCommands(window, records);
         WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
+        WireMailCommands(window, client, *c.main, *c.module, operations, c.prompt);
         window.CurrentConnection = c.connection();
         window.CurrentUser = c.module->CurrentUser;
         window.UpdateMainWindowState();
@@ -190,6 +195,8 @@ private slots:
                            "feature"));
         add("new custom type full", "actCreateCustomDoc", "PidCustomDocs=50", "TdlgCreateNewDoc",
             -1);
+        add("mail servers", "aMailServers", "PidSettings=0", "TdgMailServers", -1);
+        add("quick e-mail", "actQuickEmail", "", "TdlgEmailSMTP", -1);
     }
 
     void commandsOpenTheirWindows()
@@ -242,7 +249,7 @@ private slots:
               "actNewReceipt",      "actNewPayment",    "actRcptsPymts",     "actCustomers",
               "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
               "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
-              "actUserAccounts",    "actCompanyInfo"}) {
+              "actUserAccounts",    "actCompanyInfo",   "aMailServers",      "actQuickEmail"}) {
             const Opened o =
                 runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
                          [&](QWidget* w) {
@@ -254,6 +261,77 @@ private slots:
         }
         QVERIFY2(opened.size() >= 20, qPrintable(opened.join(QLatin1Char(' '))));
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // A contact's E-mail in the customers window opens the send dialog addressed to the contact.
+    void contactEmailOpensTheSendDialog()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        CommandsFixture f(c);
+        db::Session& s = c.module->dbMainSession();
+        s.execute(QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\") VALUES "
+                                 "('C1', 1, 'Alpha')"));
+        s.execute(QStringLiteral("INSERT INTO \"Contact\" (\"MainID\", \"ID\", \"Name\", "
+                                 "\"Email\") VALUES ('C1', 'K1', 'Ann Lee', 'ann@alpha.test')"));
+        QString to;
+        bool asked = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* send = qobject_cast<TdlgEmailSMTP*>(w)) {
+                to = send->findChild<QLineEdit*>(QStringLiteral("edtTo"))->text();
+                send->QDialog::done(QDialog::Rejected);
+            } else if (auto* customers = qobject_cast<TdgRecipientsBase*>(w)) {
+                if (asked) {
+                    customers->QDialog::done(QDialog::Rejected);
+                    return;
+                }
+                asked = true;
+                customers->PageControl1->setCurrentWidget(customers->tshtContacts);
+                QTimer::singleShot(0, customers,
+                                   [customers] { customers->aEmailContact->trigger(); });
+            }
+        });
+        poll.start();
+        f.window.RunCommand(QStringLiteral("actCustomers"));
+        QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), QString());
+        QCOMPARE(to, QStringLiteral("\"Ann Lee\" <ann@alpha.test>"));
+    }
+
+    // The options window's mail-server buttons open the servers window and the wizard.
+    void optionsReachTheMailServers()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        CommandsFixture f(c);
+        QStringList opened;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog)
+                return;
+            const QString name = QString::fromLatin1(w->metaObject()->className());
+            if (name != QLatin1String("TdgOptions")) {
+                opened << name;
+                dialog->QDialog::done(QDialog::Rejected);
+                return;
+            }
+            auto* edit = w->findChild<QPushButton*>(QStringLiteral("btnEditServers"));
+            auto* add = w->findChild<QPushButton*>(QStringLiteral("btnAddServer"));
+            if (opened.isEmpty() && edit->isEnabled())
+                QTimer::singleShot(0, edit, [edit] { edit->click(); });
+            else if (opened.size() == 1 && add->isEnabled())
+                QTimer::singleShot(0, add, [add] { add->click(); });
+            else
+                dialog->QDialog::done(QDialog::Rejected);
+        });
+        poll.start();
+        f.window.RunCommand(QStringLiteral("actCompanyInfo"));
+        QCOMPARE(opened, (QStringList{"TdgMailServers", "TdgAddMailServerWizard"}));
     }
 
     // The customers and vendors windows reach the accounts and sales persons windows through

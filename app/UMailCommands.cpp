@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+#include "app/UMailCommands.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "app/UfrmMain.h"
+#include "company/UdmodClient.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
+#include "mail/UdgAddMailServerWizard.h"
+#include "mail/UdgMailServers.h"
+#include "mail/UdlgEmailSMTP.h"
+#include "platform/db/Session.h"
+#include "platform/shell/Desktop.h"
+#include "records/UDocOperations.h"
+
+QString CompanyBasedIn(TdmodMain2& main2)
+{
+    if (!main2.IsConnected())
+        return {};
+    return main2.dbMainSession()
+        .selectValue(QStringLiteral("SELECT \"BasedIn\" FROM \"Company\""))
+        .toString()
+        .trimmed();
+}
+
+TSendEmailServices SendEmailServices(TfrmMain& window, TdmodClient& client, TdModMain& main,
+                                     TdmodMain2& main2, TDocOperations& operations,
+                                     ui::Prompt& prompt)
+{
+    TSendEmailServices s;
+    s.Client = &client;
+    s.Prompt = &prompt;
+    s.CompanyName = main2.CurrentCompany.CompanyName;
+    s.TerminalServerMode = window.TerminalServerMode;
+    s.MailServers = [&window] { window.RunCommand(QStringLiteral("aMailServers")); };
+    s.LogDocumentDelivery = [&operations](const QString& recipients) {
+        operations.LogDocumentDelivery(delivery::Emailed, recipients);
+    };
+    s.PaypalLink = [&operations, &main]() -> std::optional<std::pair<QString, QString>> {
+        TPaypalLinkOptions options;
+        operations.GetPaypalLinkOptions(options);
+        return std::make_pair(options.DisplayText, main.PaypalPaymentURL(options).toString());
+    };
+    s.ChooseAttachment = [] {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Attach"));
+    };
+    s.OpenFile = [](const QString& file) { return shell::OpenFile(file); };
+    return s;
+}
+
+void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, TdmodMain2& main2,
+                      TDocOperations& operations, ui::Prompt& prompt)
+{
+    client.SetRegSettings(&main.RegSettings());
+    client.ShowMailServers = [&window] { window.RunCommand(QStringLiteral("aMailServers")); };
+    window.SetCommandHandler(QStringLiteral("aMailServers"), [&window, &client, &main2, &prompt] {
+        // Over the window that asked: the send dialog, the options window or the main window.
+        QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : &window;
+        TdgMailServers w(client, prompt, parent);
+        w.CompanyBasedIn = CompanyBasedIn(main2);
+        w.exec();
+    });
+
+    const auto services = [&window, &client, &main, &main2, &operations, &prompt] {
+        return SendEmailServices(window, client, main, main2, operations, prompt);
+    };
+    TEmailRoute route;
+    route.ShowSendEmailDialog = [&window, services](const TEmailProperties& email, bool logDelivery,
+                                                    bool offerPaypal) {
+        ShowSendEmailDialog(services(), email, logDelivery, offerPaypal,
+                            QApplication::activeWindow() ? QApplication::activeWindow() : &window);
+    };
+    route.ShowNewSendEmailDialog = [&window, services] {
+        ShowNewSendEmailDialog(services(), &window);
+    };
+    route.EditHtmlText = [&window, services](const QString& caption, QString& html) {
+        return EditHtmlText(services(), caption, html,
+                            QApplication::activeWindow() ? QApplication::activeWindow()
+                                                         : &window) == QDialog::Accepted;
+    };
+    window.SetEmailRoute(std::move(route));
+}
