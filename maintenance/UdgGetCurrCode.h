@@ -5,8 +5,15 @@
 
 #include <memory>
 
+#include <QString>
+
 #include "company/UdlgBase.h"
-#include "maintenance/UdmodUgradeDB.h"
+
+// The answers of TdgGetCurrCode.
+struct TCurrCodeAnswer {
+    QString CurrencyCode = QStringLiteral("USD");
+    QString DateFormat = QStringLiteral("mm/dd/yyyy");
+};
 
 namespace Ui {
 class TdgGetCurrCode;

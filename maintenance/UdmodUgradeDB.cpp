@@ -465,16 +465,22 @@ void TdmodUgradeDB::DeleteTableFiles(const QString& folder, const QString& table
 
 void TdmodUgradeDB::CopyDatabaseFiles(const QString& source, const QString& destination)
 {
-    // The database file only: a lock or a log belongs to the sessions of the source.
-    const QString from = QDir(source).filePath(db::kLocalDatabaseFile);
-    const QString to = QDir(destination).filePath(db::kLocalDatabaseFile);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
         fail(QStringLiteral("The destination folder is the source folder"));
-    if (QFile::exists(to) && !QFile::remove(to))
-        fail(QStringLiteral("Cannot replace %1").arg(to));
-    if (!QFile::copy(from, to))
-        fail(QStringLiteral("Cannot copy %1 to %2").arg(from, destination));
-    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The database with its log, which may still hold work of its last session; the lock file
+    // and the log's index belong to the sessions of the source.
+    for (const QString& name :
+         {db::kLocalDatabaseFile, db::kLocalDatabaseFile + QStringLiteral("-wal")}) {
+        const QString from = QDir(source).filePath(name);
+        const QString to = QDir(destination).filePath(name);
+        if (!QFile::exists(from) && name != db::kLocalDatabaseFile)
+            continue;
+        if (QFile::exists(to) && !QFile::remove(to))
+            fail(QStringLiteral("Cannot replace %1").arg(to));
+        if (!QFile::copy(from, to))
+            fail(QStringLiteral("Cannot copy %1 to %2").arg(from, destination));
+        QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 void TdmodUgradeDB::CopyTrevalleTables(const QString& source, const QString& workFolder)
@@ -639,6 +645,9 @@ bool TdmodUgradeDB::ImportTrevalleData(ITrevalleReader& reader, const QString& w
             knownItem.reset();
             if (there)
                 continue;
+            // A price the column cannot keep would read back as another one.
+            it.CostPrice.checkStorable();
+            it.SellingPrice.checkStorable();
             const QVariantList values = {
                 NewRecordID(),
                 group,

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "maintenance/UTrevalleReader.h"
+#include "maintenance/UdgGetCurrCode.h"
 
 class TdmodMain2;
 class IMainServices;
@@ -30,12 +31,6 @@ struct TUpgradeProgress {
     std::function<void(int step)> Inc;
     std::function<void(const QString& text)> Label;
     std::function<void()> Hide;
-};
-
-// The answers of TdgGetCurrCode.
-struct TCurrCodeAnswer {
-    QString CurrencyCode = QStringLiteral("USD");
-    QString DateFormat = QStringLiteral("mm/dd/yyyy");
 };
 
 inline const QString kExclusiveUseRefused =
