@@ -125,7 +125,7 @@ TdgUpgradeImport::TdgUpgradeImport(TdModMain& main, TdmodMain2& main2, TdmodClie
     connect(ui->rbCreateNew, &QRadioButton::toggled, this, [this] { showKind(); });
     ui->rbCreateNew->setChecked(true);
     showKind();
-    resize(620, 360);
+    resize(720, 380);
     FormCreate();
 }
 
