@@ -59,8 +59,9 @@ public:
     // database. False (and nothing held) when another session has it open.
     virtual bool holdExclusiveUse() = 0;
     virtual void releaseExclusiveUse() = 0;
-    // Each statement as the engine runs it, its parameters written in (SQLite only; a
-    // benchmark replays them through the engine's own API).
+    // Each statement as the engine runs it: its text as written, a NUL character, and the text
+    // with its parameters written in (SQLite only; a benchmark replays them through the
+    // engine's own API).
     virtual void setStatementTrace(std::function<void(const QString& sql)> trace) = 0;
     // The row number of the last insert (SQLite) or 0.
     virtual qint64 lastInsertRowId() const = 0;

@@ -207,8 +207,8 @@ public:
     // database meanwhile. False when another session has it open.
     bool holdExclusiveUse();
     void releaseExclusiveUse();
-    // Every statement that the engine runs, with its parameters written in (SQLite); none
-    // when empty.
+    // Every statement that the engine runs: its text as written, a NUL character, and the text
+    // with its parameters written in (SQLite); none when empty.
     void setStatementTrace(std::function<void(const QString& sql)> trace);
     void setLockWait(int milliseconds);
     int lockWait() const { return lockWait_; }

@@ -564,7 +564,10 @@ public:
                 if (sql && sql[0] == '-' && sql[1] == '-')
                     return 0;
                 char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+                const char* source = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                // The statement as written, then as run, so that a replay can bind the values.
                 static_cast<SqliteConnection*>(self)->trace_(
+                    QString::fromUtf8(source ? source : sql) + QChar(0) +
                     QString::fromUtf8(expanded ? expanded : sql));
                 sqlite3_free(expanded);
                 return 0;

@@ -15,7 +15,7 @@
 #include "maintenance/UdmodUgradeDB.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
-#include "tests/maintenance/OldDatabase.h"
+#include "tests/support/OldDatabase.h"
 
 using testsupport::CompanyFixture;
 

@@ -17,7 +17,7 @@
 #include "platform/db/Session.h"
 #include "platform/settings/InstallationSettings.h"
 #include "tests/maintenance/FakeTrevalle.h"
-#include "tests/maintenance/OldDatabase.h"
+#include "tests/support/OldDatabase.h"
 #include "tests/support/Mnemonics.h"
 #include "ui_UdgUpgradeImport.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-#include "tests/maintenance/OldDatabase.h"
+#include "tests/support/OldDatabase.h"
 
 #include <QDate>
 
