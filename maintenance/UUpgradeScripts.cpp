@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "company/USeedRows.h"
+#include "company/UdmodMain2.h"
 #include "forms/Forms.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SchemaScript.h"
@@ -380,21 +381,11 @@ void RunUpgDBFromV10(db::Session& s)
     if (c.Create(QStringLiteral("ZolvoDBInfo")))
         s.setUserVersion(QStringLiteral("ZolvoDBInfo"), {1, 0});
     c.Rename(user, QStringLiteral("RptPermID"), QStringLiteral("PidReports"));
-    c.Add(user, {QStringLiteral("PidReports"),       QStringLiteral("PidReportsPrvw"),
-                 QStringLiteral("PidUsers"),         QStringLiteral("PidSettings"),
-                 QStringLiteral("PidInvoices"),      QStringLiteral("pIDSalesOrd"),
-                 QStringLiteral("PidQuotations"),    QStringLiteral("PidCreditNotes"),
-                 QStringLiteral("PidDebitNotes"),    QStringLiteral("PidDeliveryOrds"),
-                 QStringLiteral("PidPackLists"),     QStringLiteral("PidProformaInv"),
-                 QStringLiteral("PidPurchaseOrd"),   QStringLiteral("PidCustomDocs"),
-                 QStringLiteral("PidMailBroadcast"), QStringLiteral("PidInventory"),
-                 QStringLiteral("PidInventoryCost"), QStringLiteral("PidStockMvt"),
-                 QStringLiteral("PidCustomers"),     QStringLiteral("PidVendors"),
-                 QStringLiteral("PidReceipts"),      QStringLiteral("PidAccounts"),
-                 QStringLiteral("PidSalesPersons"),  QStringLiteral("PidJobs"),
-                 QStringLiteral("PidToDoList"),      QStringLiteral("PidOthers1"),
-                 QStringLiteral("PidOthers2"),       QStringLiteral("PidOthers3"),
-                 QStringLiteral("PidOthers4"),       QStringLiteral("PidOthers5")});
+    // The permissions of the later steps come with them.
+    QStringList permissions = TdmodMain2::PermissionColumns();
+    permissions.removeAll(QStringLiteral("PidLettersFaxes"));
+    permissions.removeAll(QStringLiteral("PidCustStatements"));
+    c.Add(user, permissions);
     c.Redefine(user, QStringLiteral("ID"));
     c.Add(user, kAudit);
     c.RebuildIndex(user, QStringLiteral("ByUserName"));

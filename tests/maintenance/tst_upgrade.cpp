@@ -153,6 +153,11 @@ void checkDataSteps(Upgrading& u)
              QStringLiteral("dd/mm/yyyy"));
     QCOMPARE(company.value(0, QStringLiteral("BaseCurrCode")).toString(), QStringLiteral("AUD"));
     QCOMPARE(company.value(0, QStringLiteral("BaseCurrSym")).toString(), QStringLiteral("$"));
+    // Every table, column and index of a new database is there.
+    testsupport::TestDatabase fresh;
+    auto f = fresh.openSession();
+    f->runSchemaScript(companySchemaScript());
+    QCOMPARE(testsupport::MissingStructure(*f, s), QStringList());
 }
 
 } // namespace
@@ -207,12 +212,6 @@ private slots:
         QVERIFY(!s->tableExists(QStringLiteral("New")));
         QVERIFY(!s->tableExists(QStringLiteral("StateLayout")));
         QCOMPARE(s->tableDef(QStringLiteral("User"))->column(QStringLiteral("RptPermID")), nullptr);
-
-        // Every table, column and index of a new database is there.
-        testsupport::TestDatabase fresh;
-        auto f = fresh.openSession();
-        f->runSchemaScript(companySchemaScript());
-        QCOMPARE(testsupport::MissingStructure(*f, *s), QStringList());
     }
 
     void oldestKind_data()
@@ -265,10 +264,6 @@ private slots:
                                                "\"ID\" = 'R1'"))
                      .toString(),
                  QStringLiteral("1 Main St\r\nPerth  \r\nAustralia"));
-        testsupport::TestDatabase fresh;
-        auto f = fresh.openSession();
-        f->runSchemaScript(companySchemaScript());
-        QCOMPARE(testsupport::MissingStructure(*f, *s), QStringList());
     }
 
     // The step numbers are decimal text with a point in any locale, and one written with a

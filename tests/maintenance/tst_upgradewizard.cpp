@@ -17,8 +17,8 @@
 #include "platform/db/Session.h"
 #include "platform/settings/InstallationSettings.h"
 #include "tests/maintenance/FakeTrevalle.h"
-#include "tests/support/OldDatabase.h"
 #include "tests/support/Mnemonics.h"
+#include "tests/support/OldDatabase.h"
 #include "ui_UdgUpgradeImport.h"
 
 namespace {
@@ -285,6 +285,27 @@ private slots:
             c.next();
         QCOMPARE(c.company.prompt.errors, QStringList{error});
         QCOMPARE(c.page(), page);
+    }
+
+    // Only the files of the named table go, and a name that is not a plain table name is
+    // refused before anything is deleted.
+    void deletesOneTablesFilesOnly()
+    {
+        QTemporaryDir folder;
+        writeTrevalleFolder(folder.path(), {"Users.DAT", "users.idx", "USERS.blb", "Users.txt",
+                                            "Users2.DAT", "Data.DAT"});
+        QTemporaryDir outside;
+        writeTrevalleFolder(outside.path(), {"Data.DAT"});
+        for (const QString& bad :
+             {QStringLiteral("../Data"), QStringLiteral(".."),
+              QDir(outside.path()).filePath(QStringLiteral("Data")), QString()})
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     TdmodUgradeDB::DeleteTableFiles(folder.path(), bad));
+        QVERIFY(QFile::exists(QDir(outside.path()).filePath(QStringLiteral("Data.DAT"))));
+        TdmodUgradeDB::DeleteTableFiles(folder.path(), QStringLiteral("Users"));
+        QDir dir(folder.path());
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name),
+                 (QStringList{"Data.DAT", "Users.txt", "Users2.DAT"}));
     }
 
     void importsAnEarlierProductsRows()
