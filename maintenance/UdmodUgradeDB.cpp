@@ -165,6 +165,8 @@ bool TdmodUgradeDB::UpgradeDatabase(int major)
     s.setUserVersion(QStringLiteral("ZolvoDBInfo"),
                      {TdmodMain2::kDatabaseMajor, TdmodMain2::kDatabaseMinor});
     tx.commit();
+    if (Progress.Inc)
+        Progress.Inc(10); // the bar ends full
     return true;
 }
 
