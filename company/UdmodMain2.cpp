@@ -553,6 +553,11 @@ QString TdmodMain2::PermissionName(TDBPerm level)
     return {};
 }
 
+const QStringList& TdmodMain2::PermissionColumns()
+{
+    return kPermissionColumns;
+}
+
 TDBPerm TdmodMain2::UserPermission(const QString& column)
 {
     if (!qCurUser.isActive() || qCurUser.isEmpty())

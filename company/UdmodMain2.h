@@ -121,6 +121,8 @@ public:
 
     // --- permissions and audit ----------------------------------------------------------
     static QString PermissionName(TDBPerm level);
+    // The permission columns of table User, in their order.
+    static const QStringList& PermissionColumns();
     // The level of a permission column of the logged-in user's row.
     TDBPerm UserPermission(const QString& column);
     void SetNewUserPermissions(bool full);

@@ -11,6 +11,7 @@
 
 #include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
+#include "app/UUpgradeCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdgDBBase.h"
 #include "company/UdgDBListBase.h"
@@ -19,6 +20,7 @@
 #include "company/UdmodMain2.h"
 #include "company/UfrmPleaseWait.h"
 #include "mail/UdlgEmailSMTP.h"
+#include "maintenance/UdmodUgradeDB.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
@@ -92,6 +94,7 @@ struct CommandsFixture {
         WireRecordCommands(window, records);
         WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
         WireMailCommands(window, client, *c.main, *c.module, operations, c.prompt);
+        WireUpgradeCommands(window, *c.main, *c.module, client, upgrade, c.prompt);
         window.CurrentConnection = c.connection();
         window.CurrentUser = c.module->CurrentUser;
         window.UpdateMainWindowState();
@@ -104,6 +107,7 @@ struct CommandsFixture {
     TDocOperations operations{docs, *company.main, company.prompt, window};
     TdmodRecords records{*company.module, docs};
     TdmodRecordLists lists{*company.module, docs, operations};
+    TdmodUgradeDB upgrade{*company.module, company.prompt, window};
 };
 
 // What a command opened: the window's class and the level it was shown with (-1 for a window
@@ -229,6 +233,29 @@ private slots:
         QCOMPARE(opened.window, window);
         QCOMPARE(opened.level, level);
         QCOMPARE(c.prompt.errors.join(QLatin1Char('|')), message);
+    }
+
+    // The upgrade/import command closes the open database first, and the version check of the
+    // next open reaches the upgrade.
+    void upgradeImportOpensTheWizard()
+    {
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        CommandsFixture f(c);
+        QVERIFY(c.module->UpgradeDatabase);
+        c.prompt.answer(ui::Answer::Yes);
+        const Opened opened =
+            runModal([&] { f.window.Command(QStringLiteral("actUpgradeImport"))->trigger(); },
+                     [&](QWidget* w) {
+                         QCOMPARE(w->windowTitle(), QStringLiteral("Upgrade Import Wizard"));
+                         QVERIFY(!c.module->IsConnected());
+                         for (const QString& clash : testsupport::MnemonicClashes(w))
+                             QFAIL(qPrintable(clash));
+                     });
+        QCOMPARE(opened.window, QStringLiteral("TdgUpgradeImport"));
+        QCOMPARE(c.prompt.shown.first(),
+                 QStringLiteral("To access this operation, you must close the database. Do you "
+                                "want to close the database ?"));
     }
 
     // No two controls of a window, nor two commands of a menu, share an accelerator: the main
