@@ -215,15 +215,22 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, filled);
-        testsupport::CompanyFixture f;
-        if (!f.isValid())
-            QSKIP("no database for this backend");
-        f.openAsOwner();
-        f.seedDocumentTypes();
-        if (filled) {
-            reporttest::seed(f.module->dbMainSession());
-            seedLedger(f.module->dbMainSession());
+        // The reports only read, so each of the two companies serves every layout.
+        std::unique_ptr<testsupport::CompanyFixture>& company = filled ? filled_ : empty_;
+        if (!company) {
+            company = std::make_unique<testsupport::CompanyFixture>();
+            if (company->isValid()) {
+                company->openAsOwner();
+                company->seedDocumentTypes();
+                if (filled) {
+                    reporttest::seed(company->module->dbMainSession());
+                    seedLedger(company->module->dbMainSession());
+                }
+            }
         }
+        if (!company->isValid())
+            QSKIP("no database for this backend");
+        testsupport::CompanyFixture& f = *company;
         TdmodReports& reports = TdmodReports::Create(*f.module, *f.main);
         const auto free = qScopeGuard([] { TdmodReports::Free(); });
         TReportCriteria& criteria = f.module->ReportCriteria;
@@ -288,6 +295,9 @@ private slots:
                     QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(total)))),
                 qPrintable(total + QStringLiteral(" missing:\n") + text));
     }
+
+private:
+    std::unique_ptr<testsupport::CompanyFixture> empty_, filled_;
 };
 
 QTEST_MAIN(TestShippedReports)
