@@ -4,46 +4,11 @@
 #include "company/UCriteria.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
+#include "reports/USqlColumns.h"
 
 namespace reportsql {
 
 namespace {
-
-// One column of a result: the expression and the name layouts see it under.
-struct Col {
-    QString expr;
-    QString name;
-};
-using Cols = std::vector<Col>;
-
-// Columns of one table alias that keep their own names.
-void same(Cols& cols, const char* table, std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        cols.push_back({QStringLiteral("%1.\"%2\"").arg(QLatin1String(table), QLatin1String(n)),
-                        QLatin1String(n)});
-}
-
-void add(Cols& cols, const QString& expr, const char* name)
-{
-    cols.push_back({expr, QLatin1String(name)});
-}
-
-QString selectList(const Cols& cols)
-{
-    QStringList parts;
-    for (const Col& c : cols)
-        parts << QStringLiteral("%1 AS %2").arg(c.expr, db::quoteIdentifier(c.name));
-    return parts.join(QStringLiteral(",\n "));
-}
-
-QStringList names(const Cols& cols)
-{
-    QStringList out;
-    for (const Col& c : cols)
-        out << c.name;
-    return out;
-}
 
 // What is still owed on a document, to the cent; nothing received counts as 0.
 QString balance()
@@ -449,21 +414,6 @@ Statement StockByRecipient(const db::Dialect& d, const TReportCriteria& c, bool 
                  .arg(selectList(byRecipientColumns(withCost)), where, textOrder(d, "r.\"Name\""),
                       d.caseInsensitive(QStringLiteral("m.\"DocNo\"")));
     period(st, c.StartDate.date(), c.EndDate.date());
-    return st;
-}
-
-Statement StockChartSource(const db::Dialect& d, const QDate& start, const QDate& end)
-{
-    Statement st;
-    Cols c;
-    add(c, QStringLiteral("i.\"ID\""), "ID");
-    same(c, "i", {"SubGrpID"});
-    same(c, "m", {"DocDate"});
-    add(c, QStringLiteral("CASE WHEN m.\"DocTypeID\" IN (2, 50) THEN d.\"Qty\" END"), "QtyIn");
-    add(c, QStringLiteral("CASE WHEN m.\"DocTypeID\" IN (1, 3) THEN d.\"Qty\" END"), "QtyOut");
-    same(c, "d", {"UnitPrice"});
-    st.Sql = QStringLiteral("SELECT %1\n%2").arg(selectList(c), stockLinesFrom(d));
-    period(st, start, end);
     return st;
 }
 

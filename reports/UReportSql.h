@@ -54,8 +54,6 @@ Statement InventoryList(const db::Dialect& dialect, const TReportCriteria& crite
 Statement StockByItem(const db::Dialect& dialect, const TReportCriteria& criteria, bool withCost);
 Statement StockByRecipient(const db::Dialect& dialect, const TReportCriteria& criteria,
                            bool withCost);
-// The lines of stock-moving documents in the chart period, with their sub group.
-Statement StockChartSource(const db::Dialect& dialect, const QDate& start, const QDate& end);
 
 // The pick lists of the criteria dialogs, by component name ("qInvtSubGrp").
 QString PickList(const db::Dialect& dialect, const QString& componentName);

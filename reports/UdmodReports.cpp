@@ -82,6 +82,7 @@ TdmodReports::TdmodReports(TdmodMain2& main2, TdModMain& main)
     , tblStkMvtChart(main2.memoryTables(), this)
     , tblDebtorWithReceipts(main2.memoryTables(), this)
     , qStkMvtChart(main2.dbMainSession(), this)
+    , qDebtorReceipts(main2.dbMainSession(), this)
     , qInvtSubGrp(main2.dbMainSession(), this)
     , qCustomers(main2.dbMainSession(), this)
     , qVendors(main2.dbMainSession(), this)
@@ -113,6 +114,8 @@ TdmodReports::TdmodReports(TdmodMain2& main2, TdModMain& main)
     prepareDocumentLists();
     prepareMasterLists();
     prepareStockLists();
+    prepareAnalysisReports();
+    prepareDebtorTable();
     prepareListQueries();
 
     auto& company = publish(QStringLiteral("Own Company"), main2.qCompany, {});
@@ -451,82 +454,4 @@ db::TableDef TdmodReports::DebtorWithReceiptsDefinition()
          false,
          true}};
     return def;
-}
-
-// --- the stock movement chart -------------------------------------------------------------------
-
-void TdmodReports::BuildStockMovementChart()
-{
-    ui::WaitCursor wait;
-    const TChartCriteria& c = main2_.ChartCriteria;
-    const bool monthly = !c.Yearly;
-    qStkMvtChart.close();
-    applyParams(qStkMvtChart, reportsql::StockChartSource(main2_.dbMainSession().dialect(),
-                                                          c.StartDate.date(), c.EndDate.date()));
-    qStkMvtChart.open();
-
-    // The periods, as the loop over the chart's dates makes them.
-    struct Period {
-        QDate start;
-        QDate end;
-    };
-    std::vector<Period> periods;
-    const auto periodEnd = [monthly](const QDate& start) {
-        return monthly ? QDate(start.year(), start.month(), start.daysInMonth())
-                       : QDate(start.year(), 12, 31);
-    };
-    QDate start = c.StartDate.date();
-    // A period counts when its last moment lies within the chart's end.
-    const auto endsWithin = [&c](const QDate& end) {
-        return QDateTime(end, QTime(23, 59, 59, 999)) <= c.EndDate;
-    };
-    // Each period after the first starts on the day after the last one ended.
-    for (QDate end = periodEnd(start); start.isValid() && endsWithin(end);
-         start = end.addDays(1), end = periodEnd(start))
-        periods.push_back({start, end});
-
-    // One pass over the lines: each adds to its sub group's sum of its period.
-    const QString groups[4] = {c.SubGroupID1, c.SubGroupID2, c.SubGroupID3, c.SubGroupID4};
-    const bool enabled[4] = {true, c.Series2Enabled, c.Series3Enabled, c.Series4Enabled};
-    std::vector<std::array<db::Currency, 4>> sums(periods.size());
-    const QString qtyField = c.IsSales ? QStringLiteral("QtyOut") : QStringLiteral("QtyIn");
-    db::Field& group = qStkMvtChart.fieldByName(QStringLiteral("SubGrpID"));
-    db::Field& date = qStkMvtChart.fieldByName(QStringLiteral("DocDate"));
-    db::Field& qty = qStkMvtChart.fieldByName(qtyField);
-    db::Field& price = qStkMvtChart.fieldByName(QStringLiteral("UnitPrice"));
-    for (qStkMvtChart.first(); !qStkMvtChart.eof(); qStkMvtChart.next()) {
-        const QDate d = date.value().toDate();
-        const auto p = std::find_if(periods.begin(), periods.end(),
-                                    [&d](const Period& x) { return d >= x.start && d <= x.end; });
-        if (p == periods.end())
-            continue;
-        const QString g = group.value().toString();
-        // An empty quantity counts as none.
-        const double amount = price.asFloat() * qty.asFloat();
-        for (int s = 0; s < 4; ++s)
-            if (enabled[s] && groups[s] == g)
-                sums[static_cast<std::size_t>(p - periods.begin())][static_cast<std::size_t>(s)] +=
-                    db::Currency::fromDouble(amount);
-    }
-    qStkMvtChart.close();
-
-    tblStkMvtChart.afterOpen = nullptr;
-    const auto restore = qScopeGuard(
-        [this] { tblStkMvtChart.afterOpen = [this](db::Dataset&) { BuildStockMovementChart(); }; });
-    tblStkMvtChart.emptyTable();
-    for (std::size_t i = 0; i < periods.size(); ++i) {
-        tblStkMvtChart.append();
-        const char* names[4] = {"Y1", "Y2", "Y3", "Y4"};
-        for (int s = 0; s < 4; ++s)
-            if (enabled[s])
-                tblStkMvtChart.setValue(QLatin1String(names[s]),
-                                        QVariant::fromValue(sums[i][static_cast<std::size_t>(s)]));
-        tblStkMvtChart.setValue(
-            QStringLiteral("XAxis"),
-            monthly ? QLocale::c().toString(periods[i].end, QStringLiteral("MMM yyyy"))
-                    : QString::number(periods[i].end.year()));
-        tblStkMvtChart.post();
-    }
-    tblStkMvtChart.refresh();
-    tblStkMvtChart.first();
 }

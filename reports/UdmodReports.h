@@ -66,6 +66,9 @@ public:
     bool SelectCustomers();
     bool SelectVendors();
     bool SelectStockChartCriteria();
+    bool SelectSalesChartCriteria();
+    bool SelectSalesPersonCriteria();
+    bool SelectJobCriteria();
 
     // Stores the designed layout into LayoutData of the current row of the report list.
     void SaveDesignedLayout(db::Dataset& reports, const report::Engine& engine);
@@ -91,6 +94,8 @@ public:
     db::MemoryTable tblDebtorWithReceipts;
     // Source of the stock movement chart, not published.
     db::Query qStkMvtChart;
+    // The receipts of the debtor statement table, not published.
+    db::Query qDebtorReceipts;
     // The pick lists of the criteria dialogs.
     db::Query qInvtSubGrp;
     db::Query qCustomers;
@@ -106,6 +111,9 @@ public:
     // --- the stock movement chart ---------------------------------------------------------------
     // Fills StkMvtChart with one row per month (or year) of the chart criteria.
     void BuildStockMovementChart();
+    // Fills DebtorWithReceipts with the outstanding documents of the debtor report and the
+    // receipts of the report period, of the selected customer or all.
+    void BuildDebtorsWithReceipts();
 
     // Whether the logged-in user may see cost prices, as the inventory window decides.
     bool CanSeeCostPrice() const;
@@ -122,6 +130,8 @@ private:
     void prepareMasterLists();
     void prepareStockLists();
     void prepareListQueries();
+    void prepareAnalysisReports();
+    void prepareDebtorTable();
     void openReportData();
     TReportCriteria& criteria() const;
 

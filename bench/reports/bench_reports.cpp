@@ -23,6 +23,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
+#include "reports/UReportSalesSql.h"
 #include "reports/UReportSql.h"
 #include "reports/UdmodReports.h"
 #include "tests/support/CompanyFixture.h"
@@ -274,6 +275,62 @@ double throughSqlite(sqlite3* db, const reportsql::Statement& st, int& rows, boo
     return median(times);
 }
 
+// The stock movement chart over 24 months of four sub groups beside the one grouped query that
+// gives the same series, and the debtor ageing of every outstanding document beside its SQL.
+void chartAndAgeing(TdmodReports& reports, const db::Dialect& dialect, sqlite3* raw)
+{
+    TChartCriteria& k = reports.main2().ChartCriteria;
+    k.Yearly = false;
+    k.IsSales = true;
+    k.StartDate = QDateTime(QDate(2022, 1, 1), QTime(0, 0));
+    k.EndDate = QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999));
+    k.SubGroupID1 = key('G', 1);
+    k.SubGroupID2 = key('G', 2);
+    k.SubGroupID3 = key('G', 3);
+    k.SubGroupID4 = key('G', 4);
+    k.Series2Enabled = k.Series3Enabled = k.Series4Enabled = true;
+    std::vector<double> times;
+    int periods = 0;
+    for (int n = 0; n < kRuns; ++n) {
+        reports.tblStkMvtChart.close();
+        QElapsedTimer t;
+        t.start();
+        reports.tblStkMvtChart.open();
+        periods = reports.tblStkMvtChart.recordCount();
+        times.push_back(t.nsecsElapsed() / 1e3);
+    }
+    if (periods != 24)
+        throw std::runtime_error("the chart has not 24 periods");
+    int groups = 0;
+    const double grouped = throughSqlite(
+        raw,
+        reportsql::StockChartSums(dialect, true, k.StartDate.date(), k.EndDate.date(),
+                                  {k.SubGroupID1, k.SubGroupID2, k.SubGroupID3, k.SubGroupID4}),
+        groups);
+    if (groups != 96)
+        throw std::runtime_error("the grouped query gives not 4 x 24 sums");
+    print("stock movement chart, 24 months x 4 series of 500,000 lines, beside one GROUP BY "
+          "(target ratio <= 2)",
+          median(times) / 1000, grouped / 1000, "ms", 2);
+
+    TReportCriteria& c = reports.main2().ReportCriteria;
+    c.EndDate = QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999));
+    c.SelectedID.clear();
+    reports.CriteriaPreset = true;
+    int rows = 0;
+    const double module = throughModule(reports, "Debtors-Sel", rows);
+    reportsql::AnalysisOptions all;
+    int rawRows = 0;
+    const double direct = throughSqlite(
+        raw, reportsql::AnalysisStatement(dialect, reportsql::Analysis::DebtorsSel, c, all),
+        rawRows);
+    if (rows != rawRows)
+        throw std::runtime_error("Debtors-Sel: the module and the raw read differ");
+    print("Debtors-Sel with ageing, " + std::to_string(rows) +
+              " outstanding of 100,000 documents (target ratio <= 2)",
+          module / 1000, direct / 1000, "ms", 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -352,6 +409,7 @@ int main(int argc, char** argv)
                   module / 1000, small[i] / 1000, "ms", 2);
         }
     }
+    chartAndAgeing(reports, s.dialect(), raw);
     sqlite3_close(raw);
     TdmodReports::Free();
     return 0;

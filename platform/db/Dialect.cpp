@@ -395,6 +395,14 @@ QString Dialect::monthOf(const QString& expr) const
                : QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(expr);
 }
 
+QString Dialect::daysBetween(const QString& from, const QString& to) const
+{
+    return engine_ == Engine::Sqlite
+               ? QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)")
+                     .arg(from, to)
+               : QStringLiteral("(CAST(%2 AS DATE) - CAST(%1 AS DATE))").arg(from, to);
+}
+
 QString Dialect::dateLiteral(const QDate& date) const
 {
     const QString text = quoteString(date.toString(Qt::ISODate));

@@ -82,6 +82,9 @@ public:
     QString containsInsensitive(const QString& expr, const QString& pattern) const;
     QString yearOf(const QString& expr) const;
     QString monthOf(const QString& expr) const;
+    // Whole days from one date to another, counted on the dates alone (a time of day is
+    // ignored), so that a moment late on the last day does not add a day.
+    QString daysBetween(const QString& from, const QString& to) const;
     QString dateLiteral(const QDate& date) const;
     QString timestampLiteral(const QDateTime& dt) const;
     static QString booleanLiteral(bool value);

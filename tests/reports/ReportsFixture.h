@@ -113,13 +113,13 @@ struct Company {
     testsupport::CompanyFixture f;
     TdmodReports* reports = nullptr;
 
-    bool ready()
+    bool ready(void (*seedWith)(db::Session&) = seed)
     {
         if (!f.isValid())
             return false;
         f.openAsOwner();
         f.seedDocumentTypes();
-        seed(f.module->dbMainSession());
+        seedWith(f.module->dbMainSession());
         reports = &TdmodReports::Create(*f.module, *f.main);
         criteria().StartDate = QDateTime(QDate(2023, 3, 1), QTime(0, 0));
         criteria().EndDate = QDateTime(QDate(2023, 3, 31), QTime(23, 59, 59, 999));
