@@ -24,12 +24,14 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
 #include "platform/report/Error.h"
+#include "platform/report/Icons.h"
 #include "platform/report/Output.h"
 #include "platform/report/PreviewWidget.h"
 #include "platform/report/designer/Designer.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Formatter.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/RecordView.h"
@@ -41,13 +43,18 @@ namespace {
 const QString kLayoutFilter = QStringLiteral("Layout File (*.zrl)");
 const QString kNotFound = QStringLiteral("Unable to Restore. File not found : %1");
 
-QAction* toolAction(QToolBar* bar, const char* name, const QString& text, const QString& icon,
-                    const QString& tip)
+// A command of the preview bar; the theme icon, or its stand-in in themes that lack it.
+QAction* toolAction(QToolBar* bar, const char* name, const QString& text,
+                    std::initializer_list<const char*> icons, const QString& tip,
+                    bool withText = true)
 {
-    auto* a = new QAction(ui::themeIcon(icon), text, bar);
+    auto* a = new QAction(report::commandIcon(icons), text, bar);
     a->setObjectName(QLatin1String(name));
     a->setToolTip(tip);
     bar->addAction(a);
+    if (!withText)
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return a;
 }
 
@@ -119,14 +126,13 @@ TdgReports::TdgReports(TdmodMain2& data, TdModMain& main, QWidget* parent)
     cbxRptPeriod->setCurrentIndex(4);
     const QString dateFormat = data.CompanyFormatter().settings().dateFormat;
     for (QDateEdit* e : {edtStartDate, edtEndDate})
-        if (!dateFormat.isEmpty())
-            e->setDisplayFormat(dateFormat);
-    btnPreview->setIcon(ui::themeIcon(QStringLiteral("document-print-preview")));
+        e->setDisplayFormat(ui::Formatter::qtDateFormat(dateFormat));
+    btnPreview->setIcon(report::commandIcon({"document-print-preview", "document-open"}));
     btnPreview->setDefault(true);
-    btnDesign->setIcon(ui::themeIcon(QStringLiteral("document-edit")));
-    btnLoad->setIcon(ui::themeIcon(QStringLiteral("document-import")));
-    btnSaveToFile->setIcon(ui::themeIcon(QStringLiteral("document-save-as")));
-    btnRestoreDef->setIcon(ui::themeIcon(QStringLiteral("edit-undo")));
+    btnDesign->setIcon(report::commandIcon({"document-edit", "document-properties"}));
+    btnLoad->setIcon(report::commandIcon({"document-import", "document-open"}));
+    btnSaveToFile->setIcon(report::commandIcon({"document-save-as", "document-save"}));
+    btnRestoreDef->setIcon(report::commandIcon({"document-revert", "edit-undo"}));
 
     // The Add button offers its three ways in a menu.
     mnuAdd = new QMenu(this);
@@ -196,12 +202,12 @@ void TdgReports::buildPreviewToolBar()
     frxPreview1->setOpenPdfAfterExport(true);
     frxPreview1->setErrorHandler([this](const QString& text) { dsrcForm->prompt().error(text); });
 
-    btnPrint = toolAction(bar, "btnPrint", tr("&Print"), QStringLiteral("document-print"),
-                          tr("Print the report"));
+    btnPrint =
+        toolAction(bar, "btnPrint", tr("&Print"), {"document-print"}, tr("Print the report"));
     btnPrint->setShortcut(QKeySequence::Print);
-    btnEmail = toolAction(bar, "btnEmail", tr("E&mail"), QStringLiteral("mail-send"),
+    btnEmail = toolAction(bar, "btnEmail", tr("E&mail"), {"mail-send", "mail-message-new"},
                           tr("E-mail the report as a PDF file"));
-    bSave = toolAction(bar, "bSave", tr("Sa&ve"), QStringLiteral("document-save"),
+    bSave = toolAction(bar, "bSave", tr("Sa&ve"), {"document-save"},
                        tr("Save the prepared report to a file"));
     auto* exportMenu = new QMenu(this);
     const std::pair<const char*, QString> exports[] = {
@@ -224,27 +230,27 @@ void TdgReports::buildPreviewToolBar()
             });
         });
     }
-    btnExport = toolAction(bar, "btnExport", tr("E&xport"), QStringLiteral("document-export"),
+    btnExport = toolAction(bar, "btnExport", tr("E&xport"), {"document-export", "document-send"},
                            tr("Export the report to a file"));
     btnExport->setMenu(exportMenu);
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(btnExport)))
         b->setPopupMode(QToolButton::InstantPopup);
     bar->addSeparator();
-    btnEditPageOptions =
-        toolAction(bar, "btnEditPageOptions", tr("Page Set&up"),
-                   QStringLiteral("document-page-setup"), tr("Paper, orientation and margins"));
-    btnThumbnail =
-        toolAction(bar, "btnThumbnail", tr("T&humbnails"), QStringLiteral("view-preview"),
-                   tr("Show or hide the page thumbnails"));
+    btnEditPageOptions = toolAction(bar, "btnEditPageOptions", tr("Page Set&up"),
+                                    {"document-page-setup", "document-properties"},
+                                    tr("Paper, orientation and margins"), false);
+    btnThumbnail = toolAction(bar, "btnThumbnail", tr("T&humbnails"), {"view-preview", "view-grid"},
+                              tr("Show or hide the page thumbnails"), false);
     btnThumbnail->setCheckable(true);
     bar->addSeparator();
-    btnZmActualSize = toolAction(bar, "btnZmActualSize", QString(), QStringLiteral("zoom-original"),
-                                 tr("Actual size (Ctrl+0)"));
+    btnZmActualSize = toolAction(bar, "btnZmActualSize", tr("Actual Size"), {"zoom-original"},
+                                 tr("Actual size (Ctrl+0)"), false);
     btnZmActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    btnZmFitWidth = toolAction(bar, "btnZmFitWidth", QString(), QStringLiteral("zoom-fit-width"),
-                               tr("Fit the page width"));
-    btnZmFitPage = toolAction(bar, "btnZmFitPage", QString(), QStringLiteral("zoom-fit-best"),
-                              tr("Fit the whole page"));
+    btnZmFitWidth =
+        toolAction(bar, "btnZmFitWidth", tr("Fit Width"), {"zoom-fit-width", "view-continuous"},
+                   tr("Fit the page width"), false);
+    btnZmFitPage = toolAction(bar, "btnZmFitPage", tr("Fit Page"), {"zoom-fit-best"},
+                              tr("Fit the whole page"), false);
     ComboBox1 = new QComboBox(bar);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setAccessibleName(tr("Zoom"));
@@ -254,33 +260,33 @@ void TdgReports::buildPreviewToolBar()
     ComboBox1->setCurrentIndex(3);
     bar->addWidget(ComboBox1);
     bar->addSeparator();
-    ToolButton7 = toolAction(bar, "ToolButton7", QString(), QStringLiteral("go-first"),
-                             tr("First page (Ctrl+Home)"));
+    ToolButton7 = toolAction(bar, "ToolButton7", tr("First Page"), {"go-first"},
+                             tr("First page (Ctrl+Home)"), false);
     ToolButton7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-    btnPrevious = toolAction(bar, "btnPrevious", QString(), QStringLiteral("go-previous"),
-                             tr("Previous page (Ctrl+PgUp)"));
+    btnPrevious = toolAction(bar, "btnPrevious", tr("Previous Page"), {"go-previous"},
+                             tr("Previous page (Ctrl+PgUp)"), false);
     btnPrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     lblPageNo = new QLabel(tr("1 of 1"), bar);
     lblPageNo->setObjectName(QStringLiteral("lblPageNo"));
     lblPageNo->setMargin(4);
     bar->addWidget(lblPageNo);
-    ToolButton8 = toolAction(bar, "ToolButton8", QString(), QStringLiteral("go-next"),
-                             tr("Next page (Ctrl+PgDown)"));
+    ToolButton8 = toolAction(bar, "ToolButton8", tr("Next Page"), {"go-next"},
+                             tr("Next page (Ctrl+PgDown)"), false);
     ToolButton8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    ToolButton9 = toolAction(bar, "ToolButton9", QString(), QStringLiteral("go-last"),
-                             tr("Last page (Ctrl+End)"));
+    ToolButton9 = toolAction(bar, "ToolButton9", tr("Last Page"), {"go-last"},
+                             tr("Last page (Ctrl+End)"), false);
     ToolButton9->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     bar->addSeparator();
     edtSearch = new QLineEdit(bar);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setPlaceholderText(tr("Search text"));
     edtSearch->setAccessibleName(tr("Search text"));
-    edtSearch->setMaximumWidth(160);
+    edtSearch->setMaximumWidth(120);
     bar->addWidget(edtSearch);
-    ToolButton10 = toolAction(bar, "ToolButton10", tr("F&ind"), QStringLiteral("edit-find"),
-                              tr("Find the text in the report (F3 again)"));
+    ToolButton10 = toolAction(bar, "ToolButton10", tr("F&ind"), {"edit-find"},
+                              tr("Find the text in the report (F3 again)"), false);
     ToolButton10->setShortcut(QKeySequence(Qt::Key_F3));
-    btnEditPage = toolAction(bar, "btnEditPage", tr("Edit Pa&ge"), QStringLiteral("document-edit"),
+    btnEditPage = toolAction(bar, "btnEditPage", tr("Edit Pa&ge"), {"document-edit"},
                              tr("Change texts of the shown page with a double click"));
     btnEditPage->setCheckable(true);
     noOutput_ = new QLabel(bar);
@@ -367,17 +373,21 @@ void TdgReports::FormCreate()
     data_.OpenDataSet(data_.qReportGroup);
 
     grdList->setColumnFields({QStringLiteral("Name")});
-    data_.qReports.fieldByName(QStringLiteral("Name")).setLabel(tr("Available Reports"));
+    data_.qReports.fieldByName(QStringLiteral("Name")).setLabel(tr("Report Name"));
     data_.qReports.fieldByName(QStringLiteral("IsDefaultRpt")).setLabel(tr("Default Report"));
     grdList->setColumnTitle(QStringLiteral("Name"), tr("Available Reports"));
     rvpMain->setFields(
         {QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("IsDefaultRpt")});
-    rvpMain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    rvpMain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TdgReports::FormShow()
 {
     TdgDBFormListBase::FormShow();
+    // The three fields show whole, without a scroll bar of their own.
+    if (QWidget* fields = rvpMain->widget())
+        rvpMain->setFixedHeight(fields->sizeHint().height() + 2 * rvpMain->frameWidth());
+    rvpMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's commands follow the customisation right; the preview level of the output
     // commands is the stored preview value.
     Permissions = data_.UserPermission(QStringLiteral("PidReports"));
@@ -505,6 +515,16 @@ void TdgReports::LoadReportLayout()
     if (!r.isActive() || r.isEmpty())
         throw core::Error(tr("Select a report first"));
     ::LoadReportLayout(r, frxReport, templatePath());
+    settleSaveCommands();
+}
+
+void TdgReports::settleSaveCommands()
+{
+    // A layout stored on a local database is saved at once: nothing waits for Save.
+    if (!data_.qReports.isEditing() && !HasPendingChanges(&data_.qReports)) {
+        aSave->setEnabled(false);
+        aCancel->setEnabled(false);
+    }
 }
 
 void TdgReports::ShowSelectedReport()
@@ -706,6 +726,7 @@ void TdgReports::btnDesignClick()
 void TdgReports::StoreLayoutFromFile(const QString& path)
 {
     ::StoreLayoutFromFile(data_.qReports, frxReport, path);
+    settleSaveCommands();
 }
 
 void TdgReports::btnLoadClick()

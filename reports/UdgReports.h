@@ -135,6 +135,7 @@ private:
     void buildPreviewToolBar();
     void showOutputCommands();
     void setProgress(const QString& text);
+    void settleSaveCommands();
     TdmodReports& reports() const;
     int currentGroupID() const;
     QString templatePath() const;
