@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
-// A 5,000-row list grouped by customer with group and report totals, prepared and written to PDF,
-// beside drawing the same texts at the same places straight onto a QPdfWriter.
+// A list grouped by customer with group and report totals (5,000 and 100,000 rows), prepared and
+// written to PDF, beside drawing the same texts at the same places straight onto a QPdfWriter;
+// and the cost of a row at 100,000 rows beside its cost at 1,000.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -52,11 +53,6 @@ const char kLayout[] = R"xml(<zolvoReport version="1" name="Sales Listing">
     <text name="txtPage" width="190" height="5" hAlign="center">Page [Page] of [TotalPages]</text>
   </band>
 </zolvoReport>)xml";
-
-struct Timing {
-    double engineMs = 0;
-    double directMs = 0;
-};
 
 double median(std::vector<double> v)
 {
@@ -145,6 +141,61 @@ void drawDirect(const PreparedReport& report, QIODevice& out)
     }
 }
 
+struct ListTiming {
+    double engineMs = 0;  // prepared and written to PDF
+    double prepareMs = 0; // prepared only
+    double directMs = 0;  // the same texts drawn straight onto a QPdfWriter
+    int pages = 0;
+    qint64 engineBytes = 0;
+    qint64 directBytes = 0;
+    PreparedReport report;
+};
+
+// The grouped sales list over `rows` rows: the median of `runs` runs of each.
+ListTiming listTiming(int rows, int runs)
+{
+    MemoryDataSource sales(QStringLiteral("Sales"),
+                           {QStringLiteral("Customer"), QStringLiteral("DocNo"),
+                            QStringLiteral("DocDate"), QStringLiteral("Description"),
+                            QStringLiteral("Amount")});
+    for (int i = 0; i < rows; ++i)
+        sales.appendRow({QStringLiteral("Customer %1").arg(i / 100 + 1, 4, 10, QLatin1Char('0')),
+                         QStringLiteral("INV-%1").arg(100000 + i),
+                         QDate(2024, 1, 1).addDays(i % 365),
+                         QStringLiteral("Goods and services, order %1").arg(i * 7 % 1000),
+                         (i % 17 == 0 ? -1.0 : 1.0) * (100 + (i * 37) % 900) / 4.0});
+    sales.open();
+    Engine engine;
+    engine.loadFromData(kLayout);
+    engine.addDataSource(sales);
+
+    std::vector<double> engineRuns, prepareRuns, directRuns;
+    ListTiming t;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        timer.start();
+        t.report = engine.prepare();
+        prepareRuns.push_back(timer.nsecsElapsed() / 1e6);
+        writePdf(t.report, pdf);
+        engineRuns.push_back(timer.nsecsElapsed() / 1e6);
+        t.engineBytes = pdf.size();
+
+        QBuffer direct;
+        direct.open(QIODevice::WriteOnly);
+        timer.restart();
+        drawDirect(t.report, direct);
+        directRuns.push_back(timer.nsecsElapsed() / 1e6);
+        t.directBytes = direct.size();
+    }
+    t.engineMs = median(engineRuns);
+    t.prepareMs = median(prepareRuns);
+    t.directMs = median(directRuns);
+    t.pages = t.report.pageCount();
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,54 +204,26 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    MemoryDataSource sales(QStringLiteral("Sales"),
-                           {QStringLiteral("Customer"), QStringLiteral("DocNo"),
-                            QStringLiteral("DocDate"), QStringLiteral("Description"),
-                            QStringLiteral("Amount")});
-    const int rows = 5000;
-    for (int i = 0; i < rows; ++i)
-        sales.appendRow({QStringLiteral("Customer %1").arg(i / 100 + 1, 3, 10, QLatin1Char('0')),
-                         QStringLiteral("INV-%1").arg(10000 + i),
-                         QDate(2024, 1, 1).addDays(i % 365),
-                         QStringLiteral("Goods and services, order %1").arg(i * 7 % 1000),
-                         (i % 17 == 0 ? -1.0 : 1.0) * (100 + (i * 37) % 900) / 4.0});
-    sales.open();
-
-    Engine engine;
-    engine.loadFromData(kLayout);
-    engine.addDataSource(sales);
-
-    std::vector<double> engineRuns, prepareRuns, directRuns;
-    PreparedReport report;
-    qint64 engineBytes = 0, directBytes = 0;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        timer.start();
-        report = engine.prepare();
-        prepareRuns.push_back(timer.nsecsElapsed() / 1e6);
-        writePdf(report, pdf);
-        engineRuns.push_back(timer.nsecsElapsed() / 1e6);
-        engineBytes = pdf.size();
-
-        QBuffer direct;
-        direct.open(QIODevice::WriteOnly);
-        timer.restart();
-        drawDirect(report, direct);
-        directRuns.push_back(timer.nsecsElapsed() / 1e6);
-        directBytes = direct.size();
-    }
-    const double engineMs = median(engineRuns);
-    const double prepareMs = median(prepareRuns);
-    const double directMs = median(directRuns);
-    std::printf("rows: %d; pages: %d; pdf %lld bytes, direct %lld bytes\n", rows,
-                report.pageCount(), static_cast<long long>(engineBytes),
-                static_cast<long long>(directBytes));
+    // The list at 5,000 rows, then 1,000 and 100,000 for the cost of a row as the list grows.
+    const ListTiming small = listTiming(5000, 5);
+    std::printf("rows: %d; pages: %d; pdf %lld bytes, direct %lld bytes\n", 5000, small.pages,
+                static_cast<long long>(small.engineBytes),
+                static_cast<long long>(small.directBytes));
     std::printf("report_prepare_and_pdf_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n",
-                engineMs, directMs, engineMs / directMs);
-    std::printf("report_prepare_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n", prepareMs,
-                directMs, prepareMs / directMs);
+                small.engineMs, small.directMs, small.engineMs / small.directMs);
+    std::printf("report_prepare_5000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n",
+                small.prepareMs, small.directMs, small.prepareMs / small.directMs);
+    const ListTiming thousand = listTiming(1000, 5);
+    const ListTiming large = listTiming(100000, 3);
+    std::printf("rows: %d; pages: %d; pdf %lld bytes, direct %lld bytes\n", 100000, large.pages,
+                static_cast<long long>(large.engineBytes),
+                static_cast<long long>(large.directBytes));
+    std::printf("report_prepare_and_pdf_100000_rows: %.1f ms; baseline %.1f ms; ratio %.2f\n",
+                large.engineMs, large.directMs, large.engineMs / large.directMs);
+    const double perRowLarge = large.engineMs / 100000, perRowSmall = thousand.engineMs / 1000;
+    std::printf("report_pdf_100000_rows_per_row: %.4f ms; baseline (1000 rows) %.4f ms; "
+                "ratio %.2f\n",
+                perRowLarge, perRowSmall, perRowLarge / perRowSmall);
     // Growth: the cost per kilobyte of memo and per invoice of a register stays the same when
     // the work grows fourfold (a ratio near 1 is linear, near 4 quadratic).
     const double memoSmall = memoMs(200) / 200, memoLarge = memoMs(800) / 800;
@@ -212,6 +235,7 @@ int main(int argc, char* argv[])
                 registerLarge, registerSmall, registerLarge / registerSmall);
     // A path on the command line keeps the engine's PDF for a look at the pages.
     if (argc > 1)
-        writePdf(report, QString::fromLocal8Bit(argv[1]));
-    return engineMs <= 3 * directMs ? 0 : 1;
+        writePdf(small.report, QString::fromLocal8Bit(argv[1]));
+    const bool fast = small.engineMs <= 3 * small.directMs && large.engineMs <= 3 * large.directMs;
+    return fast && perRowLarge <= 1.5 * perRowSmall ? 0 : 1;
 }

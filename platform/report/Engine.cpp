@@ -151,6 +151,8 @@ struct CompiledObject {
     int chartDataset = -1;
     std::unique_ptr<Expression> chartLabels;
     std::unique_ptr<TextTemplate> chartTitle;
+    std::unique_ptr<TextTemplate> chartLabelsTitle;
+    std::unique_ptr<TextTemplate> chartValuesTitle;
     std::vector<std::unique_ptr<TextTemplate>> seriesTitles;
     std::vector<std::unique_ptr<Expression>> seriesValues;
 };
@@ -450,6 +452,8 @@ private:
                 co.chartDataset = requireDataset(chart.dataset, chart.name());
                 co.chartLabels = compileExpr(chart.labels, chart.name());
                 co.chartTitle = compileTemplate(chart.title, chart.name());
+                co.chartLabelsTitle = compileTemplate(chart.labelsTitle, chart.name());
+                co.chartValuesTitle = compileTemplate(chart.valuesTitle, chart.name());
                 for (const auto& s : chart.series) {
                     co.seriesTitles.push_back(compileTemplate(s.title, chart.name()));
                     co.seriesValues.push_back(compileExpr(s.values, chart.name()));
@@ -491,6 +495,7 @@ private:
         resetPending_ = false;
         pages_.push_back(std::move(page));
         y_ = layout_.page.marginTop;
+        labels_.band = nullptr;
         hasContent_ = false;
         for (int a : pageAggs_)
             aggs_[std::size_t(a)].reset();
@@ -586,10 +591,10 @@ private:
         return band.visible && (!cb.visibleIf || cb.visibleIf->evaluateBool(*this));
     }
 
-    void append(RenderedBand& r, double y)
+    void append(RenderedBand& r, double y, double indent = 0)
     {
         auto& items = pages_.back().items;
-        const double x = layout_.page.marginLeft;
+        const double x = layout_.page.marginLeft + indent;
         for (PreparedItem& item : r.items) {
             item.rect.translate(x, y);
             items.push_back(std::move(item));
@@ -604,19 +609,31 @@ private:
         if (!bandVisible(band, cb))
             return false;
         RenderedBand r = render(band, cb);
-        const double header = body && wantsColumnHeader() ? pendingColumnHeaderHeight() : 0.0;
-        if (body && hasContent_ && y_ + header + r.height + keepWith > bottom_ + 1e-6) {
-            endPage(false);
-            startPage();
+        const bool columned = body && band.columns > 1;
+        if (columned && labels_.band == &band && labels_.column < band.columns) {
+            // The next label of the row, beside the last one.
+            append(r, labels_.top, labels_.column * columnPitch(band));
+            ++labels_.column;
+            labels_.height = std::max(labels_.height, r.height);
+            y_ = labels_.top + labels_.height;
+        } else {
+            labels_.band = nullptr;
+            const double header = body && wantsColumnHeader() ? pendingColumnHeaderHeight() : 0.0;
+            if (body && hasContent_ && y_ + header + r.height + keepWith > bottom_ + 1e-6) {
+                endPage(false);
+                startPage();
+            }
+            if (body && wantsColumnHeader())
+                printPendingColumnHeader();
+            if (body && !inSummary_)
+                pageHasList_ = true;
+            if (body && y_ + r.height > bottom_ + 1e-6)
+                splitOverPages(r);
+            if (columned)
+                labels_ = {&band, 1, y_, r.height};
+            append(r, y_);
+            y_ += r.height;
         }
-        if (body && wantsColumnHeader())
-            printPendingColumnHeader();
-        if (body && !inSummary_)
-            pageHasList_ = true;
-        if (body && y_ + r.height > bottom_ + 1e-6)
-            splitOverPages(r);
-        append(r, y_);
-        y_ += r.height;
         if (body)
             hasContent_ = true;
         for (int a : cb.aggregators)
@@ -742,6 +759,18 @@ private:
             r = std::move(rest);
             memos = std::move(restMemos);
         }
+    }
+
+    // From the left of one label column to the next.
+    double columnPitch(const Band& band) const
+    {
+        const double printable =
+            layout_.page.size().width() - layout_.page.marginLeft - layout_.page.marginRight;
+        const double width =
+            band.columnWidth > 0
+                ? band.columnWidth
+                : (printable - band.columnGap * (band.columns - 1)) / double(band.columns);
+        return width + band.columnGap;
     }
 
     void printBandAt(const Band& band, double y)
@@ -878,6 +907,13 @@ private:
         data->kind = chart.chartKind;
         data->legend = chart.legend;
         data->title = co.chartTitle->evaluate(*this, {});
+        data->labelsTitle = co.chartLabelsTitle->evaluate(*this, {});
+        data->valuesTitle = co.chartValuesTitle->evaluate(*this, {});
+        data->valueAxis = chart.valueAxis;
+        data->gridLines = chart.gridLines;
+        data->showValues = chart.showValues;
+        data->valueMask = chart.valueMask;
+        data->format = settings_;
         DataSource* src = src_[std::size_t(co.chartDataset)];
         // The chart reads its dataset afresh, even when a finished list holds its last row.
         const bool frozen = frozen_[std::size_t(co.chartDataset)];
@@ -1139,6 +1175,14 @@ private:
     double bottom_ = 0;
     bool hasContent_ = false;
     bool resetPending_ = false;
+    // The row of labels being filled across the page: its band, the next column, its top and
+    // the height of its tallest label so far.
+    struct LabelRow {
+        const Band* band = nullptr;
+        int column = 0;
+        double top = 0;
+        double height = 0;
+    } labels_;
     bool inSummary_ = false;           // printing the report summary and its children
     bool columnHeaderPending_ = false; // the page has not printed its column captions yet
     bool pageHasList_ = false;         // the page holds bands of the list

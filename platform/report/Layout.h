@@ -171,6 +171,15 @@ public:
     QString labels; // expression giving each row's category label
     QString title;
     bool legend = true;
+    // Bar charts: the value scale with its figures, rules across the plot at each step, and the
+    // captions of the two axes (text with bracketed expressions).
+    bool valueAxis = true;
+    bool gridLines = true;
+    QString labelsTitle;
+    QString valuesTitle;
+    // Each bar or slice carries its figure, through valueMask (FormatFloat's; empty: "#,##0.##").
+    bool showValues = false;
+    QString valueMask;
     std::vector<Series> series;
 };
 
@@ -211,6 +220,11 @@ public:
     bool printOnLastPage = true;
     // Report summary: printed on the bottom of the last page, above the page footer.
     bool printAtBottom = false;
+    // Master data band: rows side by side in this many columns across the page, then down (address
+    // labels); columnWidth 0 shares the printable width out. A row is as tall as its tallest label.
+    int columns = 1;
+    double columnWidth = 0;
+    double columnGap = 0;
     std::vector<std::unique_ptr<ReportObject>> objects;
     std::unique_ptr<Band> child;
     // Data bands: the dataset's user name, and for a detail band either the key pair that ties it

@@ -259,7 +259,7 @@ private:
         bandColumn_ = xml_.columnNumber();
         allow({"kind", "name", "height", "visible", "visibleIf", "stretch", "shrink",
                "printOnFirstPage", "printOnLastPage", "printAtBottom", "dataset", "masterField",
-               "detailField"});
+               "detailField", "columns", "columnWidth", "columnGap"});
         if (!has("kind"))
             fail(QStringLiteral("a band needs a kind (%1)").arg(wordList(kBandKinds)));
         auto band = std::make_unique<Band>(word("kind", kBandKinds, BandKind::Child));
@@ -285,6 +285,14 @@ private:
             fail(QStringLiteral("only data bands read a dataset"));
         if (band->masterField.isEmpty() != band->detailField.isEmpty())
             fail(QStringLiteral("masterField and detailField are given together"));
+        band->columns = integer("columns", 1);
+        band->columnWidth = mm("columnWidth", 0);
+        band->columnGap = mm("columnGap", 0);
+        if (band->columns < 1 || band->columns > 20 || band->columnWidth < 0 || band->columnGap < 0)
+            fail(QStringLiteral("a band prints in 1 to 20 columns of a width and gap not below 0"));
+        if ((has("columns") || has("columnWidth") || has("columnGap")) &&
+            band->kind() != BandKind::MasterData)
+            fail(QStringLiteral("only a masterData band prints in columns"));
         while (nextChild()) {
             const auto n = xml_.name();
             if (n == QLatin1String("band")) {
@@ -299,6 +307,9 @@ private:
                            QStringLiteral("a band holds one child band and, in a "
                                           "data band, detailData bands"));
                 }
+                if (band->columns > 1)
+                    failAt(line, column,
+                           QStringLiteral("a band printed in columns holds no other band"));
                 continue;
             }
             band->objects.push_back(readObject());
@@ -483,6 +494,11 @@ private:
             attr("dataset", band->dataset);
             optional("masterField", band->masterField);
             optional("detailField", band->detailField);
+        }
+        if (band->columns > 1) {
+            xml_.writeAttribute(QStringLiteral("columns"), QString::number(band->columns));
+            mm("columnWidth", band->columnWidth);
+            mm("columnGap", band->columnGap);
         }
         for (const auto& o : band->objects)
             writeObject(*o);

@@ -234,6 +234,30 @@ PropertyTable<ReportObject> chartProperties()
         "legend", "Legend", Type::Bool, true,
         [](const ChartObject& o) { return QVariant(o.legend); },
         [](ChartObject& o, const QVariant& v) { o.legend = v.toBool(); }));
+    t.push_back(as<ChartObject>(
+        "valueAxis", "Value axis", Type::Bool, true,
+        [](const ChartObject& o) { return QVariant(o.valueAxis); },
+        [](ChartObject& o, const QVariant& v) { o.valueAxis = v.toBool(); }));
+    t.push_back(as<ChartObject>(
+        "gridLines", "Grid lines", Type::Bool, true,
+        [](const ChartObject& o) { return QVariant(o.gridLines); },
+        [](ChartObject& o, const QVariant& v) { o.gridLines = v.toBool(); }));
+    t.push_back(as<ChartObject>(
+        "showValues", "Values on bars", Type::Bool, false,
+        [](const ChartObject& o) { return QVariant(o.showValues); },
+        [](ChartObject& o, const QVariant& v) { o.showValues = v.toBool(); }));
+    t.push_back(omittedWhenDefault(as<ChartObject>(
+        "valueMask", "Value format", Type::Text, QString(),
+        [](const ChartObject& o) { return QVariant(o.valueMask); },
+        [](ChartObject& o, const QVariant& v) { o.valueMask = v.toString(); })));
+    t.push_back(omittedWhenDefault(as<ChartObject>(
+        "labelsTitle", "Labels axis title", Type::Text, QString(),
+        [](const ChartObject& o) { return QVariant(o.labelsTitle); },
+        [](ChartObject& o, const QVariant& v) { o.labelsTitle = v.toString(); })));
+    t.push_back(omittedWhenDefault(as<ChartObject>(
+        "valuesTitle", "Values axis title", Type::Text, QString(),
+        [](const ChartObject& o) { return QVariant(o.valuesTitle); },
+        [](ChartObject& o, const QVariant& v) { o.valuesTitle = v.toString(); })));
     return t;
 }
 

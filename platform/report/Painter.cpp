@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 
 #include "platform/report/Fonts.h"
@@ -193,6 +194,23 @@ void PagePainter::paintImage(QPainter& p, const PreparedItem& item, const QRectF
     }
 }
 
+// Steps of 1, 2 or 5 times a power of ten, about five of them over the range.
+static double niceStep(double range)
+{
+    const double rough = range / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (rough <= m * power + 1e-12)
+            return m * power;
+    return 10.0 * power;
+}
+
+static QString chartFigure(const ChartData& chart, double v)
+{
+    return text::formatNumber(
+        v, chart.valueMask.isEmpty() ? QStringLiteral("#,##0.##") : chart.valueMask, chart.format);
+}
+
 void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& box, double pxPerMm)
 {
     p.save();
@@ -203,6 +221,8 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
     FontStyle heading;
     heading.size = 10;
     heading.bold = true;
+    FontStyle caption = small;
+    caption.bold = true;
     p.setPen(Qt::black);
     if (!chart.title.isEmpty()) {
         p.setFont(font(heading, fontScale_));
@@ -211,18 +231,28 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
         area.setTop(area.top() + h);
     }
     p.setFont(font(small, fontScale_));
-    const double lineH = p.fontMetrics().height();
+    const QFontMetricsF fm(p.font());
+    const double lineH = fm.height();
     const bool pie = chart.kind == ChartKind::Pie;
 
-    // Legend along the bottom: series of a bar chart, slices of a pie.
+    // Legend under the plot, in as many rows as it needs: series of a bar chart, slices of a pie
+    // with their share.
     QStringList legendNames;
     std::vector<QColor> legendColors;
-    if (pie) {
+    if (pie && !chart.series.empty()) {
+        const auto& values = chart.series.front().values;
+        double total = 0;
+        for (double v : values)
+            total += std::isnan(v) || v < 0 ? 0 : v;
         for (qsizetype i = 0; i < chart.labels.size(); ++i) {
-            legendNames << chart.labels[i];
+            const double v = std::size_t(i) < values.size() ? values[std::size_t(i)] : 0;
+            const double share = total > 0 && !std::isnan(v) && v > 0 ? v / total * 100 : 0;
+            legendNames << QStringLiteral("%1 (%2%)")
+                               .arg(chart.labels[i],
+                                    text::formatNumber(share, QStringLiteral("0.0"), chart.format));
             legendColors.push_back(seriesColor(QColor(), std::size_t(i)));
         }
-    } else {
+    } else if (!pie) {
         for (std::size_t i = 0; i < chart.series.size(); ++i) {
             legendNames << chart.series[i].title;
             legendColors.push_back(seriesColor(chart.series[i].color, i));
@@ -230,17 +260,34 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
     }
     if (chart.legend && !legendNames.isEmpty()) {
         const double h = lineH * 1.4;
-        double x = area.x();
-        const double y = area.bottom() - h;
+        std::vector<std::vector<int>> rows(1);
+        double x = 0;
         for (qsizetype i = 0; i < legendNames.size(); ++i) {
-            p.fillRect(QRectF(x, y + h * 0.25, lineH * 0.8, lineH * 0.8),
-                       legendColors[std::size_t(i)]);
-            x += lineH;
-            const double w = p.fontMetrics().horizontalAdvance(legendNames[i]) + lineH;
-            p.drawText(QRectF(x, y, w, h), Qt::AlignLeft | Qt::AlignVCenter, legendNames[i]);
+            const double w = lineH + fm.horizontalAdvance(legendNames[i]) + lineH;
+            if (x > 0 && x + w > area.width()) {
+                rows.emplace_back();
+                x = 0;
+            }
+            rows.back().push_back(int(i));
             x += w;
         }
+        double y = area.bottom() - h * double(rows.size());
         area.setBottom(y);
+        for (const auto& row : rows) {
+            double width = 0;
+            for (int i : row)
+                width += lineH + fm.horizontalAdvance(legendNames[i]) + lineH;
+            x = area.x() + std::max(0.0, (area.width() - width) / 2);
+            for (int i : row) {
+                p.fillRect(QRectF(x, y + h * 0.25, lineH * 0.8, lineH * 0.8),
+                           legendColors[std::size_t(i)]);
+                x += lineH;
+                const double w = fm.horizontalAdvance(legendNames[i]) + lineH;
+                p.drawText(QRectF(x, y, w, h), Qt::AlignLeft | Qt::AlignVCenter, legendNames[i]);
+                x += w;
+            }
+            y += h;
+        }
     }
     if (chart.series.empty() || chart.labels.isEmpty() || area.height() <= 0) {
         p.restore();
@@ -256,13 +303,30 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
         const QRectF circle(area.center().x() - d / 2, area.center().y() - d / 2, d, d);
         if (total > 0) {
             double angle = 90.0 * 16;
+            std::vector<std::pair<double, double>> mids; // mid angle (degrees) and value
             for (std::size_t i = 0; i < s.values.size(); ++i) {
                 const double v = std::isnan(s.values[i]) || s.values[i] < 0 ? 0 : s.values[i];
                 const double span = -v / total * 360.0 * 16;
                 p.setPen(QPen(Qt::white, std::max(1.0, 0.2 * pxPerMm)));
                 p.setBrush(seriesColor(QColor(), i));
                 p.drawPie(circle, int(std::lround(angle)), int(std::lround(span)));
+                if (v > 0 && -span / 16 >= 12)
+                    mids.emplace_back((angle + span / 2) / 16, v);
                 angle += span;
+            }
+            if (chart.showValues) {
+                FontStyle onSlice = caption;
+                p.setFont(font(onSlice, fontScale_));
+                p.setPen(Qt::white);
+                for (const auto& [mid, v] : mids) {
+                    const double rad = mid * M_PI / 180;
+                    const QPointF c(circle.center().x() + std::cos(rad) * d * 0.32,
+                                    circle.center().y() - std::sin(rad) * d * 0.32);
+                    const QString t = chartFigure(chart, v);
+                    const double w = fm.horizontalAdvance(t) * 1.3 + lineH;
+                    p.drawText(QRectF(c.x() - w / 2, c.y() - lineH, w, 2 * lineH), Qt::AlignCenter,
+                               t);
+                }
             }
         }
         p.restore();
@@ -278,22 +342,99 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
             }
     if (hi == lo)
         hi = lo + 1;
+    // The scale runs over whole steps, so that its first and last figures sit on the plot's edges.
+    const double step = niceStep(hi - lo);
+    lo = std::floor(lo / step + 1e-9) * step;
+    hi = std::ceil(hi / step - 1e-9) * step;
+    if (chart.showValues && !chart.valueAxis)
+        hi += step * 0.1; // room for the figure over the tallest bar
+    QStringList ticks;
+    for (double v = lo; v <= hi + step * 1e-6; v += step)
+        ticks << text::formatNumber(std::abs(v) < step * 1e-9 ? 0.0 : v, QStringLiteral("#,##0.##"),
+                                    chart.format);
+    double tickWidth = 0;
+    for (const QString& t : ticks)
+        tickWidth = std::max(tickWidth, fm.horizontalAdvance(t));
+
     const bool vertical = chart.kind == ChartKind::VerticalBar;
     const std::size_t nLabels = std::size_t(chart.labels.size());
     const std::size_t nSeries = chart.series.size();
     QRectF plot = area;
-    if (vertical)
+    p.setFont(font(caption, fontScale_));
+    const double captionH = QFontMetricsF(p.font()).height() * 1.2;
+    // Vertical bars: value captions rotated on the left, category names and their caption under
+    // the plot. Horizontal bars: category names (and their caption, rotated) on the left, the
+    // value figures and their caption under the plot.
+    const QString leftCaption = vertical ? chart.valuesTitle : chart.labelsTitle;
+    const QString bottomCaption = vertical ? chart.labelsTitle : chart.valuesTitle;
+    if (!leftCaption.isEmpty()) {
+        p.save();
+        p.translate(plot.left(), plot.center().y());
+        p.rotate(-90);
+        p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), captionH), Qt::AlignCenter,
+                   leftCaption);
+        p.restore();
+        plot.setLeft(plot.left() + captionH);
+    }
+    if (!bottomCaption.isEmpty()) {
+        p.drawText(QRectF(plot.left(), plot.bottom() - captionH, plot.width(), captionH),
+                   Qt::AlignCenter, bottomCaption);
+        plot.setBottom(plot.bottom() - captionH);
+    }
+    p.setFont(font(small, fontScale_));
+    double labelWidth = 0;
+    for (const QString& l : chart.labels)
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(l));
+    const QRectF labelArea = plot;
+    if (vertical) {
         plot.setBottom(plot.bottom() - lineH * 1.3);
-    else
-        plot.setLeft(plot.left() + std::min(area.width() / 3, lineH * 8));
-    const double slot = (vertical ? plot.width() : plot.height()) / double(nLabels);
-    const double barSize = slot * 0.8 / double(nSeries);
+        if (chart.valueAxis)
+            plot.setLeft(plot.left() + tickWidth + lineH * 0.6);
+    } else {
+        plot.setLeft(plot.left() + std::min(area.width() / 3, labelWidth + lineH * 0.6));
+        if (chart.valueAxis)
+            plot.setBottom(plot.bottom() - lineH * 1.3);
+        if (chart.showValues) // room beside the longest bar for its figure
+            plot.setRight(plot.right() - tickWidth - lineH * 0.5);
+        else
+            plot.setRight(plot.right() - tickWidth / 2);
+    }
+    if (vertical && chart.showValues)
+        plot.setTop(plot.top() + lineH * 1.2);
+    if (plot.width() <= 0 || plot.height() <= 0) {
+        p.restore();
+        return;
+    }
     auto scale = [&](double v) {
         return vertical ? plot.bottom() - (v - lo) / (hi - lo) * plot.height()
                         : plot.left() + (v - lo) / (hi - lo) * plot.width();
     };
-    const double zero = scale(0);
-    p.setPen(Qt::NoPen);
+    const double thin = std::max(1.0, 0.15 * pxPerMm);
+    // Grid and scale.
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const double pos = scale(lo + double(i) * step);
+        if (chart.gridLines) {
+            p.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), thin));
+            if (vertical)
+                p.drawLine(QPointF(plot.left(), pos), QPointF(plot.right(), pos));
+            else
+                p.drawLine(QPointF(pos, plot.top()), QPointF(pos, plot.bottom()));
+        }
+        if (chart.valueAxis) {
+            p.setPen(Qt::black);
+            if (vertical)
+                p.drawText(QRectF(labelArea.left(), pos - lineH / 2,
+                                  plot.left() - labelArea.left() - lineH * 0.3, lineH),
+                           Qt::AlignRight | Qt::AlignVCenter, ticks[i]);
+            else
+                p.drawText(
+                    QRectF(pos - tickWidth, plot.bottom() + lineH * 0.15, 2 * tickWidth, lineH),
+                    Qt::AlignCenter, ticks[i]);
+        }
+    }
+    const double slot = (vertical ? plot.width() : plot.height()) / double(nLabels);
+    const double barSize = slot * 0.8 / double(nSeries);
+    const double zero = scale(std::clamp(0.0, lo, hi));
     for (std::size_t l = 0; l < nLabels; ++l) {
         for (std::size_t s = 0; s < nSeries; ++s) {
             const double v = chart.series[s].values[l];
@@ -307,23 +448,42 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
                                         : QRectF(QPointF(std::min(zero, end), start),
                                                  QPointF(std::max(zero, end), start + barSize));
             p.fillRect(bar, seriesColor(chart.series[s].color, s));
+            if (chart.showValues && v != 0) {
+                const QString t = chartFigure(chart, v);
+                p.setPen(Qt::black);
+                const double w = fm.horizontalAdvance(t) + lineH * 0.4;
+                if (vertical) {
+                    const double y = v >= 0 ? bar.top() - lineH : bar.bottom();
+                    p.drawText(QRectF(bar.center().x() - w / 2, y, w, lineH), Qt::AlignCenter, t);
+                } else {
+                    const QRectF r =
+                        v >= 0 ? QRectF(bar.right() + lineH * 0.2, bar.top(), w, bar.height())
+                               : QRectF(bar.left() - w - lineH * 0.2, bar.top(), w, bar.height());
+                    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, t);
+                }
+            }
         }
         p.setPen(Qt::black);
         const QString label = chart.labels[qsizetype(l)];
         if (vertical)
             p.drawText(QRectF(plot.left() + l * slot, plot.bottom(), slot, lineH * 1.3),
-                       Qt::AlignCenter, label);
+                       Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, slot));
         else
-            p.drawText(QRectF(area.left(), plot.top() + l * slot,
-                              plot.left() - area.left() - lineH * 0.3, slot),
-                       Qt::AlignRight | Qt::AlignVCenter, label);
-        p.setPen(Qt::NoPen);
+            p.drawText(QRectF(labelArea.left(), plot.top() + l * slot,
+                              plot.left() - labelArea.left() - lineH * 0.3, slot),
+                       Qt::AlignRight | Qt::AlignVCenter,
+                       fm.elidedText(label, Qt::ElideRight, plot.left() - labelArea.left()));
     }
     p.setPen(QPen(Qt::black, std::max(1.0, 0.2 * pxPerMm)));
-    if (vertical)
+    if (vertical) {
         p.drawLine(QPointF(plot.left(), zero), QPointF(plot.right(), zero));
-    else
+        if (chart.valueAxis)
+            p.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
+    } else {
         p.drawLine(QPointF(zero, plot.top()), QPointF(zero, plot.bottom()));
+        if (chart.valueAxis)
+            p.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
+    }
     p.restore();
 }
 

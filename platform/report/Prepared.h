@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/report/Format.h"
 #include "platform/report/Layout.h"
 
 namespace report {
@@ -25,6 +26,14 @@ struct ChartData {
     ChartKind kind = ChartKind::VerticalBar;
     QString title;
     bool legend = true;
+    bool valueAxis = true;
+    bool gridLines = true;
+    bool showValues = false;
+    QString labelsTitle;
+    QString valuesTitle;
+    QString valueMask;
+    // The company's separators and symbol, so that the figures read as the report's other amounts.
+    FormatSettings format;
     QStringList labels;
     std::vector<Series> series;
 };

@@ -118,6 +118,14 @@ private:
         attr("kind", wordOf(kChartKinds, chart.kind));
         attr("title", chart.title);
         boolean("legend", chart.legend);
+        boolean("valueAxis", chart.valueAxis);
+        boolean("gridLines", chart.gridLines);
+        boolean("showValues", chart.showValues);
+        attr("labelsTitle", chart.labelsTitle);
+        attr("valuesTitle", chart.valuesTitle);
+        attr("valueMask", chart.valueMask);
+        attr("decimalSeparator", QString(chart.format.decimalSeparator));
+        attr("thousandSeparator", QString(chart.format.thousandSeparator));
         for (const QString& label : chart.labels) {
             xml_.writeStartElement(QStringLiteral("label"));
             elementText(label);
@@ -229,6 +237,17 @@ private:
         chart->kind = word("kind", kChartKinds, ChartKind::VerticalBar);
         chart->title = text("title");
         chart->legend = boolean("legend", true);
+        chart->valueAxis = boolean("valueAxis", true);
+        chart->gridLines = boolean("gridLines", true);
+        chart->showValues = boolean("showValues", false);
+        chart->labelsTitle = text("labelsTitle");
+        chart->valuesTitle = text("valuesTitle");
+        chart->valueMask = text("valueMask");
+        const QString decimal = text("decimalSeparator"), thousand = text("thousandSeparator");
+        if (decimal.size() == 1)
+            chart->format.decimalSeparator = decimal.front();
+        if (thousand.size() == 1)
+            chart->format.thousandSeparator = thousand.front();
         while (xml_.readNextStartElement()) {
             if (xml_.name() == QLatin1String("label")) {
                 chart->labels << elementText();

@@ -538,6 +538,52 @@ private slots:
         QCOMPARE(printed, rows);
     }
 
+    // Address labels: across the page, then down, a new row and page when the row is full; a
+    // group header ends the row it interrupts. The columns survive a save.
+    void labelsFillColumnsAcrossThenDown()
+    {
+        MemoryDataSource people(QStringLiteral("People"),
+                                {QStringLiteral("Town"), QStringLiteral("Name")});
+        for (int i = 1; i <= 9; ++i)
+            people.appendRow({i <= 5 ? QStringLiteral("Ayr") : QStringLiteral("Bute"),
+                              QStringLiteral("P%1").arg(i)});
+        people.open();
+        Engine engine;
+        engine.addDataSource(people);
+        // 60 mm to a row and 10 mm margins: three rows of labels on a page 200 mm high.
+        Layout layout = Layout::loadFromData(R"xml(<zolvoReport version="1" name="t">
+          <page paper="custom" width="210" height="200"/>
+          <group name="g" condition="People.Town">
+            <band kind="groupHeader" name="Town" height="0"/>
+            <band kind="masterData" name="Label" dataset="People" height="60" columns="3"
+                  columnWidth="60" columnGap="5">
+              <text name="n" width="60" height="5">[People.Name]</text>
+            </band>
+            <band kind="groupFooter" name="End" height="0"/>
+          </group></zolvoReport>)xml");
+        engine.setLayout(Layout::loadFromData(layout.saveToData()));
+        const PreparedReport report = engine.prepare();
+        struct Place {
+            int page;
+            double left, top;
+        };
+        // Ayr: P1-P3 on a row, P4-P5 under them; Bute starts a row of its own; P9 on page 2.
+        const Place expected[] = {{0, 10, 10},  {0, 75, 10},   {0, 140, 10},
+                                  {0, 10, 70},  {0, 75, 70},   {0, 10, 130},
+                                  {0, 75, 130}, {0, 140, 130}, {1, 10, 10}};
+        QCOMPARE(report.pageCount(), 2);
+        for (int i = 0; i < 9; ++i) {
+            const Place& e = expected[i];
+            const PreparedItem* item = nullptr;
+            for (const PreparedItem* candidate : report.pages[std::size_t(e.page)].findAll("n"))
+                if (candidate->text == QStringLiteral("P%1").arg(i + 1))
+                    item = candidate;
+            QVERIFY2(item, qPrintable(QStringLiteral("P%1 not on page %2").arg(i + 1).arg(e.page)));
+            QCOMPARE(item->rect.left(), e.left);
+            QCOMPARE(item->rect.top(), e.top);
+        }
+    }
+
     void chartsLeaveOutEmptySeries()
     {
         MemoryDataSource chart(QStringLiteral("StkMvt-Chart"),

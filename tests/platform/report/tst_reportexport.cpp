@@ -350,6 +350,11 @@ private slots:
         PreparedReport report = report_;
         auto chart = std::make_shared<ChartData>();
         chart->title = QStringLiteral("Sales");
+        chart->showValues = true;
+        chart->gridLines = false;
+        chart->valuesTitle = QStringLiteral("Amount");
+        chart->valueMask = QStringLiteral("#,##0.00");
+        chart->format.decimalSeparator = QLatin1Char(',');
         chart->labels = {QStringLiteral("Jan"), QStringLiteral("Feb")};
         chart->series.push_back({QStringLiteral("2024"), QColor(Qt::red), {1.5, 2}});
         PreparedItem chartItem;

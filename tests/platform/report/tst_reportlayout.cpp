@@ -205,6 +205,13 @@ private slots:
                       "      <series values=\"4\"/><series values=\"5\"/>\n    </chart>\n  "
                       "</band>\n</zolvoReport>"
             << qint64(5) << "a chart has at most 4 series";
+        QTest::newRow("columns outside a list band")
+            << head + "  <band kind=\"reportTitle\" name=\"b\" columns=\"3\"/>\n</zolvoReport>"
+            << qint64(2) << "only a masterData band prints in columns";
+        QTest::newRow("band inside labels")
+            << head + "  <band kind=\"masterData\" name=\"m\" dataset=\"d\" columns=\"2\">\n"
+                      "    <band kind=\"child\" name=\"c\"/>\n  </band>\n</zolvoReport>"
+            << qint64(3) << "a band printed in columns holds no other band";
         QTest::newRow("broken xml")
             << head + "  <band kind=\"reportTitle\" name=\"b\">\n</zolvoReport>" << qint64(3)
             << "Opening and ending tag mismatch.";

@@ -139,6 +139,68 @@ private slots:
         QVERIFY(pageText(pdf, 1).contains(QStringLiteral("Courier text")));
     }
 
+    // A chart reads as one on paper: its titles, the value scale in whole steps, each bar's or
+    // slice's figure in the company's separators, and a pie's legend with each share.
+    void chartsPrintScaleValuesAndLegend_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("vertical")
+            << "verticalBar"
+            << QStringList{"Sales by month", "Month", "Amount", "0",     "500", "1.000", "1.500",
+                           "1.234,50",       "250",   "Tools",  "Paint", "Jan", "Feb"}
+            << QStringList{"Wood"};
+        QTest::newRow("horizontal")
+            << "horizontalBar"
+            << QStringList{"Sales by month", "1.500", "1.234,50", "Tools", "Paint"}
+            << QStringList{"Wood"};
+        QTest::newRow("pie") << "pie"
+                             << QStringList{"Sales by month", "Jan (83,2%)", "Feb (16,8%)",
+                                            "1.234,50"}
+                             << QStringList{"Tools", "1.500"};
+    }
+    void chartsPrintScaleValuesAndLegend()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        MemoryDataSource chart(QStringLiteral("Chart"),
+                               {QStringLiteral("Period"), QStringLiteral("Y1"),
+                                QStringLiteral("Y2"), QStringLiteral("Y3")});
+        chart.appendRow({QStringLiteral("Jan"), 1234.5, 100.0, QVariant()});
+        chart.appendRow({QStringLiteral("Feb"), 250.0, 700.0, QVariant()});
+        chart.open();
+        Engine engine;
+        FormatSettings format;
+        format.decimalSeparator = QLatin1Char(',');
+        format.thousandSeparator = QLatin1Char('.');
+        engine.setFormatSettings(format);
+        engine.addDataSource(chart);
+        engine.loadFromData(QStringLiteral(R"xml(<zolvoReport version="1" name="t">
+          <page paper="A4" orientation="portrait"/>
+          <band kind="reportSummary" name="Summary" height="120">
+            <chart name="c" kind="%1" width="180" height="120" dataset="Chart"
+                   labels="Chart.Period" title="Sales by month" labelsTitle="Month"
+                   valuesTitle="Amount" showValues="true" valueMask="#,##0.00">
+              <series title="Tools" values="Chart.Y1"/>
+              <series title="Paint" values="Chart.Y2"/>
+              <series title="Wood" values="Chart.Y3"/>
+            </chart>
+          </band></zolvoReport>)xml")
+                                .arg(kind)
+                                .toUtf8());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+        writePdf(engine.prepare(), pdf);
+        const QString text = pageText(pdf, 1);
+        for (const QString& s : present)
+            QVERIFY2(text.contains(s),
+                     qPrintable(QStringLiteral("\"%1\" missing:\n%2").arg(s, text)));
+        for (const QString& s : absent)
+            QVERIFY2(!text.contains(s), qPrintable(QStringLiteral("\"%1\" printed").arg(s)));
+    }
+
     void unwritablePathFails()
     {
         QVERIFY_THROWS_EXCEPTION(Error,

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Every shipped report layout, on an empty company and on a filled one: it loads, reads only
+// what the report data module publishes, and prints its title and, where it totals, the total
+// of the company's rows.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ReportsFixture.h"
+#include "platform/report/Engine.h"
+#include "platform/report/Output.h"
+#include "platform/ui/Formatter.h"
+
+namespace {
+
+const QString kLayouts = QStringLiteral(ZOLVO_SOURCE_DIR "/templates/Reports");
+
+int acceptAll(QDialog& d)
+{
+    d.accept();
+    return d.result();
+}
+
+// Rows that the listings of receipts, payments, accounts, jobs, sales persons and taxes read,
+// over the shared report company of March 2023.
+void seedLedger(db::Session& s)
+{
+    const auto run = [&s](const char* sql, db::Params p = {}) {
+        s.execute(QString::fromUtf8(sql), p);
+    };
+    run(R"(INSERT INTO "GLAccounts" ("ID", "Name") VALUES (500, 'Sales'))");
+    run(R"(INSERT INTO "GLAccounts" ("ID", "Name") VALUES (600, 'Bank'))");
+    run(R"(UPDATE "DocMain" SET "TotReceived" = 50 WHERE "ID" = 'D1')");
+    run(R"(UPDATE "DocMain" SET "AccountID" = 500, "JobID" = 'J1', "SalesmanID" = 'S1'
+           WHERE "ID" IN ('D1', 'D6', 'D8'))");
+    const QVariant tax = s.selectValue(QStringLiteral("SELECT MAX(\"ID\") FROM \"Tax\""));
+    run(R"(UPDATE "DocDet" SET "TaxID" = ?, "AmtBefTax" = 10, "TaxAmt" = 1, "AmtAftTax" = 11
+           WHERE "ID" = 'L1')",
+        {tax});
+    run(R"(UPDATE "DocDet" SET "TaxID" = ?, "AmtBefTax" = 3, "TaxAmt" = 0.3, "AmtAftTax" = 3.3
+           WHERE "ID" = 'L7')",
+        {tax});
+    run(R"(INSERT INTO "Receipt" ("MainID", "ID", "Date", "ReceiptRef", "PymtMode", "Description",
+           "ChqNo", "ACCode", "Amount") VALUES ('D1', 'R1', ?, 'OR001', 'Cash', 'Part', '', 600, 40))",
+        {QDate(2023, 3, 5)});
+    run(R"(INSERT INTO "Receipt" ("MainID", "ID", "Date", "ReceiptRef", "PymtMode", "Description",
+           "ChqNo", "ACCode", "Amount")
+           VALUES ('D2', 'R2', ?, 'OR002', 'Cheque', 'Payment', 'CHQ55', 600, 150))",
+        {QDate(2023, 3, 20)});
+    run(R"(INSERT INTO "Payment" ("MainID", "ID", "Date", "PaymentRef", "PymtMode", "Description",
+           "ChqNo", "ACCode", "Amount")
+           VALUES ('D8', 'P1', ?, 'PV001', 'Cheque', 'Supplies', 'CHQ9', 600, 25))",
+        {QDate(2023, 3, 9)});
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The total each report prints for the filled company; reports that do not total have none.
+const QHash<QString, QString>& fixtureTotals()
+{
+    static const QHash<QString, QString> totals = {
+        {"DL-Invoices", "310.00"},
+        {"DL-CreditNotes", "20.00"},
+        {"DL-DebitNotes", "3.00"},
+        {"DL-Quotations", "30.00"},
+        {"DL-PurchaseOrders", "40.00"},
+        {"DL-ProformaInvoices", "0.00"},
+        {"Sls-Listing", "293.00"},
+        {"Sls-Journal", "293.00"},
+        {"Sls-Journal-Summ", "293.00"},
+        {"SlsChart-BySlsPersonPie", "293.00"},
+        {"SlsChart-ByPeriodBarH", "293.00"},
+        {"SlsChart-ByPeriodBarV", "293.00"},
+        {"SlsChart-ByPeriodBarPie", "293.00"},
+        {"StkMvtChart-ByGroup", "13.00"},
+        {"Sls-ByAccount", "90.00"},
+        {"Sls-SummOfAC", "90.00"},
+        {"Sls-ByJob", "90.00"},
+        {"Sls-BySlsPerson", "90.00"},
+        {"Receipt-Listing", "190.00"},
+        {"Receipt-Journal", "190.00"},
+        {"Receipt-ByAccount", "190.00"},
+        {"Receipt-SummOfAC", "190.00"},
+        {"Receipt-OffReceipt", "150.00"},
+        {"Purc-Listing", "40.00"},
+        {"Purc-Journal", "40.00"},
+        {"Purc-ByAccount", "40.00"},
+        {"Purc-ByJob", "40.00"},
+        {"Pymt-Listing", "25.00"},
+        {"Pymt-Journal", "25.00"},
+        {"Creditor-Detailed", "40.00"},
+        {"Creditor-Summary", "40.00"},
+        {"Dbtr-Sel-Detailed", "303.00"},
+        {"Dbtr-Ageing-Detailed", "303.00"},
+        {"Dbtr-Ageing-Summary", "303.00"},
+        {"C-Statement-Simple", "203.00"},
+        {"C-Statement-Ageing", "203.00"},
+        {"C-Statement-Receipts", "203.00"},
+        {"Tax-SlsDetailed", "11.00"},
+        {"Tax-SlsSummary", "11.00"},
+        {"Tax-PurcDetailed", "3.30"},
+        {"Tax-PurcSummary", "3.30"},
+        {"Job-PLDetailed", "50.00"},
+        {"Job-PLByAC", "50.00"},
+        {"Job-PLSummary", "50.00"},
+        {"InvtList-StockVal", "15.00"},
+        {"InvtList-Detailed", "15.00"},
+        {"StkMvt-ByItem", "6.00"},
+        {"StkMvt-ByRecipient", "-19.00"}, // the dialog chooses all customers
+    };
+    return totals;
+}
+
+QStringList shippedLayouts()
+{
+    QStringList names = QDir(kLayouts).entryList({QStringLiteral("*.zrl")}, QDir::Files);
+    for (QString& n : names)
+        n.chop(4);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+} // namespace
+
+class TestShippedReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The seeded report list names exactly the shipped files.
+    void everySeededReportHasItsLayout()
+    {
+        QFile seed(QStringLiteral(ZOLVO_SOURCE_DIR "/forms/CompanySeed.json"));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        const QByteArray json = seed.readAll();
+        QStringList seeded;
+        for (const QString& word : QString::fromUtf8(json).split(QLatin1Char('"')))
+            if (word.endsWith(QLatin1String(".zrl")))
+                seeded << word.chopped(4);
+        seeded.sort(Qt::CaseInsensitive);
+        QCOMPARE(seeded.size(), 71);
+        QCOMPARE(seeded, shippedLayouts());
+        for (const QString& name : fixtureTotals().keys())
+            QVERIFY2(seeded.contains(name), qPrintable(name));
+    }
+
+    void layoutPrints_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("filled");
+        for (const QString& name : shippedLayouts()) {
+            QTest::newRow(qPrintable(name + QStringLiteral(" empty"))) << name << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(" filled"))) << name << true;
+        }
+    }
+
+    void layoutPrints()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, filled);
+        testsupport::CompanyFixture f;
+        if (!f.isValid())
+            QSKIP("no database for this backend");
+        f.openAsOwner();
+        f.seedDocumentTypes();
+        if (filled) {
+            reporttest::seed(f.module->dbMainSession());
+            seedLedger(f.module->dbMainSession());
+        }
+        TdmodReports& reports = TdmodReports::Create(*f.module, *f.main);
+        const auto free = qScopeGuard([] { TdmodReports::Free(); });
+        TReportCriteria& criteria = f.module->ReportCriteria;
+        criteria.StartDate = QDateTime(QDate(2023, 3, 1), QTime(0, 0));
+        criteria.EndDate = QDateTime(QDate(2023, 3, 31), QTime(23, 59, 59, 999));
+        criteria.InvtSelection = 0;
+        criteria.RecipSelection = 0;
+        // The chart dialogs take their own period: the first quarter, two sub groups.
+        TChartCriteria& chart = f.module->ChartCriteria;
+        chart.StartDate = QDateTime(QDate(2023, 1, 1), QTime(0, 0));
+        chart.EndDate = criteria.EndDate;
+        chart.SubGroupID1 = QStringLiteral("G1");
+        chart.SeriesTitle1 = QStringLiteral("Hardware");
+        chart.Series2Enabled = true;
+        chart.SubGroupID2 = QStringLiteral("G2");
+        chart.SeriesTitle2 = QStringLiteral("Paints");
+        reports.ExecDialog = acceptAll;
+        reports.SelectCustomDocType = [] { return 9999; }; // a type without documents
+        reports.WriteReportData([&](db::Dataset& d) {
+            d.setValue(QStringLiteral("StartDate"), criteria.StartDate.date());
+            d.setValue(QStringLiteral("EndDate"), criteria.EndDate.date());
+            d.setValue(QStringLiteral("ProductName"), QStringLiteral("Zolvo 13"));
+        });
+
+        const report::Layout layout = report::Layout::loadFromFile(kLayouts + QLatin1Char('/') +
+                                                                   file + QStringLiteral(".zrl"));
+        const QString title = layout.name;
+        QVERIFY(!title.isEmpty());
+        report::Engine engine;
+        engine.setFormatSettings(f.module->CompanyFormatter().settings());
+        reports.PublishTo(engine);
+        for (const QString& ds : layout.usedDatasets())
+            QVERIFY2(reports.DataSource(ds), qPrintable(ds + QStringLiteral(" is not published")));
+        engine.setLayout(report::Layout::loadFromData(layout.saveToData()));
+        // An unpublished field stops the report with the field's name.
+        report::PreparedReport prepared;
+        try {
+            prepared = engine.prepare();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(prepared.pageCount() >= 1);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        report::writePdf(prepared, pdf);
+        if (qEnvironmentVariableIsSet("ZOLVO_REPORT_PDFS")) {
+            const QString out = qEnvironmentVariable("ZOLVO_REPORT_PDFS") + QLatin1Char('/') +
+                                file + (filled ? QStringLiteral("-filled") : QString()) +
+                                QStringLiteral(".pdf");
+            QFile::remove(out);
+            QFile::copy(pdf, out);
+        }
+        const QString text = pdfText(pdf);
+        const QString plain = QString(text).simplified();
+        QVERIFY2(plain.contains(title), qPrintable(title + QStringLiteral(" missing:\n") + text));
+        QVERIFY2(text.contains(QStringLiteral("Page 1 of ")), qPrintable(text));
+        const QString total = fixtureTotals().value(file);
+        if (filled && !total.isEmpty())
+            QVERIFY2(
+                text.contains(QRegularExpression(
+                    QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(total)))),
+                qPrintable(total + QStringLiteral(" missing:\n") + text));
+    }
+};
+
+QTEST_MAIN(TestShippedReports)
+#include "tst_shippedreports.moc"
