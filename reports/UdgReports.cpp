@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -261,21 +262,17 @@ void TdgReports::buildPreviewToolBar()
     bar->addWidget(ComboBox1);
     bar->addSeparator();
     ToolButton7 = toolAction(bar, "ToolButton7", tr("First Page"), {"go-first"},
-                             tr("First page (Ctrl+Home)"), false);
-    ToolButton7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+                             tr("First page (Home in the report)"), false);
     btnPrevious = toolAction(bar, "btnPrevious", tr("Previous Page"), {"go-previous"},
-                             tr("Previous page (Ctrl+PgUp)"), false);
-    btnPrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+                             tr("Previous page (Page Up in the report)"), false);
     lblPageNo = new QLabel(tr("1 of 1"), bar);
     lblPageNo->setObjectName(QStringLiteral("lblPageNo"));
     lblPageNo->setMargin(4);
     bar->addWidget(lblPageNo);
     ToolButton8 = toolAction(bar, "ToolButton8", tr("Next Page"), {"go-next"},
-                             tr("Next page (Ctrl+PgDown)"), false);
-    ToolButton8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+                             tr("Next page (Page Down in the report)"), false);
     ToolButton9 = toolAction(bar, "ToolButton9", tr("Last Page"), {"go-last"},
-                             tr("Last page (Ctrl+End)"), false);
-    ToolButton9->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+                             tr("Last page (End in the report)"), false);
     bar->addSeparator();
     edtSearch = new QLineEdit(bar);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
@@ -629,7 +626,9 @@ void TdgReports::btnEmailClick()
 
 void TdgReports::aAddExecute()
 {
-    // The Add button only opens its menu.
+    // Add is a menu of its three ways; its key opens the menu under the button.
+    QWidget* button = ToolBar1->widgetForAction(aAdd);
+    mnuAdd->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
 void TdgReports::actNewDuplicateSelExecute()
