@@ -368,6 +368,88 @@ private slots:
         t.close();
     }
 
+    // A layout file replaces the stored layout only after both questions, and one that carries
+    // a script is refused with the stored layout kept. Save To File writes what the report uses.
+    void importAndSaveToFile()
+    {
+        REPORTS_WINDOW(t);
+        t.open();
+        TdgReports& w = *t.w;
+        t.chooseReport(QStringLiteral("01. Invoice Listing"));
+        QTemporaryDir files;
+        const QString good = files.filePath(QStringLiteral("Mine.zrl"));
+        const QString scripted = files.filePath(QStringLiteral("Scripted.zrl"));
+        QFile out(good);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(invoiceListing(QStringLiteral("Mine")));
+        out.close();
+        QByteArray withScript = invoiceListing(QStringLiteral("Scripted"));
+        withScript.replace("<page ", "<script>DeleteFile('x');</script>\n  <page ");
+        QFile bad(scripted);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(withScript);
+        bad.close();
+        QString chosen;
+        w.AskOpenLayoutFile = [&chosen](const QString& title, const QString&) {
+            return title == QLatin1String("Select layout file to import") ? chosen : QString();
+        };
+
+        // No at the second question leaves the layout as it was.
+        chosen = good;
+        t.prompt().answer(ui::Answer::Yes);
+        t.prompt().answer(ui::Answer::No);
+        QTest::mouseClick(w.btnLoad, Qt::LeftButton);
+        QCOMPARE(t.prompt().asked.last(),
+                 QStringLiteral("Overwrite the current layout with the report file Mine.zrl"));
+        QVERIFY(t.stored(QStringLiteral("01. Invoice Listing"), QStringLiteral("LayoutData"))
+                    .toByteArray()
+                    .isEmpty());
+        t.prompt().answer(ui::Answer::Yes);
+        t.prompt().answer(ui::Answer::Yes);
+        QTest::mouseClick(w.btnLoad, Qt::LeftButton);
+        QCOMPARE(t.prompt().shown.last(),
+                 QStringLiteral("Layout successfully imported. Click the Design button to "
+                                "customize the new layout"));
+        t.save();
+        const auto storedLayout = [&t] {
+            return t.stored(QStringLiteral("01. Invoice Listing"), QStringLiteral("LayoutData"))
+                .toByteArray();
+        };
+        QVERIFY(storedLayout().contains("name=\"Mine\""));
+
+        chosen = scripted;
+        t.prompt().answer(ui::Answer::Yes);
+        t.prompt().answer(ui::Answer::Yes);
+        QTest::mouseClick(w.btnLoad, Qt::LeftButton);
+        QCOMPARE(t.prompt().errors.size(), 1);
+        QVERIFY2(t.prompt().errors.first().contains(QLatin1String("script")),
+                 qPrintable(t.prompt().errors.first()));
+        t.save();
+        QVERIFY(storedLayout().contains("name=\"Mine\""));
+
+        // Save To File proposes the report's name and asks before replacing a file.
+        QString proposed;
+        const QString target = files.filePath(QStringLiteral("Out.zrl"));
+        w.AskSaveLayoutFile = [&](const QString& name) {
+            proposed = name;
+            return target;
+        };
+        QTest::mouseClick(w.btnSaveToFile, Qt::LeftButton);
+        QCOMPARE(proposed, QStringLiteral("01. Invoice Listing.zrl"));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("name=\"Mine\""));
+        written.close();
+        t.prompt().answer(ui::Answer::No);
+        QFile::remove(target);
+        QFile(target).open(QIODevice::WriteOnly);
+        QTest::mouseClick(w.btnSaveToFile, Qt::LeftButton);
+        QCOMPARE(t.prompt().asked.last(),
+                 QStringLiteral("Out.zrl already exists. Do you want to replace it?"));
+        QCOMPARE(QFileInfo(target).size(), 0);
+        t.close();
+    }
+
     // The e-mailed PDF is named after the report, made file-safe, whatever name its layout
     // carries.
     void emailedPdfName()
