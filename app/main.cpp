@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/UMainCommands.h"
+#include "app/UReportCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
             return std::optional<TDocument>(source);
         };
         WireWindowCommands(window, modules);
+        WireReportCommands(window, *main2, *main);
         window.show();
         const int result = QApplication::exec();
         lists.reset();
