@@ -23,6 +23,8 @@ MONEY = "#,##0.00;-#,##0.00"
 QTY = "#,##0.##;-#,##0.##"
 COMPANY = '"Own Company"'
 ROW = 4.6          # height of a list row
+# The second tax's columns print only for a company that has two taxes.
+SECOND_TAX = '"Own Company"."TaxTypeID" = 2'
 FONT = 8           # size of the list texts
 
 
@@ -262,11 +264,10 @@ def list_report(title, ds, cols, period="period", groups=(), landscape=False, co
     return layout(title, body, width, period, "landscape" if landscape else "portrait")
 
 
-def summary_report(title, ds, key, cols, period="period", landscape=False, chart=None,
+def summary_report(title, ds, key, cols, period="period", landscape=False,
                    count_label="Grand Total"):
     """One line per group (key): the footer of each group prints its first columns from the
-    group's last row and the sums of the columns that total; an optional chart of one total
-    per group follows the table."""
+    group's last row and the sums of the columns that total."""
     width = LANDSCAPE if landscape else PORTRAIT
     place(cols, width)
     body = [caption_band(cols, width)]
@@ -290,9 +291,6 @@ def summary_report(title, ds, key, cols, period="period", landscape=False, chart
     summary.append(text("txtEmpty", 0, 1.2 + ROW, width, ROW, "Nothing to show for these criteria.",
                         size=FONT, color=MUTED, visibleIf="Count() = 0"))
     height = 2 + 2 * ROW
-    if chart:
-        summary.append(chart_object(chart, 2 + ROW + 4, width))
-        height += 4 + chart["height"]
     body.append(band("reportSummary", "Summary", height, summary))
     body.append(page_footer(width))
     return layout(title, body, width, period, "landscape" if landscape else "portrait")
@@ -540,7 +538,8 @@ def doc_list(title, ds, balance=None, tax2=False, status=False, priced=True, cus
         cols += [Col("Before Tax", f("Tot.Bef.Tax"), 24, "m", True),
                  Col("[%s.\"Tax1Acronym\"]" % COMPANY, f("Tot.Tax"), 20, "m", True)]
         if tax2:
-            cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("Tot.Tax2"), 20, "m", True))
+            cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("Tot.Tax2"), 20, "m", True,
+                            shown=SECOND_TAX))
         cols.append(Col("Total", f("Tot.Aft.Tax"), 25, "m", True))
         if balance:
             cols += [Col("Received", f("Tot.Received"), 24, "m", True),
@@ -589,8 +588,9 @@ def _():
     ds = "L-Customers"
     f = lambda n: field(ds, n)
     return list_report("Customer List", ds, [
-        Col("No", f("No"), 16), Col("Name", f("Name"), 50), Col("Contact", f("MainContactName"), 32),
-        Col("Telephone", f("Tel"), 28), Col("Fax", f("Fax"), 26), Col("E-mail", f("MainEmail"), None),
+        Col("No", f("No"), 16), Col("Name", f("Name"), 50),
+        Col("Contact", f("MainContactName"), 32), Col("Telephone", f("Tel"), 28),
+        Col("Fax", f("Fax"), 26), Col("E-mail", f("MainEmail"), None),
         Col("Terms", f("CreditTerms"), 12, "q"), Col("Credit Limit", f("CreditLimit"), 24, "m"),
         Col("Sales Person", f("Salesman"), 32)],
         period=None, landscape=True, grand=False, count="[Count()] customer(s)")
@@ -670,7 +670,8 @@ def sales_cols(ds, who="CustomerName", doc_type=None, tax2=False):
              Col("Before Tax", f("TotBefTax"), 24, "m", True),
              Col("[%s.\"Tax1Acronym\"]" % COMPANY, f("TotTax"), 20, "m", True)]
     if tax2:
-        cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True))
+        cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True,
+                        shown=SECOND_TAX))
     cols.append(Col("Total", f("TotAftTax"), 25, "m", True))
     return cols
 
@@ -764,7 +765,7 @@ def _():
 
 # Receipts
 
-def receipt_cols(ds, customer=True, doc_desc="DocDescription"):
+def receipt_cols(ds, customer=True):
     f = lambda n: field(ds, n)
     cols = [Col("Receipt", f("ReceiptRef"), 22), Col("Date", f("Date"), 20, "d")]
     if customer:
@@ -831,7 +832,8 @@ def debtor_detail(title, ds, salesperson=False):
              Col("Balance Due", f("BalDue"), 26, "m", True)]
     return list_report(title, ds, cols, period="asat",
                        groups=[(f("CustomerID"),
-                                "[%s]   Terms: [%s] days   Credit limit: [FormatFloat('#,##0.00', %s)]"
+                                "[%s]   Terms: [%s] days   "
+                                "Credit limit: [FormatFloat('#,##0.00', %s)]"
                                 "[IIF(Trim(%s) <> '', '   Tel: ' & %s, '')]"
                                 % (f("CustomerName"), or_zero(f("CreditTerms")),
                                    or_zero(f("CreditLimit")), f("Tel"), f("Tel")),
@@ -950,7 +952,8 @@ def purchase_cols(ds, vendor=True, vendor_field="VendorName"):
     cols += [Col("Description", f("Description"), None),
              Col("Before Tax", f("TotBefTax"), 24, "m", True),
              Col("[%s.\"Tax1Acronym\"]" % COMPANY, f("TotTax"), 20, "m", True),
-             Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True),
+             Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True,
+                 shown=SECOND_TAX),
              Col("Total", f("TotAftTax"), 25, "m", True)]
     return cols
 
@@ -1256,7 +1259,8 @@ def _():
     f = lambda n: field(ds, n)
     return list_report("Stock Movement By Item", ds, [
         Col("Date", f("DocDate"), 20, "d"), Col("Ref No", f("RefNo"), 22),
-        Col("Customer / Vendor", f("RecipientName"), 45), Col("Description", f("Description"), None),
+        Col("Customer / Vendor", f("RecipientName"), 45),
+        Col("Description", f("Description"), None),
         Col("Qty In", f("QtyIn"), 18, "q", True), Col("Qty Out", f("QtyOut"), 18, "q", True),
         Col("Unit Price", f("UnitPrice"), 22, "m"), Col("Amount", f("Amount"), 25, "m", True)],
         groups=[(f("ItemID"), "[%s]  [%s]   ([%s], on hand [FormatFloat('#,##0.##', %s)])" % (
