@@ -7,6 +7,7 @@
 #include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UUpgradeCommands.h"
+#include "app/UReportCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
         WireMailCommands(window, *client, *main, *main2, *operations, prompt);
         upgrade = std::make_unique<TdmodUgradeDB>(*main2, prompt, window);
         WireUpgradeCommands(window, *main, *main2, *client, *upgrade, prompt);
+        WireReportCommands(window, *main2, *main);
         window.show();
         const int result = QApplication::exec();
         upgrade.reset();

@@ -34,7 +34,7 @@ public:
     void ShowModelessWithPermission(TDBPerm level);
     TDBPerm Permissions = dpmNoAccess;
 
-    void ShowRecordCount();
+    virtual void ShowRecordCount();
     void UpdateNavigation();
     void ApplyPermissions();
     QString StatusPanel(int index) const;

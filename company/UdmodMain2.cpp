@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "company/UdmodMain2.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -104,6 +106,8 @@ TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& servi
     , qCurUser(session_, this)
     , qUsers(session_, this)
     , qEmailBody(session_, this)
+    , qReports(session_, this)
+    , qReportGroup(session_, this)
     , main_(main)
     , prompt_(prompt)
     , services_(services)
@@ -122,6 +126,15 @@ TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& servi
     qEmailBody.setSql(QStringLiteral("SELECT * FROM \"EmailBody\""));
 
     qUsers.beforePost = [this](db::Dataset& d) { StampAudit(d); };
+    qReports.setObjectName(QStringLiteral("qReports"));
+    qReports.setSql(QStringLiteral("SELECT * FROM \"RptDetail\" ORDER BY \"MainID\", \"Name\""));
+    qReports.onNewRecord = [](db::Dataset& d) { d.setValue(QStringLiteral("ID"), NewRecordID()); };
+    qReports.beforePost = [this](db::Dataset& d) { StampAudit(d); };
+    qReportGroup.setObjectName(QStringLiteral("qReportGroup"));
+    qReportGroup.setSql(QStringLiteral(
+        "SELECT \"ID\", \"ReportGroupName\" AS \"GroupName\", \"CreatedID\", \"CreatedBy\", "
+        "\"Created\", \"LastEditedID\", \"LastEditedBy\", \"LastEdited\" FROM \"RptMain\" "
+        "ORDER BY \"ID\""));
     BarCodeEnabled =
         main_.RegSettings().readBool(QStringLiteral("BarCode"), QStringLiteral("Enabled"), false);
 }
@@ -733,4 +746,55 @@ QString TdmodMain2::FillJobSheetPlaceholders(const QString& text, const QString&
     s.replace(QStringLiteral("%RecipientName%"), recipientName, Qt::CaseInsensitive);
     s.replace(QStringLiteral("%JobNo%"), jobNumber, Qt::CaseInsensitive);
     return s;
+}
+
+// --- the report list ------------------------------------------------------------------------
+
+void TdmodMain2::DuplicateReport()
+{
+    db::Query& r = qReports;
+    if (r.isEmpty())
+        return;
+    std::vector<std::pair<QString, QVariant>> values;
+    for (const auto& f : r.fields())
+        values.emplace_back(f->name(), f->value());
+    r.append();
+    try {
+        for (const auto& [name, value] : values) {
+            if (name == QLatin1String("ID") || name.startsWith(QLatin1String("Created")) ||
+                name.startsWith(QLatin1String("LastEdited")))
+                continue;
+            r.setValue(name, value);
+        }
+        r.setValue(QStringLiteral("Name"),
+                   r.value(QStringLiteral("Name")).toString() + QStringLiteral("-Copy"));
+        r.setValue(QStringLiteral("IsDefaultRpt"), false);
+        r.post();
+    } catch (...) {
+        r.cancel();
+        throw;
+    }
+}
+
+void TdmodMain2::NewBlankReport(const QString& templatePath)
+{
+    db::Query& r = qReports;
+    const QVariant group = r.isEmpty() ? QVariant() : r.value(QStringLiteral("MainID"));
+    QByteArray layout;
+    QFile blank(QDir(templatePath).filePath(QStringLiteral("Blank-Report-Template.zrl")));
+    if (blank.open(QIODevice::ReadOnly))
+        layout = blank.readAll();
+    r.append();
+    try {
+        r.setValue(QStringLiteral("MainID"), group);
+        r.setValue(QStringLiteral("Name"), QStringLiteral("New Report"));
+        r.setValue(QStringLiteral("Description"), QStringLiteral("Enter report description here"));
+        r.setValue(QStringLiteral("IsDefaultRpt"), false);
+        if (!layout.isEmpty())
+            r.setValue(QStringLiteral("LayoutData"), layout);
+        r.post();
+    } catch (...) {
+        r.cancel();
+        throw;
+    }
 }

@@ -140,6 +140,14 @@ public:
     // Start and end of a report period (0 to 7) around a date-time.
     static std::pair<QDateTime, QDateTime> PeriodRange(int period, const QDateTime& date);
 
+    // --- the report list ---------------------------------------------------------------------
+    // A copy of the current report (layout and file name too) named "<name>-Copy", not a
+    // default report; posted, or cancelled when the copy fails.
+    void DuplicateReport();
+    // "New Report" in the group of the current report, with the blank layout of the layout
+    // folder when there is one.
+    void NewBlankReport(const QString& templatePath);
+
     // --- e-mail helpers --------------------------------------------------------------------
     QString PaypalLinkForAmount(db::Currency amount);
     bool PaypalIsSetUp();
@@ -168,6 +176,9 @@ public:
     db::Query qCurUser;
     db::Query qUsers;
     db::Query qEmailBody;
+    // The report list (all columns, by group then name) and its groups (by ID).
+    db::Query qReports;
+    db::Query qReportGroup;
     db::MemoryCatalog& memoryTables() { return memory_; }
 
     // The program's prompt and the main window's services; the windows over this module

@@ -452,6 +452,9 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
                 const QString t = chartFigure(chart, v);
                 p.setPen(Qt::black);
                 const double w = fm.horizontalAdvance(t) + lineH * 0.4;
+                // A figure that would run into its neighbours is left to the table.
+                if (vertical ? w > slot / double(nSeries) * 1.15 : lineH > barSize * 1.6)
+                    continue;
                 if (vertical) {
                     const double y = v >= 0 ? bar.top() - lineH : bar.bottom();
                     p.drawText(QRectF(bar.center().x() - w / 2, y, w, lineH), Qt::AlignCenter, t);

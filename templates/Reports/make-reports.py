@@ -23,6 +23,8 @@ MONEY = "#,##0.00;-#,##0.00"
 QTY = "#,##0.##;-#,##0.##"
 COMPANY = '"Own Company"'
 ROW = 4.6          # height of a list row
+# The second tax's columns print only for a company that has two taxes.
+SECOND_TAX = '"Own Company"."TaxTypeID" = 2'
 FONT = 8           # size of the list texts
 
 
@@ -94,6 +96,8 @@ class Col:
         return "[%s]" % self.expr
 
     def style(self):
+        if self.kind == "count":
+            return {"hAlign": "right"}
         if self.kind in ("m", "q"):
             return {"hAlign": "right", "display": "number",
                     "mask": MONEY if self.kind == "m" else QTY}
@@ -260,11 +264,10 @@ def list_report(title, ds, cols, period="period", groups=(), landscape=False, co
     return layout(title, body, width, period, "landscape" if landscape else "portrait")
 
 
-def summary_report(title, ds, key, cols, period="period", landscape=False, chart=None,
+def summary_report(title, ds, key, cols, period="period", landscape=False,
                    count_label="Grand Total"):
     """One line per group (key): the footer of each group prints its first columns from the
-    group's last row and the sums of the columns that total; an optional chart of one total
-    per group follows the table."""
+    group's last row and the sums of the columns that total."""
     width = LANDSCAPE if landscape else PORTRAIT
     place(cols, width)
     body = [caption_band(cols, width)]
@@ -275,7 +278,7 @@ def summary_report(title, ds, key, cols, period="period", landscape=False, chart
                              size=FONT, **c.style()))
         elif c.kind == "count":
             objs.append(text("fldSummary%d" % i, c.left, 0, c.width, ROW, "[Count()]",
-                             size=FONT, hAlign="right"))
+                             size=FONT, **c.style()))
         else:
             objs.append(text("fldSummary%d" % i, c.left, 0, c.width, ROW, c.value(), size=FONT,
                              wordWrap="false", **c.style()))
@@ -285,10 +288,9 @@ def summary_report(title, ds, key, cols, period="period", landscape=False, chart
     body.append("  </group>")
     summary = [rule("linSummary", 0.5, width, color=ACCENT, pen=0.4)]
     summary += totals(cols, "GrandTotal", count_label, 1.2)
-    height = 2 + ROW
-    if chart:
-        summary.append(chart_object(chart, 2 + ROW + 4, width))
-        height += 4 + chart["height"]
+    summary.append(text("txtEmpty", 0, 1.2 + ROW, width, ROW, "Nothing to show for these criteria.",
+                        size=FONT, color=MUTED, visibleIf="Count() = 0"))
+    height = 2 + 2 * ROW
     body.append(band("reportSummary", "Summary", height, summary))
     body.append(page_footer(width))
     return layout(title, body, width, period, "landscape" if landscape else "portrait")
@@ -536,7 +538,8 @@ def doc_list(title, ds, balance=None, tax2=False, status=False, priced=True, cus
         cols += [Col("Before Tax", f("Tot.Bef.Tax"), 24, "m", True),
                  Col("[%s.\"Tax1Acronym\"]" % COMPANY, f("Tot.Tax"), 20, "m", True)]
         if tax2:
-            cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("Tot.Tax2"), 20, "m", True))
+            cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("Tot.Tax2"), 20, "m", True,
+                            shown=SECOND_TAX))
         cols.append(Col("Total", f("Tot.Aft.Tax"), 25, "m", True))
         if balance:
             cols += [Col("Received", f("Tot.Received"), 24, "m", True),
@@ -585,8 +588,9 @@ def _():
     ds = "L-Customers"
     f = lambda n: field(ds, n)
     return list_report("Customer List", ds, [
-        Col("No", f("No"), 16), Col("Name", f("Name"), 50), Col("Contact", f("MainContactName"), 32),
-        Col("Telephone", f("Tel"), 28), Col("Fax", f("Fax"), 26), Col("E-mail", f("MainEmail"), None),
+        Col("No", f("No"), 16), Col("Name", f("Name"), 50),
+        Col("Contact", f("MainContactName"), 32), Col("Telephone", f("Tel"), 28),
+        Col("Fax", f("Fax"), 26), Col("E-mail", f("MainEmail"), None),
         Col("Terms", f("CreditTerms"), 12, "q"), Col("Credit Limit", f("CreditLimit"), 24, "m"),
         Col("Sales Person", f("Salesman"), 32)],
         period=None, landscape=True, grand=False, count="[Count()] customer(s)")
@@ -666,7 +670,8 @@ def sales_cols(ds, who="CustomerName", doc_type=None, tax2=False):
              Col("Before Tax", f("TotBefTax"), 24, "m", True),
              Col("[%s.\"Tax1Acronym\"]" % COMPANY, f("TotTax"), 20, "m", True)]
     if tax2:
-        cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True))
+        cols.append(Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True,
+                        shown=SECOND_TAX))
     cols.append(Col("Total", f("TotAftTax"), 25, "m", True))
     return cols
 
@@ -760,7 +765,7 @@ def _():
 
 # Receipts
 
-def receipt_cols(ds, customer=True, doc_desc="DocDescription"):
+def receipt_cols(ds, customer=True):
     f = lambda n: field(ds, n)
     cols = [Col("Receipt", f("ReceiptRef"), 22), Col("Date", f("Date"), 20, "d")]
     if customer:
@@ -827,7 +832,8 @@ def debtor_detail(title, ds, salesperson=False):
              Col("Balance Due", f("BalDue"), 26, "m", True)]
     return list_report(title, ds, cols, period="asat",
                        groups=[(f("CustomerID"),
-                                "[%s]   Terms: [%s] days   Credit limit: [FormatFloat('#,##0.00', %s)]"
+                                "[%s]   Terms: [%s] days   "
+                                "Credit limit: [FormatFloat('#,##0.00', %s)]"
                                 "[IIF(Trim(%s) <> '', '   Tel: ' & %s, '')]"
                                 % (f("CustomerName"), or_zero(f("CreditTerms")),
                                    or_zero(f("CreditLimit")), f("Tel"), f("Tel")),
@@ -946,7 +952,8 @@ def purchase_cols(ds, vendor=True, vendor_field="VendorName"):
     cols += [Col("Description", f("Description"), None),
              Col("Before Tax", f("TotBefTax"), 24, "m", True),
              Col("[%s.\"Tax1Acronym\"]" % COMPANY, f("TotTax"), 20, "m", True),
-             Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True),
+             Col("[%s.\"Tax2Acronym\"]" % COMPANY, f("TotTax2"), 20, "m", True,
+                 shown=SECOND_TAX),
              Col("Total", f("TotAftTax"), 25, "m", True)]
     return cols
 
@@ -1162,14 +1169,12 @@ def _():
 # Inventory
 
 def invt_list(title, cols, filter_expr=None, landscape=False, empty="No item was chosen.",
-              count=True):
+              count=True, grouped=True):
     ds = "Invt-List"
     f = lambda n: field(ds, n)
-    return list_report(title, ds, cols, period=None,
-                       groups=[(f("SubGrpID"),
-                                "Sub group: [%s]" % or_none(f("SubGrpName"), "(none)"),
-                                "[Count()] item(s) in [%s]" % or_none(f("SubGrpName"),
-                                                                      "no sub group"))],
+    groups = [(f("SubGrpID"), "Sub group: [%s]" % or_none(f("SubGrpName"), "(none)"),
+               "[Count()] item(s) in [%s]" % or_none(f("SubGrpName"), "no sub group"))]
+    return list_report(title, ds, cols, period=None, groups=groups if grouped else (),
                        landscape=landscape, filter_expr=filter_expr,
                        count="Total of [Count()] item(s)" if count else None, empty_note=empty)
 
@@ -1201,13 +1206,16 @@ def _():
 @report("InvtList-MinStock")
 def _():
     short = "%s - %s" % (ivf("MinStock"), ivf("QtyOnHand"))
+    # Only the items below their minimum print, so the list is not grouped: a sub group
+    # without such an item would print its header and footer over nothing.
     return invt_list("Inventory List - Min Stock", [
+        Col("Sub Group", ivf("SubGrpName"), 28),
         Col("Product ID", ivf("ProductID"), 28), Col("Description", ivf("Description"), None),
         Col("UM", ivf("UM"), 12, "c"), Col("Vendor", ivf("VendorName"), 40),
         Col("On Hand", ivf("QtyOnHand"), 18, "q"), Col("Min Stock", ivf("MinStock"), 18, "q"),
         Col("Short", short, 18, "q", True)],
         filter_expr="%s < %s" % (ivf("QtyOnHand"), ivf("MinStock")),
-        empty="No item is below its minimum stock.")
+        empty="No item is below its minimum stock.", grouped=False)
 
 
 @report("InvtList-PriceList")
@@ -1251,7 +1259,8 @@ def _():
     f = lambda n: field(ds, n)
     return list_report("Stock Movement By Item", ds, [
         Col("Date", f("DocDate"), 20, "d"), Col("Ref No", f("RefNo"), 22),
-        Col("Customer / Vendor", f("RecipientName"), 45), Col("Description", f("Description"), None),
+        Col("Customer / Vendor", f("RecipientName"), 45),
+        Col("Description", f("Description"), None),
         Col("Qty In", f("QtyIn"), 18, "q", True), Col("Qty Out", f("QtyOut"), 18, "q", True),
         Col("Unit Price", f("UnitPrice"), 22, "m"), Col("Amount", f("Amount"), 25, "m", True)],
         groups=[(f("ItemID"), "[%s]  [%s]   ([%s], on hand [FormatFloat('#,##0.##', %s)])" % (
