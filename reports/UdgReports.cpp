@@ -289,7 +289,8 @@ void TdgReports::buildPreviewToolBar()
     noOutput_ = new QLabel(bar);
     noOutput_->setObjectName(QStringLiteral("lblNoOutput"));
     noOutput_->setMargin(4);
-    bar->addWidget(noOutput_);
+    // Where the output commands would be, so that a user without them sees why.
+    noOutputAction_ = bar->insertWidget(btnPrint, noOutput_);
     bar->hide();
 
     report::PreviewWidget* p = frxPreview1;
@@ -401,9 +402,8 @@ void TdgReports::FormShow()
     previewLevel_ = empty ? 0 : stored.toInt();
     showOutputCommands();
     if (previewLevel_ < 20)
-        noOutput_->setText(empty ? tr("No report output permissions are set for you: reports "
-                                      "can be viewed only")
-                                 : tr("Your permissions allow viewing reports only"));
+        noOutput_->setText(empty ? tr("View only: no report output permissions are set for you")
+                                 : tr("View only: no permission to print or export reports"));
 
     // The tax groups that the company's tax type has no use for.
     db::Query& groups = data_.qReportGroup;
@@ -442,7 +442,7 @@ void TdgReports::showOutputCommands()
     btnEmail->setVisible(previewLevel_ >= 30);
     bSave->setVisible(previewLevel_ >= 40);
     btnExport->setVisible(previewLevel_ >= 50);
-    noOutput_->setVisible(previewLevel_ < 20);
+    noOutputAction_->setVisible(previewLevel_ < 20);
 }
 
 int TdgReports::currentGroupID() const
