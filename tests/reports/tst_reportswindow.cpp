@@ -216,8 +216,13 @@ private slots:
         seen += mark(w.btnEmail->isVisible(), 'E');
         seen += mark(w.bSave->isVisible(), 'S');
         seen += mark(w.btnExport->isVisible(), 'X');
-        seen += mark(w.findChild<QLabel*>(QStringLiteral("lblNoOutput"))->isVisibleTo(w.tbPreview),
-                     'N');
+        // The note on the preview bar, which shows with the first report.
+        const auto* note = w.findChild<QLabel*>(QStringLiteral("lblNoOutput"));
+        bool noteShown = false;
+        for (QAction* a : w.tbPreview->actions())
+            if (w.tbPreview->widgetForAction(a) == note)
+                noteShown = a->isVisible();
+        seen += mark(noteShown, 'N');
         QCOMPARE(seen, output);
         // The e-mail command refuses below its level, whatever calls it.
         if (!output.contains(QLatin1Char('E'))) {
