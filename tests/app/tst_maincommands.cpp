@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/UMainCommands.h"
+#include "app/UReportCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdgDBBase.h"
 #include "company/UdgDBListBase.h"
@@ -87,6 +88,7 @@ struct CommandsFixture {
         c.main->SetApplicationFolder(QStringLiteral(ZOLVO_PROGRAM_FOLDER));
         WireRecordCommands(window, records);
         WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
+        WireReportCommands(window, *c.module, *c.main);
         window.CurrentConnection = c.connection();
         window.CurrentUser = c.module->CurrentUser;
         window.UpdateMainWindowState();
@@ -190,6 +192,13 @@ private slots:
                            "feature"));
         add("new custom type full", "actCreateCustomDoc", "PidCustomDocs=50", "TdlgCreateNewDoc",
             -1);
+        // The reports window works with the customisation level, whatever the preview level.
+        add("reports customise edit", "actReports", "PidReportsPrvw=20 PidReports=30", "TdgReports",
+            dpmUpdate);
+        add("reports preview missing value", "actReports", "PidReportsPrvw=NULL PidReports=0",
+            "TdgReports", dpmNoAccess);
+        add("reports preview none", "actReports", "PidReportsPrvw=0", "", -1,
+            QStringLiteral("You do not have permissions to the report preview"));
     }
 
     void commandsOpenTheirWindows()
@@ -242,7 +251,7 @@ private slots:
               "actNewReceipt",      "actNewPayment",    "actRcptsPymts",     "actCustomers",
               "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
               "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
-              "actUserAccounts",    "actCompanyInfo"}) {
+              "actUserAccounts",    "actCompanyInfo",   "actReports"}) {
             const Opened o =
                 runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
                          [&](QWidget* w) {
