@@ -41,8 +41,7 @@ void TdmodReports::BuildStockMovementChart()
         periods.push_back({start, end});
 
     const QString groups[4] = {c.SubGroupID1, c.SubGroupID2, c.SubGroupID3, c.SubGroupID4};
-    const bool enabled[4] = {true, c.Series2Enabled != 0, c.Series3Enabled != 0,
-                             c.Series4Enabled != 0};
+    const bool enabled[4] = {true, c.Series2Enabled, c.Series3Enabled, c.Series4Enabled};
     std::vector<std::array<db::Currency, 4>> sums(periods.size());
     QStringList wanted;
     for (int s = 0; s < 4; ++s)
@@ -59,7 +58,7 @@ void TdmodReports::BuildStockMovementChart()
         };
         qStkMvtChart.close();
         const reportsql::Statement st = reportsql::StockChartSums(
-            main2_.dbMainSession().dialect(), c.IsSales != 0, first, periods.back().end, wanted);
+            main2_.dbMainSession().dialect(), c.IsSales, first, periods.back().end, wanted);
         qStkMvtChart.setSql(st.Sql);
         for (const auto& [name, value] : st.Params)
             qStkMvtChart.setParam(name, value);
@@ -101,4 +100,21 @@ void TdmodReports::BuildStockMovementChart()
     }
     tblStkMvtChart.refresh();
     tblStkMvtChart.first();
+}
+
+db::Currency TdmodReports::StockMovementValue(bool isSales, const QString& subGroupID,
+                                              const QDate& start, const QDate& end)
+{
+    const reportsql::Statement st = reportsql::StockChartSums(main2_.dbMainSession().dialect(),
+                                                              isSales, start, end, {subGroupID});
+    db::Query q(main2_.dbMainSession());
+    q.setSql(st.Sql);
+    for (const auto& [name, value] : st.Params)
+        q.setParam(name, value);
+    q.open();
+    db::Currency total;
+    db::Field& units = q.fieldByName(QStringLiteral("Units"));
+    for (q.first(); !q.eof(); q.next())
+        total += db::Currency::fromRaw(units.value().toLongLong());
+    return total;
 }

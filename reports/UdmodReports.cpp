@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "reports/UdmodReports.h"
 
-#include <algorithm>
-#include <array>
-
 #include <QDialog>
-#include <QLocale>
 #include <QPointer>
-#include <QScopeGuard>
 
 #include "company/UCriteria.h"
 #include "company/UDBUtilities.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
-#include "platform/db/Currency.h"
 #include "platform/db/Dialect.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/db/Currency.h"
 #include "platform/db/Datasets.h"
 #include "platform/report/DatasetSource.h"
 
@@ -111,6 +112,10 @@ public:
     // --- the stock movement chart ---------------------------------------------------------------
     // Fills StkMvtChart with one row per month (or year) of the chart criteria.
     void BuildStockMovementChart();
+    // The stock movement value of one sub group from start to end, both days included: stock
+    // out at the lines' unit prices for sales, stock in otherwise.
+    db::Currency StockMovementValue(bool isSales, const QString& subGroupID, const QDate& start,
+                                    const QDate& end);
     // Fills DebtorWithReceipts with the outstanding documents of the debtor report and the
     // receipts of the report period, of the selected customer or all.
     void BuildDebtorsWithReceipts();

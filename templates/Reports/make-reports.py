@@ -94,6 +94,8 @@ class Col:
         return "[%s]" % self.expr
 
     def style(self):
+        if self.kind == "count":
+            return {"hAlign": "right"}
         if self.kind in ("m", "q"):
             return {"hAlign": "right", "display": "number",
                     "mask": MONEY if self.kind == "m" else QTY}
@@ -275,7 +277,7 @@ def summary_report(title, ds, key, cols, period="period", landscape=False, chart
                              size=FONT, **c.style()))
         elif c.kind == "count":
             objs.append(text("fldSummary%d" % i, c.left, 0, c.width, ROW, "[Count()]",
-                             size=FONT, hAlign="right"))
+                             size=FONT, **c.style()))
         else:
             objs.append(text("fldSummary%d" % i, c.left, 0, c.width, ROW, c.value(), size=FONT,
                              wordWrap="false", **c.style()))
@@ -285,7 +287,9 @@ def summary_report(title, ds, key, cols, period="period", landscape=False, chart
     body.append("  </group>")
     summary = [rule("linSummary", 0.5, width, color=ACCENT, pen=0.4)]
     summary += totals(cols, "GrandTotal", count_label, 1.2)
-    height = 2 + ROW
+    summary.append(text("txtEmpty", 0, 1.2 + ROW, width, ROW, "Nothing to show for these criteria.",
+                        size=FONT, color=MUTED, visibleIf="Count() = 0"))
+    height = 2 + 2 * ROW
     if chart:
         summary.append(chart_object(chart, 2 + ROW + 4, width))
         height += 4 + chart["height"]
@@ -1162,14 +1166,12 @@ def _():
 # Inventory
 
 def invt_list(title, cols, filter_expr=None, landscape=False, empty="No item was chosen.",
-              count=True):
+              count=True, grouped=True):
     ds = "Invt-List"
     f = lambda n: field(ds, n)
-    return list_report(title, ds, cols, period=None,
-                       groups=[(f("SubGrpID"),
-                                "Sub group: [%s]" % or_none(f("SubGrpName"), "(none)"),
-                                "[Count()] item(s) in [%s]" % or_none(f("SubGrpName"),
-                                                                      "no sub group"))],
+    groups = [(f("SubGrpID"), "Sub group: [%s]" % or_none(f("SubGrpName"), "(none)"),
+               "[Count()] item(s) in [%s]" % or_none(f("SubGrpName"), "no sub group"))]
+    return list_report(title, ds, cols, period=None, groups=groups if grouped else (),
                        landscape=landscape, filter_expr=filter_expr,
                        count="Total of [Count()] item(s)" if count else None, empty_note=empty)
 
@@ -1201,13 +1203,16 @@ def _():
 @report("InvtList-MinStock")
 def _():
     short = "%s - %s" % (ivf("MinStock"), ivf("QtyOnHand"))
+    # Only the items below their minimum print, so the list is not grouped: a sub group
+    # without such an item would print its header and footer over nothing.
     return invt_list("Inventory List - Min Stock", [
+        Col("Sub Group", ivf("SubGrpName"), 28),
         Col("Product ID", ivf("ProductID"), 28), Col("Description", ivf("Description"), None),
         Col("UM", ivf("UM"), 12, "c"), Col("Vendor", ivf("VendorName"), 40),
         Col("On Hand", ivf("QtyOnHand"), 18, "q"), Col("Min Stock", ivf("MinStock"), 18, "q"),
         Col("Short", short, 18, "q", True)],
         filter_expr="%s < %s" % (ivf("QtyOnHand"), ivf("MinStock")),
-        empty="No item is below its minimum stock.")
+        empty="No item is below its minimum stock.", grouped=False)
 
 
 @report("InvtList-PriceList")

@@ -18,10 +18,14 @@
 #include "platform/report/Error.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
+#include "platform/ui/Formatter.h"
 #include "tests/reports/AnalysisFixture.h"
 #include "tests/reports/ReportsFixture.h"
 
 using reporttest::Company;
+
+// Each series' values, as a chart draws them.
+Q_DECLARE_METATYPE(std::vector<std::vector<double>>)
 
 #define BOOKS(var)                                                                                 \
     if (testsupport::backend() == testsupport::Backend::Postgres)                                  \
@@ -113,6 +117,31 @@ void savePage(const report::PreparedPage& page, const QString& name)
     painter.end();
     QDir().mkpath(folder);
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Both chart dialogs as they open on 15 January to 10 March 2023: monthly, sales, the stock
+// chart's series Hardware, Paints and Timber, the fourth off.
+void answerChartDialogs(Company& c)
+{
+    c.reports->ReportWindowPeriod = [] {
+        return std::optional(std::pair(QDateTime(QDate(2023, 1, 15), QTime(0, 0)),
+                                       QDateTime(QDate(2023, 3, 10), QTime(0, 0))));
+    };
+    c.reports->ExecDialog = [](QDialog& d) {
+        if (auto* monthly = d.findChild<QRadioButton*>("rbMonthly"))
+            monthly->click();
+        if (auto* sales = d.findChild<QRadioButton*>("rbSales"))
+            sales->click();
+        for (const auto& [combo, id] :
+             {std::pair("lkpSub1", "G1"), std::pair("lkpSub2", "G2"), std::pair("lkpSub3", "G3")})
+            if (auto* box = d.findChild<QComboBox*>(combo))
+                box->setCurrentIndex(box->findData(QString::fromLatin1(id), Qt::UserRole));
+        for (const char* tick : {"cb2", "cb3"})
+            if (auto* box = d.findChild<QCheckBox*>(tick))
+                box->setChecked(true);
+        static_cast<TdlgBase&>(d).btnOK->click();
+        return d.result();
+    };
 }
 
 } // namespace
@@ -449,6 +478,13 @@ private slots:
         // A sub group without movement is 0 each month; a series turned off is empty.
         QCOMPARE(amounts(c.column("StkMvt-Chart", "Y3")), money({0.0, 0.0, 0.0}));
         QCOMPARE(amounts(c.column("StkMvt-Chart", "Y4")), money({{}, {}, {}}));
+        // One sub group over any stretch of days, both ends included.
+        QCOMPARE(c.reports->StockMovementValue(sales, "G1", QDate(2023, 1, 1), QDate(2023, 3, 31))
+                     .toDouble(),
+                 sum(y1));
+        QCOMPARE(c.reports->StockMovementValue(sales, "G1", QDate(2023, 1, 11), QDate(2023, 3, 1))
+                     .toDouble(),
+                 sales ? 250.0 : 6.1725);
     }
 
     // Charts drawn from the tables: the bars and slices are the figures worked out above.
@@ -461,26 +497,7 @@ private slots:
         k.SubGroupID3 = "G3";
         k.Series2Enabled = k.Series3Enabled = true;
         k.Series4Enabled = false;
-        c.reports->ReportWindowPeriod = [] {
-            return std::optional(std::pair(QDateTime(QDate(2023, 1, 15), QTime(0, 0)),
-                                           QDateTime(QDate(2023, 3, 10), QTime(0, 0))));
-        };
-        // Both chart dialogs as they open, monthly: the stock dialog keeps the sub groups.
-        c.reports->ExecDialog = [](QDialog& d) {
-            if (auto* monthly = d.findChild<QRadioButton*>("rbMonthly"))
-                monthly->click();
-            if (auto* sales = d.findChild<QRadioButton*>("rbSales"))
-                sales->click();
-            for (const auto& [combo, id] : {std::pair("lkpSub1", "G1"), std::pair("lkpSub2", "G2"),
-                                            std::pair("lkpSub3", "G3")})
-                if (auto* box = d.findChild<QComboBox*>(combo))
-                    box->setCurrentIndex(box->findData(QString::fromLatin1(id), Qt::UserRole));
-            for (const char* tick : {"cb2", "cb3"})
-                if (auto* box = d.findChild<QCheckBox*>(tick))
-                    box->setChecked(true);
-            static_cast<TdlgBase&>(d).btnOK->click();
-            return d.result();
-        };
+        answerChartDialogs(c);
         // The customers' sales over the same three months, whichever dataset opens first.
         c.criteria().StartDate = QDateTime(QDate(2023, 1, 1), QTime(0, 0));
         report::Engine engine;
@@ -509,6 +526,69 @@ private slots:
         QCOMPARE(customers->chart->kind, report::ChartKind::Pie);
         QCOMPARE(customers->chart->labels, (QStringList{"Acme", "Acme", "Cole"}));
         QCOMPARE(customers->chart->series[0].values, (std::vector<double>{150, 80, 102.5}));
+    }
+
+    // The charts of the shipped layouts draw the figures worked out above.
+    void shippedCharts_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<std::vector<std::vector<double>>>("values");
+        const QStringList months = {"Jan 2023", "Feb 2023", "Mar 2023"};
+        const std::vector<std::vector<double>> monthly = {{12.5, 10, 310}};
+        QTest::newRow("sales by customer")
+            << "Sls-Journal-Summ" << int(report::ChartKind::HorizontalBar) << QStringList{"Sales"}
+            << QStringList{"Acme", "Acme", "Cole"}
+            << std::vector<std::vector<double>>{{150, 80, 80}};
+        QTest::newRow("sales by sales person")
+            << "SlsChart-BySlsPersonPie" << int(report::ChartKind::Pie) << QStringList{"Sales"}
+            << QStringList{"No sales person", "Sam Seller", "Sue Seller"}
+            << std::vector<std::vector<double>>{{140, 150, 20}};
+        QTest::newRow("months as columns")
+            << "SlsChart-ByPeriodBarV" << int(report::ChartKind::VerticalBar)
+            << QStringList{"Sales"} << months << monthly;
+        QTest::newRow("months as bars")
+            << "SlsChart-ByPeriodBarH" << int(report::ChartKind::HorizontalBar)
+            << QStringList{"Sales"} << months << monthly;
+        QTest::newRow("months as slices")
+            << "SlsChart-ByPeriodBarPie" << int(report::ChartKind::Pie) << QStringList{"Sales"}
+            << months << monthly;
+        // The fourth series is off and left out.
+        QTest::newRow("stock out by sub group")
+            << "StkMvtChart-ByGroup" << int(report::ChartKind::VerticalBar)
+            << QStringList{"Hardware", "Paints", "Timber"} << months
+            << std::vector<std::vector<double>>{{12.5, 0, 250}, {0, 10, 60}, {0, 0, 0}};
+    }
+
+    void shippedCharts()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, kind);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, labels);
+        QFETCH(std::vector<std::vector<double>>, values);
+        BOOKS(c);
+        answerChartDialogs(c);
+        report::Engine engine;
+        engine.setFormatSettings(c.f.module->CompanyFormatter().settings());
+        c.reports->PublishTo(engine);
+        engine.setLayout(report::Layout::loadFromFile(
+            QStringLiteral(ZOLVO_SOURCE_DIR "/templates/Reports/%1.zrl").arg(layout)));
+        const report::PreparedReport prepared = engine.prepare();
+        const report::PreparedPage& page = prepared.pages.front();
+        savePage(page, layout);
+        const report::PreparedItem* chart = page.find("chtReport");
+        QVERIFY(chart && chart->chart);
+        QCOMPARE(int(chart->chart->kind), kind);
+        QCOMPARE(chart->chart->labels, labels);
+        QStringList drawn;
+        for (const auto& series : chart->chart->series)
+            drawn << series.title;
+        QCOMPARE(drawn, titles);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            QCOMPARE(chart->chart->series[i].values, values[i]);
     }
 
     void debtorsWithReceipts()

@@ -150,6 +150,57 @@ private slots:
             QVERIFY2(seeded.contains(name), qPrintable(name));
     }
 
+    // A listing over several pages: each page after the first names the company and the
+    // report, every page has the column captions, the pages are numbered "N of M", and the
+    // grand total closes the last page only.
+    void longListingsRepeatTheirHeadings()
+    {
+        testsupport::CompanyFixture f;
+        if (!f.isValid())
+            QSKIP("no database for this backend");
+        f.openAsOwner();
+        f.seedDocumentTypes();
+        db::Session& s = f.module->dbMainSession();
+        s.execute(QStringLiteral(
+            R"(INSERT INTO "Recipient" ("ID", "Type", "Name") VALUES ('C1', 1, 'Acme Trading'))"));
+        const int invoices = 120;
+        for (int i = 0; i < invoices; ++i)
+            s.execute(
+                QStringLiteral(R"(INSERT INTO "DocMain" ("ID", "DocTypeID", "DocNo", "DocDate",
+                       "CustomerID", "TotBefTax", "TotTax", "TotAftTax", "TotReceived")
+                       VALUES (?, 1, ?, ?, 'C1', 10, 0, 10, 0))"),
+                {QStringLiteral("D%1").arg(i), QStringLiteral("IN%1").arg(1000 + i),
+                 QDate(2023, 3, 1 + i % 28)});
+        TdmodReports& reports = TdmodReports::Create(*f.module, *f.main);
+        const auto free = qScopeGuard([] { TdmodReports::Free(); });
+        f.module->ReportCriteria.StartDate = QDateTime(QDate(2023, 3, 1), QTime(0, 0));
+        f.module->ReportCriteria.EndDate = QDateTime(QDate(2023, 3, 31), QTime(23, 59));
+        report::Engine engine;
+        engine.setFormatSettings(f.module->CompanyFormatter().settings());
+        reports.PublishTo(engine);
+        engine.loadFromFile(kLayouts + QStringLiteral("/DL-Invoices.zrl"));
+        const report::PreparedReport prepared = engine.prepare();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        report::writePdf(prepared, pdf);
+        const int pages = prepared.pageCount();
+        QVERIFY(pages >= 3);
+        for (int page = 1; page <= pages; ++page) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                     QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(30000));
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(text.contains(QStringLiteral("Invoice Listing")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Balance Due")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)),
+                     qPrintable(text));
+            QCOMPARE(text.contains(QStringLiteral("Total of 120 document(s)")), page == pages);
+            QCOMPARE(text.contains(QStringLiteral("1,200.00")), page == pages);
+        }
+    }
+
     void layoutPrints_data()
     {
         QTest::addColumn<QString>("file");
@@ -164,15 +215,22 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, filled);
-        testsupport::CompanyFixture f;
-        if (!f.isValid())
-            QSKIP("no database for this backend");
-        f.openAsOwner();
-        f.seedDocumentTypes();
-        if (filled) {
-            reporttest::seed(f.module->dbMainSession());
-            seedLedger(f.module->dbMainSession());
+        // The reports only read, so each of the two companies serves every layout.
+        std::unique_ptr<testsupport::CompanyFixture>& company = filled ? filled_ : empty_;
+        if (!company) {
+            company = std::make_unique<testsupport::CompanyFixture>();
+            if (company->isValid()) {
+                company->openAsOwner();
+                company->seedDocumentTypes();
+                if (filled) {
+                    reporttest::seed(company->module->dbMainSession());
+                    seedLedger(company->module->dbMainSession());
+                }
+            }
         }
+        if (!company->isValid())
+            QSKIP("no database for this backend");
+        testsupport::CompanyFixture& f = *company;
         TdmodReports& reports = TdmodReports::Create(*f.module, *f.main);
         const auto free = qScopeGuard([] { TdmodReports::Free(); });
         TReportCriteria& criteria = f.module->ReportCriteria;
@@ -237,6 +295,9 @@ private slots:
                     QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(total)))),
                 qPrintable(total + QStringLiteral(" missing:\n") + text));
     }
+
+private:
+    std::unique_ptr<testsupport::CompanyFixture> empty_, filled_;
 };
 
 QTEST_MAIN(TestShippedReports)

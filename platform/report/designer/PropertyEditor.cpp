@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "platform/report/designer/PropertyEditor.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -359,6 +361,17 @@ void PropertyEditor::buildBand()
         addBool(
             tr("At page bottom"), [=] { return band()->printAtBottom; },
             [=](bool v) { band()->printAtBottom = v; });
+    if (b->kind() == BandKind::MasterData) {
+        addNumber(
+            tr("Columns"), 1, 20, [=] { return double(band()->columns); },
+            [=](double v) { band()->columns = int(std::lround(v)); });
+        addNumber(
+            tr("Column width"), 0, 1000, [=] { return band()->columnWidth; },
+            [=](double v) { band()->columnWidth = v; });
+        addNumber(
+            tr("Column gap"), 0, 1000, [=] { return band()->columnGap; },
+            [=](double v) { band()->columnGap = v; });
+    }
     if (groupOfBand(designer_.layout(), name_)) {
         auto group = [this] { return groupOfBand(designer_.layout(), name_); };
         form_->addRow(new QLabel(tr("<b>Group %1</b>").arg(group()->name.toHtmlEscaped())));

@@ -590,6 +590,37 @@ private slots:
         QCOMPARE(designer.prepare().pageCount(), 28);
     }
 
+    // A list band is set to print in label columns on its page of properties.
+    void listBandPrintsInColumns()
+    {
+        Sales s;
+        Designer designer(s.engine);
+        auto* tree = designer.findChild<QTreeWidget*>(QStringLiteral("layoutTree"));
+        const auto found =
+            tree->findItems(QStringLiteral("SalesRow"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->setCurrentItem(found.front());
+        QDoubleSpinBox* columns = propertySpinBox(designer, QStringLiteral("Columns"));
+        QVERIFY(columns);
+        columns->setValue(3);
+        propertySpinBox(designer, QStringLiteral("Column gap"))->setValue(4);
+        const Band* row = designer.layout().findBand(QStringLiteral("SalesRow"));
+        QCOMPARE(row->columns, 3);
+        QCOMPARE(row->columnGap, 4.0);
+        QCOMPARE(Layout::loadFromData(designer.layout().saveToData())
+                     .findBand(QStringLiteral("SalesRow"))
+                     ->columns,
+                 3);
+        // The second label of the row stands one third of the width, less the gaps, and a gap
+        // to the right of the first.
+        const PageSetup& page = designer.layout().page;
+        const double printable = page.size().width() - page.marginLeft - page.marginRight;
+        const PreparedReport prepared = designer.prepare();
+        const auto labels = prepared.pages.front().findAll(QStringLiteral("txtDocNo"));
+        QCOMPARE(labels[1]->rect.left(), labels[0]->rect.left() + (printable - 8) / 3 + 4);
+        QCOMPARE(labels[1]->rect.top(), labels[0]->rect.top());
+    }
+
     void savesToItsFileWithoutAHandler()
     {
         Sales s;
