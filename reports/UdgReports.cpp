@@ -185,12 +185,13 @@ TdgReports::TdgReports(TdmodMain2& data, TdModMain& main, QWidget* parent)
         d.setOption(QFileDialog::DontConfirmOverwrite);
         return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
     };
-    resize(1100, 720);
+    // Wide enough for the preview bar beside the report list.
+    resize(1280, 800);
 }
 
 TdgReports::~TdgReports()
 {
-    // The preview holds pages that name the engine's fonts; it goes before the engine.
+    // The preview, a child widget, outlives the engine member: it must not point at it.
     frxPreview1->setEngine(nullptr);
 }
 
