@@ -185,12 +185,13 @@ TdgReports::TdgReports(TdmodMain2& data, TdModMain& main, QWidget* parent)
         d.setOption(QFileDialog::DontConfirmOverwrite);
         return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
     };
-    resize(1100, 720);
+    // Wide enough for the preview bar beside the report list.
+    resize(1280, 800);
 }
 
 TdgReports::~TdgReports()
 {
-    // The preview holds pages that name the engine's fonts; it goes before the engine.
+    // The preview, a child widget, outlives the engine member: it must not point at it.
     frxPreview1->setEngine(nullptr);
 }
 
@@ -289,7 +290,8 @@ void TdgReports::buildPreviewToolBar()
     noOutput_ = new QLabel(bar);
     noOutput_->setObjectName(QStringLiteral("lblNoOutput"));
     noOutput_->setMargin(4);
-    bar->addWidget(noOutput_);
+    // Where the output commands would be, so that a user without them sees why.
+    noOutputAction_ = bar->insertWidget(btnPrint, noOutput_);
     bar->hide();
 
     report::PreviewWidget* p = frxPreview1;
@@ -401,9 +403,8 @@ void TdgReports::FormShow()
     previewLevel_ = empty ? 0 : stored.toInt();
     showOutputCommands();
     if (previewLevel_ < 20)
-        noOutput_->setText(empty ? tr("No report output permissions are set for you: reports "
-                                      "can be viewed only")
-                                 : tr("Your permissions allow viewing reports only"));
+        noOutput_->setText(empty ? tr("View only: no report output permissions are set for you")
+                                 : tr("View only: no permission to print or export reports"));
 
     // The tax groups that the company's tax type has no use for.
     db::Query& groups = data_.qReportGroup;
@@ -442,7 +443,7 @@ void TdgReports::showOutputCommands()
     btnEmail->setVisible(previewLevel_ >= 30);
     bSave->setVisible(previewLevel_ >= 40);
     btnExport->setVisible(previewLevel_ >= 50);
-    noOutput_->setVisible(previewLevel_ < 20);
+    noOutputAction_->setVisible(previewLevel_ < 20);
 }
 
 int TdgReports::currentGroupID() const

@@ -146,6 +146,7 @@ private:
     QWidget* customizePage_ = nullptr;
     QLabel* progress_ = nullptr;
     QLabel* noOutput_ = nullptr;
+    QAction* noOutputAction_ = nullptr;
     int previewLevel_ = 0;
     bool shown_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
+#include "app/UReportCommands.h"
 #include "app/UUpgradeCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdgDBBase.h"
@@ -95,6 +96,7 @@ struct CommandsFixture {
         WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
         WireMailCommands(window, client, *c.main, *c.module, operations, c.prompt);
         WireUpgradeCommands(window, *c.main, *c.module, client, upgrade, c.prompt);
+        WireReportCommands(window, *c.module, *c.main);
         window.CurrentConnection = c.connection();
         window.CurrentUser = c.module->CurrentUser;
         window.UpdateMainWindowState();
@@ -201,6 +203,13 @@ private slots:
             -1);
         add("mail servers", "aMailServers", "PidSettings=0", "TdgMailServers", -1);
         add("quick e-mail", "actQuickEmail", "", "TdlgEmailSMTP", -1);
+        // The reports window works with the customisation level, whatever the preview level.
+        add("reports customise edit", "actReports", "PidReportsPrvw=20 PidReports=30", "TdgReports",
+            dpmUpdate);
+        add("reports preview missing value", "actReports", "PidReportsPrvw=NULL PidReports=0",
+            "TdgReports", dpmNoAccess);
+        add("reports preview none", "actReports", "PidReportsPrvw=0", "", -1,
+            QStringLiteral("You do not have permissions to the report preview"));
     }
 
     void commandsOpenTheirWindows()
@@ -276,7 +285,8 @@ private slots:
               "actNewReceipt",      "actNewPayment",    "actRcptsPymts",     "actCustomers",
               "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
               "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
-              "actUserAccounts",    "actCompanyInfo",   "aMailServers",      "actQuickEmail"}) {
+              "actUserAccounts",    "actCompanyInfo",   "aMailServers",      "actQuickEmail",
+              "actReports"}) {
             const Opened o =
                 runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
                          [&](QWidget* w) {

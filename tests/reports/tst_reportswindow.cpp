@@ -20,6 +20,7 @@
 #include "forms/Forms.h"
 #include "platform/report/PreviewWidget.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/DataGrid.h"
 #include "reports/UdgReports.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -216,8 +217,13 @@ private slots:
         seen += mark(w.btnEmail->isVisible(), 'E');
         seen += mark(w.bSave->isVisible(), 'S');
         seen += mark(w.btnExport->isVisible(), 'X');
-        seen += mark(w.findChild<QLabel*>(QStringLiteral("lblNoOutput"))->isVisibleTo(w.tbPreview),
-                     'N');
+        // The note on the preview bar, which shows with the first report.
+        const auto* note = w.findChild<QLabel*>(QStringLiteral("lblNoOutput"));
+        bool noteShown = false;
+        for (QAction* a : w.tbPreview->actions())
+            if (w.tbPreview->widgetForAction(a) == note)
+                noteShown = a->isVisible();
+        seen += mark(noteShown, 'N');
         QCOMPARE(seen, output);
         // The e-mail command refuses below its level, whatever calls it.
         if (!output.contains(QLatin1Char('E'))) {
@@ -471,6 +477,51 @@ private slots:
         QFile file(pdf.filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
+        t.close();
+    }
+
+    // Every showing asks for the report's criteria again, also after a statement that reads
+    // the same customers; a cancelled dialog leaves the report shown before.
+    void criteriaAskedEachTime()
+    {
+        REPORTS_WINDOW(t);
+        for (const char* file : {"Dbtr-Sel-Detailed.zrl", "C-Statement-Receipts.zrl"})
+            QVERIFY(QFile::copy(QStringLiteral(ZOLVO_SOURCE_DIR "/templates/Reports/") +
+                                    QLatin1String(file),
+                                QDir(t.layouts).filePath(QLatin1String(file))));
+        t.open();
+        TdgReports& w = *t.w;
+        QStringList dialogs;
+        bool accept = true;
+        TdmodReports::Instance()->ExecDialog = [&](QDialog& d) {
+            dialogs << d.windowTitle();
+            accept ? d.accept() : d.reject();
+            return d.result();
+        };
+        t.chooseGroup(QStringLiteral("Debtors"));
+        t.chooseReport(QStringLiteral("Debtors - Selected, Detailed"));
+        emit w.grdList->recordDoubleClicked();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY2(t.prompt().errors.isEmpty(), qPrintable(t.prompt().errors.join('\n')));
+        const int pages = w.frxPreview1->pageCount();
+        QVERIFY(pages > 0);
+        t.chooseGroup(QStringLiteral("Customer Statements"));
+        t.chooseReport(QStringLiteral("Statements - With Receipts"));
+        emit w.grdList->recordDoubleClicked();
+        QVERIFY(dialogs.size() >= 2);
+        const int afterStatement = int(dialogs.size());
+        t.chooseGroup(QStringLiteral("Debtors"));
+        t.chooseReport(QStringLiteral("Debtors - Selected, Detailed"));
+        emit w.grdList->recordDoubleClicked();
+        QCOMPARE(dialogs.size(), afterStatement + 1);
+        QCOMPARE(dialogs.last(), dialogs.first());
+
+        const QStringList shown = pageTexts(w.frxPreview1->report());
+        accept = false;
+        t.prompt().errors.clear();
+        emit w.grdList->recordDoubleClicked();
+        QCOMPARE(t.prompt().errors, QStringList{QStringLiteral("Report Cancelled")});
+        QCOMPARE(pageTexts(w.frxPreview1->report()), shown);
         t.close();
     }
 
