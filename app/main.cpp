@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/UExchangeCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
         lists = std::make_unique<TdmodRecordLists>(*main2, *docData, *operations);
         records->Main = main.get();
         WireRecordCommands(window, *records);
+        WireExchangeCommands(window, *records);
         TCommandModules modules{*records, *lists, *operations, *main, client.get(), {}};
         // "New document from another" asks the document picker for the source.
         modules.SelectSourceDocument = [&docData, &main, &window](int presetType,
