@@ -433,10 +433,11 @@ private:
         } else {
             next = records_[matches.front()];
         }
-        // The file's values; an empty one leaves what the row holds.
+        // The file's values; an empty one leaves what the row holds, and a matched row keeps
+        // its key as stored (the file may spell it in other letter case).
         for (const auto& [s, c] : mapped_) {
             const QString v = trimmedRight(row.value(s));
-            if (!v.isEmpty())
+            if (!v.isEmpty() && (adding || c != keyColumn_))
                 next.values[c] = converted(c, v);
         }
         const int address = column(kAddress);
