@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +65,24 @@ QStringList ExportColumns(TExchangeList list)
                 "Weight",    "NonStockItem", "Remarks"};
     return {"Name", "Address", "ContactName", "Email",   "Mobile",
             "Tel",  "Fax",     "TaxRegNo",    "WebSite", "Remarks"};
+}
+
+void ShowExchangeColumns(ui::DataGrid& grid, const QStringList& fields)
+{
+    static const QHash<QString, QString> titles{{"ContactName", "Contact Name"},
+                                                {"TaxRegNo", "Tax Reg No"},
+                                                {"WebSite", "Website"},
+                                                {"ProductID", "Product ID"},
+                                                {"CostPrice", "Cost Price"},
+                                                {"SellingPrice", "Selling Price"},
+                                                {"CatalogueNo", "Catalogue No"},
+                                                {"VendorNo", "Vendor No"},
+                                                {"QtyOnHand", "Qty On Hand"},
+                                                {"MinStock", "Min Stock"},
+                                                {"NonStockItem", "Non-Stock Item"}};
+    grid.setColumnFields(fields);
+    for (const QString& f : fields)
+        grid.setColumnTitle(f, titles.value(f, f));
 }
 
 QString ExportText(db::Dataset& rows, const QStringList& columns,
@@ -218,7 +237,7 @@ void TdgExportWizard::showList()
     ui::WaitCursor wait;
     db::Dataset& list = exchange_.List(Source());
     dsrcList_->setDataset(&list);
-    ui->grdReview->setColumnFields(ExportColumns(Source()));
+    ShowExchangeColumns(*ui->grdReview, ExportColumns(Source()));
     ui->lblCount->setText(tr("Records To Export : %1").arg(list.recordCount()));
 }
 

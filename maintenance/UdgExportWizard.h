@@ -29,6 +29,11 @@ struct TExportResult {
 
 // The columns a list exports, in their order.
 QStringList ExportColumns(TExchangeList list);
+namespace ui {
+class DataGrid;
+}
+// Shows the fields of a list in a grid under the words the record windows use for them.
+void ShowExchangeColumns(ui::DataGrid& grid, const QStringList& fields);
 // Each row of the dataset as one record: texts in the qualifier (a text a spreadsheet would run
 // as a formula behind an apostrophe), numbers bare with "." and no grouping or currency sign,
 // Booleans True and False, dates day/month/year. The current row stays current.

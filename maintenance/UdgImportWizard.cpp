@@ -21,6 +21,7 @@
 #include "company/URunGuarded.h"
 #include "company/UdmodMain2.h"
 #include "maintenance/UTextSettings.h"
+#include "maintenance/UdgExportWizard.h"
 #include "platform/core/Error.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DataGrid.h"
@@ -73,6 +74,9 @@ TdgImportWizard::TdgImportWizard(TdmodMain2& main2, TRecordExchange exchange, QW
     ui->btnBrowse->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
     ui->btnViewLog->setIcon(QIcon::fromTheme(QStringLiteral("dialog-warning")));
     ui->grdPreview->horizontalHeader()->setSectionsClickable(true);
+    // A click on a heading maps its column; it selects nothing.
+    ui->grdPreview->setSelectionMode(QAbstractItemView::NoSelection);
+    ui->grdPreview->horizontalHeader()->setHighlightSections(false);
     ui->grdPreview->verticalHeader()->setDefaultSectionSize(ui->grdPreview->fontMetrics().height() +
                                                             6);
     dsrcReview_ = new ui::DataSource(this);
@@ -447,13 +451,13 @@ void TdgImportWizard::runImport()
     staged_ = exchange_.Stage(plan, rows);
     db::Dataset& review = staged_->Review();
     dsrcReview_->setDataset(&review);
-    ui->grdReview->setColumnFields(
-        plan.List == TExchangeList::Inventory
-            ? QStringList{"ProductID", "Description", "UM", "CostPrice", "SellingPrice",
-                          "CatalogueNo", "VendorNo", "Location", "MinStock", "Volume", "Weight",
-                          "Remarks"}
-            : QStringList{"Name", "Address", "ContactName", "Email", "Mobile", "Tel", "Fax",
-                          "TaxRegNo", "WebSite", "Remarks"});
+    ShowExchangeColumns(*ui->grdReview,
+                        plan.List == TExchangeList::Inventory
+                            ? QStringList{"ProductID", "Description", "UM", "CostPrice",
+                                          "SellingPrice", "CatalogueNo", "VendorNo", "Location",
+                                          "MinStock", "Volume", "Weight", "Remarks"}
+                            : QStringList{"Name", "Address", "ContactName", "Email", "Mobile",
+                                          "Tel", "Fax", "TaxRegNo", "WebSite", "Remarks"});
     fillSummary();
 }
 

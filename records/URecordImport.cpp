@@ -131,6 +131,7 @@ public:
             db::TableDef def = def_;
             def.name = kReviewTable;
             def.indexes.clear();
+            def.primaryKey.clear(); // the rows in the file's order
             def.columns.clear();
             for (const QString& c : columns_)
                 def.columns << *def_.column(c);

@@ -535,6 +535,64 @@ private slots:
         QTEST(written.readAll(), "line");
     }
 
+    // With ZOLVO_SCREENSHOTS set to a folder: every page of both wizards as the user sees it.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ZOLVO_SCREENSHOTS is not set");
+        const auto shot = [&folder](QWidget& w, const QString& name) {
+            QTest::qWait(100);
+            w.grab().save(folder + '/' + name + QStringLiteral(".png"));
+        };
+        {
+            TdgImportWizard w(*f_->module, exchange());
+            w.show();
+            shot(w, "import0");
+            next(w);
+            w.ui->rbInventory->setChecked(true);
+            shot(w, "import1");
+            w.ui->rbCustomers->setChecked(true);
+            next(w);
+            w.ui->edtFileName->setText(
+                file(QStringLiteral("shot.csv"),
+                     "Name,Street,City,Tel\r\nDelta Traders,1 Main St,Springfield,555-0101\r\n"
+                     "Epsilon Ltd,\"2 Quay, Level 3\",Wellington,555-0102\r\n"));
+            shot(w, "import2");
+            next(w);
+            shot(w, "import3");
+            next(w);
+            w.ui->chkHeader->setChecked(true);
+            mapByHeading(w, 0, QStringLiteral("Business Name"));
+            mapByHeading(w, 1, QStringLiteral("Street Address"));
+            mapByHeading(w, 2, QStringLiteral("City/ Suburb"));
+            shot(w, "import4");
+            next(w);
+            shot(w, "import5");
+            next(w);
+            shot(w, "import6");
+            f_->prompt.answer(ui::Answer::Yes);
+            next(w);
+            shot(w, "import7");
+            f_->prompt.answer(ui::Answer::Yes);
+            QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+        }
+        TdgExportWizard w(*f_->module, exchange());
+        w.show();
+        shot(w, "export0");
+        next(w);
+        shot(w, "export1");
+        next(w);
+        w.ui->TextSettings->ui->rbCustom->setChecked(true);
+        shot(w, "export2");
+        next(w);
+        w.ui->edtFileName->setText(dir_.filePath(QStringLiteral("CustomerList.csv")));
+        shot(w, "export3");
+        f_->prompt.answer(ui::Answer::Yes);
+        next(w);
+        shot(w, "export4");
+    }
+
     // A character the file's set lacks is named with its row instead of vanishing.
     void exportNamesLostCharacters()
     {

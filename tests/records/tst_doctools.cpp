@@ -553,6 +553,8 @@ private slots:
         dlg.show();
         QTest::mouseClick(dlg.ui->btnOpenCSV, Qt::LeftButton);
         QCOMPARE(dlg.ui->lblCount->text(), QStringLiteral("Records Found : 2"));
+        if (!qEnvironmentVariable("ZOLVO_SCREENSHOTS").isEmpty())
+            dlg.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/importdoccsv-read.png");
         f_->prompt.answer(ui::Answer::Yes);
         QTest::mouseClick(dlg.ui->btnImportAll, Qt::LeftButton);
         QVERIFY2(f_->prompt.errors.isEmpty(), qPrintable(f_->prompt.errors.join('|')));
