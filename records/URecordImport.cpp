@@ -2,6 +2,7 @@
 #include "records/URecordImport.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QHash>
@@ -25,7 +26,7 @@ const QString kName = QStringLiteral("Name");
 const QString kProductID = QStringLiteral("ProductID");
 const QString kAddress = QStringLiteral("Address");
 const QString kReviewTable = QStringLiteral("ImportReview");
-constexpr int kBatch = 200;
+constexpr int kBatch = 500;
 
 QString trimmedRight(const QString& s)
 {
@@ -165,6 +166,7 @@ public:
         for (const auto& [id, value] : storedMatches(uniqueColumn_, wanted))
             if (!known.contains(id) && wantedKeys.contains(fold(value)))
                 throw db::EngineError(db::err::General, duplicateMessage(trimmedRight(value)));
+        makeIDsUnique();
         db::RowWriter writer(session_, def_, columns_);
         const QDateTime now = QDateTime::currentDateTime();
         for (Record& r : records_) {
@@ -237,6 +239,60 @@ private:
             throw db::EngineError(db::err::General, QStringLiteral("Unexpected table layout"));
     }
 
+    // Identifiers are six random characters a day: among many thousand new rows two may meet,
+    // so each is drawn again until no other new row, nor a stored one, has it.
+    QString freshID()
+    {
+        QString id;
+        do
+            id = NewRecordID();
+        while (newIDs_.contains(id));
+        newIDs_.insert(id);
+        return id;
+    }
+    void makeIDsUnique()
+    {
+        std::vector<Record*> fresh;
+        for (Record& r : records_)
+            if (r.touched && r.original.empty())
+                fresh.push_back(&r);
+        while (!fresh.empty()) {
+            QSet<QString> taken;
+            for (std::size_t from = 0; from < fresh.size(); from += kBatch) {
+                const std::size_t n = std::min<std::size_t>(kBatch, fresh.size() - from);
+                QStringList marks;
+                db::Params params;
+                for (std::size_t i = 0; i < n; ++i) {
+                    marks << QStringLiteral("?");
+                    params.add(fresh[from + i]->values[0]);
+                }
+                db::SqlStatement& st = statement(
+                    QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"ID\" IN (%2)")
+                        .arg(db::quoteIdentifier(table_), marks.join(QStringLiteral(", "))));
+                st.bindAll(params).exec();
+                while (st.next())
+                    taken.insert(st.value(0).toString());
+                st.reset();
+            }
+            std::vector<Record*> again;
+            for (Record* r : fresh)
+                if (taken.contains(r->values[0].toString())) {
+                    r->values[0] = freshID();
+                    again.push_back(r);
+                }
+            fresh.swap(again);
+        }
+    }
+
+    // The look-ups of a batch share one prepared statement.
+    db::SqlStatement& statement(const QString& sql)
+    {
+        auto it = statements_.find(sql);
+        if (it == statements_.end())
+            it = statements_.emplace(sql, session_.prepare(sql)).first;
+        return it->second;
+    }
+
     QString where() const
     {
         return items_ ? QStringLiteral("1 = 1") : QStringLiteral("\"Type\" = %1").arg(type_);
@@ -299,11 +355,12 @@ private:
                 marks << d.caseInsensitive(QStringLiteral("?"));
                 params.add(ascii[from + i]);
             }
-            db::SqlStatement st = session_.prepare(
-                head + QStringLiteral("%1 IN (%2)")
-                           .arg(d.caseInsensitive(c), marks.join(QStringLiteral(", "))));
+            db::SqlStatement& st =
+                statement(head + QStringLiteral("%1 IN (%2)")
+                                     .arg(d.caseInsensitive(c), marks.join(QStringLiteral(", "))));
             st.bindAll(params).exec();
             readAll(st);
+            st.reset();
         }
         // Beyond ASCII the engines may fold differently: the part before is looked up, the
         // rest compared here.
@@ -430,7 +487,7 @@ private:
         Record next;
         if (adding) {
             next.values = template_;
-            next.values[0] = NewRecordID();
+            next.values[0] = freshID();
         } else {
             next = records_[matches.front()];
         }
@@ -506,6 +563,8 @@ private:
     std::vector<QVariant> template_;
     std::vector<Record> records_;
     QHash<int, QHash<QString, QList<int>>> index_; // by table column, folded value
+    QSet<QString> newIDs_;
+    std::map<QString, db::SqlStatement> statements_;
     db::MemoryTable review_;
 };
 
