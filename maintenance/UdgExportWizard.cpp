@@ -168,22 +168,12 @@ TdgExportWizard::TdgExportWizard(TdmodMain2& main2, TRecordExchange exchange, QW
     setWindowIcon(QIcon::fromTheme(QStringLiteral("document-export")));
     auto* holder = new QWidget(this);
     ui->setupUi(holder);
-    while (ui->pages->count() > 0) {
-        QWidget* page = ui->pages->widget(0);
-        const QString title = ui->pages->tabText(0);
-        ui->pages->removeTab(0);
-        pgctrlNewCoy->addTab(page, title);
-    }
+    AddDesignedPages(*ui->pages);
     holder->hide();
     ui->TextSettings->SetFileTypeCaption(tr("Destination File Type"));
     ui->btnBrowse->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
     ui->btnOpenFile->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
-    dsrcList_ = new ui::DataSource(this);
-    ConnectToProgram(*dsrcList_, main2);
-    dsrcList_->setAutoEdit(false);
-    ui->grdReview->setReadOnly(true);
-    ui->grdReview->setKeyboardInsert(false);
-    ui->grdReview->setDataSource(dsrcList_);
+    dsrcList_ = ShowReadOnly(*ui->grdReview, main2, this);
 
     AskFileName = [this](const QString& proposed, const QString& extension) {
         QString name = proposed;

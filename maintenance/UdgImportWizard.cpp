@@ -63,12 +63,7 @@ TdgImportWizard::TdgImportWizard(TdmodMain2& main2, TRecordExchange exchange, QW
     auto* holder = new QWidget(this);
     ui->setupUi(holder);
     // The designer's pages become the wizard's.
-    while (ui->pages->count() > 0) {
-        QWidget* page = ui->pages->widget(0);
-        const QString title = ui->pages->tabText(0);
-        ui->pages->removeTab(0);
-        pgctrlNewCoy->addTab(page, title);
-    }
+    AddDesignedPages(*ui->pages);
     holder->hide();
     ui->TextSettings->SetFileTypeCaption(tr("Source File Type"));
     ui->btnBrowse->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
@@ -79,12 +74,7 @@ TdgImportWizard::TdgImportWizard(TdmodMain2& main2, TRecordExchange exchange, QW
     ui->grdPreview->horizontalHeader()->setHighlightSections(false);
     ui->grdPreview->verticalHeader()->setDefaultSectionSize(ui->grdPreview->fontMetrics().height() +
                                                             6);
-    dsrcReview_ = new ui::DataSource(this);
-    ConnectToProgram(*dsrcReview_, main2);
-    dsrcReview_->setAutoEdit(false);
-    ui->grdReview->setReadOnly(true);
-    ui->grdReview->setKeyboardInsert(false);
-    ui->grdReview->setDataSource(dsrcReview_);
+    dsrcReview_ = ShowReadOnly(*ui->grdReview, main2, this);
 
     AskFileName = [this](const QString& current) {
         QString name = current;

@@ -111,13 +111,8 @@ TdgImportDocCSV::TdgImportDocCSV(TdmodRecords& records, QWidget* parent)
     OrderImport.createIfMissing(orderImportDefinition());
     OrderImport.open();
     OrderImport.emptyTable();
-    dsrcOrderImport = new ui::DataSource(this);
-    ConnectToProgram(*dsrcOrderImport, records.main2());
+    dsrcOrderImport = ShowReadOnly(*ui->grdLines, records.main2(), this);
     dsrcOrderImport->setDataset(&OrderImport);
-    dsrcOrderImport->setAutoEdit(false);
-    ui->grdLines->setReadOnly(true);
-    ui->grdLines->setKeyboardInsert(false);
-    ui->grdLines->setDataSource(dsrcOrderImport);
     ui->grdLines->setColumnFields(FileColumns());
     qItem.setObjectName(QStringLiteral("qItem"));
     ui->chkTakeItemText->setChecked(records.DocImportTakeItemText);
