@@ -35,6 +35,7 @@
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
+#include "tests/support/Mnemonics.h"
 #include "ui_UTextSettings.h"
 #include "ui_UdgExportWizard.h"
 #include "ui_UdgImportErrorLog.h"
@@ -535,13 +536,17 @@ private slots:
         QTEST(written.readAll(), "line");
     }
 
-    // With ZOLVO_SCREENSHOTS set to a folder: every page of both wizards as the user sees it.
-    void screenshots()
+    // Every page of both wizards keeps its keyboard letters apart (with ZOLVO_SCREENSHOTS set
+    // to a folder, each page is saved there as the user sees it).
+    void everyPage()
     {
         const QString folder = qEnvironmentVariable("ZOLVO_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("ZOLVO_SCREENSHOTS is not set");
-        const auto shot = [&folder](QWidget& w, const QString& name) {
+        QStringList clashes;
+        const auto shot = [&folder, &clashes](QWidget& w, const QString& name) {
+            for (const QString& c : testsupport::MnemonicClashes(&w))
+                clashes << name + QStringLiteral(": ") + c;
+            if (folder.isEmpty())
+                return;
             QTest::qWait(100);
             w.grab().save(folder + '/' + name + QStringLiteral(".png"));
         };
@@ -591,6 +596,7 @@ private slots:
         f_->prompt.answer(ui::Answer::Yes);
         next(w);
         shot(w, "export4");
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     }
 
     // A character the file's set lacks is named with its row instead of vanishing.

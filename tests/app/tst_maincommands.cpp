@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/UExchangeCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdgDBBase.h"
@@ -86,6 +87,7 @@ struct CommandsFixture {
         window.SetDataModules(client, *c.main, *c.module);
         c.main->SetApplicationFolder(QStringLiteral(ZOLVO_PROGRAM_FOLDER));
         WireRecordCommands(window, records);
+        WireExchangeCommands(window, records);
         WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
         window.CurrentConnection = c.connection();
         window.CurrentUser = c.module->CurrentUser;
@@ -242,7 +244,7 @@ private slots:
               "actNewReceipt",      "actNewPayment",    "actRcptsPymts",     "actCustomers",
               "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
               "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
-              "actUserAccounts",    "actCompanyInfo"}) {
+              "actUserAccounts",    "actCompanyInfo",   "actImportWizard",   "actExportWizard"}) {
             const Opened o =
                 runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
                          [&](QWidget* w) {
@@ -252,7 +254,9 @@ private slots:
             if (!o.window.isEmpty())
                 opened << o.window;
         }
-        QVERIFY2(opened.size() >= 20, qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY2(opened.size() >= 22, qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY(opened.contains(QStringLiteral("TdgImportWizard")));
+        QVERIFY(opened.contains(QStringLiteral("TdgExportWizard")));
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
