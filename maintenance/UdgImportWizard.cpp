@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -434,6 +435,8 @@ void TdgImportWizard::runImport()
     ui::WaitCursor wait;
     dsrcReview_->setDataset(nullptr);
     staged_.reset();
+    // The labels tell what the run did, also when it failed.
+    const auto summary = qScopeGuard([this] { fillSummary(); });
     const TImportPlan plan = Plan();
     const QString content = text::ReadTextFile(ui->edtFileName->text());
     const std::vector<QStringList> rows =
@@ -448,7 +451,6 @@ void TdgImportWizard::runImport()
                                           "MinStock", "Volume", "Weight", "Remarks"}
                             : QStringList{"Name", "Address", "ContactName", "Email", "Mobile",
                                           "Tel", "Fax", "TaxRegNo", "WebSite", "Remarks"});
-    fillSummary();
 }
 
 void TdgImportWizard::fillSummary()

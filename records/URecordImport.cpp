@@ -110,6 +110,14 @@ public:
         makeTemplate();
     }
 
+    ~TRecordImport() override
+    {
+        // The review's rows live in the catalog of the session's memory tables: gone with it.
+        review_.close();
+        if (main2_.memoryTables().exists(kReviewTable))
+            main2_.memoryTables().dropTable(kReviewTable);
+    }
+
     void run(const std::vector<QStringList>& rows)
     {
         SourceRows = static_cast<int>(rows.size());

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -116,6 +115,9 @@ TdgImportDocCSV::TdgImportDocCSV(TdmodRecords& records, QWidget* parent)
     ui->grdLines->setColumnFields(FileColumns());
     qItem.setObjectName(QStringLiteral("qItem"));
     ui->chkTakeItemText->setChecked(records.DocImportTakeItemText);
+    // Kept for the next opening, however the window closes.
+    connect(this, &QDialog::finished, this,
+            [this] { records_.DocImportTakeItemText = ui->chkTakeItemText->isChecked(); });
     ui->lblNotFound->hide();
     ui->memLog->hide();
     setOptionsShown(false);
@@ -146,12 +148,6 @@ void TdgImportDocCSV::Execute(TdmodRecords& records, QWidget* documentWindow)
 {
     TdgImportDocCSV w(records, documentWindow);
     w.exec();
-}
-
-void TdgImportDocCSV::closeEvent(QCloseEvent* event)
-{
-    records_.DocImportTakeItemText = ui->chkTakeItemText->isChecked();
-    TdlgBase::closeEvent(event);
 }
 
 void TdgImportDocCSV::log(const QString& line)

@@ -49,9 +49,6 @@ public:
     db::MemoryTable OrderImport;
     ui::DataSource* dsrcOrderImport = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void log(const QString& line);
     void checkProductIDs();

@@ -652,6 +652,35 @@ private slots:
         QVERIFY2(logged.contains(log), qPrintable(logged));
     }
 
+    // "Insert Description & UM from own inventory list" gives a found line the item's texts,
+    // and the window remembers it from one opening to the next, however it was closed.
+    void linesImportTakesItemText()
+    {
+        TdmodRecords records(*f_->module, *d_);
+        newInvoice();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Order.csv"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("ProductID,Description,UI\r\nstk2,Their words,pcs\r\nNOPE,Kept,pcs\r\n");
+        out.close();
+        {
+            TdgImportDocCSV dlg(records, w_.get());
+            dlg.show();
+            QVERIFY(!dlg.ui->chkTakeItemText->isChecked());
+            dlg.ui->chkTakeItemText->setChecked(true);
+            dlg.OpenFile(path);
+            f_->prompt.answer(ui::Answer::Yes);
+            QTest::mouseClick(dlg.ui->btnImportAll, Qt::LeftButton);
+            QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+        }
+        QCOMPARE(column("Description"), QStringLiteral("Also stocked,Kept"));
+        QCOMPARE(column("UI"), QStringLiteral("box,pcs"));
+        QVERIFY(records.DocImportTakeItemText);
+        TdgImportDocCSV again(records, w_.get());
+        QVERIFY(again.ui->chkTakeItemText->isChecked());
+    }
+
     // The file names join the customer's reference while they fit in it.
     void linesImportReference()
     {
