@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -30,6 +32,7 @@
 #include "platform/ui/Prompt.h"
 #include "ui_UTextSettings.h"
 #include "ui_UdgExportWizard.h"
+#include "ui_UdgImportErrorLog.h"
 
 namespace {
 
@@ -83,6 +86,27 @@ void ShowExchangeColumns(ui::DataGrid& grid, const QStringList& fields)
     grid.setColumnFields(fields);
     for (const QString& f : fields)
         grid.setColumnTitle(f, titles.value(f, f));
+    if (grid.property("showsMemos").toBool())
+        return;
+    grid.setProperty("showsMemos", true);
+    QObject::connect(&grid, &ui::DataGrid::recordDoubleClicked, &grid, [&grid] {
+        const int column = grid.currentIndex().column();
+        const auto& columns = grid.columns();
+        const db::Dataset* rows = grid.dataSource() ? grid.dataSource()->dataset() : nullptr;
+        if (!rows || column < 0 || column >= static_cast<int>(columns.size()))
+            return;
+        const db::Field* f = rows->findField(columns[static_cast<std::size_t>(column)].fieldName);
+        if (!f || f->type() != db::FieldType::Memo)
+            return;
+        QDialog memo(grid.window());
+        Ui::TdgImportErrorLog form;
+        form.setupUi(&memo);
+        memo.setObjectName(QStringLiteral("dgMemo"));
+        memo.setWindowTitle(columns[static_cast<std::size_t>(column)].title);
+        form.memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        form.memLog->setPlainText(f->value().toString());
+        memo.exec();
+    });
 }
 
 QString ExportText(db::Dataset& rows, const QStringList& columns,

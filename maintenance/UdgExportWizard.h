@@ -32,7 +32,8 @@ QStringList ExportColumns(TExchangeList list);
 namespace ui {
 class DataGrid;
 }
-// Shows the fields of a list in a grid under the words the record windows use for them.
+// Shows the fields of a list in a grid under the words the record windows use for them; a
+// double click on a memo shows its whole text.
 void ShowExchangeColumns(ui::DataGrid& grid, const QStringList& fields);
 // Each row of the dataset as one record: texts in the qualifier (a text a spreadsheet would run
 // as a formula behind an apostrophe), numbers bare with "." and no grouping or currency sign,

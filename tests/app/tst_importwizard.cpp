@@ -31,6 +31,7 @@
 #include "maintenance/UdgExportWizard.h"
 #include "maintenance/UdgImportWizard.h"
 #include "platform/db/Currency.h"
+#include "platform/ui/DataGrid.h"
 #include "records/URecordImport.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
@@ -597,6 +598,31 @@ private slots:
         next(w);
         shot(w, "export4");
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
+    }
+
+    // A double click on a memo of the list shows all of its text.
+    void reviewShowsMemos()
+    {
+        session().execute(QStringLiteral("UPDATE \"Recipient\" SET \"Remarks\" = 'line 1\r\nline "
+                                         "2' WHERE \"ID\" = 'A'"));
+        records_->qCustomers.close();
+        TdgExportWizard w(*f_->module, exchange());
+        w.show();
+        next(w);
+        ui::DataGrid& grid = *w.ui->grdReview;
+        const int column = int(ExportColumns(TExchangeList::Customers).indexOf("Remarks"));
+        const QRect cell = grid.visualRect(grid.model()->index(0, column));
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("dgMemo") && top->isVisible()) {
+                    shown = top->findChild<QPlainTextEdit*>("memLog")->toPlainText();
+                    static_cast<QDialog*>(top)->reject();
+                }
+        });
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(shown, QStringLiteral("line 1\nline 2"));
     }
 
     // A character the file's set lacks is named with its row instead of vanishing.
