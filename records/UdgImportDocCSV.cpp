@@ -141,6 +141,10 @@ TdgImportDocCSV::TdgImportDocCSV(TdmodRecords& records, QWidget* parent)
 
 TdgImportDocCSV::~TdgImportDocCSV()
 {
+    // The grid and its source go after the staging table, which they must no longer show.
+    ui->grdLines->setDataSource(nullptr);
+    dsrcOrderImport->setDataset(nullptr);
+    OrderImport.emptyTable();
     OrderImport.close();
 }
 
