@@ -20,6 +20,7 @@
 #include "records/UdgDocList.h"
 #include "records/UdgDocument.h"
 #include "records/UdgGetDocument.h"
+#include "records/UdgImportDocCSV.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdgInvtSubGrp.h"
 #include "records/UdgJobs.h"
@@ -266,6 +267,9 @@ void PrepareDocumentWindow(TdgDocument& w, const TCommandModules& m, TdmodDocume
         services.Main = &m.main;
         services.Operations = &m.operations;
         services.Records = &m.records;
+        services.ImportLinesFromCSV = [&records = m.records](QWidget* documentWindow) {
+            TdgImportDocCSV::Execute(records, documentWindow);
+        };
         settings::RegistrySettings* registry = &m.main.RegSettings();
         services.SelectSourceDocument =
             [&docs, &w, registry](int presetType, const QString& caption, TDocument& chosen) {

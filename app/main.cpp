@@ -4,10 +4,11 @@
 #include <QApplication>
 
 #include "app/UBackupCommands.h"
+#include "app/UExchangeCommands.h"
 #include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
-#include "app/UUpgradeCommands.h"
 #include "app/UReportCommands.h"
+#include "app/UUpgradeCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
         lists = std::make_unique<TdmodRecordLists>(*main2, *docData, *operations);
         records->Main = main.get();
         WireRecordCommands(window, *records);
+        WireExchangeCommands(window, *records);
         TCommandModules modules{*records, *lists, *operations, *main, client.get(), {}};
         // "New document from another" asks the document picker for the source.
         modules.SelectSourceDocument = [&docData, &main, &window](int presetType,

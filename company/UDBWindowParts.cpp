@@ -16,6 +16,7 @@
 #include "company/UdmodMain2.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/EngineError.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Guards.h"
 
@@ -136,6 +137,17 @@ const QStringList& AuditFields()
     static const QStringList fields{QStringLiteral("CreatedBy"), QStringLiteral("Created"),
                                     QStringLiteral("LastEditedBy"), QStringLiteral("LastEdited")};
     return fields;
+}
+
+ui::DataSource* ShowReadOnly(ui::DataGrid& grid, TdmodMain2& data, QObject* owner)
+{
+    auto* source = new ui::DataSource(owner);
+    ConnectToProgram(*source, data);
+    source->setAutoEdit(false);
+    grid.setReadOnly(true);
+    grid.setKeyboardInsert(false);
+    grid.setDataSource(source);
+    return source;
 }
 
 void ConnectToProgram(ui::DataSource& source, TdmodMain2& data)

@@ -19,8 +19,9 @@ class Dataset;
 class EngineError;
 } // namespace db
 namespace ui {
+class DataGrid;
 class DataSource;
-}
+} // namespace ui
 class TdmodMain2;
 class QDateEdit;
 class QToolBar;
@@ -83,6 +84,9 @@ const QStringList& AuditFields();
 
 // A window's data source reports through the program's prompt and shows the company's formats.
 void ConnectToProgram(ui::DataSource& source, TdmodMain2& data);
+// A read-only grid over a new data source of the window, connected to the program; the
+// source is returned for its dataset to be set.
+ui::DataSource* ShowReadOnly(ui::DataGrid& grid, TdmodMain2& data, QObject* owner);
 
 // The text of an error as the user is told it.
 QString ErrorText(const std::exception& error);

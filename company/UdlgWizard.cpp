@@ -42,6 +42,16 @@ TdlgWizard::TdlgWizard(QWidget* parent)
 
 TdlgWizard::~TdlgWizard() = default;
 
+void TdlgWizard::AddDesignedPages(QTabWidget& designed)
+{
+    while (designed.count() > 0) {
+        QWidget* page = designed.widget(0);
+        const QString title = designed.tabText(0);
+        designed.removeTab(0);
+        pgctrlNewCoy->addTab(page, title);
+    }
+}
+
 void TdlgWizard::FormCreate()
 {
     if (pgctrlNewCoy->count() > 0)

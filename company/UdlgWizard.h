@@ -22,6 +22,8 @@ public:
     QPushButton* HelpBtn = nullptr;
     QPushButton* btnBack = nullptr;
 
+    // Takes the pages of a tab widget built in the designer, in their order, as the wizard's.
+    void AddDesignedPages(QTabWidget& designed);
     // Call after the pages were added (the first page becomes active).
     virtual void FormCreate();
     virtual void btnOKClick();

@@ -198,7 +198,7 @@ const QStringList& ExportableLineFields()
     return fields;
 }
 
-QString LinesCsvText(db::Dataset& lines, const QStringList& fields)
+QString LinesCsvText(db::Dataset& lines, const QStringList& fields, QList<int>* unfitRows)
 {
     text::DelimitedWriter out;
     for (const QString& f : fields)
@@ -213,7 +213,10 @@ QString LinesCsvText(db::Dataset& lines, const QStringList& fields)
         if (current > 0)
             lines.setRecNo(current);
     });
+    int row = 0;
     for (lines.first(); !lines.eof(); lines.next()) {
+        ++row;
+        const qsizetype start = out.text().size();
         for (const QString& name : fields) {
             const db::Field& c = lines.fieldByName(name);
             if (db::isTextType(c.type()))
@@ -224,16 +227,20 @@ QString LinesCsvText(db::Dataset& lines, const QStringList& fields)
                 out.addBare(numberText(c));
         }
         out.endRecord();
+        if (unfitRows && !text::fitsWindows1252(QStringView(out.text()).mid(start)))
+            *unfitRows << row;
     }
     return out.text();
 }
 
-void WriteLinesCsv(db::Dataset& lines, const QStringList& fields, const QString& path)
+QList<int> WriteLinesCsv(db::Dataset& lines, const QStringList& fields, const QString& path)
 {
-    const QByteArray bytes = text::toWindows1252(LinesCsvText(lines, fields));
+    QList<int> unfit;
+    const QByteArray bytes = text::toWindows1252(LinesCsvText(lines, fields, &unfit));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         fail(QStringLiteral("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
+    return unfit;
 }
 
 // --- grid layout -------------------------------------------------------------------------------

@@ -54,11 +54,13 @@ void AddTotalDiscount(TdmodDocData& docs, const QString& percentText);
 const QStringList& ExportableLineFields();
 // The lines in their order as comma-separated text (CR LF, texts in double quotes, a title row
 // of field names, "." as decimal point). Texts that a spreadsheet would run as a formula are
-// made harmless as the report exports do. The current line stays current.
-QString LinesCsvText(db::Dataset& lines, const QStringList& fields);
+// made harmless as the report exports do. The current line stays current. The rows (from 1)
+// holding a character that Windows-1252 lacks go to `unfitRows`.
+QString LinesCsvText(db::Dataset& lines, const QStringList& fields,
+                     QList<int>* unfitRows = nullptr);
 // The same text into a file in the Windows-1252 character set; throws with the user's message
-// when it cannot be written.
-void WriteLinesCsv(db::Dataset& lines, const QStringList& fields, const QString& path);
+// when it cannot be written. Returns the rows in which a character became "?".
+QList<int> WriteLinesCsv(db::Dataset& lines, const QStringList& fields, const QString& path);
 
 // --- grid layout -------------------------------------------------------------------------------
 // "DocType<n>": the section of a document type in the grid layout file.

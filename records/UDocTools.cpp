@@ -690,12 +690,24 @@ void TDocumentTools::ExportToCSV()
     for (const QString& f : doclines::ExportableLineFields())
         if (w_.grdLines->isColumnVisible(f))
             fields << f;
+    QList<int> unfit;
     {
         ui::WaitCursor wait;
-        doclines::WriteLinesCsv(docs_.tDocDet, fields, path);
+        unfit = doclines::WriteLinesCsv(docs_.tDocDet, fields, path);
     }
-    docs_.main2().Prompt().information(
-        QStringLiteral("Export complete. Rows exported : %1").arg(docs_.tDocDet.recordCount()));
+    const QString done =
+        QStringLiteral("Export complete. Rows exported : %1").arg(docs_.tDocDet.recordCount());
+    if (unfit.isEmpty()) {
+        docs_.main2().Prompt().information(done);
+        return;
+    }
+    QStringList rows;
+    for (int r : unfit)
+        rows << QString::number(r);
+    docs_.main2().Prompt().warning(
+        done + QStringLiteral("\n\nThe file's character set (Windows-1252) lacks some characters "
+                              "of rows %1; they were written as \"?\".")
+                   .arg(rows.join(QStringLiteral(", "))));
 }
 
 void TDocumentTools::ImportFromCSV()

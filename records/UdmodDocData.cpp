@@ -969,9 +969,9 @@ void TdmodDocData::SelectRecipient(const QString& recipientID)
     RecipientTax2ID = tax2.isValid() ? static_cast<qint16>(tax2.toInt()) : qint16(-1);
 }
 
-void TdmodDocData::AddInventoryLine()
+void TdmodDocData::AddInventoryLine(db::Dataset& items)
 {
-    if (!tDocDet.isActive() || !qInvtList.isActive() || qInvtList.isEmpty())
+    if (!tDocDet.isActive() || !items.isActive() || items.isEmpty())
         return;
     const bool vendor = CurrentDocument.RecipientIsVendor;
     tDocDet.append();
@@ -979,24 +979,24 @@ void TdmodDocData::AddInventoryLine()
         if (tDocDet.isEditing())
             tDocDet.cancel();
     });
-    tDocDet.setValue(QStringLiteral("InvtItemID"), qInvtList.value(kID));
-    tDocDet.setValue(QStringLiteral("ProductID"), qInvtList.value(QStringLiteral("ProductID")));
-    tDocDet.setValue(QStringLiteral("Description"), qInvtList.value(QStringLiteral("Description")));
+    tDocDet.setValue(QStringLiteral("InvtItemID"), items.value(kID));
+    tDocDet.setValue(QStringLiteral("ProductID"), items.value(QStringLiteral("ProductID")));
+    tDocDet.setValue(QStringLiteral("Description"), items.value(QStringLiteral("Description")));
     tDocDet.setValue(QStringLiteral("Qty"), 1.0);
-    tDocDet.setValue(QStringLiteral("UI"), qInvtList.value(QStringLiteral("UM")));
+    tDocDet.setValue(QStringLiteral("UI"), items.value(QStringLiteral("UM")));
     const db::Currency listPrice = docarith::MoneyOf(
-        qInvtList.value(vendor ? QStringLiteral("CostPrice") : QStringLiteral("SellingPrice")));
+        items.value(vendor ? QStringLiteral("CostPrice") : QStringLiteral("SellingPrice")));
     tDocDet.setValue(QStringLiteral("UnitPrice"),
                      money(docarith::PriceAfterDiscount(listPrice, RecipientDiscount)));
     if (lineTaxType() > 0)
-        SetLineTaxFromItem();
+        SetLineTaxFromItem(items);
     tDocDet.post();
 }
 
-void TdmodDocData::SetLineTaxFromItem()
+void TdmodDocData::SetLineTaxFromItem(db::Dataset& items)
 {
     if (!CurrentDocument.RecipientIsVendor && !RecipientTaxOverrides) {
-        const QVariant tax = qInvtList.value(QStringLiteral("TaxID"));
+        const QVariant tax = items.value(QStringLiteral("TaxID"));
         if (tax.isValid())
             tDocDet.setValue(QStringLiteral("TaxID"), tax);
     }

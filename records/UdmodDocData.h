@@ -70,8 +70,11 @@ public:
     void RecalcTotalAfterManualTax();
     // Appends and posts a line for the current row of qInvtList (nothing when tDocDet is closed
     // or no item is current).
-    void AddInventoryLine();
-    void SetLineTaxFromItem();
+    void AddInventoryLine() { AddInventoryLine(qInvtList); }
+    // The same for the current row of another list of items.
+    void AddInventoryLine(db::Dataset& items);
+    void SetLineTaxFromItem() { SetLineTaxFromItem(qInvtList); }
+    void SetLineTaxFromItem(db::Dataset& items);
     void SelectRecipient(const QString& recipientID);
 
     struct TTaxInfo {

@@ -143,65 +143,66 @@ void TdmodRecords::bindHandlers()
         window.onNewRecord = [this, type](db::Dataset& d) { RecipientNewRecord(d, type); };
         import.onNewRecord = window.onNewRecord;
         window.beforePost = [this, type](db::Dataset& d) { RecipientBeforePost(d, type); };
-        // Imported rows are only stamped: one with an empty name is stored as it came.
-        import.beforePost = [this](db::Dataset & d) { main2_.StampAudit(d);
-    };
-    window.defineField(QStringLiteral("Name")).onValidate = [this, type](db::Field& f) {
-        RecipientNameValidate(f, type);
-    };
-    // The same test again where the row is stored, under a lock that lets one session at a
-    // time make it, so that two users adding one name at once cannot both succeed.
-    window.beforeWriteRow = [this, type](db::Dataset& d, const std::vector<QVariant>* values) {
-        if (!values)
-            return;
-        const auto at = [&](const QString& name) {
-            return (*values)[static_cast<std::size_t>(d.fieldByName(name).index())];
+        // Imported rows keep the windows' rules: a name, and no name twice.
+        import.beforePost = window.beforePost;
+        for (db::Query* d : {&window, &import})
+            d->defineField(QStringLiteral("Name")).onValidate = [this, type](db::Field& f) {
+                RecipientNameValidate(f, type);
+            };
+        // The same test again where the row is stored, under a lock that lets one session at a
+        // time make it, so that two users adding one name at once cannot both succeed.
+        const auto writeCheck = [this, type](db::Dataset& d, const std::vector<QVariant>* values) {
+            if (!values)
+                return;
+            const auto at = [&](const QString& name) {
+                return (*values)[static_cast<std::size_t>(d.fieldByName(name).index())];
+            };
+            const QString name = at(QStringLiteral("Name")).toString();
+            if (name.trimmed().isEmpty())
+                return;
+            db::Session& s = main2_.dbMainSession();
+            LockRecipientNames(type);
+            // A row keeping the name it has stored is left alone, as the window's own test does.
+            const QVariant stored = s.selectValue(
+                QStringLiteral("SELECT \"Name\" FROM \"Recipient\" WHERE \"ID\" = ?"), {at(kID)});
+            if (stored.isValid() && stored.toString() == name)
+                return;
+            if (duplicateExists(QStringLiteral("Recipient"), QStringLiteral("Name"), name,
+                                at(kID).toString(), QStringLiteral("\"Type\" = ?"),
+                                db::Params{type}))
+                fail(DuplicateNameMessage(type, trimmedRight(name)));
         };
-        const QString name = at(QStringLiteral("Name")).toString();
-        if (name.trimmed().isEmpty())
-            return;
-        db::Session& s = main2_.dbMainSession();
-        if (const QString lock = s.dialect().transactionLock(kNameLock + type); !lock.isEmpty())
-            s.execute(lock);
-        // A row keeping the name it has stored is left alone, as the window's own test does.
-        const QVariant stored = s.selectValue(
-            QStringLiteral("SELECT \"Name\" FROM \"Recipient\" WHERE \"ID\" = ?"), {at(kID)});
-        if (stored.isValid() && stored.toString() == name)
-            return;
-        if (duplicateExists(QStringLiteral("Recipient"), QStringLiteral("Name"), name,
-                            at(kID).toString(), QStringLiteral("\"Type\" = ?"), db::Params{type}))
-            fail((type == kCustomer
-                      ? QStringLiteral("Customer Name (%1) already exists in the database")
-                      : QStringLiteral("Vendor Name (%1) already exists in the database"))
-                     .arg(trimmedRight(name)));
-    };
-    for (db::Query* d : {&window, &import})
-        d->onPostError = [this](db::Dataset& set, const db::EngineError& e) {
-            postError(set, e, {});
-        };
-}
-tContacts.onNewRecord = [this](db::Dataset& d) { tContactsNewRecord(d); };
+        window.beforeWriteRow = writeCheck;
+        import.beforeWriteRow = writeCheck;
+        for (db::Query* d : {&window, &import})
+            d->onPostError = [this](db::Dataset& set, const db::EngineError& e) {
+                postError(set, e, {});
+            };
+    }
+    tContacts.onNewRecord = [this](db::Dataset& d) { tContactsNewRecord(d); };
 
-qInvtList.onNewRecord = [this](db::Dataset& d) { qInvtListNewRecord(d); };
-qInvtListImport.onNewRecord = [this](db::Dataset& d) { qInvtListImportNewRecord(d); };
-for (db::Query* d : {&qInvtList, &qInvtListImport, &qInvtSubGrp}) {
-    d->beforePost = [this](db::Dataset& set) { main2_.StampAudit(set); };
-}
-qInvtList.defineField(QStringLiteral("ProductID")).onValidate = [this](db::Field& f) {
-    qInvtListProductIDValidate(f);
-};
-const auto keyError = [this](const QString& text) {
-    return [this, text](db::Dataset& set, const db::EngineError& e) { postError(set, e, text); };
-};
-qInvtList.onPostError = keyError(QStringLiteral(
-    "Cannot Save. This InventoryID already exists. Edit the InventoryID or click Cancel"));
-qInvtListImport.onPostError = qInvtList.onPostError;
-qInvtSubGrp.onNewRecord = [](db::Dataset& d) { d.setValue(kID, NewRecordID()); };
-qInvtSubGrp.onPostError = keyError(QStringLiteral(
-    "Cannot Save. This SubGroup ID already exists. Edit the Sub Group ID or click Cancel"));
-qUM.onNewRecord = [](db::Dataset& d) { d.setValue(kID, NewRecordID()); };
-qUM.onPostError = keyError(
-    QStringLiteral("Cannot Save. This UM ID already exists. Edit the UM ID or click Cancel"));
+    qInvtList.onNewRecord = [this](db::Dataset& d) { qInvtListNewRecord(d); };
+    qInvtListImport.onNewRecord = [this](db::Dataset& d) { qInvtListImportNewRecord(d); };
+    for (db::Query* d : {&qInvtList, &qInvtListImport, &qInvtSubGrp}) {
+        d->beforePost = [this](db::Dataset& set) { main2_.StampAudit(set); };
+    }
+    for (db::Query* d : {&qInvtList, &qInvtListImport})
+        d->defineField(QStringLiteral("ProductID")).onValidate = [this](db::Field& f) {
+            qInvtListProductIDValidate(f);
+        };
+    const auto keyError = [this](const QString& text) {
+        return
+            [this, text](db::Dataset& set, const db::EngineError& e) { postError(set, e, text); };
+    };
+    qInvtList.onPostError = keyError(QStringLiteral(
+        "Cannot Save. This InventoryID already exists. Edit the InventoryID or click Cancel"));
+    qInvtListImport.onPostError = qInvtList.onPostError;
+    qInvtSubGrp.onNewRecord = [](db::Dataset& d) { d.setValue(kID, NewRecordID()); };
+    qInvtSubGrp.onPostError = keyError(QStringLiteral(
+        "Cannot Save. This SubGroup ID already exists. Edit the Sub Group ID or click Cancel"));
+    qUM.onNewRecord = [](db::Dataset& d) { d.setValue(kID, NewRecordID()); };
+    qUM.onPostError = keyError(
+        QStringLiteral("Cannot Save. This UM ID already exists. Edit the UM ID or click Cancel"));
 }
 
 void TdmodRecords::postError(db::Dataset&, const db::EngineError& e, const QString& keyText)
@@ -391,11 +392,35 @@ void TdmodRecords::RecipientNewRecord(db::Dataset& d, int type)
 void TdmodRecords::RecipientBeforePost(db::Dataset& d, int type)
 {
     if (d.value(QStringLiteral("Name")).toString().trimmed().isEmpty())
-        fail(type == kCustomer ? QStringLiteral("Customer name cannot be left blank. Either enter "
-                                                "a Customer Name or click [Cancel]")
-                               : QStringLiteral("Vendor name cannot be left blank. Either enter a "
-                                                "Vendor Name or click [Cancel]"));
+        fail(BlankNameMessage(type));
     main2_.StampAudit(d);
+}
+
+QString TdmodRecords::BlankNameMessage(int type)
+{
+    return type == kCustomer ? QStringLiteral("Customer name cannot be left blank. Either enter "
+                                              "a Customer Name or click [Cancel]")
+                             : QStringLiteral("Vendor name cannot be left blank. Either enter a "
+                                              "Vendor Name or click [Cancel]");
+}
+
+QString TdmodRecords::DuplicateNameMessage(int type, const QString& name)
+{
+    return (type == kCustomer ? QStringLiteral("Customer Name (%1) already exists in the database")
+                              : QStringLiteral("Vendor Name (%1) already exists in the database"))
+        .arg(name);
+}
+
+QString TdmodRecords::DuplicateProductIDMessage(const QString& productID)
+{
+    return QStringLiteral("ProductID (%1) is already in use").arg(productID);
+}
+
+void TdmodRecords::LockRecipientNames(int type)
+{
+    db::Session& s = main2_.dbMainSession();
+    if (const QString lock = s.dialect().transactionLock(kNameLock + type); !lock.isEmpty())
+        s.execute(lock);
 }
 
 bool TdmodRecords::duplicateExists(const QString& table, const QString& column, const QString& text,
@@ -434,10 +459,7 @@ void TdmodRecords::RecipientNameValidate(db::Field& f, int type)
     const QString ownID = f.dataset().value(kID).toString();
     if (duplicateExists(QStringLiteral("Recipient"), QStringLiteral("Name"), name, ownID,
                         QStringLiteral("\"Type\" = ?"), db::Params{type}))
-        fail((type == kCustomer
-                  ? QStringLiteral("Customer Name (%1) already exists in the database")
-                  : QStringLiteral("Vendor Name (%1) already exists in the database"))
-                 .arg(name));
+        fail(DuplicateNameMessage(type, name));
 }
 
 bool TdmodRecords::isReferenced(const QString& table, const QString& column, const QVariant& value)
@@ -520,7 +542,7 @@ void TdmodRecords::qInvtListProductIDValidate(db::Field& f)
         return;
     if (duplicateExists(QStringLiteral("InvtList"), QStringLiteral("ProductID"), id,
                         f.dataset().value(kID).toString(), QStringLiteral("1 = 1"), {}))
-        fail(QStringLiteral("ProductID (%1) is already in use").arg(trimmedRight(id)));
+        fail(DuplicateProductIDMessage(trimmedRight(id)));
 }
 
 void TdmodRecords::DeleteInventoryItem(db::Dataset& d)

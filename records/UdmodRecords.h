@@ -77,6 +77,12 @@ public:
     void RecipientBeforePost(db::Dataset& recipients, int type);
     // A name already held by another customer (vendor), ignoring letter case, is refused.
     void RecipientNameValidate(db::Field& name, int type);
+    // The words of the name and product ID rules, which the import applies too.
+    static QString BlankNameMessage(int type);
+    static QString DuplicateNameMessage(int type, const QString& name);
+    static QString DuplicateProductIDMessage(const QString& productID);
+    // Inside the caller's transaction: one session at a time tests and stores names of the type.
+    void LockRecipientNames(int type);
     // Refused while documents or jobs name the recipient; otherwise the row and its contacts
     // go in one transaction.
     void DeleteRecipient(db::Dataset& recipients);
@@ -108,6 +114,8 @@ public:
     void WriteFormSetting(const QString& name, int value);
 
     bool CheckProductIDs = false;
+    // "Insert Description && UM from own inventory list" of the lines import, kept for the run.
+    bool DocImportTakeItemText = false;
     QString ImportSubGroupID;
 
     // Opens (or refreshes) the company row that the defaults come from.

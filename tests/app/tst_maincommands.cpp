@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/UExchangeCommands.h"
 #include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UReportCommands.h"
@@ -93,6 +94,7 @@ struct CommandsFixture {
         window.SetDataModules(client, *c.main, *c.module);
         c.main->SetApplicationFolder(QStringLiteral(ZOLVO_PROGRAM_FOLDER));
         WireRecordCommands(window, records);
+        WireExchangeCommands(window, records);
         WireWindowCommands(window, {records, lists, operations, *c.main, &client, {}});
         WireMailCommands(window, client, *c.main, *c.module, operations, c.prompt);
         WireUpgradeCommands(window, *c.main, *c.module, client, upgrade, c.prompt);
@@ -286,7 +288,7 @@ private slots:
               "actVendors",         "actInventoryList", "actInvtSubGroups",  "actUnitMeasure",
               "actAccounts",        "actSalesPerson",   "actJobs",           "actToDoList",
               "actUserAccounts",    "actCompanyInfo",   "aMailServers",      "actQuickEmail",
-              "actReports"}) {
+              "actReports",         "actImportWizard",  "actExportWizard"}) {
             const Opened o =
                 runModal([&] { f.window.RunCommand(QString::fromLatin1(command)); },
                          [&](QWidget* w) {
@@ -296,7 +298,9 @@ private slots:
             if (!o.window.isEmpty())
                 opened << o.window;
         }
-        QVERIFY2(opened.size() >= 20, qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY2(opened.size() >= 22, qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY(opened.contains(QStringLiteral("TdgImportWizard")));
+        QVERIFY(opened.contains(QStringLiteral("TdgExportWizard")));
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -33,12 +34,14 @@
 #include "records/UdgAttnToText.h"
 #include "records/UdgCustomers.h"
 #include "records/UdgDocument.h"
+#include "records/UdgImportDocCSV.h"
 #include "records/UdgInsertShippingAddr.h"
 #include "records/UdgInventoryList.h"
 #include "records/UdlgBodyDescription.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodRecords.h"
 #include "tests/support/CompanyFixture.h"
+#include "ui_UdgImportDocCSV.h"
 
 using testsupport::CompanyFixture;
 
@@ -507,6 +510,199 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("differs from %1; written to %2")
                                  .arg(golden.fileName(), actual.fileName())));
         }
+    }
+
+    // A character the file's Windows-1252 lacks is reported with its row, not lost silently.
+    void csvNamesRowsThatLostCharacters()
+    {
+        TdgDocument& w = newInvoice();
+        addLine({}, 1, QStringLiteral("plain"), 1, 1);
+        addLine({}, 2, QString::fromUtf8("\u03a9 ohm"), 1, 1);
+        QTemporaryDir dir;
+        w.Tools->Services.AskSaveFileName = [&](QWidget*, const QString&) {
+            return dir.filePath(QStringLiteral("out.csv"));
+        };
+        f_->prompt.shown.clear();
+        w.Tools->aExport->trigger();
+        QCOMPARE(f_->prompt.shown.size(), 1);
+        QVERIFY2(f_->prompt.shown.first().contains(QStringLiteral("rows 2;")),
+                 qPrintable(f_->prompt.shown.first()));
+    }
+
+    // The lines export of a document read back by the lines import gives the same lines: the
+    // columns are found by the title row, the item links come back, é and € survive.
+    void linesExportReadBackByImport()
+    {
+        TdmodRecords records(*f_->module, *d_);
+        TdgDocument& w = newInvoice();
+        addLine(QStringLiteral("STK"), 1, QString::fromUtf8("Caf\u00e9 \u20ac"), 2.5, 12.5);
+        addLine({}, 2, QStringLiteral("Free \"text\", two"), 3, 4);
+        const auto state = [this] {
+            return QStringList{column("SerialNo"),  column("ProductID"), column("Description"),
+                               column("Qty"),       column("UnitPrice"), column("Amount"),
+                               column("InvtItemID")};
+        };
+        const QStringList before = state();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Order.csv"));
+        w.Tools->Services.AskSaveFileName = [&](QWidget*, const QString&) { return path; };
+        w.Tools->aExport->trigger();
+        newInvoice();
+        TdgImportDocCSV dlg(records, w_.get());
+        dlg.AskOpenFileName = [&](QWidget*) { return path; };
+        dlg.show();
+        QTest::mouseClick(dlg.ui->btnOpenCSV, Qt::LeftButton);
+        QCOMPARE(dlg.ui->lblCount->text(), QStringLiteral("Records Found : 2"));
+        if (!qEnvironmentVariable("ZOLVO_SCREENSHOTS").isEmpty())
+            dlg.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/importdoccsv-read.png");
+        f_->prompt.answer(ui::Answer::Yes);
+        QTest::mouseClick(dlg.ui->btnImportAll, Qt::LeftButton);
+        QVERIFY2(f_->prompt.errors.isEmpty(), qPrintable(f_->prompt.errors.join('|')));
+        QCOMPARE(state(), before);
+        QCOMPARE(d_->tDocMain.value("CustRef").toString(), QStringLiteral("Order"));
+        QCOMPARE(dlg.ui->lblCount->text(), QStringLiteral("Records Added : 2"));
+        if (!qEnvironmentVariable("ZOLVO_SCREENSHOTS").isEmpty())
+            dlg.grab().save(qEnvironmentVariable("ZOLVO_SCREENSHOTS") + "/importdoccsv.png");
+    }
+
+    void linesImport_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("matchingOnly");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("lines"); // ProductID;Qty;UnitPrice;InvtItemID of each line
+        QTest::addColumn<QString>("log");   // a line the log holds
+        QTest::newRow("letter case of a product ID")
+            << "SerialNo,ProductID,Qty\r\n1,stk,3\r\n"
+            << false << false << 1 << "stk;3;10.00;STK"
+            << "No Issues found. All ProductID's in source CSV exists in "
+               "the Inventory database";
+        QTest::newRow("columns by title, LF ends")
+            << "Qty,ProductID,UnitPrice\n2,STK2,\"$1,250.50\"\n"
+            << false << false << 1 << "STK2;2;1250.50;STK2"
+            << "Import Complete. Records Added : 1";
+        QTest::newRow("no known titles: by position") << "No,Code,Text,Count\r\n1,STK,Thing,2\r\n"
+                                                      << false << false << 1 << "STK;2;10.00;STK"
+                                                      << "Import Complete. Records Added : 1";
+        QTest::newRow("title row only") << "SerialNo,ProductID\r\n"
+                                        << false << false << 0 << ""
+                                        << "";
+        QTest::newRow("a bad line stops the reading, said in the log")
+            << "ProductID,Qty\r\nSTK,1\r\nSTK2,abc\r\nSTK,2\r\n"
+            << false << false << 1 << "STK;1;10.00;STK"
+            << "Reading stopped at line 3 of the file: \"abc\" is not a number for Qty. The lines "
+               "before it were read.";
+        QTest::newRow("negative quantities; an empty one stays")
+            << "ProductID,Qty\r\nSTK,3\r\nSTK2,\r\n"
+            << false << true << 2 << "STK;-3;10.00;STK STK2;1;4.50;STK2"
+            << "Import Complete. Records Added : 2";
+        QTest::newRow("matching only, none matches") << "ProductID,Qty\r\nNOPE,1\r\n"
+                                                     << true << false << 1 << ""
+                                                     << "Import Complete. Records Added : 0";
+        QTest::newRow("unknown item imported as text") << "ProductID,Qty,UnitPrice\r\nNOPE,1,2\r\n"
+                                                       << false << false << 1 << "NOPE;1;2.00;-"
+                                                       << "Import Complete. Records Added : 1";
+    }
+    void linesImport()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, matchingOnly);
+        QFETCH(bool, negative);
+        QFETCH(int, found);
+        TdmodRecords records(*f_->module, *d_);
+        // Another window's find leaves the shared inventory list narrowed.
+        records.SetInventoryCriteria(QStringLiteral("ProductID"), TFindKind::BeginsWith,
+                                     QStringLiteral("ZZZ"), {});
+        f_->module->OpenDataSet(records.qInvtList);
+        newInvoice();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("OrderA.csv"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.toUtf8());
+        out.close();
+        TdgImportDocCSV dlg(records, w_.get());
+        dlg.AskOpenFileName = [&](QWidget*) { return path; };
+        dlg.show();
+        QTest::mouseClick(dlg.ui->btnOpenCSV, Qt::LeftButton);
+        QCOMPARE(dlg.OrderImport.recordCount(), found);
+        QCOMPARE(dlg.ui->pnlOptions->isVisible(), found > 0);
+        dlg.ui->chkNegativeQty->setChecked(negative);
+        QString logged = dlg.ui->memLog->toPlainText();
+        if (found > 0) {
+            f_->prompt.answer(ui::Answer::Yes);
+            QTest::mouseClick(matchingOnly ? dlg.ui->btnImportMatching : dlg.ui->btnImportAll,
+                              Qt::LeftButton);
+            QCOMPARE(d_->tDocMain.value("CustRef").toString(), QStringLiteral("OrderA"));
+            QVERIFY(records.CheckProductIDs);
+            logged += QLatin1Char('\n') + dlg.ui->memLog->toPlainText();
+        }
+        QVERIFY2(f_->prompt.errors.isEmpty(), qPrintable(f_->prompt.errors.join('|')));
+        QStringList got;
+        for (lines().first(); !lines().eof(); lines().next())
+            got << QStringList{lines().value("ProductID").toString(),
+                               lines().value("Qty").toString(), money(lines().value("UnitPrice")),
+                               lines().value("InvtItemID").isValid()
+                                   ? lines().value("InvtItemID").toString()
+                                   : QStringLiteral("-")}
+                       .join(';');
+        QTEST(got.join(' '), "lines");
+        QFETCH(QString, log);
+        QVERIFY2(logged.contains(log), qPrintable(logged));
+    }
+
+    // "Insert Description & UM from own inventory list" gives a found line the item's texts,
+    // and the window remembers it from one opening to the next, however it was closed.
+    void linesImportTakesItemText()
+    {
+        TdmodRecords records(*f_->module, *d_);
+        newInvoice();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Order.csv"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("ProductID,Description,UI\r\nstk2,Their words,pcs\r\nNOPE,Kept,pcs\r\n");
+        out.close();
+        {
+            TdgImportDocCSV dlg(records, w_.get());
+            dlg.show();
+            QVERIFY(!dlg.ui->chkTakeItemText->isChecked());
+            dlg.ui->chkTakeItemText->setChecked(true);
+            dlg.OpenFile(path);
+            f_->prompt.answer(ui::Answer::Yes);
+            QTest::mouseClick(dlg.ui->btnImportAll, Qt::LeftButton);
+            QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+        }
+        QCOMPARE(column("Description"), QStringLiteral("Also stocked,Kept"));
+        QCOMPARE(column("UI"), QStringLiteral("box,pcs"));
+        QVERIFY(records.DocImportTakeItemText);
+        TdgImportDocCSV again(records, w_.get());
+        QVERIFY(again.ui->chkTakeItemText->isChecked());
+    }
+
+    // The file names join the customer's reference while they fit in it.
+    void linesImportReference()
+    {
+        TdmodRecords records(*f_->module, *d_);
+        newInvoice();
+        QTemporaryDir dir;
+        TdgImportDocCSV dlg(records, w_.get());
+        const int size = d_->tDocMain.fieldByName("CustRef").size();
+        for (const QString& name :
+             {QStringLiteral("OrderA"), QStringLiteral("OrderB"), QString(size, QChar('x'))}) {
+            const QString path = dir.filePath(name + QStringLiteral(".csv"));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("ProductID\r\nSTK\r\n");
+            out.close();
+            dlg.OpenFile(path);
+            f_->prompt.answer(ui::Answer::Yes);
+            dlg.ImportLines(false);
+        }
+        QCOMPARE(d_->tDocMain.value("CustRef").toString(), QStringLiteral("OrderA, OrderB"));
+        QVERIFY(dlg.ui->memLog->toPlainText().contains(QStringLiteral("would not fit")));
+        QCOMPARE(lines().recordCount(), 3);
     }
 
     // --- grid layout ---------------------------------------------------------------------------

@@ -131,7 +131,8 @@ private slots:
         }
     }
 
-    void blankNameRefusedInTheWindowOnly()
+    // The import's dataset keeps the window's rules: neither stores a blank or a taken name.
+    void importDatasetKeepsTheWindowsRules()
     {
         ZOLVO_RECORDS(r);
         r.open(1);
@@ -140,13 +141,17 @@ private slots:
                  QStringLiteral("Customer name cannot be left blank. Either enter a Customer Name "
                                 "or click [Cancel]"));
         r.set(1).cancel();
+        r.addRecipient(QStringLiteral("V1"), 2, QStringLiteral("Acme"));
         db::Query& import = r.records->qVendorsImport;
         import.open();
         import.append();
-        import.post();
-        QCOMPARE(r.count("SELECT count(*) FROM \"Recipient\" WHERE \"Type\" = 2 AND \"Name\" IS "
-                         "NULL AND \"CreatedBy\" = 'Admin'"),
-                 1);
+        QCOMPARE(errorOf([&] { import.post(); }),
+                 QStringLiteral("Vendor name cannot be left blank. Either enter a Vendor Name "
+                                "or click [Cancel]"));
+        QCOMPARE(errorOf([&] { import.setValue("Name", QStringLiteral("ACME")); }),
+                 QStringLiteral("Vendor Name (ACME) already exists in the database"));
+        import.cancel();
+        QCOMPARE(r.count("SELECT count(*) FROM \"Recipient\" WHERE \"Type\" = 2"), 1);
     }
 
     void deleteRecipient_data()
