@@ -12,6 +12,7 @@
 
 #include "company/UCredentials.h"
 #include "company/UDBUtilities.h"
+#include "company/USeedRows.h"
 #include "company/UServices.h"
 #include "forms/Forms.h"
 #include "platform/db/EngineError.h"
@@ -146,32 +147,7 @@ std::vector<TTaxRow> taxRows(const std::vector<TaxLine>& lines, const QString& n
     return rows;
 }
 
-// --- seed rows ---------------------------------------------------------------------------------
-
-QVariant seedValue(const QJsonValue& v, const QJsonObject& texts, const db::ColumnDef* column,
-                   const QString& table)
-{
-    if (v.isNull())
-        return {};
-    if (v.isObject()) {
-        const QString name = v.toObject().value(QStringLiteral("text")).toString();
-        if (!texts.contains(name))
-            fail(QStringLiteral("Seed rows of %1 name the missing text %2").arg(table, name));
-        return texts.value(name).toString();
-    }
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (column &&
-            (column->type == db::FieldType::Float || column->type == db::FieldType::Money))
-            return d;
-        return static_cast<qint64>(d);
-    }
-    if (column && column->type == db::FieldType::Timestamp)
-        return QDateTime::fromString(v.toString(), Qt::ISODate);
-    return v.toString();
-}
+// --- files ---------------------------------------------------------------------------------------
 
 bool isLocalDatabaseFile(const QString& name)
 {
@@ -265,44 +241,7 @@ bool TNewDatabase::CreateDatabase(const TDbase& connection, const TUser& owner)
 
 void TNewDatabase::insertSeedRows()
 {
-    db::Session& s = module_.dbMainSession();
-    QJsonParseError error;
-    const QJsonObject seed = QJsonDocument::fromJson(companySeedData(), &error).object();
-    if (error.error != QJsonParseError::NoError)
-        fail(QStringLiteral("The built-in seed rows cannot be read: ") + error.errorString());
-    const QJsonObject texts = seed.value(QStringLiteral("texts")).toObject();
-    for (const QJsonValue& t : seed.value(QStringLiteral("tables")).toArray()) {
-        const QJsonObject table = t.toObject();
-        const QString name = table.value(QStringLiteral("table")).toString();
-        const db::TableDef* def = s.tableDef(name);
-        if (!def)
-            fail(QStringLiteral("Seed rows for the unknown table %1").arg(name));
-        const QJsonObject fixed = table.value(QStringLiteral("fixed")).toObject();
-        QStringList columns = fixed.keys();
-        for (const QJsonValue& c : table.value(QStringLiteral("columns")).toArray())
-            columns << c.toString();
-        QStringList quoted;
-        for (const QString& c : columns)
-            quoted << db::quoteIdentifier(c);
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(db::quoteIdentifier(def->name), quoted.join(QStringLiteral(", ")),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        db::SqlStatement insert = s.prepare(sql);
-        for (const QJsonValue& r : table.value(QStringLiteral("rows")).toArray()) {
-            QJsonArray values;
-            for (const QString& f : fixed.keys())
-                values.append(fixed.value(f));
-            for (const QJsonValue& v : r.toArray())
-                values.append(v);
-            if (values.size() != columns.size())
-                fail(QStringLiteral("A seed row of %1 does not match its columns").arg(name));
-            for (int i = 0; i < columns.size(); ++i)
-                insert.bind(i, seedValue(values.at(i), texts, def->column(columns.at(i)), name));
-            insert.exec();
-            insert.reset();
-        }
-    }
+    InsertSeedRows(module_.dbMainSession());
 }
 
 void TNewDatabase::InitNewDatabase(const TDbase& c, const TUser& owner)

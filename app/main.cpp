@@ -4,10 +4,12 @@
 #include <QApplication>
 
 #include "app/UMainCommands.h"
+#include "app/UUpgradeCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "maintenance/UdmodUgradeDB.h"
 #include "platform/core/Error.h"
 #include "platform/core/TimeZone.h"
 #include "platform/settings/InstallationSettings.h"
@@ -42,6 +44,7 @@ int main(int argc, char* argv[])
         std::unique_ptr<TdmodRecords> records;
         std::unique_ptr<TDocOperations> operations;
         std::unique_ptr<TdmodRecordLists> lists;
+        std::unique_ptr<TdmodUgradeDB> upgrade;
         TfrmMain window(installation.terminalServerMode(), prompt);
         QString adminFolder;
         try {
@@ -70,8 +73,11 @@ int main(int argc, char* argv[])
             return std::optional<TDocument>(source);
         };
         WireWindowCommands(window, modules);
+        upgrade = std::make_unique<TdmodUgradeDB>(*main2, prompt, window);
+        WireUpgradeCommands(window, *main, *main2, *client, *upgrade, prompt);
         window.show();
         const int result = QApplication::exec();
+        upgrade.reset();
         lists.reset();
         operations.reset();
         records.reset();

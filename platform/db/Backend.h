@@ -55,6 +55,13 @@ public:
     virtual void setColumnTypeLookup(ColumnTypeLookup lookup) = 0;
     // Exclusive use: true when no other session has the database open.
     virtual bool tryExclusiveUse() = 0;
+    // Exclusive use kept until releaseExclusiveUse: while it is held no other session opens the
+    // database. False (and nothing held) when another session has it open.
+    virtual bool holdExclusiveUse() = 0;
+    virtual void releaseExclusiveUse() = 0;
+    // Each statement as the engine runs it, its parameters written in (SQLite only; a
+    // benchmark replays them through the engine's own API).
+    virtual void setStatementTrace(std::function<void(const QString& sql)> trace) = 0;
     // The row number of the last insert (SQLite) or 0.
     virtual qint64 lastInsertRowId() const = 0;
     virtual QStringList tableNames() = 0;
@@ -62,6 +69,9 @@ public:
 
 std::unique_ptr<ConnectionImpl> openSqlite(const ConnectionParams& params);
 std::unique_ptr<ConnectionImpl> openPostgres(const ConnectionParams& params);
+// The tables of the SQLite database in a local folder, read without opening a session (no lock
+// file is made, nothing is written); empty when the folder holds no readable database.
+QStringList readLocalTableNames(const QString& folder);
 
 // Shared value helpers of both engines.
 namespace values {

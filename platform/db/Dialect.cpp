@@ -227,9 +227,14 @@ QString Dialect::dropIndex(const QString& table, const QString& index) const
     return QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(physicalIndexName(table, index)));
 }
 
-QStringList Dialect::dropTable(const QString& table) const
+QStringList Dialect::dropTable(const QString& table, const TableDef* def) const
 {
     QStringList out{QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(table))};
+    if (engine_ == Engine::Postgres && def)
+        for (const ColumnDef& c : def->columns)
+            if (c.type == FieldType::AutoInc)
+                out << QStringLiteral("DROP SEQUENCE IF EXISTS %1")
+                           .arg(q(autoIncSequence(table, c.name)));
     if (engine_ == Engine::Sqlite) {
         out << QStringLiteral("DELETE FROM %1 WHERE name LIKE %2")
                    .arg(q(kAutoIncTable), quoteString(escapeLike(table) + QStringLiteral(".%")) +

@@ -46,7 +46,8 @@ public:
     // Only the text columns of a case-insensitive index fold their case.
     QString createIndex(const TableDef& table, const IndexDef& index) const;
     QString dropIndex(const QString& table, const QString& index) const;
-    QStringList dropTable(const QString& table) const;
+    // With the table's definition, the server's sequences of its autoinc columns go too.
+    QStringList dropTable(const QString& table, const TableDef* def = nullptr) const;
     QStringList addColumn(const QString& table, const ColumnDef& column) const;
     // Type or size change of a column; SQLite keeps sizes in the catalog only.
     QStringList redefineColumn(const QString& table, const ColumnDef& column) const;

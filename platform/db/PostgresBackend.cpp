@@ -351,9 +351,20 @@ public:
                           .arg(p.port),
                 msg);
         }
-        execute(
-            QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(QLatin1String(kInUseLock)));
+        // While another session holds the database exclusively the open waits no longer than
+        // for any other lock, and then says so.
         setLockWait(p.busyTimeoutMs);
+        try {
+            execute(QStringLiteral("SELECT pg_advisory_lock_shared(%1)")
+                        .arg(QLatin1String(kInUseLock)));
+        } catch (const EngineError& e) {
+            if (e.errorNumber() != err::RecordLocked)
+                throw;
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw EngineError(err::TableLocked,
+                              QStringLiteral("The database is in exclusive use by another user"));
+        }
         // Folded texts with one start lie in one range of an index only under an order by
         // code point; under another collation a find by the start walks on from it.
         Result r(PQexec(conn_, "SELECT datcollate FROM pg_database WHERE datname = "
@@ -421,6 +432,21 @@ public:
             execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(kInUseLock)));
         return ok;
     }
+
+    bool holdExclusiveUse() override
+    {
+        Result r(PQexec(conn_, QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                   .arg(QLatin1String(kInUseLock))
+                                   .toLatin1()
+                                   .constData()));
+        check(r.get());
+        return *PQgetvalue(r.get(), 0, 0) == 't';
+    }
+    void releaseExclusiveUse() override
+    {
+        execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(kInUseLock)));
+    }
+    void setStatementTrace(std::function<void(const QString&)>) override {}
 
     qint64 lastInsertRowId() const override { return 0; }
 

@@ -615,7 +615,7 @@ void Session::dropTable(const QString& table)
     Transaction tx(*this);
     const TableDef* def = tableDef(table);
     const QString name = def ? def->name : table;
-    executeEach(connection().dialect().dropTable(name));
+    executeEach(connection().dialect().dropTable(name, def));
     if (layerTablesReady_)
         execute(QStringLiteral("DELETE FROM %1 WHERE lower(table_name) = lower(?)")
                     .arg(quoteIdentifier(kCatalogTable)),
@@ -777,6 +777,27 @@ void Session::setTableFormat(const QString& table, const QString& format)
 bool Session::tryExclusiveUse()
 {
     return connection().tryExclusiveUse();
+}
+
+bool Session::holdExclusiveUse()
+{
+    return connection().holdExclusiveUse();
+}
+
+void Session::releaseExclusiveUse()
+{
+    if (conn_)
+        conn_->releaseExclusiveUse();
+}
+
+void Session::setStatementTrace(std::function<void(const QString& sql)> trace)
+{
+    connection().setStatementTrace(std::move(trace));
+}
+
+QStringList LocalDatabaseTables(const QString& folder)
+{
+    return readLocalTableNames(folder);
 }
 
 void Session::setLockWait(int milliseconds)

@@ -31,6 +31,10 @@ class StatementImpl;
 inline const QString kLocalDatabaseFile = QStringLiteral("Zolvo13.db");
 inline const QString kLocalLockFile = QStringLiteral("Zolvo13.lock");
 
+// The tables of the database in a local folder, read without opening it for use: no lock file
+// is made and nothing is written. Empty when the folder holds no readable database.
+QStringList LocalDatabaseTables(const QString& folder);
+
 struct ConnectionParams {
     enum class Kind { Local, Remote };
     Kind kind = Kind::Local;
@@ -199,6 +203,13 @@ public:
     // --- locks -------------------------------------------------------------------------------
     // True when no other session (of this or another process) has the database open.
     bool tryExclusiveUse();
+    // Exclusive use held until releaseExclusiveUse or close: other sessions cannot open the
+    // database meanwhile. False when another session has it open.
+    bool holdExclusiveUse();
+    void releaseExclusiveUse();
+    // Every statement that the engine runs, with its parameters written in (SQLite); none
+    // when empty.
+    void setStatementTrace(std::function<void(const QString& sql)> trace);
     void setLockWait(int milliseconds);
     int lockWait() const { return lockWait_; }
 

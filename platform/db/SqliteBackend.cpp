@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -653,6 +655,31 @@ public:
             lockByte(lockFd_, F_RDLCK); // going back to shared never waits
         return ok;
     }
+    bool holdExclusiveUse() override { return lockByte(lockFd_, F_WRLCK); }
+    void releaseExclusiveUse() override { lockByte(lockFd_, F_RDLCK); }
+
+    void setStatementTrace(std::function<void(const QString& sql)> trace) override
+    {
+        trace_ = std::move(trace);
+        if (!trace_) {
+            sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+            return;
+        }
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void* stmt, void* text) -> int {
+                const char* sql = static_cast<const char*>(text);
+                // Statements run by triggers come as comments; their outer statement runs them.
+                if (sql && sql[0] == '-' && sql[1] == '-')
+                    return 0;
+                char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+                static_cast<SqliteConnection*>(self)->trace_(
+                    QString::fromUtf8(expanded ? expanded : sql));
+                sqlite3_free(expanded);
+                return 0;
+            },
+            this);
+    }
 
     qint64 lastInsertRowId() const override { return sqlite3_last_insert_rowid(db_); }
 
@@ -711,6 +738,7 @@ private:
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
     int busyTimeout_ = 5000;
+    std::function<void(const QString&)> trace_;
     ColumnTypeLookup lookup_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::shared_ptr<StatementPool> pool_ = std::make_shared<StatementPool>();
@@ -721,6 +749,34 @@ private:
 std::unique_ptr<ConnectionImpl> openSqlite(const ConnectionParams& params)
 {
     return std::make_unique<SqliteConnection>(params);
+}
+
+QStringList readLocalTableNames(const QString& folder)
+{
+    QStringList out;
+    const QString file = QDir(folder).filePath(kLocalDatabaseFile);
+    if (folder.isEmpty() || !QFile::exists(file))
+        return out;
+    // Immutable: the engine neither locks nor writes the file, nor looks for its log.
+    const QByteArray uri = QByteArrayLiteral("file:") +
+                           QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
+                               .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                           QByteArrayLiteral("?immutable=1");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                               "LIKE 'sqlite!_%' ESCAPE '!' AND name NOT IN ('_zolvo_catalog', "
+                               "'_zolvo_autoinc') ORDER BY name",
+                               -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return out;
 }
 
 } // namespace db
