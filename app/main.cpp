@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
         WireWindowCommands(window, modules);
         upgrade = std::make_unique<TdmodUgradeDB>(*main2, prompt, window);
         WireUpgradeCommands(window, *main, *main2, *client, *upgrade, prompt);
+        WireVerifyCommand(window, *records, [&upgrade] { upgrade->ConvertStockMovements(); });
         window.show();
         const int result = QApplication::exec();
         upgrade.reset();
