@@ -388,8 +388,11 @@ void TfrmMain::createActions()
                tr("Go online to view video tutorials"));
     addCommand(QStringLiteral("actSupportHelpDesk"), tr("&Support Help Desk"),
                tr("Access our on-line Help Desk. Internet connection is required"));
-    addCommand(QStringLiteral("actLiveUpdateCheck"), tr("Check &Now"), {});
-    addCommand(QStringLiteral("actLiveUpdateOptions"), tr("&Options"), {});
+    addCommand(QStringLiteral("actLiveUpdateCheck"), tr("Check &Now"),
+               tr("Check the internet for newer versions and latest  news"),
+               QStringLiteral("system-software-update"));
+    addCommand(QStringLiteral("actLiveUpdateOptions"), tr("&Options"),
+               tr("Enable or disable live update check at program start"));
     addCommand(QStringLiteral("actAbout"), tr("&About..."), {}, QStringLiteral("help-about"));
     addCommand(QStringLiteral("actWhatToDo"), tr("WhatToDo"), {});
 
@@ -962,6 +965,8 @@ void TfrmMain::showEvent(QShowEvent* event)
         return;
     FormShow();
     firstActivation_ = false;
+    if (StartupUpdateCheck)
+        StartupUpdateCheck();
     // After the window has been painted, so that the dialogs open over it.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
 }

@@ -127,6 +127,8 @@ public:
     int SelectCustomDocType();
     // The custom document types' own picker (records layer), set where the program is wired.
     std::function<int(QWidget* parent)> CustomDocTypeChooser;
+    // The update check of the first showing; it decides itself whether to look.
+    std::function<void()> StartupUpdateCheck;
 
     // --- commands -----------------------------------------------------------------------------
     // Every command by its component name (actDBNew, actCustomers...); nullptr for an unknown

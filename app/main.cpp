@@ -3,12 +3,14 @@
 
 #include <QApplication>
 
+#include "app/ULiveUpdateCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UUpgradeCommands.h"
 #include "app/UfrmMain.h"
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "maintenance/ULiveUpdate.h"
 #include "maintenance/UdmodUgradeDB.h"
 #include "platform/core/Error.h"
 #include "platform/core/TimeZone.h"
@@ -76,6 +78,8 @@ int main(int argc, char* argv[])
         upgrade = std::make_unique<TdmodUgradeDB>(*main2, prompt, window);
         WireUpgradeCommands(window, *main, *main2, *client, *upgrade, prompt);
         WireVerifyCommand(window, *records, [&upgrade] { upgrade->ConvertStockMovements(); });
+        TLiveUpdate liveUpdate(main->RegSettings(), prompt);
+        WireLiveUpdateCommands(window, liveUpdate, installation, main->RegSettings());
         window.show();
         const int result = QApplication::exec();
         upgrade.reset();
