@@ -42,6 +42,7 @@
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
 #include "company/UfrmPleaseWait.h"
+#include "maintenance/UdlgGetUsrNamePassword.h"
 #include "platform/core/Error.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
@@ -1461,11 +1462,26 @@ bool TfrmMain::AskAdminLogin()
         AdminLoggedOn = true;
         return true;
     }
+    const auto check = [this](const QString& user, const QString& password) {
+        return client_->CheckAdminUser(user, password);
+    };
+    if (!AdminLoginDialog) {
+        // The dialog counts the wrong answers of the run and disables OK at the third.
+        TdlgGetUsrNamePassword dialog(check, AdminLoginFailures, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        AdminLoggedOn = true;
+        return true;
+    }
+    if (AdminLoginFailures >= TdlgGetUsrNamePassword::kMaxAttempts)
+        throw core::Error(QStringLiteral("Unable to login. No more attempts left"));
     const auto answer = ask(caption, QStringLiteral("Enter your username and password"));
     if (!answer)
         return false;
-    if (!client_->CheckAdminUser(answer->UserName, answer->Password))
+    if (!check(answer->UserName, answer->Password)) {
+        ++AdminLoginFailures;
         throw core::Error(QStringLiteral("Invalid username or password"));
+    }
     AdminLoggedOn = true;
     return true;
 }

@@ -2,7 +2,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 
+#include "app/UAdministrationCommands.h"
 #include "app/ULiveUpdateCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UUpgradeCommands.h"
@@ -80,6 +82,10 @@ int main(int argc, char* argv[])
         WireVerifyCommand(window, *records, [&upgrade] { upgrade->ConvertStockMovements(); });
         TLiveUpdate liveUpdate(main->RegSettings(), prompt);
         WireLiveUpdateCommands(window, liveUpdate, installation, main->RegSettings());
+        WireAdministrationCommand(window, *client, prompt, main->RegSettings(),
+                                  adminFolder.isEmpty()
+                                      ? QString()
+                                      : QDir(adminFolder).filePath(QStringLiteral("Admin.ini")));
         window.show();
         const int result = QApplication::exec();
         upgrade.reset();
