@@ -54,7 +54,7 @@ TdlgAdministration::TdlgAdministration(TdmodClient& client, ui::Prompt& prompt,
     setObjectName(QStringLiteral("dlgAdministration"));
     ui->setupUi(Panel1);
     btnHelp->hide();
-    btnLogOff = new QPushButton(tr("Close and &Log Off"), pnlBase);
+    btnLogOff = new QPushButton(tr("Close and Lo&g Off"), pnlBase);
     btnLogOff->setObjectName(QStringLiteral("btnLogOff"));
     btnLogOff->setToolTip(tr("Log-off. You will be asked for credentials again to come back to "
                              "the Administrator"));
@@ -257,7 +257,7 @@ void TdlgAdministration::setUsersEditing(bool on, bool adding)
     ui->btnAddUser->setVisible(!on);
     ui->btnEditUser->setText(on ? tr("&Save") : tr("&Edit"));
     ui->btnEditUser->setToolTip(on ? tr("Save changes") : tr("Edit the selected User"));
-    ui->btnDeleteUser->setText(on ? tr("&Cancel") : tr("&Delete"));
+    ui->btnDeleteUser->setText(on ? tr("Canc&el") : tr("&Delete"));
     ui->btnDeleteUser->setToolTip(on ? tr("Cance any changes") : tr("Delete the selected user"));
     highlight({ui->edtUserName, ui->edtPassword, ui->edtConfirm, ui->edtDescription}, on);
     if (on) {
@@ -420,7 +420,7 @@ void TdlgAdministration::setConnectionEditing(bool on)
     highlight({ui->edtConnectionName, ui->edtCompanyName, ui->edtDataPath}, on);
     ui->btnEditConnection->setText(on ? tr("&Save") : tr("&Edit"));
     ui->btnEditConnection->setToolTip(on ? tr("Save Changes") : tr("Edit the selected connection"));
-    ui->btnDeleteConnection->setText(on ? tr("&Cancel") : tr("De&lete"));
+    ui->btnDeleteConnection->setText(on ? tr("Canc&el") : tr("De&lete"));
     ui->btnDeleteConnection->setToolTip(on ? tr("Cancel changes")
                                            : tr("Delete the selected connection"));
     ui->btnNewDatabase->setEnabled(!on && commands_.NewDatabase);

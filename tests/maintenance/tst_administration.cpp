@@ -23,6 +23,7 @@
 #include "platform/db/Session.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/InstallationSettings.h"
+#include "tests/support/Mnemonics.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "ui_UdlgAdministration.h"
 #include "ui_UdlgGetUsrNamePassword.h"
@@ -243,6 +244,31 @@ private slots:
         QTest::mouseClick(d->btnCancel, Qt::LeftButton);
         QVERIFY(!d->isVisible());
         QCOMPARE(c.session().selectValue("SELECT count(*) FROM \"AUsers\"").toInt(), 1);
+    }
+
+    // Every control keeps a key of its own, also while users or a connection are edited.
+    void keyboardAccess()
+    {
+        Computer c;
+        c.addUser("Admin");
+        c.session().execute("INSERT INTO \"Connections\" (\"ConnectionName\") VALUES ('Shop')");
+        auto d = c.dialog();
+        QVERIFY2(testsupport::MnemonicClashes(d.get()).isEmpty(),
+                 qPrintable(testsupport::MnemonicClashes(d.get()).join("; ")));
+        QTest::mouseClick(d->ui->btnEditUser, Qt::LeftButton);
+        QVERIFY2(testsupport::MnemonicClashes(d.get()).isEmpty(),
+                 qPrintable(testsupport::MnemonicClashes(d.get()).join("; ")));
+        QTest::mouseClick(d->ui->btnDeleteUser, Qt::LeftButton);
+        d->ui->tabPages->setCurrentWidget(d->ui->tabDatabases);
+        QTest::mouseClick(d->ui->btnEditConnection, Qt::LeftButton);
+        QVERIFY2(testsupport::MnemonicClashes(d.get()).isEmpty(),
+                 qPrintable(testsupport::MnemonicClashes(d.get()).join("; ")));
+        int failures = 0;
+        TdlgGetUsrNamePassword login([](const QString&, const QString&) { return false; },
+                                     failures);
+        login.show();
+        QVERIFY2(testsupport::MnemonicClashes(&login).isEmpty(),
+                 qPrintable(testsupport::MnemonicClashes(&login).join("; ")));
     }
 
     void logOff()

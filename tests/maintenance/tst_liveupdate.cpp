@@ -18,6 +18,7 @@
 #include "maintenance/ULiveUpdate.h"
 #include "maintenance/UdlgLiveUpdate.h"
 #include "platform/settings/RegistrySettings.h"
+#include "tests/support/Mnemonics.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "ui_UdlgLiveUpdate.h"
 #include "ui_UdlgLiveUpdtOption.h"
@@ -238,6 +239,8 @@ private slots:
         QCOMPARE(dlg.ui->memMessage->toPlainText(), "Faster reports.\n<b>Not bold</b>");
         QVERIFY(dlg.ui->chkLiveUpdate->isChecked());
         dlg.show();
+        QVERIFY2(testsupport::MnemonicClashes(&dlg).isEmpty(),
+                 qPrintable(testsupport::MnemonicClashes(&dlg).join("; ")));
         if (const QString shots = qEnvironmentVariable("ZOLVO_SCREENSHOTS"); !shots.isEmpty())
             dlg.grab().save(shots + "/liveupdate-found.png");
         dlg.ui->chkLiveUpdate->setChecked(false);

@@ -9,6 +9,7 @@
 
 #include "records/UdlgInventVerify.h"
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/Mnemonics.h"
 
 using namespace recordstest;
 
@@ -200,6 +201,8 @@ private slots:
         QCOMPARE(stored(r), before);
         QVERIFY(w.btnStart->isEnabled());
         QVERIFY(w.btnCopy->isEnabled());
+        QVERIFY2(testsupport::MnemonicClashes(&w).isEmpty(),
+                 qPrintable(testsupport::MnemonicClashes(&w).join("; ")));
         screenshot(w, QStringLiteral("inventverify-%1").arg(QTest::currentDataTag()));
 
         // The fix writes exactly the differences, and a second run finds none.
