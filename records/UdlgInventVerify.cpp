@@ -267,14 +267,14 @@ bool TdlgInventVerify::RepairStockReceipts()
     db::Session& s = records_.main2().dbMainSession();
     if (s.userVersion(QStringLiteral("StockMvtMain")).minor != 0)
         return true;
-    // The conversion writes documents: nobody else may work meanwhile.
-    if (!holdExclusiveUse())
-        return false;
     const int missing = s.selectValue(QStringLiteral("SELECT count(*) FROM \"StockMvtMain\" WHERE "
                                                      "\"DocMainID\" IS NULL OR \"DocMainID\" = ''"))
                             .toInt();
     if (missing == 0)
         return true;
+    // The conversion writes documents: nobody else may work meanwhile.
+    if (!holdExclusiveUse())
+        return false;
     ui::Prompt& prompt = records_.main2().Prompt();
     prompt.warning(tr("\"Stock Receipts\" have been found corrupt and missing. To complete "
                       "inventory verification, these stock receipts must first be added to your "

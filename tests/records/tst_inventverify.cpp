@@ -227,6 +227,10 @@ private slots:
         auto other = r.company.otherModule();
         TdlgInventVerify w(*r.records);
         QVERIFY(run(w, Run::Debtors, false).contains("No of discrepancies found : 1"));
+        // Movements still to be looked at, but none without a document: nothing to hold.
+        r.session().setUserVersion(QStringLiteral("StockMvtMain"), {1, 0});
+        QVERIFY(run(w, Run::Inventory, false).contains("No of discrepancies found : 4"));
+        QVERIFY(r.company.prompt.errors.isEmpty());
         for (const Run what : {Run::Debtors, Run::Inventory}) {
             r.company.prompt.errors.clear();
             run(w, what, true);
