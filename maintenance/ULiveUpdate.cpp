@@ -11,14 +11,11 @@
 
 #include <sodium.h>
 
+#include "ZolvoBuildDate.h" // ZOLVO_BUILD_DATE, yyyy-MM-dd, written by the build
 #include "platform/net/HttpsFetch.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/Desktop.h"
 #include "platform/ui/Prompt.h"
-
-#ifndef ZOLVO_BUILD_DATE
-#error "ZOLVO_BUILD_DATE (yyyy-MM-dd) comes from the build"
-#endif
 
 namespace {
 

@@ -181,6 +181,14 @@ private slots:
         }
     }
 
+    // This build's own date, so that a later build of the same version is offered.
+    void thisBuild()
+    {
+        QVERIFY(ThisBuildDate().isValid());
+        QVERIFY(ThisBuildDate() <= QDateTime::currentDateTimeUtc().date());
+        QCOMPARE(BuiltInUpdateKey().size(), crypto_sign_PUBLICKEYBYTES);
+    }
+
     void unreachableServer()
     {
         QTemporaryDir home;
