@@ -35,6 +35,7 @@
 #include "records/UdgVendors.h"
 #include "records/UdlgCreateNewDoc.h"
 #include "records/UdlgGetDocID.h"
+#include "records/UdlgInventVerify.h"
 #include "records/UdmodDocData.h"
 #include "records/UdmodDocuments.h"
 #include "records/UdmodRecordLists.h"
@@ -91,6 +92,17 @@ void WireRecordCommands(TfrmMain& window, TdmodRecords& records)
     window.SetCommandHandler(QStringLiteral("actUnitMeasure"), [&records, &window](TDBPerm level) {
         TdgUnitMeasure::Execute(records, level, &window);
     });
+}
+
+void WireVerifyCommand(TfrmMain& window, TdmodRecords& records,
+                       std::function<void()> convertStockMovements)
+{
+    window.SetCommandHandler(QStringLiteral("actVerify"),
+                             [&window, &records, convert = std::move(convertStockMovements)] {
+                                 TdlgInventVerify w(records, &window);
+                                 w.ConvertStockMovements = convert;
+                                 w.exec();
+                             });
 }
 
 void WireDocumentEmails(TfrmMain& window, TdmodDocuments& documents, TdmodDocData& docs,

@@ -27,6 +27,11 @@ struct TJobSheetOutput;
 // document type, and the creation of custom document types' numbering once the dialog exists.
 void WireRecordCommands(TfrmMain& window, TdmodRecords& records);
 
+// Debtor & Inventory Verification; `convertStockMovements` turns movements that belong to no
+// document into stock receipts.
+void WireVerifyCommand(TfrmMain& window, TdmodRecords& records,
+                       std::function<void()> convertStockMovements);
+
 // The document, voucher and job sheet e-mails of a document output module, built from the
 // current document and sent by the window's route.
 void WireDocumentEmails(TfrmMain& window, TdmodDocuments& documents, TdmodDocData& docs,

@@ -42,6 +42,7 @@
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
 #include "company/UfrmPleaseWait.h"
+#include "maintenance/UdlgGetUsrNamePassword.h"
 #include "platform/core/Error.h"
 #include "platform/db/Datasets.h"
 #include "platform/db/Session.h"
@@ -388,8 +389,11 @@ void TfrmMain::createActions()
                tr("Go online to view video tutorials"));
     addCommand(QStringLiteral("actSupportHelpDesk"), tr("&Support Help Desk"),
                tr("Access our on-line Help Desk. Internet connection is required"));
-    addCommand(QStringLiteral("actLiveUpdateCheck"), tr("Check &Now"), {});
-    addCommand(QStringLiteral("actLiveUpdateOptions"), tr("&Options"), {});
+    addCommand(QStringLiteral("actLiveUpdateCheck"), tr("Check &Now"),
+               tr("Check the internet for newer versions and latest  news"),
+               QStringLiteral("system-software-update"));
+    addCommand(QStringLiteral("actLiveUpdateOptions"), tr("&Options"),
+               tr("Enable or disable live update check at program start"));
     addCommand(QStringLiteral("actAbout"), tr("&About..."), {}, QStringLiteral("help-about"));
     addCommand(QStringLiteral("actWhatToDo"), tr("WhatToDo"), {});
     // Run by the send dialog, the options window and the mail-server check; it has no menu entry.
@@ -966,6 +970,8 @@ void TfrmMain::showEvent(QShowEvent* event)
         return;
     FormShow();
     firstActivation_ = false;
+    if (StartupUpdateCheck)
+        StartupUpdateCheck();
     // After the window has been painted, so that the dialogs open over it.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
@@ -1460,11 +1466,26 @@ bool TfrmMain::AskAdminLogin()
         AdminLoggedOn = true;
         return true;
     }
+    const auto check = [this](const QString& user, const QString& password) {
+        return client_->CheckAdminUser(user, password);
+    };
+    if (!AdminLoginDialog) {
+        // The dialog counts the wrong answers of the run and disables OK at the third.
+        TdlgGetUsrNamePassword dialog(check, AdminLoginFailures, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        AdminLoggedOn = true;
+        return true;
+    }
+    if (AdminLoginFailures >= TdlgGetUsrNamePassword::kMaxAttempts)
+        throw core::Error(QStringLiteral("Unable to login. No more attempts left"));
     const auto answer = ask(caption, QStringLiteral("Enter your username and password"));
     if (!answer)
         return false;
-    if (!client_->CheckAdminUser(answer->UserName, answer->Password))
+    if (!check(answer->UserName, answer->Password)) {
+        ++AdminLoginFailures;
         throw core::Error(QStringLiteral("Invalid username or password"));
+    }
     AdminLoggedOn = true;
     return true;
 }

@@ -127,6 +127,8 @@ public:
     int SelectCustomDocType();
     // The custom document types' own picker (records layer), set where the program is wired.
     std::function<int(QWidget* parent)> CustomDocTypeChooser;
+    // The update check of the first showing; it decides itself whether to look.
+    std::function<void()> StartupUpdateCheck;
 
     // --- commands -----------------------------------------------------------------------------
     // Every command by its component name (actDBNew, actCustomers...); nullptr for an unknown
@@ -152,9 +154,17 @@ public:
     // the first use names one (the password is stored hashed), so the stored server
     // credentials are never open to any user of the computer. True when logged on.
     bool AskAdminLogin();
+    // Wrong administrator logins of this run: after three, none is accepted until the program
+    // starts again.
+    int AdminLoginFailures = 0;
     // The login dialog of AskAdminLogin, with its caption and message; replaced by tests.
     std::function<std::optional<TLoginAnswer>(const QString& caption, const QString& message)>
         AdminLoginDialog;
+    bool HasCommandHandler(const QString& name) const
+    {
+        const auto it = handlers_.find(name);
+        return it != handlers_.end() && it->second;
+    }
     // Runs a command as its menu item, button or task link does.
     void RunCommand(const QString& name) { runCommand(name); }
 

@@ -2,9 +2,12 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 
+#include "app/UAdministrationCommands.h"
 #include "app/UBackupCommands.h"
 #include "app/UExchangeCommands.h"
+#include "app/ULiveUpdateCommands.h"
 #include "app/UMailCommands.h"
 #include "app/UMainCommands.h"
 #include "app/UReportCommands.h"
@@ -13,6 +16,7 @@
 #include "company/UdmodClient.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "maintenance/ULiveUpdate.h"
 #include "maintenance/UdmodUgradeDB.h"
 #include "platform/core/Error.h"
 #include "platform/core/TimeZone.h"
@@ -83,6 +87,13 @@ int main(int argc, char* argv[])
         upgrade = std::make_unique<TdmodUgradeDB>(*main2, prompt, window);
         WireUpgradeCommands(window, *main, *main2, *client, *upgrade, prompt);
         WireReportCommands(window, *main2, *main);
+        WireVerifyCommand(window, *records, [&upgrade] { upgrade->ConvertStockMovements(); });
+        TLiveUpdate liveUpdate(main->RegSettings(), prompt);
+        WireLiveUpdateCommands(window, liveUpdate, installation, main->RegSettings());
+        WireAdministrationCommand(window, *client, prompt, main->RegSettings(),
+                                  adminFolder.isEmpty()
+                                      ? QString()
+                                      : QDir(adminFolder).filePath(QStringLiteral("Admin.ini")));
         window.show();
         const int result = QApplication::exec();
         upgrade.reset();

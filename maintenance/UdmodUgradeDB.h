@@ -51,6 +51,9 @@ public:
     // it as it was (nothing of the upgrade is kept) and is passed on.
     bool UpgradeDatabase(int major);
     bool CheckExclusiveUse();
+    // The stock movements that belong to no document become stock receipts (also run by the
+    // stock verification when it finds such movements).
+    void ConvertStockMovements();
 
     // Run after each step by name ("UpgradeTableFormats", "3.001" ... "6", "qUpgDBFromV10" and
     // the data steps by their names); an exception thrown here fails the upgrade there.
@@ -89,7 +92,6 @@ private:
     void CopyMainContacts();
     void UpgradeCompanyTaxAndCurrency(const TCurrCodeAnswer& answer);
     void MergeMainGroupNames();
-    void ConvertStockMovements();
 
     void step(const QString& name, int progress);
     void writeVersion(double version);

@@ -23,6 +23,7 @@ PLATFORM = {
     "platform/text": ["platform/core", "platform/db"],
     "platform/zip": ["platform/core"],
     "platform/mail": ["platform/core"],
+    "platform/net": ["platform/core"],
     "platform/report": ["platform/core", "platform/db", "platform/text"],
     "platform/report/designer": ["platform/core", "platform/db", "platform/text", "platform/report"],
     "platform/ui": ["platform/core", "platform/db", "platform/settings", "platform/text"],

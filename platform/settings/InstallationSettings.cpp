@@ -142,6 +142,11 @@ QString InstallationSettings::updateServer() const
     return value(InstallationSection, QStringLiteral("UpdateServer"));
 }
 
+QString InstallationSettings::updatePublicKey() const
+{
+    return value(InstallationSection, QStringLiteral("UpdatePublicKey"));
+}
+
 QString InstallationSettings::paypalPaymentPage() const
 {
     const QString page = value(InstallationSection, QStringLiteral("PaypalPaymentPage"));

@@ -21,7 +21,8 @@ namespace settings {
 //                   RemoteAdminPassword
 //   [Installation]  SharedDocumentsFolder (default: the user's data folder, $XDG_DATA_HOME),
 //                   TerminalServerMode (0/1, default 0), UpdateServer (default empty: no update
-//                   server configured), PaypalPaymentPage (default PayPal's web payment page)
+//                   server configured), UpdatePublicKey (default empty: the program's own
+//                   key), PaypalPaymentPage (default PayPal's web payment page)
 //
 // No secret is built into the program. A secret that neither file holds is made on first use
 // from the system's random generator and stored in the user-writable file, which is kept at mode
@@ -51,6 +52,9 @@ public:
     QString sharedDocumentsFolder() const;
     bool terminalServerMode() const;
     QString updateServer() const;
+    // The key that signs the update information (base64 of an Ed25519 public key); empty: the
+    // key built into the program.
+    QString updatePublicKey() const;
     QString paypalPaymentPage() const;
 
     // Length of a generated secret; it fits the 30 characters of a stored connection password.
