@@ -938,7 +938,9 @@ def _():
     ds = "Debtors-WithReceipts"
     f = lambda n: field(ds, n)
     cols = [Col("Date", f("Date"), 22, "d"),
-            Col("Type", "IIF(%s = 'R', 'Receipt', 'Invoice')" % f("Type"), 18),
+            # The table keeps no document type: its documents are invoices, credit and
+            # debit notes alike.
+            Col("Type", "IIF(%s = 'R', 'Receipt', 'Document')" % f("Type"), 18),
             Col("Doc. No", f("DocNo"), 22), Col("Description", f("Description"), None),
             Col("Mode", f("PymtMode"), 20),
             Col("Amount", f("AmtDocTotal"), 26, "m", True),
