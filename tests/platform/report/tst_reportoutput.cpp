@@ -269,11 +269,13 @@ private slots:
         chart.series.push_back({QStringLiteral("Sales"), QColor(), values});
         const QImage image = paintChart(chart);
         // The disc is 56 mm across, centred in the box less its 2 mm margin; slices start at
-        // twelve o'clock.
+        // twelve o'clock. A hairline radius is blended into the slice, so any pixel lighter
+        // than the slice beside it counts.
+        const int slice = qGray(image.pixel(170, 70));
         int light = 0;
         for (int y = 120 - 100; y < 120; ++y)
             for (int x = 198; x <= 202; ++x)
-                light += qGray(image.pixel(x, y)) > 230 ? 1 : 0;
+                light += qGray(image.pixel(x, y)) > slice + 20 ? 1 : 0;
         QCOMPARE(light, 0);
     }
 
