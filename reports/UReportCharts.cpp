@@ -35,6 +35,7 @@ void TdmodReports::BuildStockMovementChart()
     const auto endsWithin = [&c](const QDate& end) {
         return QDateTime(end, QTime(23, 59, 59, 999)) <= c.EndDate;
     };
+    WritePeriod(c.StartDate.date(), c.EndDate.date());
     QDate start = c.StartDate.date();
     for (QDate end = periodEnd(start); start.isValid() && endsWithin(end);
          start = end.addDays(1), end = periodEnd(start))

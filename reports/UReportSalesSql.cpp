@@ -184,6 +184,8 @@ Cols receipts(Analysis id)
         same(c, "r", {"DebtorType", "CreditLimit", "CreditTerms", "Tel", "Fax"});
         add(c, QStringLiteral("r.\"WebSite\""), "Website");
         same(c, "r", {"TaxRegNo", "Address", "ShipToAddress"});
+        // The journal groups by customer, and names are not unique.
+        same(c, "m", {"CustomerID"});
         break;
     default:
         same(c, "m", {"DocTypeID", "DocNo", "DocDate"});
@@ -225,6 +227,9 @@ Cols payments(Analysis id)
     add(c, QStringLiteral("r.\"Fax\""), "VFax");
     add(c, QStringLiteral("r.\"WebSite\""), "VWebsite");
     add(c, QStringLiteral("r.\"TaxRegNo\""), "VTaxRegNo");
+    // The journal groups by vendor, and names are not unique.
+    if (id == Analysis::PymtJrnl)
+        add(c, QStringLiteral("m.\"CustomerID\""), "VendorID");
     return c;
 }
 
@@ -243,6 +248,7 @@ Cols purchases(Analysis id)
     same(c, "r", {"Tel", "Fax", "CreditLimit", "CreditTerms", "TaxRegNo", "Address"});
     add(c, QStringLiteral("t.\"Name\""), "DocType");
     if (id == Analysis::PurcByJob) {
+        same(c, "m", {"JobID"});
         same(c, "j", {"JobNo"});
         add(c, QStringLiteral("j.\"Name\""), "JobName");
         same(c, "j", {"ContractDate", "DueDate", "ContractPrice"});
@@ -633,7 +639,8 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
             }
         } else if (id == Analysis::SalesByJob) {
             from += QStringLiteral(" JOIN \"Job\" j ON j.\"ID\" = m.\"JobID\"\n");
-            order = QStringLiteral("%1, %2, %3, m.\"DocDate\"")
+            // Job numbers need not be unique: the job's key keeps two of one number apart.
+            order = QStringLiteral("%1, %2, j.\"ID\", %3, m.\"DocDate\"")
                         .arg(byText(d, "j.\"JobNo\""), byText(d, "j.\"Name\""), byDocNo(d));
         } else {
             from += QStringLiteral(" JOIN \"GLAccounts\" a ON a.\"ID\" = m.\"AccountID\"\n");
@@ -684,7 +691,8 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
             }
         } else if (id == Analysis::PurcByJob) {
             from += QStringLiteral(" JOIN \"Job\" j ON j.\"ID\" = m.\"JobID\"\n");
-            order = QStringLiteral("%1, %2, %3, m.\"DocDate\"")
+            // Job numbers need not be unique: the job's key keeps two of one number apart.
+            order = QStringLiteral("%1, %2, j.\"ID\", %3, m.\"DocDate\"")
                         .arg(byText(d, "j.\"JobNo\""), byText(d, "j.\"Name\""), byDocNo(d));
         } else {
             from += QStringLiteral(" JOIN \"GLAccounts\" a ON a.\"ID\" = m.\"AccountID\"\n");

@@ -11,17 +11,6 @@
 #include "reports/UReportSalesSql.h"
 #include "reports/UdmodReports.h"
 
-namespace {
-
-void applyStatement(db::Query& q, const reportsql::Statement& st)
-{
-    q.setSql(st.Sql);
-    for (const auto& [name, value] : st.Params)
-        q.setParam(name, value);
-}
-
-} // namespace
-
 void TdmodReports::prepareAnalysisReports()
 {
     using reportsql::AskFor;

@@ -306,14 +306,17 @@ void TdgReports::buildPreviewToolBar()
     run(btnEditPageOptions, [p] { p->pageSetup(); });
     connect(btnThumbnail, &QAction::toggled, p, &report::PreviewWidget::setThumbnailsVisible);
     run(btnZmActualSize, [this, p] {
+        fittedWidth_ = false;
         p->setZoom(1.0);
         ComboBox1->setCurrentIndex(3);
     });
     run(btnZmFitWidth, [this, p] {
+        fittedWidth_ = false;
         p->setZoomMode(report::PreviewWidget::ZoomMode::FitWidth);
         ComboBox1->setCurrentIndex(6);
     });
     run(btnZmFitPage, [this, p] {
+        fittedWidth_ = false;
         p->setZoomMode(report::PreviewWidget::ZoomMode::FitPage);
         ComboBox1->setCurrentIndex(7);
     });
@@ -554,13 +557,9 @@ void TdgReports::OpenReportDatasets()
         frxReport.openUsedDataSources();
     }
     setProgress(tr("Creating Report ..."));
-    const auto [start, end] = PickedPeriod();
+    // The period of the header is the one the datasets read (a chart dialog picks its own).
     TReportCriteria& c = data_.ReportCriteria;
-    c.StartDate = start;
-    c.EndDate = end;
-    reports().WriteReportData([&c, start, end](db::Dataset& d) {
-        d.setValue(QStringLiteral("StartDate"), start.date());
-        d.setValue(QStringLiteral("EndDate"), end.date());
+    reports().WriteReportData([&c](db::Dataset& d) {
         d.setValue(QStringLiteral("PageBreak"), c.PageBreak);
         d.setValue(QStringLiteral("RecordsExtracted"), c.ExtractionText);
     });
@@ -581,6 +580,19 @@ void TdgReports::PreviewReport()
     }
     frxPreview1->setReport(std::move(pages));
     frxPreview1->setDocumentName(frxReport.reportName());
+    // A landscape page would open cut off on the right at the preset 100%: it opens at its
+    // width instead, and the next report that fits goes back to 100%.
+    const int zoom = ComboBox1->currentIndex();
+    if (zoom == 3 || (fittedWidth_ && zoom == 6)) {
+        fittedWidth_ = !frxPreview1->pageFitsWidth(1.0);
+        if (fittedWidth_) {
+            frxPreview1->setZoomMode(report::PreviewWidget::ZoomMode::FitWidth);
+            ComboBox1->setCurrentIndex(6);
+        } else {
+            frxPreview1->setZoom(1.0);
+            ComboBox1->setCurrentIndex(3);
+        }
+    }
     btnEditPage->setChecked(false);
     tbPreview->show();
     ShowPageNumber();
@@ -594,6 +606,7 @@ void TdgReports::ShowPageNumber()
 
 void TdgReports::ComboBox1CloseUp()
 {
+    fittedWidth_ = false;
     static const double zooms[] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0};
     const int i = ComboBox1->currentIndex();
     if (i >= 0 && i < 6)

@@ -149,4 +149,7 @@ private:
     QAction* noOutputAction_ = nullptr;
     int previewLevel_ = 0;
     bool shown_ = false;
+    // The zoom is Fit Width because the last report's page was wider than the preview, not
+    // because the user chose it.
+    bool fittedWidth_ = false;
 };

@@ -41,13 +41,6 @@ const DocumentList kDocumentLists[] = {
     {"DL-Custom", "qryDLCustom", 0, reportsql::ListKind::Custom},
 };
 
-void applyParams(db::Query& q, const reportsql::Statement& st)
-{
-    q.setSql(st.Sql);
-    for (const auto& [name, value] : st.Params)
-        q.setParam(name, value);
-}
-
 } // namespace
 
 // --- the one instance ---------------------------------------------------------------------------
@@ -209,8 +202,8 @@ void TdmodReports::prepareDocumentLists()
                 if (type < 0)
                     return false;
             }
-            applyParams(q, reportsql::DocumentList(main2_.dbMainSession().dialect(), kind, type,
-                                                   c.StartDate.date(), c.EndDate.date()));
+            applyStatement(q, reportsql::DocumentList(main2_.dbMainSession().dialect(), kind, type,
+                                                      c.StartDate.date(), c.EndDate.date()));
             return true;
         });
     }
@@ -241,8 +234,8 @@ void TdmodReports::prepareMasterLists()
             if (list == reportsql::MasterList::Users && !CanSeeUsers())
                 throw report::Error(kNoPermission);
             const TReportCriteria& c = criteria();
-            applyParams(q, reportsql::MasterListStatement(main2_.dbMainSession().dialect(), list,
-                                                          c.StartDate.date(), c.EndDate.date()));
+            applyStatement(q, reportsql::MasterListStatement(main2_.dbMainSession().dialect(), list,
+                                                             c.StartDate.date(), c.EndDate.date()));
             return true;
         });
     }
@@ -257,8 +250,8 @@ void TdmodReports::prepareStockLists()
             return false;
         ui::WaitCursor wait;
         CopyExtractionText();
-        applyParams(invt, reportsql::InventoryList(main2_.dbMainSession().dialect(), criteria(),
-                                                   CanSeeCostPrice()));
+        applyStatement(invt, reportsql::InventoryList(main2_.dbMainSession().dialect(), criteria(),
+                                                      CanSeeCostPrice()));
         return true;
     });
 
@@ -270,8 +263,8 @@ void TdmodReports::prepareStockLists()
             return false;
         ui::WaitCursor wait;
         CopyExtractionText();
-        applyParams(byItem, reportsql::StockByItem(main2_.dbMainSession().dialect(), criteria(),
-                                                   CanSeeCostPrice()));
+        applyStatement(byItem, reportsql::StockByItem(main2_.dbMainSession().dialect(), criteria(),
+                                                      CanSeeCostPrice()));
         return true;
     });
 
@@ -283,8 +276,8 @@ void TdmodReports::prepareStockLists()
             return false;
         ui::WaitCursor wait;
         CopyExtractionText();
-        applyParams(byRecip, reportsql::StockByRecipient(main2_.dbMainSession().dialect(),
-                                                         criteria(), CanSeeCostPrice()));
+        applyStatement(byRecip, reportsql::StockByRecipient(main2_.dbMainSession().dialect(),
+                                                            criteria(), CanSeeCostPrice()));
         return true;
     });
 
@@ -317,6 +310,7 @@ void TdmodReports::CloseAllQueries()
     // A report whose datasets ask nothing must not print what the last dialog extracted.
     criteria().ExtractionText.clear();
     CopyExtractionText();
+    WritePeriod({}, {});
 }
 
 void TdmodReports::CacheIfRemote(db::Dataset& dataset)
@@ -351,6 +345,31 @@ void TdmodReports::CopyExtractionText()
     const QString text = criteria().ExtractionText;
     WriteReportData(
         [&text](db::Dataset& d) { d.setValue(QStringLiteral("RecordsExtracted"), text); });
+}
+
+void TdmodReports::WritePeriod(const QDate& start, const QDate& end)
+{
+    WriteReportData([&](db::Dataset& d) {
+        d.setValue(QStringLiteral("StartDate"), start.isValid() ? QVariant(start) : QVariant());
+        d.setValue(QStringLiteral("EndDate"), end.isValid() ? QVariant(end) : QVariant());
+    });
+}
+
+void TdmodReports::applyStatement(db::Query& q, const reportsql::Statement& st)
+{
+    q.setSql(st.Sql);
+    QDate start, end;
+    for (const auto& [name, value] : st.Params) {
+        q.setParam(name, value);
+        if (name == QLatin1String("StartDate"))
+            start = value.toDate();
+        else if (name == QLatin1String("EndDate"))
+            end = value.toDate();
+    }
+    // A dataset without a period (a master list, one job) leaves the header as it is, since
+    // another dataset of the report may have set it.
+    if (start.isValid() || end.isValid())
+        WritePeriod(start, end);
 }
 
 int TdmodReports::RunDialog(QDialog& dialog) const

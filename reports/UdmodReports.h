@@ -26,6 +26,9 @@ struct TReportCriteria;
 namespace report {
 class Engine;
 }
+namespace reportsql {
+struct Statement;
+}
 
 class TdmodReports : public QObject {
     Q_OBJECT
@@ -60,6 +63,9 @@ public:
     void WriteReportData(const std::function<void(db::Dataset&)>& write);
     // `RecordsExtracted` of the header becomes the criteria's extraction text.
     void CopyExtractionText();
+    // The header's `StartDate` and `EndDate` become the period a dataset reads (either may be
+    // empty), so that a report prints the period of its rows whoever asked for them.
+    void WritePeriod(const QDate& start, const QDate& end);
 
     // The criteria dialogs on the shared report criteria; true on OK.
     bool SelectInventoryRecords();
@@ -138,6 +144,8 @@ private:
     void prepareAnalysisReports();
     void prepareDebtorTable();
     void openReportData();
+    // The query reads the statement, and the header its period.
+    void applyStatement(db::Query& q, const reportsql::Statement& st);
     TReportCriteria& criteria() const;
 
     TdmodMain2& main2_;

@@ -307,9 +307,18 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
             for (std::size_t i = 0; i < s.values.size(); ++i) {
                 const double v = std::isnan(s.values[i]) || s.values[i] < 0 ? 0 : s.values[i];
                 const double span = -v / total * 360.0 * 16;
-                p.setPen(QPen(Qt::white, std::max(1.0, 0.2 * pxPerMm)));
+                // An empty slice has no area, and the only slice no neighbour to be parted
+                // from: either would leave just a white radius.
+                if (v <= 0)
+                    continue;
                 p.setBrush(seriesColor(QColor(), i));
-                p.drawPie(circle, int(std::lround(angle)), int(std::lround(span)));
+                if (v >= total) {
+                    p.setPen(Qt::NoPen);
+                    p.drawEllipse(circle);
+                } else {
+                    p.setPen(QPen(Qt::white, std::max(1.0, 0.2 * pxPerMm)));
+                    p.drawPie(circle, int(std::lround(angle)), int(std::lround(span)));
+                }
                 if (v > 0 && -span / 16 >= 12)
                     mids.emplace_back((angle + span / 2) / 16, v);
                 angle += span;
@@ -386,6 +395,16 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
     for (const QString& l : chart.labels)
         labelWidth = std::max(labelWidth, fm.horizontalAdvance(l));
     const QRectF labelArea = plot;
+    // The widest figure printed beside a bar, on the negative and on the positive side.
+    std::pair<double, double> valueRoom{0, 0};
+    if (chart.showValues && !vertical)
+        for (const auto& s : chart.series)
+            for (double v : s.values)
+                if (!std::isnan(v) && v != 0) {
+                    const double w = fm.horizontalAdvance(chartFigure(chart, v)) + lineH * 0.6;
+                    double& side = v < 0 ? valueRoom.first : valueRoom.second;
+                    side = std::max(side, w);
+                }
     if (vertical) {
         plot.setBottom(plot.bottom() - lineH * 1.3);
         if (chart.valueAxis)
@@ -394,13 +413,16 @@ void PagePainter::paintChart(QPainter& p, const ChartData& chart, const QRectF& 
         plot.setLeft(plot.left() + std::min(area.width() / 3, labelWidth + lineH * 0.6));
         if (chart.valueAxis)
             plot.setBottom(plot.bottom() - lineH * 1.3);
-        if (chart.showValues) // room beside the longest bar for its figure
-            plot.setRight(plot.right() - tickWidth - lineH * 0.5);
-        else
-            plot.setRight(plot.right() - tickWidth / 2);
+        // The longest bars end at the plot's edges, so their figures need the room beyond
+        // them; the last figure of the scale needs half its width.
+        plot.setRight(plot.right() - std::max(tickWidth / 2, valueRoom.second));
+        plot.setLeft(plot.left() + valueRoom.first);
     }
-    if (vertical && chart.showValues)
+    if (vertical && chart.showValues) {
         plot.setTop(plot.top() + lineH * 1.2);
+        if (lo < 0) // under the deepest bar, above the category names
+            plot.setBottom(plot.bottom() - lineH);
+    }
     if (plot.width() <= 0 || plot.height() <= 0) {
         p.restore();
         return;

@@ -488,6 +488,14 @@ void PreviewWidget::setZoomMode(ZoomMode mode)
     updateZoomCombo();
 }
 
+bool PreviewWidget::pageFitsWidth(double zoom) const
+{
+    if (pageCount() == 0)
+        return true;
+    const double width = report_.pages[std::size_t(page_)].size.width() * (logicalDpiX() / 25.4);
+    return width * zoom <= scroll_->viewport()->width() - 2 * kPageMargin;
+}
+
 void PreviewWidget::applyFitZoom()
 {
     if (zoomMode_ == ZoomMode::Custom || pageCount() == 0)

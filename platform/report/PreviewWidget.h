@@ -112,6 +112,8 @@ public:
     // --- zoom --------------------------------------------------------------------------
     double zoom() const { return zoom_; } // 1.0 is actual size
     ZoomMode zoomMode() const { return zoomMode_; }
+    // Whether the shown page, at that zoom, is no wider than the view.
+    bool pageFitsWidth(double zoom) const;
     void setZoomMode(ZoomMode mode);
 
     // --- search ------------------------------------------------------------------------

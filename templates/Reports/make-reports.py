@@ -121,6 +121,12 @@ def place(cols, width):
     return cols
 
 
+# The period is the one the report's rows were read for; a report whose datasets read none
+# prints no period line.
+HAS_PERIOD = "NOT IsNull(ReportData.StartDate) AND NOT IsNull(ReportData.EndDate)"
+HAS_END = "NOT IsNull(ReportData.EndDate)"
+
+
 def period_line(kind):
     if kind == "period":
         return ("Period: [DateToStr(ReportData.StartDate)] to "
@@ -139,7 +145,8 @@ def title_band(title, period, width, chart=None):
     y = 13.5
     line = period_line(period)
     if line:
-        objs.append(text("txtPeriod", 0, y, width, 4.5, line, size=8.5))
+        objs.append(text("txtPeriod", 0, y, width, 4.5, line, size=8.5,
+                         visibleIf=HAS_PERIOD if period == "period" else HAS_END))
         y += 4.5
     objs.append(text("txtCriteria", 0, y, width, 4.5, "[ReportData.RecordsExtracted]",
                      size=8.5, color=MUTED, visibleIf="Trim(ReportData.RecordsExtracted) <> ''"))
@@ -387,13 +394,14 @@ def statement_report(title, ds, key, name_f, address_f, cols, footer_extra=None,
         text("lblTo", 0, 38, 100, 4.5, "To", size=7.5, bold="true", color=MUTED),
         text("txtToName", 0, 42.5, 100, 5.5, "[%s]" % name_f, size=10.5, bold="true"),
         text("txtToAddress", 0, 48, 100, 18, "[%s]" % address_f, size=9),
-        text("txtDate", 110, 42.5, 80, 5, date_line, size=9, hAlign="right"),
+        text("txtDate", 110, 42.5, 80, 5, date_line, size=9, hAlign="right",
+             visibleIf=HAS_END),
     ]
     if period:
         header.append(text("txtPeriod", 110, 47.5, 80, 5,
                            "Receipts from [DateToStr(ReportData.StartDate)] to "
                            "[DateToStr(ReportData.EndDate)]", size=8, hAlign="right",
-                           color=MUTED))
+                           color=MUTED, visibleIf=HAS_PERIOD))
     y = 68
     header.append(element("rectangle", "rctCaptions", 0, y, width, 5.5, penWidth="0",
                           color=SHADE, fill=SHADE))
@@ -704,7 +712,7 @@ def _():
     ds = "Sales-ByJob"
     f = lambda n: field(ds, n)
     return list_report("Sales By Job", ds, sales_cols(ds, doc_type="DocType"),
-                       groups=[(f("JobNo"), "Job [%s]  [%s]" % (f("JobNo"), f("JobName")),
+                       groups=[(f("JobID"), "Job [%s]  [%s]" % (f("JobNo"), f("JobName")),
                                 "Total for job [%s]" % f("JobNo"))],
                        landscape=True, empty_note="No sale for a job in the period.")
 
@@ -806,7 +814,7 @@ def _():
     ds = "Receipt-Jrnl"
     f = lambda n: field(ds, n)
     return list_report("Receipt Journal", ds, receipt_cols(ds, customer=False),
-                       groups=[(f("CustomerName"), "[%s]" % f("CustomerName"),
+                       groups=[(f("CustomerID"), "[%s]" % f("CustomerName"),
                                 "Total for [%s]" % f("CustomerName"))],
                        empty_note="No receipt in the period.")
 
@@ -930,7 +938,9 @@ def _():
     ds = "Debtors-WithReceipts"
     f = lambda n: field(ds, n)
     cols = [Col("Date", f("Date"), 22, "d"),
-            Col("Type", "IIF(%s = 'R', 'Receipt', 'Invoice')" % f("Type"), 18),
+            # The table keeps no document type: its documents are invoices, credit and
+            # debit notes alike.
+            Col("Type", "IIF(%s = 'R', 'Receipt', 'Document')" % f("Type"), 18),
             Col("Doc. No", f("DocNo"), 22), Col("Description", f("Description"), None),
             Col("Mode", f("PymtMode"), 20),
             Col("Amount", f("AmtDocTotal"), 26, "m", True),
@@ -974,7 +984,7 @@ def _():
     ds = "Purc-ByJob"
     f = lambda n: field(ds, n)
     return list_report("Purchases By Job", ds, purchase_cols(ds),
-                       groups=[(f("JobNo"), "Job [%s]  [%s]  ([%s])" % (
+                       groups=[(f("JobID"), "Job [%s]  [%s]  ([%s])" % (
                            f("JobNo"), f("JobName"), f("JobCompleted")),
                                 "Total for job [%s]" % f("JobNo"))],
                        landscape=True, empty_note="No purchase for a job in the period.")
@@ -1016,7 +1026,7 @@ def _():
     ds = "Pymt-Jrnl"
     f = lambda n: field(ds, n)
     return list_report("Payment Journal", ds, payment_cols(ds, vendor=False),
-                       groups=[(f("VName"), "[%s]" % f("VName"), "Total for [%s]" % f("VName"))],
+                       groups=[(f("VendorID"), "[%s]" % f("VName"), "Total for [%s]" % f("VName"))],
                        empty_note="No payment in the period.")
 
 

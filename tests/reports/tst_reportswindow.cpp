@@ -525,6 +525,37 @@ private slots:
         t.close();
     }
 
+    // A landscape report opens at its width, whole; a portrait one at the preset 100% again,
+    // unless the user chose a zoom of their own.
+    void wideReportOpensAtItsWidth()
+    {
+        REPORTS_WINDOW(t);
+        QByteArray wide = invoiceListing(QStringLiteral("Journal"));
+        wide.replace("orientation=\"portrait\"", "orientation=\"landscape\"");
+        t.writeLayout(QStringLiteral("Sls-Journal.zrl"), wide);
+        t.open();
+        TdgReports& w = *t.w;
+        w.resize(1250, 800);
+        t.chooseGroup(QStringLiteral("Sales"));
+        const auto show = [&](const char* report) {
+            t.chooseReport(QLatin1String(report));
+            emit w.grdList->recordDoubleClicked();
+            QVERIFY2(t.prompt().errors.isEmpty(), qPrintable(t.prompt().errors.join('\n')));
+        };
+        show("Sales Journal");
+        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("Fit Width"));
+        QVERIFY(w.frxPreview1->pageFitsWidth(w.frxPreview1->zoom()));
+        show("Sales Listing");
+        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("100%"));
+        QCOMPARE(w.frxPreview1->zoom(), 1.0);
+        w.ComboBox1->setCurrentIndex(1);
+        w.ComboBox1CloseUp();
+        show("Sales Journal");
+        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("50%"));
+        QCOMPARE(w.frxPreview1->zoom(), 0.5);
+        t.close();
+    }
+
     // The period items set the pickers, which only "Custom" lets the user change.
     void period()
     {

@@ -250,8 +250,6 @@ private slots:
         reports.ExecDialog = acceptAll;
         reports.SelectCustomDocType = [] { return 9999; }; // a type without documents
         reports.WriteReportData([&](db::Dataset& d) {
-            d.setValue(QStringLiteral("StartDate"), criteria.StartDate.date());
-            d.setValue(QStringLiteral("EndDate"), criteria.EndDate.date());
             d.setValue(QStringLiteral("ProductName"), QStringLiteral("Zolvo 13"));
         });
 
@@ -294,6 +292,131 @@ private slots:
                 text.contains(QRegularExpression(
                     QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(total)))),
                 qPrintable(total + QStringLiteral(" missing:\n") + text));
+    }
+
+    // Customers, vendors and jobs that share a name (or a job number) are still two groups,
+    // each with its own total.
+    void namesakesGroupApart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QStringList>("totals");
+        QTest::newRow("receipts") << "Receipt-Journal"
+                                  << "Total for Acme" << QStringList{"50.00", "20.00"};
+        QTest::newRow("payments") << "Pymt-Journal"
+                                  << "Total for Supply Co" << QStringList{"5.00", "7.00"};
+        QTest::newRow("sales by job") << "Sls-ByJob"
+                                      << "Total for job JB1" << QStringList{"50.00", "20.00"};
+        QTest::newRow("purchases by job") << "Purc-ByJob"
+                                          << "Total for job JB1" << QStringList{"5.00", "7.00"};
+        QTest::newRow("sales by customer") << "Sls-Journal"
+                                           << "Total for Acme" << QStringList{"50.00", "20.00"};
+    }
+    void namesakesGroupApart()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, footer);
+        QFETCH(QStringList, totals);
+        testsupport::CompanyFixture f;
+        if (!f.isValid())
+            QSKIP("no database for this backend");
+        f.openAsOwner();
+        f.seedDocumentTypes();
+        db::Session& s = f.module->dbMainSession();
+        const auto run = [&s](const char* sql, db::Params p = {}) {
+            s.execute(QString::fromUtf8(sql), p);
+        };
+        run(R"(INSERT INTO "Recipient" ("ID", "Type", "Name") VALUES ('C1', 1, 'Acme'))");
+        run(R"(INSERT INTO "Recipient" ("ID", "Type", "Name") VALUES ('C2', 1, 'Acme'))");
+        run(R"(INSERT INTO "Recipient" ("ID", "Type", "Name") VALUES ('V1', 2, 'Supply Co'))");
+        run(R"(INSERT INTO "Recipient" ("ID", "Type", "Name") VALUES ('V2', 2, 'Supply Co'))");
+        run(R"(INSERT INTO "Job" ("ID", "JobNo", "Name") VALUES ('J1', 'JB1', 'Fit out'))");
+        run(R"(INSERT INTO "Job" ("ID", "JobNo", "Name") VALUES ('J2', 'JB1', 'Fit out'))");
+        // The second customer's (and job's) document numbers fall between the first's.
+        struct Doc {
+            const char *id, *no, *recipient, *job;
+            int type;
+            double total;
+        };
+        const Doc docs[] = {{"D1", "IN1", "C1", "J1", 1, 10}, {"D2", "IN2", "C2", "J2", 1, 20},
+                            {"D3", "IN3", "C1", "J1", 1, 40}, {"P1", "PO1", "V1", "J1", 8, 2},
+                            {"P2", "PO2", "V2", "J2", 8, 7},  {"P3", "PO3", "V1", "J1", 8, 3}};
+        for (const Doc& d : docs) {
+            run(R"(INSERT INTO "DocMain" ("ID", "DocTypeID", "DocNo", "DocDate", "CustomerID",
+                   "JobID", "TotBefTax", "TotTax", "TotTax2", "TotAftTax", "TotReceived")
+                   VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 0))",
+                {QLatin1String(d.id), d.type, QLatin1String(d.no), QDate(2023, 3, 10),
+                 QLatin1String(d.recipient), QLatin1String(d.job), d.total, d.total});
+            run(d.type == 1 ? R"(INSERT INTO "Receipt" ("MainID", "ID", "Date", "ReceiptRef",
+                                 "Amount") VALUES (?, ?, ?, ?, ?))"
+                            : R"(INSERT INTO "Payment" ("MainID", "ID", "Date", "PaymentRef",
+                                 "Amount") VALUES (?, ?, ?, ?, ?))",
+                {QLatin1String(d.id), QStringLiteral("R") + QLatin1String(d.id), QDate(2023, 3, 12),
+                 QStringLiteral("REF") + QLatin1String(d.no), d.total});
+        }
+        TdmodReports& reports = TdmodReports::Create(*f.module, *f.main);
+        const auto free = qScopeGuard([] { TdmodReports::Free(); });
+        TReportCriteria& criteria = f.module->ReportCriteria;
+        criteria.StartDate = QDateTime(QDate(2023, 3, 1), QTime(0, 0));
+        criteria.EndDate = QDateTime(QDate(2023, 3, 31), QTime(23, 59, 59, 999));
+        criteria.RecipSelection = 0;
+        reports.ExecDialog = acceptAll;
+        report::Engine engine;
+        engine.setFormatSettings(f.module->CompanyFormatter().settings());
+        reports.PublishTo(engine);
+        engine.loadFromFile(kLayouts + QLatin1Char('/') + file + QStringLiteral(".zrl"));
+        const report::PreparedReport prepared = engine.prepare();
+        QStringList shown;
+        for (const report::PreparedPage& page : prepared.pages)
+            for (const report::PreparedItem& item : page.items)
+                if (item.bandKind == report::BandKind::GroupFooter && !item.text.isEmpty())
+                    shown << item.text;
+        QCOMPARE(shown.count(footer), 2);
+        for (const QString& total : totals)
+            QVERIFY2(shown.contains(total), qPrintable(shown.join(QLatin1Char('|'))));
+    }
+
+    // The period line prints the period the rows were read for, whatever the report header
+    // held before (another report's dates, or none when no window wrote them).
+    void periodIsTheRowsPeriod_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("period") << "Sls-Listing"
+                                << "Period: %1 to %2"
+                                << "As at";
+        QTest::newRow("as at") << "Dbtr-Ageing-Summary"
+                               << "As at %2"
+                               << "Period:";
+    }
+    void periodIsTheRowsPeriod()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, line);
+        QFETCH(QString, absent);
+        reporttest::Company c;
+        if (!c.ready())
+            QSKIP("no database for this backend");
+        const auto free = qScopeGuard([] { TdmodReports::Free(); });
+        c.reports->ExecDialog = acceptAll;
+        c.reports->WriteReportData([](db::Dataset& d) {
+            d.setValue(QStringLiteral("StartDate"), QDate(2020, 1, 1));
+            d.setValue(QStringLiteral("EndDate"), QDate(2020, 1, 31));
+        });
+        report::Engine engine;
+        engine.setFormatSettings(c.f.module->CompanyFormatter().settings());
+        c.reports->PublishTo(engine);
+        engine.loadFromFile(kLayouts + QLatin1Char('/') + file + QStringLiteral(".zrl"));
+        const QStringList texts = engine.prepare().pages.front().texts();
+        const ui::Formatter& format = c.f.module->CompanyFormatter();
+        const QString expected =
+            QString(line)
+                .replace(QStringLiteral("%1"), format.formatDate(QDate(2023, 3, 1)))
+                .replace(QStringLiteral("%2"), format.formatDate(QDate(2023, 3, 31)));
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
+        for (const QString& t : texts)
+            QVERIFY2(!t.startsWith(absent), qPrintable(t));
     }
 
 private:

@@ -46,6 +46,24 @@ PreparedReport salesReport()
     return engine.prepare();
 }
 
+// The chart alone on a page, painted at 4 px/mm, its box 100 x 60 mm at the page's corner.
+QImage paintChart(const ChartData& chart)
+{
+    constexpr double pxPerMm = 4;
+    PreparedPage page;
+    page.size = QSizeF(100, 60);
+    PreparedItem item;
+    item.kind = ObjectKind::Chart;
+    item.rect = QRectF(0, 0, 100, 60);
+    item.chart = std::make_shared<ChartData>(chart);
+    page.items.push_back(item);
+    QImage image(QSize(400, 240), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PagePainter().paint(painter, page, pxPerMm);
+    return image;
+}
+
 } // namespace
 
 class TestReportOutput : public QObject {
@@ -199,6 +217,66 @@ private slots:
                      qPrintable(QStringLiteral("\"%1\" missing:\n%2").arg(s, text)));
         for (const QString& s : absent)
             QVERIFY2(!text.contains(s), qPrintable(QStringLiteral("\"%1\" printed").arg(s)));
+    }
+
+    // The figure at the end of the longest bar ends inside the chart's margin, however much
+    // wider than the scale's last figure it is.
+    void barFiguresStayInsideTheChart_data()
+    {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("on a scale step") << std::vector<double>{150, 75} << "#,##0.00";
+        QTest::newRow("long figure") << std::vector<double>{1500000, 10} << "#,##0.0000";
+    }
+    void barFiguresStayInsideTheChart()
+    {
+        QFETCH(std::vector<double>, values);
+        QFETCH(QString, mask);
+        ChartData chart;
+        chart.kind = ChartKind::HorizontalBar;
+        chart.legend = false;
+        chart.showValues = true;
+        chart.valueMask = mask;
+        chart.labels = {QStringLiteral("Jan"), QStringLiteral("Feb")};
+        chart.series.push_back({QStringLiteral("Sales"), QColor(Qt::blue), values});
+        const QImage image = paintChart(chart);
+        int inMargin = 0, figure = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 300; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++(x >= image.width() - 8 ? inMargin : figure);
+        QVERIFY(figure > 20); // the figure printed
+        QCOMPARE(inMargin, 0);
+    }
+
+    // A pie of one slice is a whole disc: neither that slice nor an empty one beside it draws
+    // a radius from the centre.
+    void pieOfOneSliceIsWhole_data()
+    {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::newRow("one") << std::vector<double>{5};
+        QTest::newRow("empty after") << std::vector<double>{5, 0};
+        QTest::newRow("empty before") << std::vector<double>{0, 5, 0};
+    }
+    void pieOfOneSliceIsWhole()
+    {
+        QFETCH(std::vector<double>, values);
+        ChartData chart;
+        chart.kind = ChartKind::Pie;
+        chart.legend = false;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            chart.labels << QStringLiteral("L%1").arg(i);
+        chart.series.push_back({QStringLiteral("Sales"), QColor(), values});
+        const QImage image = paintChart(chart);
+        // The disc is 56 mm across, centred in the box less its 2 mm margin; slices start at
+        // twelve o'clock. A hairline radius is blended into the slice, so any pixel lighter
+        // than the slice beside it counts.
+        const int slice = qGray(image.pixel(170, 70));
+        int light = 0;
+        for (int y = 120 - 100; y < 120; ++y)
+            for (int x = 198; x <= 202; ++x)
+                light += qGray(image.pixel(x, y)) > slice + 20 ? 1 : 0;
+        QCOMPARE(light, 0);
     }
 
     void unwritablePathFails()
