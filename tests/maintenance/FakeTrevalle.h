@@ -18,7 +18,12 @@ public:
     explicit FakeTrevalle(TrevalleData data)
         : data_(std::move(data))
     {}
-    void Open(const QString& folder) override { opened = folder; }
+    void Open(const QString& folder) override
+    {
+        opened = folder;
+        if (openedOut)
+            *openedOut = folder;
+    }
     std::vector<TTrevalleRecipient> Recipients() override { return data_.recipients; }
     std::vector<TTrevalleItem> Items() override { return data_.items; }
     std::optional<std::vector<TTrevalleUser>> Users() override { return data_.users; }
@@ -30,6 +35,8 @@ public:
         return it->second;
     }
     QString opened;
+    // Where the folder is written too, for a test whose wizard frees the reader when done.
+    QString* openedOut = nullptr;
 
 private:
     TrevalleData data_;

@@ -323,10 +323,11 @@ private slots:
         destination.DataPath = c.company.database.params().folder;
         c.client.AddConnection(destination);
         TdgUpgradeImport& w = c.wizard();
-        testsupport::FakeTrevalle* reader = nullptr;
-        w.TrevalleReader = [&reader] {
+        // The wizard frees its reader when the import is done.
+        QString opened;
+        w.TrevalleReader = [&opened] {
             auto r = std::make_unique<testsupport::FakeTrevalle>(testsupport::SampleTrevalle());
-            reader = r.get();
+            r->openedOut = &opened;
             return r;
         };
         c.next();
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(c.company.prompt.errors, QStringList());
         QCOMPARE(c.page(), int(TdgUpgradeImport::FinishedPage));
         QVERIFY(!w.ui->memNotes->isVisible());
-        QCOMPARE(reader->opened, work);
+        QCOMPARE(opened, work);
         QVERIFY(QFile::exists(QDir(work).filePath(QStringLiteral("Customer.DAT"))));
         QVERIFY(!QFile::exists(QDir(work).filePath(QStringLiteral("Users.DAT"))));
         QVERIFY(!c.company.module->IsConnected());
