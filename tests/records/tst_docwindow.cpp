@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The document window on both engines: the stock its saves move (also after a failed save and
 // inside a caller's transaction), edit rights per level, the columns and totals of each tax
-// type, closing a new document without a recipient, and an invoice typed with the keyboard.
+// type, closing a new document without a recipient, an invoice typed with the keyboard, and a
+// quotation line typed into its window that keeps its price in the invoice made from it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,8 +23,10 @@
 #include "platform/report/Layout.h"
 #include "platform/ui/BoundControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/LookupComboBox.h"
 #include "records/UDocOperations.h"
+#include "records/UDocTools.h"
 #include "records/UDocument.h"
 #include "records/UdgDocument.h"
 #include "records/UdmodDocData.h"
@@ -1270,6 +1273,111 @@ private slots:
             numberOf(scalar(
                 QStringLiteral("SELECT \"UnitPrice\" FROM \"DocDet\" WHERE \"MainID\" = ?"), {id})),
             10.0);
+    }
+
+    // A quotation's line without an item typed into its window (description, quantity, price,
+    // the default taxes of a company with one or two), saved, then made into an invoice or
+    // imported into an open one through the window: the line keeps its price, amount and taxes
+    // in the window and in the stored rows.
+    void typedQuotationLineKeepsItsPrice_data()
+    {
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<bool>("createNew");
+        for (const int tax : {1, 2}) {
+            QTest::addRow("new invoice, %d tax", tax) << tax << true;
+            QTest::addRow("imported into an invoice, %d tax", tax) << tax << false;
+        }
+    }
+    void typedQuotationLineKeepsItsPrice()
+    {
+        QFETCH(int, taxType);
+        QFETCH(bool, createNew);
+        session().execute(QStringLiteral(
+            "UPDATE \"Company\" SET \"DefaultSalesTaxID\" = (SELECT \"ID\" FROM \"Tax\" WHERE "
+            "\"TaxCode\" = 'G10'), \"DefaultSalesTax2ID\" = (SELECT \"ID\" FROM \"Tax2\")"));
+        const auto restore = qScopeGuard([this] {
+            session().execute(QStringLiteral("UPDATE \"Company\" SET \"DefaultSalesTaxID\" = "
+                                             "NULL, \"DefaultSalesTax2ID\" = NULL"));
+            setTaxType(1);
+        });
+        setTaxType(taxType);
+
+        d_->NewDocument(doctype::Quotation);
+        TdgDocument& q = show(dpmFull, true, [](TdgDocument&) {});
+        q.activateWindow();
+        QApplication::setActiveWindow(&q);
+        TDocument quote;
+        quote.DocID = d_->CurrentDocument.DocID;
+        quote.DocTypeID = doctype::Quotation;
+        quote.DocNo = d_->tDocMain.value("DocNo").toString();
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto type = [&](const QString& text) {
+            for (const QChar c : text)
+                QTest::keyClicks(focused(), QString(c));
+        };
+        const auto key = [&](Qt::Key k) { QTest::keyClick(focused(), k); };
+        type(QStringLiteral("cu"));
+        for (int i = 0; i < 40 && focused() != q.grdLines; ++i)
+            key(Qt::Key_Tab);
+        key(Qt::Key_Down);
+        key(Qt::Key_Home);
+        for (const auto& [field, text] : {std::pair{"Description", "Labour"}, std::pair{"Qty", "2"},
+                                          std::pair{"UnitPrice", "10.00"}}) {
+            const int column = q.grdLines->datasetModel()->columnOf(QLatin1String(field));
+            while (q.grdLines->currentIndex().column() < column)
+                key(Qt::Key_Tab);
+            type(QLatin1String(text));
+            key(Qt::Key_Tab);
+        }
+        key(Qt::Key_Down);
+        key(Qt::Key_Escape);
+        QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!q.aSave->isEnabled(), qPrintable(f_->prompt.errors.join(QLatin1Char('|'))));
+        QCOMPARE(storedLines(quote.DocID), 1);
+        w_.reset();
+
+        f_->prompt.answer(ui::Answer::No); // the quotation stays as it is
+        if (createNew) {
+            ops_->CopyFromDocument(true, doctype::Invoice, quote);
+            show(dpmFull, true, [](TdgDocument&) {});
+        } else {
+            d_->NewDocument(doctype::Invoice);
+            TdgDocument& w = show(dpmFull, true, [](TdgDocument&) {});
+            chooseRecipient(w, "C1");
+            w.Tools->Services.Operations = ops_.get();
+            w.Tools->Services.SelectSourceDocument = [&quote](int, const QString&,
+                                                              TDocument& chosen) {
+                chosen = quote;
+                return 1;
+            };
+            w.Tools->ImportBody(); // saves the invoice first, then imports
+        }
+        QCOMPARE(f_->prompt.errors, QStringList());
+        TdgDocument& w = *w_;
+        const QString id = d_->CurrentDocument.DocID;
+        QCOMPARE(d_->tDocDet.recordCount(), 1);
+        ui::DatasetModel& model = *w.grdLines->datasetModel();
+        QCOMPARE(
+            model.data(model.index(0, model.columnOf(QStringLiteral("UnitPrice"))), Qt::DisplayRole)
+                .toString(),
+            QStringLiteral("$10.00"));
+        QCOMPARE(numberOf(d_->tDocDet.value("Amount")), 20.0);
+        QVERIFY2(w.SaveAction(), qPrintable(f_->prompt.errors.join(QLatin1Char('|'))));
+        const db::Result stored = session().select(
+            QStringLiteral("SELECT \"Description\", \"Qty\", \"UnitPrice\", \"Amount\", "
+                           "\"TaxAmt\", \"Tax2Amt\" FROM \"DocDet\" WHERE \"MainID\" = ?"),
+            {id});
+        QCOMPARE(stored.size(), std::size_t(1));
+        const auto number = [&](const char* column) {
+            return numberOf(stored.value(0, QLatin1String(column)));
+        };
+        QCOMPARE(stored.value(0, QStringLiteral("Description")).toString(),
+                 QStringLiteral("Labour"));
+        QCOMPARE(number("Qty"), 2.0);
+        QCOMPARE(number("UnitPrice"), 10.0);
+        QCOMPARE(number("Amount"), 20.0);
+        QCOMPARE(number("TaxAmt"), 2.0);
+        QCOMPARE(number("Tax2Amt"), taxType == 2 ? 1.6 : 0.0);
     }
 
     // A picture of a filled invoice, to look at as a user would; written only when asked for.
