@@ -9,6 +9,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
+#include "mail/UdgMailAddressBook.h"
 #include "mail/UdgMailServers.h"
 #include "mail/UdlgEmailSMTP.h"
 #include "platform/db/Session.h"
@@ -47,6 +48,12 @@ TSendEmailServices SendEmailServices(TfrmMain& window, TdmodClient& client, TdMo
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Attach"));
     };
     s.OpenFile = [](const QString& file) { return shell::OpenFile(file); };
+    s.AddressBook = [&main2, &prompt](QString& to, QString& cc, QString& bcc) {
+        if (!main2.IsConnected())
+            return false;
+        return EditAddressLists(main2.dbMainSession(), prompt, to, cc, bcc,
+                                QApplication::activeWindow());
+    };
     return s;
 }
 
