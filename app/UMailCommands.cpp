@@ -11,6 +11,7 @@
 #include "mail/UdgAddMailServerWizard.h"
 #include "mail/UdgMailAddressBook.h"
 #include "mail/UdgMailServers.h"
+#include "mail/UdlgEmail.h"
 #include "mail/UdlgEmailSMTP.h"
 #include "platform/db/Session.h"
 #include "platform/shell/Desktop.h"
@@ -78,6 +79,20 @@ void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, Td
                                                     bool offerPaypal) {
         ShowSendEmailDialog(services(), email, logDelivery, offerPaypal,
                             QApplication::activeWindow() ? QApplication::activeWindow() : &window);
+    };
+    route.ShowQuickEmailDialog = [&window, &main2, &prompt](const TEmailProperties& email) {
+        TQuickEmailServices quick;
+        quick.Prompt = &prompt;
+        quick.AddressBook = [&main2, &prompt](QStringList& to, QStringList& cc) {
+            return main2.IsConnected() && ShowAddressBook(main2.dbMainSession(), prompt, to, cc,
+                                                          QApplication::activeWindow());
+        };
+        quick.ChooseAttachment = [] {
+            return QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                                QStringLiteral("Attach"));
+        };
+        ShowQuickEmailDialog(quick, email,
+                             QApplication::activeWindow() ? QApplication::activeWindow() : &window);
     };
     route.ShowNewSendEmailDialog = [&window, services] {
         ShowNewSendEmailDialog(services(), &window);

@@ -99,9 +99,8 @@ int TAFQuickMail::SendMessage(const QStringList& arguments)
 
 bool TAFQuickMail::SendMail()
 {
-    const QStringList args =
-        QuickMailArguments(Subject, TextToSend.join(QLatin1Char('\n')), FileNames, ToEmail,
-                           ToCCEmail, ToBCCEmail);
+    const QStringList args = QuickMailArguments(Subject, TextToSend.join(QLatin1Char('\n')),
+                                                FileNames, ToEmail, ToCCEmail, ToBCCEmail);
     const int result = SendMessage(args);
     if (result == 0)
         return true;
