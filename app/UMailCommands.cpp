@@ -13,9 +13,21 @@
 #include "mail/UdgMailServers.h"
 #include "mail/UdlgEmail.h"
 #include "mail/UdlgEmailSMTP.h"
+#include "mail/UdlgPaypalOption.h"
 #include "platform/db/Session.h"
 #include "platform/shell/Desktop.h"
 #include "records/UDocOperations.h"
+
+std::optional<QString> EditHtmlTextOver(ui::Prompt& prompt, QWidget* parent, const QString& caption,
+                                        const QString& html)
+{
+    TSendEmailServices services;
+    services.Prompt = &prompt;
+    QString text = html;
+    if (EditHtmlText(services, caption, text, parent) != QDialog::Accepted)
+        return std::nullopt;
+    return text;
+}
 
 QString CompanyBasedIn(TdmodMain2& main2)
 {
@@ -40,9 +52,12 @@ TSendEmailServices SendEmailServices(TfrmMain& window, TdmodClient& client, TdMo
     s.LogDocumentDelivery = [&operations](const QString& recipients) {
         operations.LogDocumentDelivery(delivery::Emailed, recipients);
     };
-    s.PaypalLink = [&operations, &main]() -> std::optional<std::pair<QString, QString>> {
+    s.PaypalLink = [&operations, &main, &main2]() -> std::optional<std::pair<QString, QString>> {
         TPaypalLinkOptions options;
         operations.GetPaypalLinkOptions(options);
+        if (EditPaypalLinkOptions(main2, options, true, QApplication::activeWindow()) !=
+            QDialog::Accepted)
+            return std::nullopt;
         return std::make_pair(options.DisplayText, main.PaypalPaymentURL(options).toString());
     };
     s.ChooseAttachment = [] {
