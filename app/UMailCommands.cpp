@@ -9,11 +9,25 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
+#include "mail/UdgMailAddressBook.h"
 #include "mail/UdgMailServers.h"
+#include "mail/UdlgEmail.h"
 #include "mail/UdlgEmailSMTP.h"
+#include "mail/UdlgPaypalOption.h"
 #include "platform/db/Session.h"
 #include "platform/shell/Desktop.h"
 #include "records/UDocOperations.h"
+
+std::optional<QString> EditHtmlTextOver(ui::Prompt& prompt, QWidget* parent, const QString& caption,
+                                        const QString& html)
+{
+    TSendEmailServices services;
+    services.Prompt = &prompt;
+    QString text = html;
+    if (EditHtmlText(services, caption, text, parent) != QDialog::Accepted)
+        return std::nullopt;
+    return text;
+}
 
 QString CompanyBasedIn(TdmodMain2& main2)
 {
@@ -38,15 +52,24 @@ TSendEmailServices SendEmailServices(TfrmMain& window, TdmodClient& client, TdMo
     s.LogDocumentDelivery = [&operations](const QString& recipients) {
         operations.LogDocumentDelivery(delivery::Emailed, recipients);
     };
-    s.PaypalLink = [&operations, &main]() -> std::optional<std::pair<QString, QString>> {
+    s.PaypalLink = [&operations, &main, &main2]() -> std::optional<std::pair<QString, QString>> {
         TPaypalLinkOptions options;
         operations.GetPaypalLinkOptions(options);
+        if (EditPaypalLinkOptions(main2, options, true, QApplication::activeWindow()) !=
+            QDialog::Accepted)
+            return std::nullopt;
         return std::make_pair(options.DisplayText, main.PaypalPaymentURL(options).toString());
     };
     s.ChooseAttachment = [] {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Attach"));
     };
     s.OpenFile = [](const QString& file) { return shell::OpenFile(file); };
+    s.AddressBook = [&main2, &prompt](QString& to, QString& cc, QString& bcc) {
+        if (!main2.IsConnected())
+            return false;
+        return EditAddressLists(main2.dbMainSession(), prompt, to, cc, bcc,
+                                QApplication::activeWindow());
+    };
     return s;
 }
 
@@ -71,6 +94,20 @@ void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, Td
                                                     bool offerPaypal) {
         ShowSendEmailDialog(services(), email, logDelivery, offerPaypal,
                             QApplication::activeWindow() ? QApplication::activeWindow() : &window);
+    };
+    route.ShowQuickEmailDialog = [&window, &main2, &prompt](const TEmailProperties& email) {
+        TQuickEmailServices quick;
+        quick.Prompt = &prompt;
+        quick.AddressBook = [&main2, &prompt](QStringList& to, QStringList& cc) {
+            return main2.IsConnected() && ShowAddressBook(main2.dbMainSession(), prompt, to, cc,
+                                                          QApplication::activeWindow());
+        };
+        quick.ChooseAttachment = [] {
+            return QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                                QStringLiteral("Attach"));
+        };
+        ShowQuickEmailDialog(quick, email,
+                             QApplication::activeWindow() ? QApplication::activeWindow() : &window);
     };
     route.ShowNewSendEmailDialog = [&window, services] {
         ShowNewSendEmailDialog(services(), &window);

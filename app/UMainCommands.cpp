@@ -10,6 +10,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
+#include "mail/UdlgPaypalOption.h"
 #include "platform/db/Session.h"
 #include "platform/settings/RegistrySettings.h"
 #include "records/UDocOperations.h"
@@ -226,6 +227,15 @@ TJobSheetOutput JobSheetOutputOf(TdmodDocuments& documents, TdmodRecordLists& li
 
 namespace {
 
+// The layouts windows of vouchers and job sheets edit their e-mail texts in the program's HTML
+// editor.
+void prepareVoucherLayouts(TdgManageVouchers& w, TdmodMain2& main2)
+{
+    w.EditHtmlText = [&main2, &w](const QString& caption, const QString& html) {
+        return EditHtmlTextOver(main2.Prompt(), &w, caption, html);
+    };
+}
+
 // The job sheet output of a jobs window with its layouts dialog, which opens over
 // `layoutsParent` (the jobs window once it is made).
 TJobSheetOutput jobsWindowOutput(const TCommandModules& m, TdmodDocuments& documents,
@@ -233,8 +243,11 @@ TJobSheetOutput jobsWindowOutput(const TCommandModules& m, TdmodDocuments& docum
 {
     TJobSheetOutput sheets = JobSheetOutputOf(documents, m.lists);
     sheets.ManageLayouts = [m, &documents, &layoutsParent](const QString& templateID) {
-        TdgManageVouchers::Execute(m.records.docData(), m.operations, documents, m.main,
-                                   TdgManageVouchers::JobSheets, templateID, layoutsParent);
+        TdmodMain2& main2 = m.records.docData().main2();
+        TdgManageVouchers::Execute(
+            m.records.docData(), m.operations, documents, m.main, TdgManageVouchers::JobSheets,
+            templateID, layoutsParent,
+            [&main2](TdgManageVouchers& w) { prepareVoucherLayouts(w, main2); });
     };
     return sheets;
 }
@@ -257,7 +270,16 @@ void ManageDocumentLayouts(const TCommandModules& m, TdmodDocuments& documents, 
         docs.CurrentDocument.UnitPriceFormat = format;
     });
     docs.CurrentDocument.DocTypeID = static_cast<qint16>(docTypeID);
-    TdgManageDocLayout::Execute(docs, m.operations, documents, m.main, parent);
+    TdgManageDocLayout::Execute(
+        docs, m.operations, documents, m.main, parent, [&docs](TdgManageDocLayout& w) {
+            TdmodMain2& main2 = docs.main2();
+            w.EditHtmlText = [&main2, &w](const QString& caption, const QString& html) {
+                return EditHtmlTextOver(main2.Prompt(), &w, caption, html);
+            };
+            w.EditPaypalLinkOptions = [&main2, &w](TPaypalLinkOptions& options) {
+                return EditPaypalLinkOptions(main2, options, false, &w) == QDialog::Accepted;
+            };
+        });
 }
 
 void PrepareDocumentWindow(TdgDocument& w, const TCommandModules& m, TdmodDocuments& documents)
@@ -407,7 +429,9 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
                     TdgManageVouchers::Execute(docs, m.operations, documents, m.main,
                                                type == 42 ? TdgManageVouchers::PaymentVouchers
                                                           : TdgManageVouchers::ReceiptVouchers,
-                                               layoutID, parent);
+                                               layoutID, parent, [&docs](TdgManageVouchers& w) {
+                                                   prepareVoucherLayouts(w, docs.main2());
+                                               });
                 };
             });
     });
@@ -443,6 +467,7 @@ void WireWindowCommands(TfrmMain& window, const TCommandModules& modules)
     window.SetCommandHandler(QStringLiteral("actCompanyInfo"), [&window, m](TDBPerm level) {
         TdgOptions w(m.records.docData(), m.main, m.client, &window);
         w.GoToAccounts = [&window] { window.RunCommand(QStringLiteral("actAccounts")); };
+        w.EditPaypalDefaults = [&w, m] { EditPaypalDefaults(m.records.docData().main2(), &w); };
         if (m.client) {
             w.EditMailServers = [&window] { window.RunCommand(QStringLiteral("aMailServers")); };
             w.AddMailServer = [&w, m] {

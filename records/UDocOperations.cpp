@@ -10,6 +10,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "platform/db/Decimal.h"
+#include "platform/mail/MailMessage.h"
 #include "platform/report/Layout.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/Prompt.h"
@@ -600,11 +601,7 @@ void TDocOperations::AddDocTemplate(int docTypeID, const QString& templateName)
 
 QString TDocOperations::FormatAddress(const QString& name, const QString& address)
 {
-    if (address.isEmpty())
-        return {};
-    if (name.isEmpty())
-        return QStringLiteral("<%1>").arg(address);
-    return QStringLiteral("\"%1\" <%2>").arg(name, address);
+    return mail::formatAddress(name, address);
 }
 
 QString TDocOperations::GetRecipientEmailAddress()

@@ -121,9 +121,12 @@ TdgManageDocLayout::~TdgManageDocLayout()
 }
 
 int TdgManageDocLayout::Execute(TdmodDocData& docs, TDocOperations& operations,
-                                TdmodDocuments& output, TdModMain& main, QWidget* parent)
+                                TdmodDocuments& output, TdModMain& main, QWidget* parent,
+                                const std::function<void(TdgManageDocLayout&)>& prepare)
 {
     TdgManageDocLayout dialog(docs, operations, output, main, parent);
+    if (prepare)
+        prepare(dialog);
     return dialog.exec();
 }
 

@@ -28,7 +28,8 @@ public:
     // The command "Options && Layouts" for the current document's type: modally, once the
     // caller has made sure that the document output module exists.
     static int Execute(TdmodDocData& docs, TDocOperations& operations, TdmodDocuments& output,
-                       TdModMain& main, QWidget* parent = nullptr);
+                       TdModMain& main, QWidget* parent = nullptr,
+                       const std::function<void(TdgManageDocLayout&)>& prepare = {});
 
     // --- handlers ------------------------------------------------------------------------------
     void FormShow();

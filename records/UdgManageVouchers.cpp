@@ -130,13 +130,16 @@ TdgManageVouchers::~TdgManageVouchers()
 
 int TdgManageVouchers::Execute(TdmodDocData& docs, TDocOperations& operations,
                                TdmodDocuments& output, TdModMain& main, Mode mode,
-                               const QString& templateID, QWidget* parent)
+                               const QString& templateID, QWidget* parent,
+                               const std::function<void(TdgManageVouchers&)>& prepare)
 {
     const qint16 type = docs.CurrentDocument.DocTypeID;
     docs.CurrentDocument.DocTypeID = static_cast<qint16>(LayoutID(mode));
     const auto back = qScopeGuard([&docs, type] { docs.CurrentDocument.DocTypeID = type; });
     TdgManageVouchers dialog(docs, operations, output, main, mode, parent);
     dialog.TemplateID = templateID;
+    if (prepare)
+        prepare(dialog);
     return dialog.exec();
 }
 

@@ -30,7 +30,8 @@ public:
     // ID for as long as the dialog is open.
     static int Execute(TdmodDocData& docs, TDocOperations& operations, TdmodDocuments& output,
                        TdModMain& main, Mode mode, const QString& templateID,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr,
+                       const std::function<void(TdgManageVouchers&)>& prepare = {});
 
     void FormShow();
     void btnOKClick() override;

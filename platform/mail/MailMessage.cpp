@@ -48,6 +48,25 @@ QString wireAddress(const QString& address)
     return ace.isEmpty() ? clean : clean.left(at + 1) + QString::fromLatin1(ace);
 }
 
+// The inside of a quoted display name.
+QString quotedText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return text;
+}
+
+QString unquotedText(const QString& text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size())
+            ++i;
+        result += text[i];
+    }
+    return result;
+}
+
 bool isPlausibleAddress(const QString& address)
 {
     static const QRegularExpression pattern(
@@ -265,7 +284,7 @@ QString Address::toDisplayText() const
     QString shown = headerText(name).trimmed();
     if (shown.isEmpty())
         return clean;
-    return QStringLiteral("\"%1\" <%2>").arg(shown, clean);
+    return QStringLiteral("\"%1\" <%2>").arg(quotedText(shown), clean);
 }
 
 QList<Address> parseAddressList(const QString& text)
@@ -275,8 +294,13 @@ QList<Address> parseAddressList(const QString& text)
     QString current;
     bool quoted = false;
     bool angle = false;
+    bool escaped = false;
     for (QChar c : headerText(text)) {
-        if (c == QLatin1Char('"') && !angle)
+        if (escaped) {
+            escaped = false;
+        } else if (c == QLatin1Char('\\') && quoted) {
+            escaped = true;
+        } else if (c == QLatin1Char('"') && !angle)
             quoted = !quoted;
         else if (c == QLatin1Char('<') && !quoted)
             angle = true;
@@ -301,8 +325,7 @@ QList<Address> parseAddressList(const QString& text)
             a.name = item.left(open).trimmed();
             if (a.name.size() >= 2 && a.name.startsWith(QLatin1Char('"')) &&
                 a.name.endsWith(QLatin1Char('"')))
-                a.name = a.name.mid(1, a.name.size() - 2)
-                             .replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                a.name = unquotedText(a.name.mid(1, a.name.size() - 2));
         } else {
             a.address = item;
         }
@@ -312,6 +335,17 @@ QList<Address> parseAddressList(const QString& text)
         result.append(a);
     }
     return result;
+}
+
+QString formatAddress(const QString& name, const QString& address)
+{
+    const QString clean = headerText(address).trimmed();
+    if (clean.isEmpty())
+        return {};
+    const QString shown = headerText(name).trimmed();
+    if (shown.isEmpty())
+        return QStringLiteral("<%1>").arg(clean);
+    return QStringLiteral("\"%1\" <%2>").arg(quotedText(shown), clean);
 }
 
 QString formatAddressList(const QList<Address>& list)

@@ -22,11 +22,15 @@ struct Address {
 };
 
 // Reads a list of mailboxes as users type it: separated by commas or semicolons, each either a
-// bare address or `Name <address>` (the name may be quoted). Blank items are skipped. Throws
-// MailError(Message) naming the first item that is not a plausible address.
+// bare address or `Name <address>` (the name may be quoted, with \" and \\ inside the quotes).
+// Blank items are skipped. Throws MailError(Message) naming the first item that is not a
+// plausible address.
 QList<Address> parseAddressList(const QString& text);
 // The addresses of a list as one text, separated by ", " (see Address::toDisplayText).
 QString formatAddressList(const QList<Address>& list);
+// The address a record gives: empty without an address, `<address>` without a name, else
+// `"Name" <address>` with `"` and `\` of the name escaped, so parseAddressList reads it back.
+QString formatAddress(const QString& name, const QString& address);
 
 // An e-mail as the program sends it: multipart/mixed holding the body and then one part per
 // attachment, in list order. Bcc recipients travel only in the envelope, never in a header.

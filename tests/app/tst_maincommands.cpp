@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "company/UfrmPleaseWait.h"
+#include "mail/UdlgEmail.h"
 #include "mail/UdlgEmailSMTP.h"
 #include "maintenance/UdmodUgradeDB.h"
 #include "platform/db/Currency.h"
@@ -302,6 +305,80 @@ private slots:
         QVERIFY(opened.contains(QStringLiteral("TdgImportWizard")));
         QVERIFY(opened.contains(QStringLiteral("TdgExportWizard")));
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The main window's e-mails open the dialog of the route chosen for this computer with the
+    // recipient, subject and attachment of the request.
+    void emailsOpenTheDialogOfTheRoute_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("command"); // quick, contact or report
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("attached");
+        for (const auto& [method, window] : {std::pair{0, QStringLiteral("TdlgEmailSMTP")},
+                                             std::pair{1, QStringLiteral("TdlgEmail")}}) {
+            const QString route =
+                method ? QStringLiteral("mail client, ") : QStringLiteral("SMTP, ");
+            // The quote in the name arrives escaped, so the address reads back whole.
+            const QString contactTo = QStringLiteral("\"Ann \\\"A\\\" Lee\" <ann@x.test>");
+            QTest::newRow(qPrintable(route + "quick"))
+                << method << "quick" << window << "" << false;
+            QTest::newRow(qPrintable(route + "contact"))
+                << method << "contact" << window << contactTo << false;
+            QTest::newRow(qPrintable(route + "report"))
+                << method << "report" << window << "" << true;
+        }
+    }
+    void emailsOpenTheDialogOfTheRoute()
+    {
+        QFETCH(int, method);
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, to);
+        QFETCH(bool, attached);
+        ZOLVO_COMPANY_FIXTURE(c);
+        c.openAsOwner();
+        c.main->RegSettings().writeInteger(QStringLiteral("Email"), QStringLiteral("Method"),
+                                           method);
+        CommandsFixture f(c);
+        QTemporaryDir dir;
+        const QString report = dir.filePath(QStringLiteral("Sales Report.pdf"));
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+        file.close();
+        QString shownTo, subject;
+        QStringList attachments;
+        const Opened opened = runModal(
+            [&] {
+                if (command == QLatin1String("quick"))
+                    f.window.RunCommand(QStringLiteral("actQuickEmail"));
+                else if (command == QLatin1String("contact"))
+                    f.window.ComposeEmailTo(TDocOperations::FormatAddress(
+                        QStringLiteral("Ann \"A\" Lee"), QStringLiteral("ann@x.test")));
+                else
+                    f.window.ComposeReportEmail(report);
+            },
+            [&](QWidget* w) {
+                if (auto* quick = qobject_cast<TdlgEmail*>(w)) {
+                    shownTo = quick->ToLines().join(QLatin1Char('\n'));
+                    subject = quick->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->text();
+                    attachments = quick->Attachments();
+                } else if (auto* send = qobject_cast<TdlgEmailSMTP*>(w)) {
+                    shownTo = send->findChild<QLineEdit*>(QStringLiteral("edtTo"))->text();
+                    subject = send->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->text();
+                    attachments = send->Attachments();
+                }
+            });
+        QCOMPARE(opened.window, window);
+        QCOMPARE(shownTo, to);
+        if (command == QLatin1String("report"))
+            QCOMPARE(subject,
+                     QStringLiteral("Report From %1").arg(c.module->CurrentCompany.CompanyName));
+        QCOMPARE(attachments.size(), attached ? 1 : 0);
+        if (attached)
+            QVERIFY(attachments.front().endsWith(QStringLiteral("Sales Report.pdf")));
     }
 
     // A contact's E-mail in the customers window opens the send dialog addressed to the contact.

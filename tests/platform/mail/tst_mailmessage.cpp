@@ -54,6 +54,49 @@ private slots:
         QCOMPARE(formatAddressList(list), QStringLiteral("\"Ann\" <ann@x.com>, bob@y.com"));
     }
 
+    // What formatAddress writes, the parser reads back as the same name and address.
+    void formatAddressReadsBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Ann Lee"
+                               << "ann@x.com"
+                               << "\"Ann Lee\" <ann@x.com>";
+        QTest::newRow("no name") << ""
+                                 << "ann@x.com"
+                                 << "<ann@x.com>";
+        QTest::newRow("no address") << "Ann Lee"
+                                    << ""
+                                    << "";
+        QTest::newRow("quote in the name") << "Ann \"The Boss\" Lee"
+                                           << "ann@x.com"
+                                           << "\"Ann \\\"The Boss\\\" Lee\" <ann@x.com>";
+        QTest::newRow("backslash and comma") << "Lee\\, Ann"
+                                             << "ann@x.com"
+                                             << "\"Lee\\\\, Ann\" <ann@x.com>";
+        QTest::newRow("non-ASCII") << "Zoë Ångström"
+                                   << "zoe@x.com"
+                                   << "\"Zoë Ångström\" <zoe@x.com>";
+    }
+    void formatAddressReadsBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, text);
+        QCOMPARE(formatAddress(name, address), text);
+        if (address.isEmpty())
+            return;
+        // Followed by a second address, so a quote left open would swallow it.
+        const QList<Address> list = mail::parseAddressList(text + QStringLiteral(", b@y.com"));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).name, name);
+        QCOMPARE(list.at(0).address, address);
+        QCOMPARE(formatAddressList(list), text.startsWith(QLatin1Char('<'))
+                                              ? address + QStringLiteral(", b@y.com")
+                                              : text + QStringLiteral(", b@y.com"));
+    }
+
     void internationalAddresses()
     {
         MailMessage m;
