@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
+// Customer statements on both engines: the ageing of open documents, the statement messages
+// made from it and the filling of their placeholders.
+#include <QTest>
+
+#include "company/UStatementAgeing.h"
+#include "company/UdmodMain.h"
+#include "company/UdmodMain2.h"
+#include "mail/UdgNewCustStatements.h"
+#include "tests/support/CompanyFixture.h"
+
+namespace {
+
+const QDate kStatementDate(2026, 12, 31);
+
+void addCustomer(db::Session& s, const QString& id, const QString& name, int terms,
+                 const QString& contact = {}, const QString& email = {})
+{
+    s.execute(
+        QStringLiteral("INSERT INTO \"Recipient\" (\"ID\", \"Type\", \"Name\", "
+                       "\"CreditTerms\", \"ContactName\", \"Email\") VALUES (?, 1, ?, ?, ?, ?)"),
+        {id, name, terms, contact, email});
+}
+
+// One document a customer; `spec` is "type:age in days:total[:received]", received "-" NULL.
+void addDocument(db::Session& s, const QString& customerID, const QString& spec, int n)
+{
+    const QStringList p = spec.split(QLatin1Char(':'));
+    const QVariant received =
+        p.size() < 4 || p[3] == QLatin1String("-") ? QVariant() : QVariant(p[3].toDouble());
+    s.execute(QStringLiteral("INSERT INTO \"DocMain\" (\"ID\", \"DocTypeID\", \"DocNo\", "
+                             "\"DocDate\", \"CustomerID\", \"TotAftTax\", \"TotReceived\") "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {QStringLiteral("D%1-%2").arg(customerID).arg(n), p[0].toInt(),
+               QStringLiteral("N%1").arg(n), kStatementDate.addDays(-p[1].toInt()), customerID,
+               p[2].toDouble(), received});
+}
+} // namespace
+
+class TestStatements : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ageing_data()
+    {
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<int>("terms");
+        // Empty: no row for the customer; otherwise BalDue, Overdue, > 30, > 60, > 90.
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("dated on the statement date")
+            << "1:0:100" << 0 << QStringList{"100", "", "", "", ""};
+        QTest::newRow("at its terms, not yet overdue")
+            << "1:10:100" << 10 << QStringList{"100", "", "", "", ""};
+        QTest::newRow("one day past its terms")
+            << "1:11:100" << 10 << QStringList{"100", "100", "", "", ""};
+        QTest::newRow("95 days overdue in every bucket")
+            << "1:95:100" << 0 << QStringList{"100", "100", "100", "100", "100"};
+        QTest::newRow("a later document is skipped")
+            << "1:-1:500;3:45:40" << 0 << QStringList{"40", "40", "40", "", ""};
+        QTest::newRow("credit note nets the invoice to zero")
+            << "1:5:50;2:5:50" << 0 << QStringList{};
+        QTest::newRow("credit balance counts")
+            << "2:40:70" << 0 << QStringList{"-70", "-70", "-70", "", ""};
+        QTest::newRow("part paid, NULL received read as 0")
+            << "1:45:100:30;3:2:20:-" << 0 << QStringList{"90", "90", "70", "", ""};
+        QTest::newRow("paid in full") << "1:5:100:100" << 0 << QStringList{};
+    }
+    void ageing()
+    {
+        QFETCH(QString, documents);
+        QFETCH(int, terms);
+        QFETCH(QStringList, expected);
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        addCustomer(s, QStringLiteral("C1"), QStringLiteral("Case"), terms);
+        // A neighbour with an open invoice shows that each customer is aged on its own.
+        addCustomer(s, QStringLiteral("C2"), QStringLiteral("Neighbour"), 0);
+        addDocument(s, QStringLiteral("C2"), QStringLiteral("1:100:9"), 0);
+        int n = 0;
+        for (const QString& d : documents.split(QLatin1Char(';')))
+            addDocument(s, QStringLiteral("C1"), d, ++n);
+
+        TSelCustomers sel(f.module->memoryTables());
+        BuildAgeing(*f.module, sel, kStatementDate);
+        QVERIFY(sel.locate({QStringLiteral("CustomerID")}, {QStringLiteral("C2")}));
+        QCOMPARE(sel.value(QStringLiteral("BalDue")).value<db::Currency>(),
+                 db::Currency::fromUnits(9));
+        QCOMPARE(sel.recordCount(), expected.isEmpty() ? 1 : 2);
+        const TdmodMain2::TBalance atSend =
+            f.module->CustomerBalanceAt(QStringLiteral("C1"), kStatementDate);
+        if (expected.isEmpty()) {
+            QCOMPARE(atSend.AmountDue, db::Currency());
+            return;
+        }
+        QVERIFY(sel.locate({QStringLiteral("CustomerID")}, {QStringLiteral("C1")}));
+        const char* columns[] = {"BalDue", "Overdue", "Overdue30", "Overdue60", "Overdue90"};
+        for (int i = 0; i < 5; ++i) {
+            const QVariant v = sel.value(QLatin1String(columns[i]));
+            QVERIFY2(v.isNull() == expected[i].isEmpty(), columns[i]);
+            if (!v.isNull())
+                QCOMPARE(v.value<db::Currency>(), db::Currency::fromString(expected[i]));
+        }
+        // The message sent later shows the same amounts as the wizard did.
+        QCOMPARE(atSend.AmountDue, db::Currency::fromString(expected[0]));
+        QCOMPARE(atSend.AmountOverdue,
+                 expected[1].isEmpty() ? db::Currency() : db::Currency::fromString(expected[1]));
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // {due}, {overdue}: the money texts
+        QTest::newRow("any letter case, values escaped")
+            << "%customername% of %OWNCOMPANYNAME% for %ContactName%"
+            << "Tom &amp; &lt;Jerry&gt; Trading Company Limited of {company} for Ann";
+        QTest::newRow("a lone amount in lower case") << "Due: %amountdue%"
+                                                     << "Due: {due}";
+        QTest::newRow("both amounts") << "%AmountDue%/%AmountOverDue%"
+                                      << "{due}/{overdue}";
+        QTest::newRow("statement date") << "At %StatementDate%"
+                                        << "At {date}";
+        QTest::newRow("no placeholder") << "100% sure"
+                                        << "100% sure";
+    }
+    void placeholders()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        const QString name = QStringLiteral("Tom & <Jerry> Trading Company Limited");
+        addCustomer(s, QStringLiteral("C1"), name, 10, QStringLiteral("Ann"),
+                    QStringLiteral("ann@example.com"));
+        addDocument(s, QStringLiteral("C1"), QStringLiteral("1:11:100"), 1);
+        addDocument(s, QStringLiteral("C1"), QStringLiteral("1:1:25.5"), 2);
+        const ui::Formatter& fmt = f.module->CompanyFormatter();
+        expected.replace(QStringLiteral("{due}"),
+                         fmt.formatCurrency(db::Currency::fromString(QStringLiteral("125.5"))));
+        expected.replace(QStringLiteral("{overdue}"),
+                         fmt.formatCurrency(db::Currency::fromUnits(100)));
+        expected.replace(QStringLiteral("{date}"), fmt.formatDate(kStatementDate));
+        expected.replace(QStringLiteral("{company}"),
+                         s.selectValue(QStringLiteral("SELECT \"Name\" FROM \"Company\""))
+                             .toString()
+                             .toHtmlEscaped());
+        QCOMPARE(f.module->FillStatementPlaceholders(text, QStringLiteral("C1"),
+                                                     QStringLiteral("Ann"), name, kStatementDate),
+                 expected);
+    }
+
+    void paypalLinkAndReceiptBetweenSends()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        s.execute(QStringLiteral("DELETE FROM \"EmailBody\""));
+        s.execute(QStringLiteral("INSERT INTO \"EmailBody\" (\"PaypalEmailAC\", "
+                                 "\"PaypalCurrency\", \"PaypalDisplayText\") VALUES "
+                                 "('pay@acme.test', 'USD', 'Pay <now>')"));
+        addCustomer(s, QStringLiteral("C1"), QStringLiteral("Tom"), 0);
+        addDocument(s, QStringLiteral("C1"), QStringLiteral("1:40:100"), 1);
+        const QString text = QStringLiteral("%paypallinkamountdue% | %PaypalLinkAmountOverDue%");
+        auto fill = [&] {
+            return f.module->FillStatementPlaceholders(text, QStringLiteral("C1"), {},
+                                                       QStringLiteral("Tom"), kStatementDate);
+        };
+        const QString first = fill();
+        QVERIFY2(first.startsWith(QLatin1String("<a href=\"https://")), qPrintable(first));
+        QVERIFY2(first.contains(QLatin1String("amount=100&amp;")), qPrintable(first));
+        QVERIFY2(first.contains(QLatin1String(">Pay &lt;now&gt;</a> | <a href=")),
+                 qPrintable(first));
+        // A receipt recorded between two sends shows in the next one.
+        s.execute(QStringLiteral("UPDATE \"DocMain\" SET \"TotReceived\" = 60"));
+        QVERIFY2(fill().contains(QLatin1String("amount=40&amp;")), qPrintable(fill()));
+    }
+
+    void statementMessages()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        const QString longName = QStringLiteral("A Name Well Past Thirty Characters Limited");
+        addCustomer(s, QStringLiteral("C1"), longName, 0, QStringLiteral("Ann"),
+                    QStringLiteral("ann@example.com"));
+        addCustomer(s, QStringLiteral("C2"), QStringLiteral("Bert"), 0);
+        addCustomer(s, QStringLiteral("C3"), QStringLiteral("Cleo"), 0);
+        for (const char* id : {"C1", "C2", "C3"})
+            addDocument(s, QLatin1String(id), QStringLiteral("1:3:10"), 1);
+        TSelCustomers sel(f.module->memoryTables());
+        BuildAgeing(*f.module, sel, kStatementDate);
+        QVERIFY(sel.locate({QStringLiteral("CustomerID")}, {QStringLiteral("C3")}));
+        sel.edit();
+        sel.setValue(QStringLiteral("Sel"), false);
+        sel.post();
+        TStatementSetup setup{kStatementDate,
+                              QStringLiteral("Me"),
+                              QStringLiteral("me@acme.test"),
+                              QStringLiteral("bcc@acme.test"),
+                              QStringLiteral("Statement"),
+                              QStringLiteral("<p>Dear %ContactName%</p>"),
+                              QStringLiteral("L1")};
+        QCOMPARE(CreateStatementMails(*f.module, sel, setup), 2);
+        const db::Result rows =
+            s.select(QStringLiteral("SELECT * FROM \"MailBox\" ORDER BY \"RecipientID\""));
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows.value(0, "ToName").toString(), longName);
+        QCOMPARE(rows.value(0, "ToEmail").toString(), QStringLiteral("\"Ann\" <ann@example.com>"));
+        QCOMPARE(rows.value(0, "Body").toString(), setup.Body);
+        QCOMPARE(rows.value(0, "DeliveryStatusID").toInt(), TdmodMain2::kStatusOutbox);
+        QCOMPARE(rows.value(0, "Date").toDate(), kStatementDate);
+        QCOMPARE(rows.value(0, "LayoutID").toString(), QStringLiteral("L1"));
+        QCOMPARE(rows.value(1, "ToEmail").toString(), QString());
+        QCOMPARE(rows.value(1, "ID").toString().size(), 12);
+
+        // A failure part way stores none of the run and leaves nothing pending in the list.
+        int posts = 0;
+        f.module->qMailBox.beforeWriteRow = [&](db::Dataset&, const std::vector<QVariant>*) {
+            if (++posts == 2)
+                throw std::runtime_error("disk full");
+        };
+        QVERIFY_THROWS_EXCEPTION(std::exception, CreateStatementMails(*f.module, sel, setup));
+        f.module->qMailBox.beforeWriteRow = nullptr;
+        QVERIFY(!f.module->qMailBox.hasPendingUpdates());
+        QCOMPARE(s.select(QStringLiteral("SELECT \"ID\" FROM \"MailBox\"")).size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(TestStatements)
+#include "tst_statements.moc"
