@@ -10,6 +10,7 @@
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
 #include "mail/UdgMailServers.h"
+#include "mail/UdgNewCustStatements.h"
 #include "mail/UdlgEmailSMTP.h"
 #include "platform/db/Session.h"
 #include "platform/shell/Desktop.h"
@@ -80,5 +81,13 @@ void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, Td
                             QApplication::activeWindow() ? QApplication::activeWindow()
                                                          : &window) == QDialog::Accepted;
     };
+    window.SetCommandHandler(
+        QStringLiteral("actNewStatements"), [&window, &main, &main2, services] {
+            TdgNewCustStatements w(main, main2, &window);
+            w.EditHtmlText = [&w, services](const QString& caption, QString& html) {
+                return EditHtmlText(services(), caption, html, &w) == QDialog::Accepted;
+            };
+            w.exec();
+        });
     window.SetEmailRoute(std::move(route));
 }

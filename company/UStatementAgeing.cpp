@@ -131,5 +131,9 @@ db::TableDef TSelCustomers::Definition()
                    {QStringLiteral("ID"), FieldType::VarChar, 12, {}},
                    {QStringLiteral("CustomerID"), FieldType::VarChar, 12, {}}};
     def.primaryKey = {QStringLiteral("ID")};
+    def.indexes = {{QStringLiteral("ByName"),
+                    {QStringLiteral("CustomerName"), QStringLiteral("ID")},
+                    false,
+                    true}};
     return def;
 }

@@ -4,11 +4,26 @@
 // message per chosen customer.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QDate>
 #include <QString>
 
+#include "company/UdlgWizard.h"
+
+class TdModMain;
 class TdmodMain2;
 class TSelCustomers;
+namespace ui {
+class DataGrid;
+class DataSource;
+class HtmlEditor;
+class Prompt;
+} // namespace ui
+namespace Ui {
+class TdgNewCustStatements;
+}
 
 // What page 2 and 3 of the wizard chose for the messages.
 struct TStatementSetup {
@@ -30,3 +45,53 @@ void BuildAgeing(TdmodMain2& data, TSelCustomers& customers, const QDate& statem
 // stores them together; gives their number. On an error nothing is stored and no message is
 // left pending in the list.
 int CreateStatementMails(TdmodMain2& data, TSelCustomers& customers, const TStatementSetup& setup);
+
+class TdgNewCustStatements : public TdlgWizard {
+    Q_OBJECT
+    Q_DISABLE_COPY(TdgNewCustStatements)
+
+public:
+    TdgNewCustStatements(TdModMain& main, TdmodMain2& data, QWidget* parent = nullptr);
+    ~TdgNewCustStatements() override;
+
+    // The HTML editor window of e-mail texts (true when saved) and the canned messages window
+    // of statements; filled by the opener.
+    std::function<bool(const QString& caption, QString& html)> EditHtmlText;
+    std::function<void()> ShowCannedMessages;
+
+    void btnSearchClick();
+    void btnShowClick();
+    void chkSelectAllClick();
+    void cbMessageChange();
+    void btnOKClick() override;
+    void btnBackClick() override;
+    void InsertField(const QString& placeholder);
+    int CountSelectedCustomers();
+    void UpdateWizardButtons();
+
+    Ui::TdgNewCustStatements& form() const { return *ui_; }
+    TSelCustomers& customers() const { return *customers_; }
+    ui::DataGrid* grid() const { return grdCustomers_; }
+    ui::HtmlEditor* editor() const { return editor_; }
+
+private:
+    void showEmailPage();
+    void loadCannedMessages();
+    void showRecordCount();
+    void storeDefaults();
+    TStatementSetup setup() const;
+
+    TdModMain& main_;
+    TdmodMain2& data_;
+    ui::Prompt& prompt_;
+    std::unique_ptr<Ui::TdgNewCustStatements> ui_;
+    TSelCustomers* customers_ = nullptr;
+    ui::DataSource* dsrc_ = nullptr;
+    ui::DataGrid* grdCustomers_ = nullptr;
+    ui::HtmlEditor* editor_ = nullptr;
+    struct Canned {
+        QString Subject;
+        QString Html;
+    };
+    std::vector<Canned> canned_;
+};

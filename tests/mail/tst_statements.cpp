@@ -1,13 +1,26 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // Customer statements on both engines: the ageing of open documents, the statement messages
 // made from it and the filling of their placeholders.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include "company/UStatementAgeing.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UdgNewCustStatements.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/HtmlEditor.h"
+#include "tests/mail/MailFixture.h"
 #include "tests/support/CompanyFixture.h"
+#include "ui_UdgNewCustStatements.h"
 
 namespace {
 
@@ -224,6 +237,84 @@ private slots:
         f.module->qMailBox.beforeWriteRow = nullptr;
         QVERIFY(!f.module->qMailBox.hasPendingUpdates());
         QCOMPARE(s.select(QStringLiteral("SELECT \"ID\" FROM \"MailBox\"")).size(), std::size_t(2));
+    }
+
+    void wizardThroughItsPages()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        addCustomer(s, QStringLiteral("C1"), QStringLiteral("Alpha & Co"), 0, QStringLiteral("Ann"),
+                    QStringLiteral("ann@example.com"));
+        addCustomer(s, QStringLiteral("C2"), QStringLiteral("Beta"), 0);
+        addCustomer(s, QStringLiteral("C3"), QStringLiteral("Gamma"), 0);
+        addDocument(s, QStringLiteral("C1"), QStringLiteral("1:95:100"), 1);
+        addDocument(s, QStringLiteral("C2"), QStringLiteral("1:5:20"), 1);
+        addDocument(s, QStringLiteral("C3"), QStringLiteral("1:45:30"), 1);
+        s.execute(
+            QStringLiteral("INSERT INTO \"MailBoxCannedMes\" (\"ID\", \"EmailTypeID\", "
+                           "\"MessageName\", \"Subject\", \"MessageText\") VALUES "
+                           "('M1', 10, 'Monthly', 'Your statement', '<p>Dear %ContactName%</p>')"));
+        s.execute(QStringLiteral("INSERT INTO \"RptDetail\" (\"ID\", \"MainID\", \"Name\") "
+                                 "VALUES ('L1', 720, 'Statement')"));
+
+        TdgNewCustStatements w(*f.main, *f.module);
+        auto& ui = w.form();
+        w.show();
+        QCOMPARE(w.pgctrlNewCoy->currentIndex(), 0);
+        QVERIFY(!w.btnBack->isVisible());
+        ui.dtpStatementDate->setDate(kStatementDate);
+        QTest::mouseClick(ui.btnSearch, Qt::LeftButton);
+        QCOMPARE(ui.lblRecordsFound->text(), QStringLiteral("Records Found: 3"));
+        QVERIFY(!ui.btnSearch->isEnabled());
+        // Only balances more than 30 days overdue and above 50: Alpha.
+        ui.cbBalanceKind->setCurrentIndex(2);
+        ui.edtAmount->setText(QStringLiteral("50"));
+        QTest::mouseClick(ui.btnShow, Qt::LeftButton);
+        QCOMPARE(ui.lblRecordsFound->text(), QStringLiteral("Records Found: 1"));
+        ui.cbBalanceKind->setCurrentIndex(0);
+        ui.edtAmount->setText(QStringLiteral("0"));
+        QTest::mouseClick(ui.btnShow, Qt::LeftButton);
+        QCOMPARE(ui.lblRecordsFound->text(), QStringLiteral("Records Found: 3"));
+        // Select All off: nothing chosen, the wizard stays.
+        QTest::mouseClick(ui.chkSelectAll, Qt::LeftButton);
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QCOMPARE(f.prompt.shown.value(0), QStringLiteral("You have not selected any customers"));
+        QCOMPARE(w.pgctrlNewCoy->currentIndex(), 0);
+        QTest::mouseClick(ui.chkSelectAll, Qt::LeftButton);
+        testsupport::saveShot(w, QStringLiteral("statements-wizard-customers"));
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QCOMPARE(w.pgctrlNewCoy->currentIndex(), 1);
+        QCOMPARE(ui.edtSubject->text(), QStringLiteral("Your statement"));
+        QVERIFY(w.editor()->textEdit()->toPlainText().contains(QLatin1String("%ContactName%")));
+
+        ui.edtFromName->clear();
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QCOMPARE(f.prompt.shown.value(1),
+                 QStringLiteral("\"From Name\" or \"Email Subject\" cannot be left blank"));
+        ui.edtFromName->setText(QStringLiteral("Accounts"));
+        ui.edtFromEmail->setText(QStringLiteral("accounts"));
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QVERIFY(f.prompt.shown.value(2).startsWith(QLatin1String("\"From Email\" is invalid. ")));
+        QCOMPARE(w.pgctrlNewCoy->currentIndex(), 1);
+        ui.edtFromEmail->setText(QStringLiteral("accounts@acme.test"));
+        testsupport::saveShot(w, QStringLiteral("statements-wizard-email"));
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QCOMPARE(w.pgctrlNewCoy->currentIndex(), 2);
+        QCOMPARE(ui.lblCount->text(), QStringLiteral("Number of Statements To Create : 3"));
+        QCOMPARE(w.btnOK->text(), QStringLiteral("C&reate Statements"));
+        QCOMPARE(ui.cbLayout->currentText(), QStringLiteral("Statement"));
+        testsupport::saveShot(w, QStringLiteral("statements-wizard-finalize"));
+        QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        const db::Result rows =
+            s.select(QStringLiteral("SELECT * FROM \"MailBox\" ORDER BY \"ToName\""));
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows.value(0, "ToName").toString(), QStringLiteral("Alpha & Co"));
+        QCOMPARE(rows.value(0, "FromEmail").toString(), QStringLiteral("accounts@acme.test"));
+        QCOMPARE(rows.value(0, "LayoutID").toString(), QStringLiteral("L1"));
+        QVERIFY(!rows.value(0, "Body").toString().contains(QLatin1String("<head")));
+        QVERIFY(rows.value(0, "Body").toString().contains(QLatin1String("%ContactName%")));
     }
 };
 
