@@ -15,11 +15,14 @@
 #include "company/UStatementAgeing.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
+#include "mail/UStatementSender.h"
 #include "mail/UdgNewCustStatements.h"
+#include "platform/mail/Transport.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/HtmlEditor.h"
 #include "tests/mail/MailFixture.h"
 #include "tests/support/CompanyFixture.h"
+#include "tests/support/SmtpPeer.h"
 #include "ui_UdgNewCustStatements.h"
 
 namespace {
@@ -48,6 +51,37 @@ void addDocument(db::Session& s, const QString& customerID, const QString& spec,
                QStringLiteral("N%1").arg(n), kStatementDate.addDays(-p[1].toInt()), customerID,
                p[2].toDouble(), received});
 }
+// An outbox statement message; its ID.
+QString addMessage(db::Session& s, int n, const QString& toEmail, int status = 5)
+{
+    const QString id = QStringLiteral("M%1").arg(n, 3, 10, QLatin1Char('0'));
+    s.execute(QStringLiteral("INSERT INTO \"MailBox\" (\"ID\", \"EmailTypeID\", \"Created\", "
+                             "\"Date\", \"FromName\", \"FromEmail\", \"ToName\", \"ToEmail\", "
+                             "\"Subject\", \"Body\", \"DeliveryStatusID\") VALUES "
+                             "(?, 10, ?, ?, 'Accounts', 'accounts@acme.test', ?, ?, ?, "
+                             "'<p>Dear %CustomerName%</p>', ?)"),
+              {id, kStatementDate, kStatementDate, QStringLiteral("Customer %1").arg(n), toEmail,
+               QStringLiteral("Statement %1").arg(n), status});
+    return id;
+}
+
+mail::SmtpSettings peerSettings(const SmtpPeer& peer)
+{
+    mail::SmtpSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = peer.port(QStringLiteral("plain"));
+    return settings;
+}
+
+bool waitIdle(const TStatementSender& sender)
+{
+    QElapsedTimer t;
+    t.start();
+    while (sender.Busy() && t.elapsed() < 20000)
+        QTest::qWait(10);
+    return !sender.Busy();
+}
+
 } // namespace
 
 class TestStatements : public QObject {
@@ -315,6 +349,115 @@ private slots:
         QCOMPARE(rows.value(0, "LayoutID").toString(), QStringLiteral("L1"));
         QVERIFY(!rows.value(0, "Body").toString().contains(QLatin1String("<head")));
         QVERIFY(rows.value(0, "Body").toString().contains(QLatin1String("%ContactName%")));
+    }
+
+    void batchesReconnectAndEndWithQuit()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        SmtpPeer peer;
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        db::Session& s = f.module->dbMainSession();
+        QStringList ids;
+        for (int n = 1; n <= 7; ++n)
+            ids << addMessage(s, n, QStringLiteral("c%1@example.com").arg(n));
+        // Already sent: listed before the run started, but never sent twice.
+        ids << addMessage(s, 8, QStringLiteral("c8@example.com"), TdmodMain2::kStatusSent);
+        mail::CurlTransport curl;
+        TStatementSender sender(*f.module, curl);
+        QStringList log;
+        connect(&sender, &TStatementSender::logLine, [&](const QString& l, bool) { log << l; });
+        sender.SendAll(ids, peerSettings(peer), 3, 0);
+        QVERIFY(waitIdle(sender));
+        QCOMPARE(sender.SentCount(), 7);
+        const QList<QJsonObject> got = peer.messages();
+        QCOMPARE(got.size(), 7);
+        QList<int> connections;
+        QList<int> perConnection;
+        for (const QJsonObject& m : got) {
+            const int c = m[QStringLiteral("connection")].toInt();
+            if (connections.isEmpty() || connections.last() != c) {
+                connections << c;
+                perConnection << 0;
+            }
+            ++perConnection.last();
+        }
+        QCOMPARE(perConnection, (QList<int>{3, 3, 1}));
+        QCOMPARE(peer.quits(), connections);
+        QCOMPARE(got[0][QStringLiteral("parts")]
+                     .toArray()[0]
+                     .toObject()[QStringLiteral("text")]
+                     .toString()
+                     .contains(QLatin1String("Dear Customer 1")),
+                 true);
+        QCOMPARE(s.select(QStringLiteral("SELECT \"ID\" FROM \"MailBox\" WHERE "
+                                         "\"DeliveryStatusID\" = 10 AND \"SentOn\" IS NOT NULL"))
+                     .size(),
+                 std::size_t(7));
+        QVERIFY(log.contains(QStringLiteral("Pausing 0secs before starting next batch")));
+        QCOMPARE(log.last(), QStringLiteral("Number of messages sent : 7"));
+    }
+
+    void failuresStayOnTheirOwnRows()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        SmtpPeer peer;
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        db::Session& s = f.module->dbMainSession();
+        const QStringList ids{addMessage(s, 1, QStringLiteral("one@example.com")),
+                              addMessage(s, 2, QString()),
+                              addMessage(s, 3, QStringLiteral("nobody@example.com")),
+                              addMessage(s, 4, QStringLiteral("four@example.com"))};
+        mail::CurlTransport curl;
+        TStatementSender sender(*f.module, curl);
+        // Batch size 0 is taken as 1.
+        sender.SendAll(ids, peerSettings(peer), 0, 0);
+        QVERIFY(waitIdle(sender));
+        QCOMPARE(peer.messageCount(), 2);
+        QCOMPARE(peer.quits().size(), 3); // the empty address took no place in a batch
+        const db::Result rows = s.select(QStringLiteral(
+            "SELECT \"DeliveryStatusID\", \"Remarks\" FROM \"MailBox\" ORDER BY \"ID\""));
+        QCOMPARE(rows.value(0, "DeliveryStatusID").toInt(), TdmodMain2::kStatusSent);
+        QCOMPARE(rows.value(1, "DeliveryStatusID").toInt(), TdmodMain2::kStatusFailed);
+        QCOMPARE(rows.value(1, "Remarks").toString(),
+                 QStringLiteral("\"To Email\" address not specified"));
+        QCOMPARE(rows.value(2, "DeliveryStatusID").toInt(), TdmodMain2::kStatusFailed);
+        QVERIFY2(
+            rows.value(2, "Remarks").toString().contains(QLatin1String("550 5.1.1 No such user")),
+            qPrintable(rows.value(2, "Remarks").toString()));
+        QCOMPARE(rows.value(3, "DeliveryStatusID").toInt(), TdmodMain2::kStatusSent);
+        QCOMPARE(sender.FailedCount(), 2);
+    }
+
+    void abortLeavesTheMessageInTheOutbox()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        SmtpPeer peer;
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        db::Session& s = f.module->dbMainSession();
+        const QString id = addMessage(s, 1, QStringLiteral("one@example.com"));
+        mail::CurlTransport curl;
+        TStatementSender sender(*f.module, curl);
+        mail::SmtpSettings settings = peerSettings(peer);
+        settings.port = peer.port(QStringLiteral("stall"));
+        sender.SendAll({id}, settings, 5, 0);
+        QTest::qWait(700);
+        QVERIFY(sender.Busy());
+        sender.Abort();
+        QVERIFY(sender.Busy()); // idle only once the transfer has really stopped
+        QVERIFY(waitIdle(sender));
+        QCOMPARE(
+            s.selectValue(QStringLiteral("SELECT \"DeliveryStatusID\" FROM \"MailBox\"")).toInt(),
+            TdmodMain2::kStatusOutbox);
+        QCOMPARE(sender.SentCount() + sender.FailedCount(), 0);
+    }
+
+    void pdfNameIsPadded()
+    {
+        QCOMPARE(StatementPdfName(QStringLiteral("Tom/Jerry"), QDate(2026, 12, 5)),
+                 QStringLiteral("TomJerry-20261205.pdf"));
     }
 };
 
