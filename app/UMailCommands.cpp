@@ -9,6 +9,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
+#include "mail/UdgMailMessages.h"
 #include "mail/UdgMailServers.h"
 #include "mail/UdgNewCustStatements.h"
 #include "mail/UdlgEmailSMTP.h"
@@ -89,5 +90,17 @@ void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, Td
             };
             w.exec();
         });
+    window.SetCommandHandler(QStringLiteral("actFindStatements"), [&window, &client, &main, &main2,
+                                                                   services](TDBPerm level) {
+        TdgMailMessages w(main, main2, client, level, &window);
+        w.AddStatements = [&w, &main, &main2, services] {
+            TdgNewCustStatements wizard(main, main2, &w);
+            wizard.EditHtmlText = [&wizard, services](const QString& caption, QString& html) {
+                return EditHtmlText(services(), caption, html, &wizard) == QDialog::Accepted;
+            };
+            return wizard.exec() == QDialog::Accepted;
+        };
+        w.exec();
+    });
     window.SetEmailRoute(std::move(route));
 }

@@ -16,6 +16,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UStatementSender.h"
+#include "mail/UdgMailMessages.h"
 #include "mail/UdgNewCustStatements.h"
 #include "platform/mail/Transport.h"
 #include "platform/ui/DataGrid.h"
@@ -23,6 +24,7 @@
 #include "tests/mail/MailFixture.h"
 #include "tests/support/CompanyFixture.h"
 #include "tests/support/SmtpPeer.h"
+#include "ui_UdgMailMessages.h"
 #include "ui_UdgNewCustStatements.h"
 
 namespace {
@@ -452,6 +454,72 @@ private slots:
             s.selectValue(QStringLiteral("SELECT \"DeliveryStatusID\" FROM \"MailBox\"")).toInt(),
             TdmodMain2::kStatusOutbox);
         QCOMPARE(sender.SentCount() + sender.FailedCount(), 0);
+    }
+
+    void messagesWindowSearchesAndSends()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        SmtpPeer peer;
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        testsupport::MailComputer pc;
+        const QString server = pc.addServer(QStringLiteral("Peer"), QStringLiteral("127.0.0.1"),
+                                            peer.port(QStringLiteral("plain")));
+        db::Table& t = pc.client->tMailServers();
+        t.edit();
+        t.setValue(QStringLiteral("Reconnect"), 2);
+        t.setValue(QStringLiteral("Pause"), 0);
+        t.post();
+        pc.client->SetDefaultMailServerID(server);
+        mail::CurlTransport curl;
+        SetMailTransport(&curl);
+        db::Session& s = f.module->dbMainSession();
+        const QDate today = QDate::currentDate();
+        int n = 0;
+        for (const char* name : {"O'Brien Ltd", "100% Pure", "Plain Co"}) {
+            ++n;
+            const QString id = addMessage(s, n, QStringLiteral("c%1@example.com").arg(n));
+            s.execute(QStringLiteral("UPDATE \"MailBox\" SET \"ToName\" = ?, \"Created\" = ? "
+                                     "WHERE \"ID\" = ?"),
+                      {QLatin1String(name), today, id});
+        }
+        TdgMailMessages w(*f.main, *f.module, *pc.client, dpmFull);
+        auto& ui = w.form();
+        w.show();
+        QCOMPARE(ui.lblCount->text(), QStringLiteral("Records Found: 3"));
+        QVERIFY(ui.btnOutbox->isChecked());
+        QVERIFY(ui.btnSendAll->isEnabled());
+        const std::pair<const char*, const char*> searches[] = {
+            {"'", "O'Brien Ltd"}, {"%", "100% Pure"}, {"plain", "Plain Co"}};
+        for (const auto& [text, found] : searches) {
+            ui.edtSearch->setText(QLatin1String(text));
+            QTest::keyClick(ui.edtSearch, Qt::Key_Return);
+            QCOMPARE(ui.lblCount->text(), QStringLiteral("Records Found: 1"));
+            QCOMPARE(f.module->qMailBox.value(QStringLiteral("ToName")).toString(),
+                     QLatin1String(found));
+        }
+        ui.edtSearch->clear();
+        QTest::mouseClick(ui.btnSentBox, Qt::LeftButton);
+        QCOMPARE(ui.lblCount->text(), QStringLiteral("Records Found: 0"));
+        QVERIFY(!ui.btnSendAll->isEnabled());
+        QVERIFY(!ui.btnSend->isEnabled());
+        QTest::mouseClick(ui.btnOutbox, Qt::LeftButton);
+        testsupport::saveShot(w, QStringLiteral("statements-messages"));
+
+        f.prompt.answer(ui::Answer::Yes);
+        QTest::mouseClick(ui.btnSendAll, Qt::LeftButton);
+        QCOMPARE(f.prompt.shown.value(0), QStringLiteral("Send all 3 messages in the outbox ?"));
+        QVERIFY(w.Busy());
+        QCOMPARE(ui.btnSend->text(), QStringLiteral("&Abort"));
+        QVERIFY(!w.grid()->isEnabled());
+        QVERIFY(testsupport::waitFor([&] { return !w.Busy(); }));
+        testsupport::saveShot(w, QStringLiteral("statements-messages-sent"));
+        QCOMPARE(peer.messageCount(), 3);
+        QCOMPARE(peer.quits().size(), 2);
+        QCOMPARE(ui.lblCount->text(), QStringLiteral("Records Found: 0"));
+        QVERIFY(w.grid()->isEnabled());
+        QCOMPARE(ui.btnSend->text(), QStringLiteral("&Send"));
+        QVERIFY(w.LogLines().contains(QStringLiteral("Number of messages sent : 3")));
     }
 
     void pdfNameIsPadded()
