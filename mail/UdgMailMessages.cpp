@@ -21,6 +21,7 @@
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UStatementSender.h"
+#include "mail/UdgMailMes.h"
 #include "mail/UdgMailSendTest.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Session.h"
@@ -197,6 +198,22 @@ TdgMailMessages::TdgMailMessages(TdModMain& main, TdmodMain2& data, TdmodClient&
     for (QWidget* w : {static_cast<QWidget*>(ui_->btnAdd), static_cast<QWidget*>(ui_->btnEdit),
                        static_cast<QWidget*>(ui_->btnDelete)})
         w->setVisible(canEdit);
+
+    // The message editor of this window; the opener may put another in its place.
+    EditMessage = [this](bool preview) {
+        TdgMailMes editor(main_, data_, this);
+        if (preview) {
+            db::Query& q = data_.qMailBox;
+            editor.SetPreview(data_.FillStatementPlaceholders(
+                q.value(QStringLiteral("Body")).toString(),
+                q.value(QStringLiteral("RecipientID")).toString().trimmed(),
+                q.value(QStringLiteral("ToContactName")).toString(),
+                q.value(QStringLiteral("ToName")).toString(),
+                q.value(QStringLiteral("Date")).toDate()));
+        }
+        editor.SendNow = [this] { aSendExecute(); };
+        editor.exec();
+    };
 
     fillServers();
     resize(1000, 600);

@@ -232,13 +232,7 @@ TdgNewCustStatements::TdgNewCustStatements(TdModMain& main, TdmodMain2& data, QW
     ui_->edtFromName->setText(reg.readString(kEmailSection, QStringLiteral("FromName"), {}));
     ui_->edtFromEmail->setText(reg.readString(kEmailSection, QStringLiteral("FromEmail"), {}));
 
-    const db::Result layouts = data_.dbMainSession().select(
-        QStringLiteral("SELECT \"ID\", \"Name\" FROM \"RptDetail\" WHERE \"MainID\" = ? "
-                       "ORDER BY \"Name\""),
-        {kStatementLayouts});
-    for (std::size_t i = 0; i < layouts.size(); ++i)
-        ui_->cbLayout->addItem(layouts.value(i, QStringLiteral("Name")).toString(),
-                               layouts.value(i, QStringLiteral("ID")));
+    FillStatementLayouts(data_, *ui_->cbLayout);
 
     FormCreate();
     UpdateWizardButtons();
@@ -250,15 +244,29 @@ TdgNewCustStatements::~TdgNewCustStatements()
     storeDefaults();
 }
 
+void FillStatementLayouts(TdmodMain2& data, QComboBox& list)
+{
+    const db::Result layouts = data.dbMainSession().select(
+        QStringLiteral("SELECT \"ID\", \"Name\" FROM \"RptDetail\" WHERE \"MainID\" = ? "
+                       "ORDER BY \"Name\""),
+        {kStatementLayouts});
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        list.addItem(layouts.value(i, QStringLiteral("Name")).toString(),
+                     layouts.value(i, QStringLiteral("ID")));
+}
+
+void StoreSenderDefaults(settings::RegistrySettings& reg, const QString& fromName,
+                         const QString& fromEmail)
+{
+    if (!fromName.trimmed().isEmpty())
+        reg.writeString(kEmailSection, QStringLiteral("FromName"), fromName.trimmed());
+    if (!fromEmail.trimmed().isEmpty())
+        reg.writeString(kEmailSection, QStringLiteral("FromEmail"), fromEmail.trimmed());
+}
+
 void TdgNewCustStatements::storeDefaults()
 {
-    auto& reg = main_.RegSettings();
-    if (!ui_->edtFromName->text().trimmed().isEmpty())
-        reg.writeString(kEmailSection, QStringLiteral("FromName"),
-                        ui_->edtFromName->text().trimmed());
-    if (!ui_->edtFromEmail->text().trimmed().isEmpty())
-        reg.writeString(kEmailSection, QStringLiteral("FromEmail"),
-                        ui_->edtFromEmail->text().trimmed());
+    StoreSenderDefaults(main_.RegSettings(), ui_->edtFromName->text(), ui_->edtFromEmail->text());
 }
 
 void TdgNewCustStatements::UpdateWizardButtons()

@@ -36,6 +36,17 @@ struct TStatementSetup {
     QString LayoutID;
 };
 
+namespace settings {
+class RegistrySettings;
+}
+// Keeps the sender's name and address (each when not empty) for the next statements.
+void StoreSenderDefaults(settings::RegistrySettings& reg, const QString& fromName,
+                         const QString& fromEmail);
+
+class QComboBox;
+// Lists the statement layouts of the report list by name, each item holding the report's ID.
+void FillStatementLayouts(TdmodMain2& data, QComboBox& list);
+
 // Fills `customers` with one row per customer whose balance at the date is not zero; an
 // overdue column stays NULL when its sum is zero. On an error the table is left empty, never
 // with part of the customers.

@@ -11,11 +11,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include "company/UStatementAgeing.h"
 #include "company/UdmodMain.h"
 #include "company/UdmodMain2.h"
 #include "mail/UStatementSender.h"
+#include "mail/UdgMailMes.h"
 #include "mail/UdgMailMessages.h"
 #include "mail/UdgNewCustStatements.h"
 #include "platform/mail/Transport.h"
@@ -24,6 +26,7 @@
 #include "tests/mail/MailFixture.h"
 #include "tests/support/CompanyFixture.h"
 #include "tests/support/SmtpPeer.h"
+#include "ui_UdgMailMes.h"
 #include "ui_UdgMailMessages.h"
 #include "ui_UdgNewCustStatements.h"
 
@@ -520,6 +523,85 @@ private slots:
         QVERIFY(w.grid()->isEnabled());
         QCOMPARE(ui.btnSend->text(), QStringLiteral("&Send"));
         QVERIFY(w.LogLines().contains(QStringLiteral("Number of messages sent : 3")));
+    }
+
+    void messageEditor()
+    {
+        ZOLVO_COMPANY_FIXTURE(f);
+        f.openAsOwner();
+        db::Session& s = f.module->dbMainSession();
+        addCustomer(s, QStringLiteral("C1"), QStringLiteral("Tom"), 0);
+        addDocument(s, QStringLiteral("C1"), QStringLiteral("1:3:10"), 1);
+        addMessage(s, 1, QString());
+        addMessage(s, 2, QStringLiteral("two@example.com"), TdmodMain2::kStatusSent);
+        s.execute(QStringLiteral("UPDATE \"MailBox\" SET \"RecipientID\" = 'C1', "
+                                 "\"Body\" = '<p>Due %AmountDue%</p>'"));
+        db::Query& q = f.module->qMailBox;
+        q.setParam(QStringLiteral("EmailType"), TdmodMain2::kEmailTypeStatement);
+        f.module->OpenDataSet(q);
+        const auto status = [&](const char* id) {
+            return s
+                .selectValue(QStringLiteral("SELECT \"DeliveryStatusID\" FROM \"MailBox\" "
+                                            "WHERE \"ID\" = ?"),
+                             {QLatin1String(id)})
+                .toInt();
+        };
+        {
+            QVERIFY(q.locate({QStringLiteral("ID")}, {QStringLiteral("M001")}));
+            TdgMailMes m(*f.main, *f.module);
+            m.show();
+            QTest::mouseClick(m.form().btnSaveOutbox, Qt::LeftButton);
+            QCOMPARE(f.prompt.shown.value(0),
+                     QStringLiteral("Cannot save to outbox. Invalid \"To Email\""));
+            QVERIFY(m.isVisible());
+            m.form().edtCC->setText(QStringLiteral("no-at-sign"));
+            m.form().edtTo->setText(QStringLiteral("one@example.com"));
+            QTest::mouseClick(m.form().btnSaveOutbox, Qt::LeftButton);
+            QCOMPARE(f.prompt.shown.value(1),
+                     QStringLiteral("Cannot save to outbox. Invalid \"CC Email\""));
+            m.form().edtCC->clear();
+            m.form().edtTo->clear();
+            QTest::mouseClick(m.form().btnSaveDraft, Qt::LeftButton);
+            QCOMPARE(m.result(), int(QDialog::Accepted));
+            QCOMPARE(status("M001"), TdmodMain2::kStatusDraft);
+            const QString body =
+                s.selectValue(
+                     QStringLiteral("SELECT \"Body\" FROM \"MailBox\" WHERE \"ID\" = 'M001'"))
+                    .toString();
+            QVERIFY2(body.contains(QLatin1String("%AmountDue%")) &&
+                         !body.contains(QLatin1String("<head")),
+                     qPrintable(body));
+        }
+        {
+            // A sent message opens read-only and cannot be queued again.
+            QVERIFY(q.locate({QStringLiteral("ID")}, {QStringLiteral("M002")}));
+            TdgMailMes m(*f.main, *f.module);
+            m.show();
+            QVERIFY(m.ReadOnly());
+            QCOMPARE(m.form().btnCancel->text(), QStringLiteral("&Close"));
+            QVERIFY(!m.form().btnSendNow->isEnabled());
+            QVERIFY(!m.form().btnSaveOutbox->isEnabled());
+            QVERIFY(!m.form().btnSaveDraft->isEnabled());
+            QVERIFY(!m.editor()->toolBar()->isVisible());
+            m.SaveMessage(TdmodMain2::kStatusOutbox);
+            QCOMPARE(status("M002"), TdmodMain2::kStatusSent);
+        }
+        {
+            // A preview shows the filled cover and stores nothing of it.
+            QVERIFY(q.locate({QStringLiteral("ID")}, {QStringLiteral("M001")}));
+            TdgMailMes m(*f.main, *f.module);
+            m.SetPreview(QStringLiteral("<p>Due $10.00</p>"));
+            m.show();
+            testsupport::saveShot(m, QStringLiteral("statements-message-preview"));
+            QVERIFY(m.ReadOnly());
+            m.SaveMessage(TdmodMain2::kStatusOutbox);
+            QTest::mouseClick(m.form().btnCancel, Qt::LeftButton);
+            QVERIFY(s.selectValue(QStringLiteral("SELECT \"Body\" FROM \"MailBox\" WHERE "
+                                                 "\"ID\" = 'M001'"))
+                        .toString()
+                        .contains(QLatin1String("%AmountDue%")));
+            QCOMPARE(status("M001"), TdmodMain2::kStatusDraft);
+        }
     }
 
     void pdfNameIsPadded()
