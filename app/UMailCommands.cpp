@@ -10,7 +10,9 @@
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
 #include "mail/UdgMailAddressBook.h"
+#include "mail/UdgMailMessages.h"
 #include "mail/UdgMailServers.h"
+#include "mail/UdgNewCustStatements.h"
 #include "mail/UdlgEmail.h"
 #include "mail/UdlgEmailSMTP.h"
 #include "mail/UdlgPaypalOption.h"
@@ -117,5 +119,25 @@ void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, Td
                             QApplication::activeWindow() ? QApplication::activeWindow()
                                                          : &window) == QDialog::Accepted;
     };
+    window.SetCommandHandler(
+        QStringLiteral("actNewStatements"), [&window, &main, &main2, services] {
+            TdgNewCustStatements w(main, main2, &window);
+            w.EditHtmlText = [&w, services](const QString& caption, QString& html) {
+                return EditHtmlText(services(), caption, html, &w) == QDialog::Accepted;
+            };
+            w.exec();
+        });
+    window.SetCommandHandler(QStringLiteral("actFindStatements"), [&window, &client, &main, &main2,
+                                                                   services](TDBPerm level) {
+        TdgMailMessages w(main, main2, client, level, &window);
+        w.AddStatements = [&w, &main, &main2, services] {
+            TdgNewCustStatements wizard(main, main2, &w);
+            wizard.EditHtmlText = [&wizard, services](const QString& caption, QString& html) {
+                return EditHtmlText(services(), caption, html, &wizard) == QDialog::Accepted;
+            };
+            return wizard.exec() == QDialog::Accepted;
+        };
+        w.exec();
+    });
     window.SetEmailRoute(std::move(route));
 }

@@ -3,7 +3,8 @@
 
 #include "platform/core/Error.h"
 
-QString FillPlaceholders(const QString& text, const TPlaceholderValues& values, bool html)
+QString FillPlaceholders(const QString& text, const TPlaceholderValues& values, bool html,
+                         const TPlaceholderValues& markup)
 {
     QString out;
     out.reserve(text.size());
@@ -17,6 +18,15 @@ QString FillPlaceholders(const QString& text, const TPlaceholderValues& values, 
                     i += name.size();
                     matched = true;
                     break;
+                }
+            }
+            for (const auto& [name, value] : markup) {
+                if (matched)
+                    break;
+                if (QStringView(text).mid(i).startsWith(name, Qt::CaseInsensitive)) {
+                    out += value;
+                    i += name.size();
+                    matched = true;
                 }
             }
         }

@@ -35,8 +35,10 @@ struct TEmailRoute {
 using TPlaceholderValues = std::vector<std::pair<QString, QString>>;
 
 // Replaces every placeholder ("%Name%", any letter case) in one pass, so a value that contains a
-// placeholder's text is left as it is. In an HTML text every value is HTML-escaped.
-QString FillPlaceholders(const QString& text, const TPlaceholderValues& values, bool html);
+// placeholder's text is left as it is. In an HTML text every value is HTML-escaped; `markup`
+// values are HTML already and go in as they are.
+QString FillPlaceholders(const QString& text, const TPlaceholderValues& values, bool html,
+                         const TPlaceholderValues& markup = {});
 
 QString FillDocumentPlaceholders(const QString& text, const QString& recipientName,
                                  const QString& docTypeName, const QString& docNo,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 #include "company/UdmodMain2.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,7 +11,9 @@
 #include <QScopeGuard>
 
 #include "company/UCredentials.h"
+#include "company/UEmailBuilders.h"
 #include "company/UServices.h"
+#include "company/UStatementAgeing.h"
 #include "company/UdmodMain.h"
 #include "platform/settings/RegistrySettings.h"
 #include "platform/shell/Error.h"
@@ -108,6 +113,7 @@ TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& servi
     , qEmailBody(session_, this)
     , qReports(session_, this)
     , qReportGroup(session_, this)
+    , qMailBox(session_, this)
     , main_(main)
     , prompt_(prompt)
     , services_(services)
@@ -135,6 +141,15 @@ TdmodMain2::TdmodMain2(TdModMain& main, ui::Prompt& prompt, IMainServices& servi
         "SELECT \"ID\", \"ReportGroupName\" AS \"GroupName\", \"CreatedID\", \"CreatedBy\", "
         "\"Created\", \"LastEditedID\", \"LastEditedBy\", \"LastEdited\" FROM \"RptMain\" "
         "ORDER BY \"ID\""));
+    qMailBox.setObjectName(QStringLiteral("qMailBox"));
+    qMailBox.setSql(QStringLiteral("SELECT * FROM \"MailBox\" WHERE \"EmailTypeID\" = :EmailType"));
+    qMailBox.addCalculatedField(QStringLiteral("DeliveryStatus"), db::FieldType::VarChar, 10);
+    qMailBox.onCalcFields = [](db::Dataset& d) {
+        d.setValue(QStringLiteral("DeliveryStatus"),
+                   DeliveryStatusText(d.value(QStringLiteral("DeliveryStatusID"))));
+    };
+    qMailBox.onNewRecord = [](db::Dataset& d) { d.setValue(QStringLiteral("ID"), NewRecordID()); };
+    qMailBox.beforePost = [this](db::Dataset& d) { StampAudit(d); };
     BarCodeEnabled =
         main_.RegSettings().readBool(QStringLiteral("BarCode"), QStringLiteral("Enabled"), false);
 }
@@ -746,6 +761,97 @@ QString TdmodMain2::FillJobSheetPlaceholders(const QString& text, const QString&
     s.replace(QStringLiteral("%RecipientName%"), recipientName, Qt::CaseInsensitive);
     s.replace(QStringLiteral("%JobNo%"), jobNumber, Qt::CaseInsensitive);
     return s;
+}
+
+// --- customer statements ----------------------------------------------------------------------
+
+TdmodMain2::TBalance TdmodMain2::CustomerBalanceAt(const QString& customerID, const QDate& date)
+{
+    TAgeingSums sums;
+    for (const TAgeingDoc& doc : ReadAgeingDocuments(session_, customerID))
+        sums.add(doc, date);
+    return {sums.BalDue, sums.Overdue};
+}
+
+TdmodMain2::TContact TdmodMain2::GetCustomerContact(const QString& customerID)
+{
+    const db::Result rows = session_.select(
+        QStringLiteral("SELECT \"ContactName\", \"Email\" FROM \"Recipient\" WHERE \"ID\" = ?"),
+        {customerID});
+    if (rows.size() == 0)
+        return {};
+    TContact c;
+    c.ContactName = rows.value(0, QStringLiteral("ContactName")).toString().trimmed();
+    const QString email = rows.value(0, QStringLiteral("Email")).toString().trimmed();
+    if (!email.isEmpty())
+        c.Address = c.ContactName.isEmpty()
+                        ? email
+                        : QStringLiteral("\"%1\" <%2>")
+                              .arg(QString(c.ContactName).remove(QLatin1Char('"')), email);
+    return c;
+}
+
+QString TdmodMain2::FillStatementPlaceholders(const QString& text, const QString& customerID,
+                                              const QString& contactName,
+                                              const QString& customerName,
+                                              const QDate& statementDate)
+{
+    if (!qCompany.isActive())
+        qCompany.open();
+    qCompany.first();
+    TPlaceholderValues values = {
+        {QStringLiteral("%OwnCompanyName%"), qCompany.value(QStringLiteral("Name")).toString()},
+        {QStringLiteral("%StatementDate%"), companyFormatter_.formatDate(statementDate)},
+        {QStringLiteral("%CustomerName%"), customerName},
+        {QStringLiteral("%ContactName%"), contactName}};
+    TPlaceholderValues links;
+    static const char* const amounts[] = {"%AmountDue%", "%AmountOverDue%", "%PaypalLinkAmountDue%",
+                                          "%PaypalLinkAmountOverDue%"};
+    const bool wantsAmounts = std::any_of(std::begin(amounts), std::end(amounts), [&](auto name) {
+        return text.contains(QLatin1String(name), Qt::CaseInsensitive);
+    });
+    if (wantsAmounts) {
+        const TBalance b = CustomerBalanceAt(customerID, statementDate);
+        values.emplace_back(QStringLiteral("%AmountDue%"),
+                            companyFormatter_.formatCurrency(b.AmountDue));
+        values.emplace_back(QStringLiteral("%AmountOverDue%"),
+                            companyFormatter_.formatCurrency(b.AmountOverdue));
+        const bool link = text.contains(QLatin1String("%PaypalLink"), Qt::CaseInsensitive);
+        links.emplace_back(QStringLiteral("%PaypalLinkAmountDue%"),
+                           link ? PaypalLinkForAmount(b.AmountDue) : QString());
+        links.emplace_back(QStringLiteral("%PaypalLinkAmountOverDue%"),
+                           link ? PaypalLinkForAmount(b.AmountOverdue) : QString());
+    }
+    return FillPlaceholders(text, values, true, links);
+}
+
+void TdmodMain2::SetStatementMessageStatus(const QString& messageID, int status,
+                                           const QString& remarks)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString user = CurrentUser.UserName.left(15);
+    session_.execute(QStringLiteral("UPDATE \"MailBox\" SET \"DeliveryStatusID\" = ?, "
+                                    "\"Remarks\" = ?, \"SentOn\" = ?, \"SentBy\" = ?, "
+                                    "\"LastEdited\" = ?, \"LastEditedBy\" = ? WHERE \"ID\" = ?"),
+                     {status, remarks, now, user, now, CurrentUser.UserName.left(12), messageID});
+}
+
+QString TdmodMain2::DeliveryStatusText(const QVariant& status)
+{
+    if (status.isNull() || !status.isValid())
+        return QStringLiteral("Undefined");
+    switch (status.toInt()) {
+    case kStatusDraft:
+        return QStringLiteral("Draft");
+    case kStatusOutbox:
+        return QStringLiteral("Outbox");
+    case kStatusSent:
+        return QStringLiteral("Sent");
+    case kStatusFailed:
+        return QStringLiteral("Failed");
+    default:
+        return QStringLiteral("Undefined");
+    }
 }
 
 // --- the report list ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -154,6 +155,39 @@ public:
     QString FillJobSheetPlaceholders(const QString& text, const QString& recipientName,
                                      const QString& jobNumber);
 
+    // --- customer statements ---------------------------------------------------------------
+    // Balance due and amount overdue of one customer at a date, from its documents as they
+    // are now (read by the customer's key).
+    struct TBalance {
+        db::Currency AmountDue;
+        db::Currency AmountOverdue;
+    };
+    TBalance CustomerBalanceAt(const QString& customerID, const QDate& date);
+    // The customer's main contact name and its formatted address (`"Name" <email>`); both
+    // empty for an unknown customer.
+    struct TContact {
+        QString ContactName;
+        QString Address;
+    };
+    TContact GetCustomerContact(const QString& customerID);
+    // Fills the statement placeholders of an HTML text, any letter case; values are
+    // HTML-escaped and the PayPal links go in as links. The balance is read only when the
+    // text asks for an amount.
+    QString FillStatementPlaceholders(const QString& text, const QString& customerID,
+                                      const QString& contactName, const QString& customerName,
+                                      const QDate& statementDate);
+    // Records the outcome of sending the message whose ID is given, by its key, whatever row
+    // the list shows: status, remarks, sent on (now) and by (the user). The list's row is
+    // brought up to date when it holds the message.
+    void SetStatementMessageStatus(const QString& messageID, int status, const QString& remarks);
+    // "Draft", "Outbox", "Sent", "Failed" or "Undefined".
+    static QString DeliveryStatusText(const QVariant& status);
+    static constexpr int kEmailTypeStatement = 10;
+    static constexpr int kStatusDraft = 0;
+    static constexpr int kStatusOutbox = 5;
+    static constexpr int kStatusSent = 10;
+    static constexpr int kStatusFailed = 20;
+
     // --- state of the open database ---------------------------------------------------------
     TUser CurrentUser;
     TCompany CurrentCompany;
@@ -179,6 +213,9 @@ public:
     // The report list (all columns, by group then name) and its groups (by ID).
     db::Query qReports;
     db::Query qReportGroup;
+    // The company's mail messages of one e-mail type (`EmailType`), with the calculated
+    // DeliveryStatus text.
+    db::Query qMailBox;
     db::MemoryCatalog& memoryTables() { return memory_; }
 
     // The program's prompt and the main window's services; the windows over this module

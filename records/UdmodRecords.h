@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "company/UStatementAgeing.h"
 #include "platform/db/Datasets.h"
 
 class TdModMain;
@@ -155,12 +156,4 @@ private:
     void requery(db::Query& query, const QString& select, QStringList where,
                  const db::Params& params, const QString& orderBy, const QString& column,
                  TFindKind kind, const QString& text);
-};
-
-// The in-memory table of customers chosen for statements, created when it does not exist.
-class TSelCustomers : public db::MemoryTable {
-    Q_OBJECT
-public:
-    explicit TSelCustomers(db::MemoryCatalog& catalog, QObject* parent = nullptr);
-    static db::TableDef Definition();
 };

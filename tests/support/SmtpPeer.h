@@ -64,6 +64,18 @@ public:
         return result;
     }
     int messageCount() const { return static_cast<int>(messages().size()); }
+    // The connections (client ports) that ended with QUIT, in order.
+    QList<int> quits() const
+    {
+        QList<int> result;
+        QFile file(
+            QDir(folder_.filePath(QStringLiteral("messages"))).filePath(QStringLiteral("quits")));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    result.append(line.toInt());
+        return result;
+    }
 
 private:
     QTemporaryDir folder_;

@@ -90,6 +90,7 @@ def summary(server, envelope, session):
         "bare_lf": b"\n" in raw.replace(b"\r\n", b""),
         "longest_line": max(lines, key=len).decode("latin-1"),
         "parts": parts,
+        "connection": session.peer[1] if session.peer else None,
         "defects": [type(d).__name__ for d in msg.defects],
     }
 
@@ -112,6 +113,13 @@ class Handler:
             return "550 5.1.1 No such user here"
         envelope.rcpt_tos.append(address)
         return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        # One line per connection that ended with QUIT: its client port.
+        if self.record and session.peer:
+            with open(os.path.join(MESSAGES, "quits"), "a") as out:
+                out.write(f"{session.peer[1]}\n")
+        return "221 Bye"
 
     async def handle_DATA(self, server, session, envelope):
         if any(r.startswith("reject@") for r in envelope.rcpt_tos):
