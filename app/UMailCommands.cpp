@@ -10,6 +10,7 @@
 #include "company/UdmodMain2.h"
 #include "mail/UdgAddMailServerWizard.h"
 #include "mail/UdgMailAddressBook.h"
+#include "mail/UdgMailCannedMes.h"
 #include "mail/UdgMailMessages.h"
 #include "mail/UdgMailServers.h"
 #include "mail/UdgNewCustStatements.h"
@@ -75,6 +76,18 @@ TSendEmailServices SendEmailServices(TfrmMain& window, TdmodClient& client, TdMo
     return s;
 }
 
+namespace {
+
+// The canned statement messages, edited at the level of the statements command.
+void ShowStatementMessages(TdmodMain2& main2, TDBPerm level, QWidget* parent)
+{
+    TdgMailCannedMes w(main2, 10, parent);
+    w.Permissions = level;
+    w.exec();
+}
+
+} // namespace
+
 void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, TdmodMain2& main2,
                       TDocOperations& operations, ui::Prompt& prompt)
 {
@@ -120,20 +133,24 @@ void WireMailCommands(TfrmMain& window, TdmodClient& client, TdModMain& main, Td
                                                          : &window) == QDialog::Accepted;
     };
     window.SetCommandHandler(
-        QStringLiteral("actNewStatements"), [&window, &main, &main2, services] {
+        QStringLiteral("actNewStatements"), [&window, &main, &main2, services](TDBPerm level) {
             TdgNewCustStatements w(main, main2, &window);
             w.EditHtmlText = [&w, services](const QString& caption, QString& html) {
                 return EditHtmlText(services(), caption, html, &w) == QDialog::Accepted;
             };
+            w.ShowCannedMessages = [&w, &main2, level] { ShowStatementMessages(main2, level, &w); };
             w.exec();
         });
     window.SetCommandHandler(QStringLiteral("actFindStatements"), [&window, &client, &main, &main2,
                                                                    services](TDBPerm level) {
         TdgMailMessages w(main, main2, client, level, &window);
-        w.AddStatements = [&w, &main, &main2, services] {
+        w.AddStatements = [&w, &main, &main2, services, level] {
             TdgNewCustStatements wizard(main, main2, &w);
             wizard.EditHtmlText = [&wizard, services](const QString& caption, QString& html) {
                 return EditHtmlText(services(), caption, html, &wizard) == QDialog::Accepted;
+            };
+            wizard.ShowCannedMessages = [&wizard, &main2, level] {
+                ShowStatementMessages(main2, level, &wizard);
             };
             return wizard.exec() == QDialog::Accepted;
         };
