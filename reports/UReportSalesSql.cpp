@@ -611,6 +611,29 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
                                         " JOIN \"Recipient\" r ON r.\"ID\" = m.\"CustomerID\"\n"
                                         " JOIN \"DocTypes\" t ON t.\"ID\" = m.\"DocTypeID\"\n");
     const QString customer = byText(d, "r.\"Name\"");
+    // Only the chosen record, when the criteria chose one.
+    const auto onlySelected = [&](const char* column, const char* param) {
+        if (c.RecipSelection != 3)
+            return false;
+        where << QStringLiteral("m.\"%1\" = :%2").arg(QLatin1String(column), QLatin1String(param));
+        st.Params.push_back({QLatin1String(param), c.SelectedID});
+        return true;
+    };
+    // Job numbers need not be unique: the job's key keeps two of one number apart.
+    const auto byJob = [&] {
+        from += QStringLiteral(" JOIN \"Job\" j ON j.\"ID\" = m.\"JobID\"\n");
+        order = QStringLiteral("%1, %2, j.\"ID\", %3, m.\"DocDate\"")
+                    .arg(byText(d, "j.\"JobNo\""), byText(d, "j.\"Name\""), byDocNo(d));
+    };
+    // Receipts or payments with their document and its recipient, in the period.
+    const auto entries = [&](const char* table) {
+        from = QStringLiteral("FROM \"%1\" p\n"
+                              " JOIN \"DocMain\" m ON %2\n"
+                              " JOIN \"Recipient\" r ON r.\"ID\" = m.\"CustomerID\"\n")
+                   .arg(QLatin1String(table), byMainID(d, "p"));
+        where << QStringLiteral("p.\"Date\" >= :StartDate AND p.\"Date\" <= :EndDate");
+        period(st, c);
+    };
     switch (id) {
     case Analysis::SalesByRefNo:
     case Analysis::SalesByCustomer:
@@ -625,23 +648,14 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
         } else if (id == Analysis::SalesByCustomer) {
             // Customers of one name stay apart: their key follows the name.
             order = QStringLiteral("%1, r.\"ID\", %2, m.\"DocDate\"").arg(customer, byDocNo(d));
-            if (c.RecipSelection == 3) {
-                where << QStringLiteral("m.\"CustomerID\" = :SelectedID");
-                st.Params.push_back({QStringLiteral("SelectedID"), c.SelectedID});
-            }
+            onlySelected("CustomerID", "SelectedID");
         } else if (id == Analysis::SalesBySalesPerson) {
             from += QStringLiteral(" LEFT JOIN \"Salesman\" s ON s.\"ID\" = m.\"SalesmanID\"\n");
             order = QStringLiteral("%1, s.\"ID\", %2, m.\"DocDate\"")
                         .arg(byText(d, "s.\"Name\""), byDocNo(d));
-            if (c.RecipSelection == 3) {
-                where << QStringLiteral("m.\"SalesmanID\" = :SelectedID");
-                st.Params.push_back({QStringLiteral("SelectedID"), c.SelectedID});
-            }
+            onlySelected("SalesmanID", "SelectedID");
         } else if (id == Analysis::SalesByJob) {
-            from += QStringLiteral(" JOIN \"Job\" j ON j.\"ID\" = m.\"JobID\"\n");
-            // Job numbers need not be unique: the job's key keeps two of one number apart.
-            order = QStringLiteral("%1, %2, j.\"ID\", %3, m.\"DocDate\"")
-                        .arg(byText(d, "j.\"JobNo\""), byText(d, "j.\"Name\""), byDocNo(d));
+            byJob();
         } else {
             from += QStringLiteral(" JOIN \"GLAccounts\" a ON a.\"ID\" = m.\"AccountID\"\n");
             order = QStringLiteral("m.\"AccountID\", %1, m.\"DocDate\"").arg(byDocNo(d));
@@ -650,22 +664,14 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
     case Analysis::ReceiptList:
     case Analysis::ReceiptJrnl:
     case Analysis::ReceiptByAC:
-        from = QStringLiteral("FROM \"Receipt\" p\n"
-                              " JOIN \"DocMain\" m ON %1\n"
-                              " JOIN \"Recipient\" r ON r.\"ID\" = m.\"CustomerID\"\n")
-                   .arg(byMainID(d, "p"));
-        where << QStringLiteral("p.\"Date\" >= :StartDate AND p.\"Date\" <= :EndDate");
-        period(st, c);
+        entries("Receipt");
         if (id == Analysis::ReceiptList) {
             order =
                 QStringLiteral("%1, p.\"Date\", %2").arg(byText(d, "p.\"ReceiptRef\""), byDocNo(d));
         } else if (id == Analysis::ReceiptJrnl) {
             order = QStringLiteral("%1, r.\"ID\", %2, p.\"Date\", %3")
                         .arg(customer, byText(d, "p.\"ReceiptRef\""), byDocNo(d));
-            if (c.RecipSelection == 3) {
-                where << QStringLiteral("m.\"CustomerID\" = :SelectedID");
-                st.Params.push_back({QStringLiteral("SelectedID"), c.SelectedID});
-            }
+            onlySelected("CustomerID", "SelectedID");
         } else {
             from += QStringLiteral(" JOIN \"GLAccounts\" a ON a.\"ID\" = p.\"ACCode\"\n");
             order = QStringLiteral("p.\"ACCode\", %1, p.\"Date\", %2")
@@ -683,17 +689,10 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
             order = QStringLiteral("m.\"DocTypeID\", %1, m.\"DocDate\"").arg(byDocNo(d));
         } else if (id == Analysis::PurcByVendor) {
             order = QStringLiteral("%1, r.\"ID\", %2, m.\"DocDate\"").arg(customer, byDocNo(d));
-            if (c.RecipSelection == 3) {
-                where << QStringLiteral("m.\"CustomerID\" = :SelVendID");
-                st.Params.push_back({QStringLiteral("SelVendID"), c.SelectedID});
-            } else {
+            if (!onlySelected("CustomerID", "SelVendID"))
                 where << QStringLiteral("r.\"Type\" = 2");
-            }
         } else if (id == Analysis::PurcByJob) {
-            from += QStringLiteral(" JOIN \"Job\" j ON j.\"ID\" = m.\"JobID\"\n");
-            // Job numbers need not be unique: the job's key keeps two of one number apart.
-            order = QStringLiteral("%1, %2, j.\"ID\", %3, m.\"DocDate\"")
-                        .arg(byText(d, "j.\"JobNo\""), byText(d, "j.\"Name\""), byDocNo(d));
+            byJob();
         } else {
             from += QStringLiteral(" JOIN \"GLAccounts\" a ON a.\"ID\" = m.\"AccountID\"\n");
             order = QStringLiteral("m.\"AccountID\", %1, m.\"DocDate\"").arg(byDocNo(d));
@@ -702,12 +701,7 @@ Statement AnalysisStatement(const db::Dialect& d, Analysis id, const TReportCrit
     case Analysis::PymtList:
     case Analysis::PymtJrnl:
     case Analysis::PymtByAC:
-        from = QStringLiteral("FROM \"Payment\" p\n"
-                              " JOIN \"DocMain\" m ON %1\n"
-                              " JOIN \"Recipient\" r ON r.\"ID\" = m.\"CustomerID\"\n")
-                   .arg(byMainID(d, "p"));
-        where << QStringLiteral("p.\"Date\" >= :StartDate AND p.\"Date\" <= :EndDate");
-        period(st, c);
+        entries("Payment");
         if (id == Analysis::PymtList) {
             order =
                 QStringLiteral("%1, p.\"Date\", %2").arg(byText(d, "p.\"PaymentRef\""), byDocNo(d));
