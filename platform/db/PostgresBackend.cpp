@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Quorvane-Proprietary
 // The server engine over libpq. Parameters travel as text (bytea as binary), results as text.
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 #include <QHash>
 
@@ -422,26 +424,14 @@ public:
 
     bool tryExclusiveUse() override
     {
-        Result r(PQexec(conn_, QStringLiteral("SELECT pg_try_advisory_lock(%1)")
-                                   .arg(QLatin1String(kInUseLock))
-                                   .toLatin1()
-                                   .constData()));
-        check(r.get());
-        const bool ok = *PQgetvalue(r.get(), 0, 0) == 't';
+        const bool ok = takeInUseLock();
         if (ok)
             execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(kInUseLock)));
         return ok;
     }
 
-    bool holdExclusiveUse() override
-    {
-        Result r(PQexec(conn_, QStringLiteral("SELECT pg_try_advisory_lock(%1)")
-                                   .arg(QLatin1String(kInUseLock))
-                                   .toLatin1()
-                                   .constData()));
-        check(r.get());
-        return *PQgetvalue(r.get(), 0, 0) == 't';
-    }
+    bool holdExclusiveUse() override { return takeInUseLock(); }
+
     void releaseExclusiveUse() override
     {
         execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(kInUseLock)));
@@ -488,6 +478,25 @@ public:
     QByteArray nextStatementName() { return "zs" + QByteArray::number(++statementCounter_); }
 
 private:
+    // The in-use lock taken exclusively. A session that has just closed leaves the server a moment
+    // after its client (its backend ends on its own time, releasing its shared hold then), so a
+    // refusal is asked again for a moment before it stands.
+    bool takeInUseLock()
+    {
+        const QByteArray sql = QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                                   .arg(QLatin1String(kInUseLock))
+                                   .toLatin1();
+        for (int attempt = 0;; ++attempt) {
+            Result r(PQexec(conn_, sql.constData()));
+            check(r.get());
+            if (*PQgetvalue(r.get(), 0, 0) == 't')
+                return true;
+            if (attempt == 10)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     struct TableNames {
         QString table;
         QHash<int, QString> columns;
